@@ -1,0 +1,13 @@
+#pragma once
+// Made-up names of the AI drivers; one field of opponents never shows a name twice while the table lasts.
+#include <array>
+#include <string>
+#include <vector>
+
+class AiNames {
+public:
+    static const std::array<std::string, 30> NAMES;
+
+    // `count` names from a shuffled copy of the table; beyond 30 the same order repeats.
+    static std::vector<std::string> pick(int count);
+};

@@ -1,0 +1,17 @@
+#pragma once
+// What kind of run this is. Build switches are fixed at compile time; headless (and mobile, for
+// tests of the touch layout) are set once at start-up before anything reads them.
+class Features {
+public:
+    // No window, no GPU, no sound device. Starts true when the test runner says so
+    // (QUIMO_HEADLESS_TEST in the environment).
+    static bool headless();
+    static void set_headless(bool on);
+    // A touch device without keyboard: false on desktop builds.
+    static bool mobile();
+    static void set_mobile(bool on);
+    // Build option QUIMO_DEDICATED_SERVER.
+    static bool dedicated_server();
+    // Build option QUIMO_DEVELOPMENT_RUN; false in a normal build.
+    static bool development_run();
+};

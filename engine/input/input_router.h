@@ -1,0 +1,32 @@
+#pragma once
+// Where an event goes: first the input stage (nodes that see everything), then the UI, then the
+// unhandled stage (game nodes that act on what nobody else took). A handler that returns true
+// consumes the event and no later handler or stage sees it.
+#include "engine/input/input_event.h"
+
+#include <functional>
+#include <vector>
+
+class InputRouter {
+public:
+    enum class Stage { INPUT = 0, UI = 1, UNHANDLED = 2 };
+    using Handler = std::function<bool(const InputEvent&)>;
+
+    // Within a stage, higher priority runs first, then the earlier registration. Returns an id.
+    int add_handler(Stage stage, Handler handler, int priority = 0);
+    void remove_handler(int id);
+    void clear();
+    // Runs the stages; true when a handler consumed the event.
+    // A handler may add or remove handlers while it runs; changes apply from the next event on.
+    bool route(const InputEvent& event);
+
+private:
+    struct Entry {
+        int id;
+        Stage stage;
+        int priority;
+        Handler handler;
+    };
+    std::vector<Entry> _entries;  // kept sorted by stage, then priority (high first), then id
+    int _next_id = 1;
+};

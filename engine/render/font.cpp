@@ -1,0 +1,383 @@
+#include "engine/render/font.h"
+
+#include "engine/render/font_table.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_STROKER_H
+#include FT_MULTIPLE_MASTERS_H
+
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+FT_Library library() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) {
+            std::fprintf(stderr, "Font: FreeType lässt sich nicht starten\n");
+            return FT_Library(nullptr);
+        }
+        return l;
+    }();
+    return lib;
+}
+
+// File bytes shared by every face opened from the same file (FreeType reads them in place).
+std::shared_ptr<std::vector<uint8_t>> file_bytes(const std::string& file) {
+    static std::map<std::string, std::weak_ptr<std::vector<uint8_t>>> cache;
+    auto it = cache.find(file);
+    if (it != cache.end())
+        if (auto p = it->second.lock()) return p;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return nullptr;
+    in.seekg(0, std::ios::end);
+    std::streamoff len = in.tellg();
+    if (len <= 0 || len > 64 * 1024 * 1024) return nullptr;
+    in.seekg(0);
+    auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(len));
+    in.read(reinterpret_cast<char*>(bytes->data()), len);
+    if (!in) return nullptr;
+    cache[file] = bytes;
+    return bytes;
+}
+
+struct OpenFace {
+    FT_Face face = nullptr;
+    std::shared_ptr<std::vector<uint8_t>> bytes;
+    int size = 0;
+    void set_size(int s) {
+        if (face && s != size) {
+            FT_Set_Pixel_Sizes(face, 0, FT_UInt(s));
+            size = s;
+        }
+    }
+};
+
+OpenFace open_face(const std::string& file) {
+    OpenFace f;
+    if (!library()) return f;
+    f.bytes = file_bytes(file);
+    if (!f.bytes) return f;
+    if (FT_New_Memory_Face(library(), f.bytes->data(), FT_Long(f.bytes->size()), 0, &f.face) != 0) {
+        f.face = nullptr;
+        f.bytes.reset();
+        return f;
+    }
+    if (!FT_IS_SCALABLE(f.face)) {
+        FT_Done_Face(f.face);
+        f.face = nullptr;
+        f.bytes.reset();
+    }
+    return f;
+}
+
+size_t g_face_count = 0;
+
+int page_size_for(int size) {
+    int s = 256;
+    while (s < size * 12 && s < 2048) s *= 2;
+    return s;
+}
+
+}  // namespace
+
+struct Font::FaceSet {
+    std::vector<OpenFace> faces;  // primary first, then the fallbacks
+    ~FaceSet() {
+        for (OpenFace& f : faces) {
+            if (f.face) {
+                FT_Done_Face(f.face);
+                --g_face_count;
+            }
+        }
+    }
+};
+
+struct Font::Atlas {
+    int size = 0, outline = 0;
+    int page_size = 256;
+    std::vector<std::shared_ptr<Image>> pages;
+    std::vector<std::shared_ptr<ImageTexture>> textures;
+    int shelf_x = 0, shelf_y = 0, shelf_h = 0;
+    std::unordered_map<char32_t, Glyph> glyphs;
+};
+
+std::shared_ptr<Font> Font::load(const std::string& name, int weight) {
+    std::shared_ptr<Font> font(new Font());
+    font->_source = name;
+    font->_weight = weight > 0 ? weight : FontTable::default_weight(name);
+    font->set_name(name);
+    font->_faces = std::make_unique<FaceSet>();
+    std::string file = FontTable::resolve(name, font->_weight);
+    OpenFace primary = open_face(file);
+    if (!primary.face) {
+        std::fprintf(stderr, "Font: '%s' (%s) ist nicht lesbar, nehme die Ersatzschrift\n", name.c_str(),
+                     file.c_str());
+        file = FontTable::fallback_file(font->_weight);
+        primary = open_face(file);
+    }
+    font->_file = file;
+    if (primary.face) {
+        ++g_face_count;
+        font->_faces->faces.push_back(primary);
+    }
+    for (const std::string& fb : FontTable::fallback_files()) {
+        if (fb == file) continue;
+        OpenFace f = open_face(fb);
+        if (f.face) {
+            ++g_face_count;
+            font->_faces->faces.push_back(f);
+        }
+    }
+    return font;
+}
+
+Font::~Font() = default;
+
+size_t Font::loaded_face_count() { return g_face_count; }
+
+std::shared_ptr<Font> Font::with_variation(const std::string& axis, double value) const {
+    int weight = _weight;
+    if (axis == "wght") weight = int(std::lround(std::clamp(value, 1.0, 1000.0)));
+    std::shared_ptr<Font> f = Font::load(_source, weight);
+    f->_variations = _variations;
+    f->_variations[axis] = value;
+    // A variable face takes the axis values directly.
+    if (!f->_faces->faces.empty()) {
+        FT_Face face = f->_faces->faces[0].face;
+        FT_MM_Var* mm = nullptr;
+        if (FT_HAS_MULTIPLE_MASTERS(face) && FT_Get_MM_Var(face, &mm) == 0) {
+            std::vector<FT_Fixed> coords(mm->num_axis);
+            for (FT_UInt i = 0; i < mm->num_axis; ++i) {
+                coords[i] = mm->axis[i].def;
+                FT_ULong tag = mm->axis[i].tag;
+                char t[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
+                auto it = f->_variations.find(t);
+                if (it != f->_variations.end()) {
+                    FT_Fixed v = FT_Fixed(it->second * 65536.0);
+                    coords[i] = std::clamp(v, mm->axis[i].minimum, mm->axis[i].maximum);
+                }
+            }
+            FT_Set_Var_Design_Coordinates(face, FT_UInt(coords.size()), coords.data());
+            FT_Done_MM_Var(library(), mm);
+        }
+    }
+    return f;
+}
+
+Font::Metrics Font::get_metrics(int size) {
+    size = std::clamp(size, 1, MAX_SIZE);
+    auto it = _metrics.find(size);
+    if (it != _metrics.end()) return it->second;
+    Metrics m;
+    if (!_faces->faces.empty()) {
+        OpenFace& f = _faces->faces[0];
+        f.set_size(size);
+        m.ascent = f.face->size->metrics.ascender / 64.0f;
+        m.descent = -f.face->size->metrics.descender / 64.0f;
+        m.height = f.face->size->metrics.height / 64.0f;
+    } else {
+        m.ascent = size * 0.8f;
+        m.descent = size * 0.2f;
+        m.height = size * 1.2f;
+    }
+    _metrics[size] = m;
+    return m;
+}
+
+Font::Atlas& Font::_atlas(int size, int outline) {
+    auto key = std::make_pair(size, outline);
+    auto it = _atlases.find(key);
+    if (it != _atlases.end()) return *it->second;
+    auto a = std::make_unique<Atlas>();
+    a->size = size;
+    a->outline = outline;
+    a->page_size = page_size_for(size + outline * 2);
+    Atlas& ref = *a;
+    _atlases[key] = std::move(a);
+    return ref;
+}
+
+bool Font::_pack(Atlas& a, int w, int h, int& x, int& y, int& page) {
+    const int pad = 2;
+    if (w + pad * 2 > a.page_size || h + pad * 2 > a.page_size) return false;
+    if (a.pages.empty() || a.shelf_x + w + pad > a.page_size) {
+        a.shelf_x = pad;
+        a.shelf_y += a.shelf_h + pad;
+        a.shelf_h = 0;
+    }
+    if (a.pages.empty() || a.shelf_y + h + pad > a.page_size) {
+        a.pages.push_back(Image::create(a.page_size, a.page_size, Color(1, 1, 1, 0)));
+        auto tex = ImageTexture::create_from_image(a.pages.back());
+        tex->set_name(_source + " glyphs");
+        a.textures.push_back(tex);
+        a.shelf_x = pad;
+        a.shelf_y = pad;
+        a.shelf_h = 0;
+    }
+    x = a.shelf_x;
+    y = a.shelf_y;
+    page = int(a.pages.size()) - 1;
+    a.shelf_x += w + pad;
+    a.shelf_h = std::max(a.shelf_h, h);
+    return true;
+}
+
+const Font::Glyph& Font::get_glyph(char32_t cp, int size, int outline) {
+    size = std::clamp(size, 1, MAX_SIZE);
+    outline = std::clamp(outline, 0, MAX_OUTLINE);
+    Atlas& a = _atlas(size, outline);
+    auto it = a.glyphs.find(cp);
+    if (it != a.glyphs.end()) return it->second;
+    Glyph g;
+    // The first face that has the glyph draws it; none: the primary's missing-glyph box.
+    int face_i = -1;
+    FT_UInt index = 0;
+    for (size_t i = 0; i < _faces->faces.size(); ++i) {
+        index = FT_Get_Char_Index(_faces->faces[i].face, FT_ULong(cp));
+        if (index != 0) {
+            face_i = int(i);
+            break;
+        }
+    }
+    g.found = face_i >= 0;
+    if (face_i < 0) face_i = 0;
+    if (_faces->faces.empty()) {
+        g.advance = size * 0.5f;
+        return a.glyphs.emplace(cp, g).first->second;
+    }
+    OpenFace& of = _faces->faces[face_i];
+    of.set_size(size);
+    g.face = face_i;
+    g.index = index;
+    if (FT_Load_Glyph(of.face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0) {
+        g.advance = size * 0.5f;
+        return a.glyphs.emplace(cp, g).first->second;
+    }
+    g.advance = of.face->glyph->advance.x / 64.0f;
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(of.face->glyph, &glyph) == 0) {
+        if (outline > 0 && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+            FT_Stroker stroker = nullptr;
+            if (FT_Stroker_New(library(), &stroker) == 0) {
+                FT_Stroker_Set(stroker, FT_Fixed(outline * 64), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND,
+                               0);
+                FT_Glyph_StrokeBorder(&glyph, stroker, 0, 1);
+                FT_Stroker_Done(stroker);
+            }
+        }
+        if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
+            FT_BitmapGlyph bg = reinterpret_cast<FT_BitmapGlyph>(glyph);
+            const FT_Bitmap& bm = bg->bitmap;
+            int w = int(bm.width), h = int(bm.rows);
+            int x = 0, y = 0, page = 0;
+            if (w > 0 && h > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY && _pack(a, w, h, x, y, page)) {
+                Image& img = *a.pages[page];
+                uint8_t* dst = img.data();
+                int ps = a.page_size;
+                for (int row = 0; row < h; ++row) {
+                    const uint8_t* src = bm.buffer + ptrdiff_t(row) * bm.pitch;
+                    for (int col = 0; col < w; ++col) dst[(size_t(y + row) * ps + x + col) * 4 + 3] = src[col];
+                }
+                img.mark_changed();
+                a.textures[page]->update();
+                g.page = page;
+                g.uv0 = glm::vec2(float(x) / ps, float(y) / ps);
+                g.uv1 = glm::vec2(float(x + w) / ps, float(y + h) / ps);
+                g.size = glm::vec2(float(w), float(h));
+                g.offset = glm::vec2(float(bg->left), float(-bg->top));
+            }
+        }
+        FT_Done_Glyph(glyph);
+    }
+    return a.glyphs.emplace(cp, g).first->second;
+}
+
+float Font::get_kerning(const Glyph& left, const Glyph& right, int size) {
+    if (left.face != right.face || _faces->faces.empty() || left.index == 0 || right.index == 0) return 0.0f;
+    OpenFace& f = _faces->faces[size_t(left.face)];
+    if (!FT_HAS_KERNING(f.face)) return 0.0f;
+    f.set_size(std::clamp(size, 1, MAX_SIZE));
+    FT_Vector k{0, 0};
+    if (FT_Get_Kerning(f.face, left.index, right.index, FT_KERNING_DEFAULT, &k) != 0) return 0.0f;
+    return k.x / 64.0f;
+}
+
+bool Font::has_char(char32_t cp) {
+    for (const OpenFace& f : _faces->faces)
+        if (FT_Get_Char_Index(f.face, FT_ULong(cp)) != 0) return true;
+    return false;
+}
+
+Vec2 Font::get_string_size(const std::string& utf8, int size) {
+    std::u32string text = decode_utf8(utf8);
+    double w = 0;
+    const Glyph* prev = nullptr;
+    for (char32_t c : text) {
+        const Glyph& g = get_glyph(c, size);
+        if (prev) w += get_kerning(*prev, g, size);
+        w += g.advance;
+        prev = &g;
+    }
+    return Vec2(w, get_height(size));
+}
+
+int Font::get_page_count(int size, int outline) {
+    return int(_atlas(std::clamp(size, 1, MAX_SIZE), std::clamp(outline, 0, MAX_OUTLINE)).pages.size());
+}
+
+std::shared_ptr<ImageTexture> Font::get_page_texture(int size, int outline, int page) {
+    Atlas& a = _atlas(std::clamp(size, 1, MAX_SIZE), std::clamp(outline, 0, MAX_OUTLINE));
+    if (page < 0 || page >= int(a.textures.size())) return nullptr;
+    return a.textures[page];
+}
+
+std::u32string Font::decode_utf8(const std::string& s) {
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        uint8_t c = uint8_t(s[i]);
+        char32_t cp;
+        int extra;
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c & 0xE0) == 0xC0) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= n || (uint8_t(s[i + k]) & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (uint8_t(s[i + k]) & 0x3F);
+        }
+        if (!ok) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        // Overlong forms, surrogates and values past Unicode are invalid.
+        static const char32_t min_for[4] = {0, 0x80, 0x800, 0x10000};
+        if (cp < min_for[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+        out.push_back(cp);
+        i += size_t(extra) + 1;
+    }
+    return out;
+}

@@ -1,0 +1,190 @@
+#include "engine/render/mesh.h"
+
+#include <cstdio>
+
+namespace {
+
+const SurfaceArrays EMPTY_ARRAYS;
+
+Aabb arrays_aabb(const SurfaceArrays& a) {
+    if (a.positions.empty()) return Aabb();
+    glm::vec3 lo = a.positions[0], hi = a.positions[0];
+    for (const glm::vec3& p : a.positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    return Aabb(Vec3(lo), Vec3(hi - lo));
+}
+
+template <class T>
+void drop_if_bad(std::vector<T>& v, size_t n, const char* what, const char* array) {
+    if (!v.empty() && v.size() != n) {
+        std::fprintf(stderr, "%s: Feld %s hat %zu statt %zu Einträge, verworfen\n", what, array, v.size(), n);
+        v.clear();
+    }
+}
+
+}  // namespace
+
+bool SurfaceArrays::validate(const char* what) {
+    size_t n = positions.size();
+    drop_if_bad(normals, n, what, "normals");
+    drop_if_bad(tangents, n, what, "tangents");
+    drop_if_bad(uvs, n, what, "uvs");
+    drop_if_bad(uv2s, n, what, "uv2s");
+    drop_if_bad(colors, n, what, "colors");
+    size_t bad = 0;
+    for (uint32_t i : indices)
+        if (i >= n) ++bad;
+    if (bad) {
+        std::fprintf(stderr, "%s: %zu Indizes außerhalb der Ecken, Dreiecke verworfen\n", what, bad);
+        std::vector<uint32_t> kept;
+        for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+            if (indices[t] < n && indices[t + 1] < n && indices[t + 2] < n)
+                kept.insert(kept.end(), {indices[t], indices[t + 1], indices[t + 2]});
+        }
+        indices.swap(kept);
+        return false;
+    }
+    return true;
+}
+
+int Mesh::add_surface(SurfaceArrays arrays, std::shared_ptr<Material> material, PrimitiveType primitive) {
+    arrays.validate();
+    Surface s;
+    s.primitive = primitive;
+    s.aabb = arrays_aabb(arrays);
+    s.arrays = std::move(arrays);
+    s.material = std::move(material);
+    _changed();
+    s.version = get_version();
+    _surfaces.push_back(std::move(s));
+    _recompute_aabb();
+    return int(_surfaces.size()) - 1;
+}
+
+const SurfaceArrays& Mesh::surface_get_arrays(int surface) const {
+    if (surface < 0 || surface >= int(_surfaces.size())) return EMPTY_ARRAYS;
+    return _surfaces[surface].arrays;
+}
+
+PrimitiveType Mesh::surface_get_primitive(int surface) const {
+    if (surface < 0 || surface >= int(_surfaces.size())) return PrimitiveType::TRIANGLES;
+    return _surfaces[surface].primitive;
+}
+
+std::shared_ptr<Material> Mesh::surface_get_material(int surface) const {
+    if (surface < 0 || surface >= int(_surfaces.size())) return nullptr;
+    return _surfaces[surface].material;
+}
+
+void Mesh::surface_set_material(int surface, std::shared_ptr<Material> material) {
+    if (surface < 0 || surface >= int(_surfaces.size())) return;
+    _surfaces[surface].material = std::move(material);
+}
+
+const Mesh::Surface* Mesh::get_surface(int surface) const {
+    if (surface < 0 || surface >= int(_surfaces.size())) return nullptr;
+    return &_surfaces[surface];
+}
+
+void Mesh::surface_remove(int surface) {
+    if (surface < 0 || surface >= int(_surfaces.size())) return;
+    _surfaces.erase(_surfaces.begin() + surface);
+    _changed();
+    _recompute_aabb();
+}
+
+void Mesh::clear_surfaces() {
+    _surfaces.clear();
+    _changed();
+    _recompute_aabb();
+}
+
+void Mesh::surface_update(int surface, SurfaceArrays arrays) {
+    if (surface < 0 || surface >= int(_surfaces.size())) return;
+    arrays.validate();
+    Surface& s = _surfaces[surface];
+    s.aabb = arrays_aabb(arrays);
+    s.arrays = std::move(arrays);
+    _changed();
+    s.version = get_version();
+    _recompute_aabb();
+}
+
+size_t Mesh::get_triangle_count() const {
+    size_t n = 0;
+    for (const Surface& s : _surfaces)
+        if (s.primitive == PrimitiveType::TRIANGLES) n += s.arrays.index_count() / 3;
+    return n;
+}
+
+void Mesh::merge(const Mesh& other, const Transform3D& transform) {
+    glm::mat3 basis = glm::mat3(transform.basis);
+    glm::mat3 normal_m = glm::transpose(glm::inverse(basis));
+    for (const Surface& src : other._surfaces) {
+        int target = -1;
+        for (size_t i = 0; i < _surfaces.size(); ++i) {
+            if (_surfaces[i].material == src.material && _surfaces[i].primitive == src.primitive) {
+                target = int(i);
+                break;
+            }
+        }
+        if (target < 0) {
+            Surface s;
+            s.primitive = src.primitive;
+            s.material = src.material;
+            _surfaces.push_back(std::move(s));
+            target = int(_surfaces.size()) - 1;
+        }
+        SurfaceArrays& dst = _surfaces[target].arrays;
+        const SurfaceArrays& a = src.arrays;
+        const size_t base = dst.positions.size();
+        const size_t count = a.positions.size();
+        // The merged surface is always indexed.
+        if (dst.indices.empty())
+            for (uint32_t i = 0; i < base; ++i) dst.indices.push_back(i);
+        if (a.indices.empty())
+            for (size_t i = 0; i < count; ++i) dst.indices.push_back(uint32_t(base + i));
+        else
+            for (uint32_t i : a.indices) dst.indices.push_back(uint32_t(base + i));
+        for (const glm::vec3& p : a.positions) dst.positions.push_back(glm::vec3(transform.xform(Vec3(p))));
+        // Optional arrays stay as long as the positions: the side that lacks one is filled.
+        auto extend = [&](auto& d, const auto& s, auto fill, auto map) {
+            if (d.empty() && s.empty()) return;
+            d.resize(base, fill);
+            if (s.empty())
+                d.resize(base + count, fill);
+            else
+                for (const auto& v : s) d.push_back(map(v));
+        };
+        extend(dst.normals, a.normals, glm::vec3(0, 1, 0), [&](const glm::vec3& n) {
+            glm::vec3 t = normal_m * n;
+            float l = glm::length(t);
+            return l > 0.0f ? t / l : t;
+        });
+        extend(dst.tangents, a.tangents, glm::vec4(1, 0, 0, 1), [&](const glm::vec4& t) {
+            glm::vec3 v = basis * glm::vec3(t);
+            float l = glm::length(v);
+            return glm::vec4(l > 0.0f ? v / l : v, t.w);
+        });
+        auto same2 = [](const glm::vec2& v) { return v; };
+        extend(dst.uvs, a.uvs, glm::vec2(0), same2);
+        extend(dst.uv2s, a.uv2s, glm::vec2(0), same2);
+        extend(dst.colors, a.colors, glm::vec4(1), [](const glm::vec4& v) { return v; });
+        _surfaces[target].aabb = arrays_aabb(dst);
+    }
+    _changed();
+    for (Surface& s : _surfaces) s.version = get_version();
+    _recompute_aabb();
+}
+
+void Mesh::_recompute_aabb() {
+    bool first = true;
+    _aabb = Aabb();
+    for (const Surface& s : _surfaces) {
+        if (s.arrays.positions.empty()) continue;
+        _aabb = first ? s.aabb : _aabb.merge(s.aabb);
+        first = false;
+    }
+}

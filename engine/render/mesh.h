@@ -1,0 +1,68 @@
+#pragma once
+// A mesh: surfaces of vertex arrays (GPU data is float), each with its own material.
+#include "engine/core/math.h"
+#include "engine/render/material.h"
+#include "engine/render/resource.h"
+
+#include <glm/glm.hpp>
+
+#include <memory>
+#include <vector>
+
+enum class PrimitiveType { TRIANGLES, LINES };
+
+// One surface's arrays. Optional arrays are empty or as long as `positions`.
+struct SurfaceArrays {
+    std::vector<glm::vec3> positions;
+    std::vector<glm::vec3> normals;
+    std::vector<glm::vec4> tangents;  // xyz tangent, w the bitangent sign
+    std::vector<glm::vec2> uvs;
+    std::vector<glm::vec2> uv2s;
+    std::vector<glm::vec4> colors;  // RGBA with alpha
+    std::vector<uint32_t> indices;  // empty: not indexed
+
+    size_t vertex_count() const { return positions.size(); }
+    size_t index_count() const { return indices.empty() ? positions.size() : indices.size(); }
+    // Optional arrays of the wrong length are dropped and bad indices removed (with a line on stderr).
+    bool validate(const char* what = "Mesh");
+};
+
+class Mesh : public Resource {
+public:
+    struct Surface {
+        PrimitiveType primitive = PrimitiveType::TRIANGLES;
+        SurfaceArrays arrays;
+        std::shared_ptr<Material> material;
+        Aabb aabb;
+        uint64_t version = 0;
+    };
+
+    Mesh() = default;
+    static std::shared_ptr<Mesh> create() { return std::make_shared<Mesh>(); }
+
+    // Returns the new surface's index (or -1 when the arrays are unusable).
+    int add_surface(SurfaceArrays arrays, std::shared_ptr<Material> material = nullptr,
+                    PrimitiveType primitive = PrimitiveType::TRIANGLES);
+    int get_surface_count() const { return int(_surfaces.size()); }
+    const SurfaceArrays& surface_get_arrays(int surface) const;
+    PrimitiveType surface_get_primitive(int surface) const;
+    std::shared_ptr<Material> surface_get_material(int surface) const;
+    void surface_set_material(int surface, std::shared_ptr<Material> material);
+    const Surface* get_surface(int surface) const;
+    void surface_remove(int surface);
+    void clear_surfaces();
+    // Replaces a surface's arrays (vertex animation, rebuilt labels).
+    void surface_update(int surface, SurfaceArrays arrays);
+
+    Aabb get_aabb() const { return _aabb; }
+    // Total triangles over all triangle surfaces.
+    size_t get_triangle_count() const;
+    // Appends every surface of `other`, transformed; surfaces with the same material object are
+    // joined into one.
+    void merge(const Mesh& other, const Transform3D& transform = Transform3D());
+
+protected:
+    void _recompute_aabb();
+    std::vector<Surface> _surfaces;
+    Aabb _aabb;
+};

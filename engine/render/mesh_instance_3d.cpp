@@ -1,0 +1,18 @@
+#include "engine/render/mesh_instance_3d.h"
+
+void MeshInstance3D::set_surface_override_material(int surface, std::shared_ptr<Material> material) {
+    if (surface < 0 || surface > 4096) return;
+    if (surface >= int(_surface_overrides.size())) _surface_overrides.resize(size_t(surface) + 1);
+    _surface_overrides[size_t(surface)] = std::move(material);
+}
+
+std::shared_ptr<Material> MeshInstance3D::get_surface_override_material(int surface) const {
+    if (surface < 0 || surface >= int(_surface_overrides.size())) return nullptr;
+    return _surface_overrides[size_t(surface)];
+}
+
+std::shared_ptr<Material> MeshInstance3D::get_active_material(int surface) const {
+    if (get_material_override()) return get_material_override();
+    if (auto m = get_surface_override_material(surface)) return m;
+    return _mesh ? _mesh->surface_get_material(surface) : nullptr;
+}

@@ -1,0 +1,118 @@
+#pragma once
+// What one frame draws, built on the CPU from a world and its camera: culled and sorted draw items,
+// per-instance data (transform, colour, the nearest lights) and the frame's lights. The GL
+// renderer turns it into draw calls; the null renderer stops here.
+#include "engine/render/environment.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+
+#include <glm/glm.hpp>
+
+#include <cstdint>
+#include <vector>
+
+class GeometryInstance3D;
+class RenderWorld;
+class Camera3D;
+
+constexpr int MAX_LIGHTS_PER_OBJECT = 8;
+constexpr int MAX_FRAME_LIGHTS = 256;
+
+// One drawn copy of a surface: the layout of the GPU's instance stream.
+struct InstanceData {
+    glm::mat4 model;
+    glm::vec4 color;
+    glm::vec4 lights[2];  // indices into the frame's lights, -1 for none
+};
+
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    int surface = 0;
+    Material* material = nullptr;  // never null: the default material stands in
+    // The node whose per-instance shader parameters apply (null when it has none).
+    const GeometryInstance3D* params_node = nullptr;
+    uint32_t first_instance = 0;
+    uint32_t instance_count = 0;
+    uint64_t program_key = 0;
+    int priority = 0;
+    float depth = 0;  // distance from the camera, for sorting transparent items
+    bool transparent = false;
+    bool shadow_only = false;
+    bool double_sided_shadow = false;
+};
+
+struct FrameLight {
+    enum Type { OMNI = 1, SPOT = 2 };
+    int type = OMNI;
+    glm::vec3 position{0};
+    float range = 1;
+    glm::vec3 color{1};  // linear colour × energy
+    float attenuation = 1;
+    glm::vec3 direction{0, 0, -1};
+    float spot_cos = 0;  // cosine of the cone half-angle
+    float spot_attenuation = 1;
+    float specular = 0.5f;
+};
+
+struct RenderFrame {
+    struct Stats {
+        int geometries = 0;      // registered drawable nodes
+        int visible = 0;         // nodes that passed culling
+        int draw_items = 0;      // surfaces to draw (before batching)
+        int instances = 0;       // drawn copies
+        int lights = 0;          // omni/spot lights in the frame
+        int max_lights_per_object = 0;
+        int draw_calls = 0;      // set by the GL renderer
+        int shadow_draw_calls = 0;
+        int program_switches = 0;
+        size_t triangles = 0;
+    };
+
+    glm::ivec2 size{0};
+    double time = 0;
+    bool has_camera = false;
+    glm::dmat4 view{1.0}, projection{1.0};
+    glm::dvec3 camera_position{0.0};
+    const Environment* environment = nullptr;
+
+    std::vector<InstanceData> instances;
+    std::vector<DrawItem> opaque;       // sorted by priority, program, material, mesh
+    std::vector<DrawItem> transparent;  // back to front
+    std::vector<DrawItem> shadow_casters;
+    std::vector<FrameLight> lights;
+
+    bool has_sun = false;
+    glm::vec3 sun_direction{0, -1, 0};  // towards where the light goes
+    glm::vec3 sun_color{1};             // linear × energy
+    float sun_specular = 0.5f;
+    bool sun_shadow = false;
+    float sun_shadow_bias = 0.03f;
+    glm::dmat4 shadow_view_projection{1.0};
+
+    // Consecutive items of one surface and material become one instanced call; their instances
+    // are gathered in call order.
+    struct Batch {
+        const DrawItem* item = nullptr;
+        uint32_t first = 0;  // into batched_instances
+        uint32_t count = 0;
+    };
+    std::vector<Batch> opaque_batches, transparent_batches, shadow_batches;
+    std::vector<InstanceData> batched_instances;
+
+    Stats stats;
+
+    void clear();
+};
+
+class FrameBuilder {
+public:
+    // Fills `frame` from the world's registered nodes as seen by `camera` (null: nothing 3D).
+    static void build(const RenderWorld& world, const Camera3D* camera, glm::ivec2 size, double time,
+                      RenderFrame& frame);
+    // Groups the sorted lists into instanced calls (fills the batches and their instance stream).
+    static void batch(RenderFrame& frame);
+    // The stand-in for surfaces without a material.
+    static Material* default_material();
+    // sRGB colour to linear light.
+    static glm::vec3 to_linear(const Color& c);
+};

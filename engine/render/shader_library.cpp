@@ -1,0 +1,79 @@
+#include "engine/render/shader_library.h"
+
+#include "engine/io/assets.h"
+#include "engine/io/files.h"
+
+#include <cstdio>
+#include <regex>
+#include <sstream>
+
+ShaderLibrary& ShaderLibrary::get() {
+    static ShaderLibrary lib;
+    return lib;
+}
+
+std::string ShaderLibrary::read_source(const std::string& file) {
+    std::string path = Assets::resolve("materials/" + file);
+    std::string text;
+    if (path.empty() || Files::read_all(path, text, 1024 * 1024) != Files::ReadResult::OK) return "";
+    return text;
+}
+
+ShaderLibrary::Program ShaderLibrary::parse(const std::string& name, const std::string& code) {
+    Program p;
+    p.name = name;
+    std::istringstream in(code);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line.compare(first, 11, "render_mode") == 0) {
+            std::string modes = line.substr(first + 11);
+            std::string cur;
+            for (char c : modes) {
+                if (c == ',' || c == ';' || c == ' ' || c == '\t') {
+                    if (!cur.empty()) p.render_modes.insert(cur);
+                    cur.clear();
+                } else {
+                    cur.push_back(c);
+                }
+            }
+            if (!cur.empty()) p.render_modes.insert(cur);
+            out += "\n";  // keeps line numbers of compile errors right
+            continue;
+        }
+        out += line;
+        out += "\n";
+    }
+    p.code = out;
+    p.has_vertex = std::regex_search(out, std::regex(R"(void\s+vertex\s*\(\s*\))"));
+    p.has_fragment = std::regex_search(out, std::regex(R"(void\s+fragment\s*\(\s*\))"));
+    p.ok = true;
+    return p;
+}
+
+void ShaderLibrary::report_failure(const std::string& name, const std::string& why) {
+    if (_failed.insert(name).second)
+        std::fprintf(stderr, "Shader: Programm '%s' nicht nutzbar (%s), zeichne als einfaches Material\n",
+                     name.c_str(), why.c_str());
+}
+
+const ShaderLibrary::Program& ShaderLibrary::program(const std::string& name) {
+    auto it = _programs.find(name);
+    if (it != _programs.end()) return *it->second;
+    auto p = std::make_unique<Program>();
+    p->name = name;
+    bool safe = !name.empty() && name.find("..") == std::string::npos;
+    std::string path = safe ? Assets::resolve("materials/" + name + ".glsl") : "";
+    std::string text;
+    if (path.empty()) {
+        report_failure(name, "Datei fehlt");
+    } else if (Files::read_all(path, text, 1024 * 1024) != Files::ReadResult::OK) {
+        report_failure(name, "nicht lesbar");
+    } else {
+        *p = parse(name, text);
+        p->path = path;
+    }
+    const Program& ref = *p;
+    _programs[name] = std::move(p);
+    return ref;
+}

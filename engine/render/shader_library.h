@@ -1,0 +1,43 @@
+#pragma once
+// The shader programs in materials/, read on the CPU: the program text, its render modes
+// (a line "render_mode blend_add, unshaded;"), and whether it defines vertex() / fragment().
+// Both renderers use it, so a missing program is reported (once) even in headless runs.
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+class ShaderLibrary {
+public:
+    struct Program {
+        std::string name;  // "fleet_paint"
+        std::string path;  // the file it came from
+        std::string code;  // the text with the render_mode line blanked
+        std::set<std::string> render_modes;
+        bool has_vertex = false;
+        bool has_fragment = false;
+        bool ok = false;
+
+        bool has_mode(const std::string& m) const { return render_modes.count(m) > 0; }
+        bool is_transparent() const { return has_mode("blend_add") || has_mode("blend_mix") || has_mode("blend_mul"); }
+        bool is_additive() const { return has_mode("blend_add"); }
+    };
+
+    static ShaderLibrary& get();
+    // The program named below materials/ ("fleet_paint", "sky"); a missing one is returned with
+    // ok = false, and reported on stderr once.
+    const Program& program(const std::string& name);
+    // Reads a file of materials/ as it is (the common include); empty when missing.
+    std::string read_source(const std::string& file);
+    // Parses program text (tests and programs built in memory).
+    static Program parse(const std::string& name, const std::string& code);
+    // Drops the cache so changed files are read again.
+    void clear() { _programs.clear(); }
+    // Names that failed, for tests.
+    const std::set<std::string>& failed() const { return _failed; }
+    void report_failure(const std::string& name, const std::string& why);
+
+private:
+    std::map<std::string, std::unique_ptr<Program>> _programs;
+    std::set<std::string> _failed;
+};

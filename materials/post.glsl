@@ -1,0 +1,48 @@
+// Final pass: exposure, tone mapping, glow and the sRGB encoding of the frame.
+#ifdef VERTEX_STAGE
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    v_uv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+#endif
+
+#ifdef FRAGMENT_STAGE
+in vec2 v_uv;
+layout(location = 0) out vec4 frag_color;
+uniform sampler2D u_color;
+uniform sampler2D u_glow;
+uniform bool u_glow_enabled;
+uniform float u_glow_intensity;
+uniform int u_tonemap;  // 0 linear, 1 Reinhard, 2 filmic, 3 ACES
+uniform float u_exposure;
+uniform float u_white;
+
+vec3 filmic(vec3 x) {
+    const float A = 0.15, B = 0.50, C = 0.10, D = 0.20, E = 0.02, F = 0.30;
+    return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
+}
+
+vec3 aces(vec3 x) {
+    return clamp((x * (2.51 * x + 0.03)) / (x * (2.43 * x + 0.59) + 0.14), 0.0, 1.0);
+}
+
+void main() {
+    vec4 src = texture(u_color, v_uv);
+    vec3 c = src.rgb;
+    if (u_glow_enabled) c += texture(u_glow, v_uv).rgb * u_glow_intensity;
+    c *= u_exposure;
+    float w = max(u_white, 0.001);
+    if (u_tonemap == 1) {
+        c = c / (1.0 + c) * (1.0 + w) / w;
+    } else if (u_tonemap == 2) {
+        c = filmic(c * 2.0) / filmic(vec3(w * 2.0 + 9.2));
+    } else if (u_tonemap == 3) {
+        c = aces(c / max(w, 1.0) * 0.8);
+    }
+    c = clamp(c, 0.0, 1.0);
+    c = mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+    frag_color = vec4(c, src.a);
+}
+#endif

@@ -1,0 +1,30 @@
+#pragma once
+// Command-line options of the online subsystem: `--key=wert` gives a text, `--schalter` gives true.
+// Read once per consumer and never changed afterwards.
+#include "engine/core/variant.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Optionen {
+public:
+    // Reads the process's command line (as stored by CommandLine) each time it is called.
+    static Optionen lesen();
+    // The same reading over a given argument list (platform arguments, then user arguments).
+    static Optionen aus_argumenten(const std::vector<std::string>& argumente);
+    // True when the user arguments contain exactly `--<name>`; "--name=..." does not count.
+    static bool hat_benutzer_schalter(const std::string& name);
+
+    bool has(const std::string& key) const { return _werte.has(key); }
+    // A text without digits reads as 0, a bare switch as 1.
+    int64_t get_int(const std::string& key, int64_t fallback) const;
+    double get_real(const std::string& key, double fallback) const;
+    // A bare switch reads as "true".
+    std::string get_text(const std::string& key, const std::string& fallback) const;
+    // Key -> text, or true for a bare switch.
+    const Dictionary& werte() const { return _werte; }
+
+private:
+    Dictionary _werte;
+};

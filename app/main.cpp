@@ -1,6 +1,10 @@
 // Start-up: command line, services, first scene (the menu, or the server with --server).
 #include "core/game.h"
 #include "core/shell_start.h"
+#include "core/controls.h"
+#include "core/touch_input.h"
+#include "engine/input/input.h"
+#include "engine/input/scene_input.h"
 #include "engine/core/command_line.h"
 #include "engine/core/features.h"
 #include "engine/scene/main_loop.h"
@@ -28,6 +32,17 @@ int main(int argc, char** argv) {
     loop.set_headless(Features::headless());
     // Until a window with vsync paces the frames, keep the menu from spinning a core.
     if (!Features::headless()) loop.set_max_fps(60);
+    if (!Features::headless()) {
+        Input& input = Input::singleton();
+        input.open();
+        input.set_other_event_handler([&loop](const SDL_Event& event) {
+            if (event.type == SDL_QUIT) loop.quit(0);
+        });
+        SceneInput::attach(input, loop);
+    }
+    // The global services prepare themselves before the first scene.
+    TouchInput::instance().start();
+    Controls::instance().start();
     shell_start(loop.tree());
     int code = loop.run_until_quit();
     std::fflush(stdout);

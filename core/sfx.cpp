@@ -97,8 +97,6 @@ Sfx::~Sfx() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-void Sfx::_enter_tree() {}
-
 void Sfx::_start(SceneTree& tree) {
     if (_started) return;
     _started = true;
@@ -288,18 +286,16 @@ double Sfx::_pitch_for(const std::string& sound) const {
 AudioStreamPlayer* Sfx::play(const std::string& sound, double volume_db) {
     if (is_solo_running()) return nullptr;
     AudioStreamRef stream = stream_for(sound);
-    AudioStreamPlayer* p = nullptr;
-    if (stream) {
-        p = add_child(std::make_unique<AudioStreamPlayer>("Klang"));
-        p->set_stream(_version(stream, false));
-        p->set_volume_db(volume_db);
-        p->set_bus(BUS_EFFECTS);
-        p->set_pitch_scale(_pitch_for(sound));
-        p->finished.connect(p, [p] { p->queue_free(); });
-        p->play();
-        std::erase_if(_one_shot_players, [](const NodeRef<AudioStreamPlayer>& r) { return !r.is_valid(); });
-        _one_shot_players.emplace_back(p);
-    }
+    if (!stream) return nullptr;
+    AudioStreamPlayer* p = add_child(std::make_unique<AudioStreamPlayer>("Klang"));
+    p->set_stream(_version(stream, false));
+    p->set_volume_db(volume_db);
+    p->set_bus(BUS_EFFECTS);
+    p->set_pitch_scale(_pitch_for(sound));
+    p->finished.connect(p, [p] { p->queue_free(); });
+    p->play();
+    std::erase_if(_one_shot_players, [](const NodeRef<AudioStreamPlayer>& r) { return !r.is_valid(); });
+    _one_shot_players.emplace_back(p);
     auto layer = LAYERS.find(sound);
     if (layer != LAYERS.end()) play(layer->second, volume_db);
     return p;
@@ -309,21 +305,20 @@ void Sfx::play_at(const std::string& sound, const Vec3& where, double volume_db,
     SceneTree* tree = get_tree();
     if (!tree || !tree->get_current_scene() || world_muted) return;
     AudioStreamRef stream = stream_for(sound);
-    if (stream) {
-        auto player = std::make_unique<AudioStreamPlayer3D>("Klang3D");
-        AudioStreamPlayer3D* p = player.get();
-        p->set_stream(_version(stream, false));
-        p->set_volume_db(volume_db);
-        p->set_bus(BUS_EFFECTS);
-        p->set_pitch_scale(_pitch_for(sound));
-        p->set_unit_size(std::min(15.0, hearing_radius / 4.0));
-        p->set_max_distance(hearing_radius);
-        p->add_to_group("sfx_world");
-        tree->get_current_scene()->add_child(std::move(player));
-        p->set_global_position(where);
-        p->finished.connect(p, [p] { p->queue_free(); });
-        p->play();
-    }
+    if (!stream) return;
+    auto player = std::make_unique<AudioStreamPlayer3D>("Klang3D");
+    AudioStreamPlayer3D* p = player.get();
+    p->set_stream(_version(stream, false));
+    p->set_volume_db(volume_db);
+    p->set_bus(BUS_EFFECTS);
+    p->set_pitch_scale(_pitch_for(sound));
+    p->set_unit_size(std::min(15.0, hearing_radius / 4.0));
+    p->set_max_distance(hearing_radius);
+    p->add_to_group("sfx_world");
+    tree->get_current_scene()->add_child(std::move(player));
+    p->set_global_position(where);
+    p->finished.connect(p, [p] { p->queue_free(); });
+    p->play();
     auto layer = LAYERS.find(sound);
     if (layer != LAYERS.end()) play_at(layer->second, where, volume_db, hearing_radius);
 }

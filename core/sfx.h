@@ -73,7 +73,6 @@ public:
     // Replaces what a source of the table gives from now on (none: it stays silent).
     void set_source(const std::string& source, AudioStreamRef stream) { _sources[source] = std::move(stream); }
 
-    void _enter_tree() override;
 
 private:
     void _start(SceneTree& tree);

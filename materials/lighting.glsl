@@ -99,6 +99,11 @@ uniform float u_shadow_bias;
 uniform float u_shadow_texel;
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
+uniform bool u_light_grid_on;
+uniform sampler2D u_light_grid;
+uniform vec2 u_light_grid_origin;
+uniform float u_light_grid_cell;
+uniform int u_light_grid_cells;
 uniform bool u_fog_enabled;
 uniform vec3 u_fog_color;
 uniform float u_fog_density;
@@ -151,8 +156,17 @@ vec3 quimo_light(vec3 albedo, vec3 n, vec3 v, float roughness, float metallic, f
         result += light_contribution(u_sun_color, u_sun_specular, l, n, v, diffuse, spec_col, shininess) *
                   sun_shadow(p, n);
     }
+    // The lights of this spot's grid cell; outside the grid, the object's own nearest lights.
+    vec4 l0 = v_lights0, l1 = v_lights1;
+    if (u_light_grid_on) {
+        ivec2 cell = ivec2(floor((p.xz - u_light_grid_origin) / u_light_grid_cell));
+        if (all(greaterThanEqual(cell, ivec2(0))) && all(lessThan(cell, ivec2(u_light_grid_cells)))) {
+            l0 = texelFetch(u_light_grid, ivec2(cell.x * 2, cell.y), 0);
+            l1 = texelFetch(u_light_grid, ivec2(cell.x * 2 + 1, cell.y), 0);
+        }
+    }
     for (int i = 0; i < 8; ++i) {
-        float fi = i < 4 ? v_lights0[i] : v_lights1[i - 4];
+        float fi = i < 4 ? l0[i] : l1[i - 4];
         if (fi < 0.0) break;
         int k = int(fi + 0.5);
         vec3 d = light_pos_range[k].xyz - p;

@@ -50,7 +50,7 @@ void main() {
     float up = dir.y;
     vec3 c;
     if (up >= 0.0) {
-        float t = 1.0 - pow(1.0 - up, 1.0 / max(u_sky_curve * 10.0, 0.01));
+        float t = 1.0 - pow(1.0 - up, 1.0 / max(u_sky_curve, 0.001));
         c = mix(u_sky_horizon, u_sky_top, clamp(t, 0.0, 1.0));
         if (u_stars > 0.0) {
             vec3 cell = floor(dir * 300.0);
@@ -59,7 +59,7 @@ void main() {
             c += vec3(star) * (0.5 + 0.5 * fract(h * 91.7));
         }
     } else {
-        float t = 1.0 - pow(1.0 + up, 1.0 / max(u_ground_curve * 10.0, 0.01));
+        float t = 1.0 - pow(1.0 + up, 1.0 / max(u_ground_curve, 0.001));
         c = mix(u_ground_horizon, u_ground_bottom, clamp(t, 0.0, 1.0));
     }
     c *= u_sky_energy;

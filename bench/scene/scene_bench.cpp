@@ -66,6 +66,21 @@ void BM_FrameChurn100Nodes(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameChurn100Nodes)->Unit(benchmark::kMicrosecond);
 
+// Building a 10,000-node scene, putting it in the tree and running its first frame (the frame
+// in which idle nodes drop out of the process lists), then freeing it.
+void BM_SceneLoadFirstFrameAndFree(benchmark::State& state) {
+    MainLoop loop;
+    for (auto _ : state) {
+        build_idle_tree(loop.tree().get_root(), 100);
+        loop.step(1.0 / 60.0);
+        loop.tree().get_root()->get_child(0)->queue_free();
+        loop.tree().end_of_frame();
+    }
+    state.counters["sizeof_node"] = sizeof(Node);
+    state.counters["sizeof_node3d"] = sizeof(Node3D);
+}
+BENCHMARK(BM_SceneLoadFirstFrameAndFree)->Unit(benchmark::kMillisecond);
+
 void BM_SignalEmit(benchmark::State& state) {
     Signal<int> s;
     Node receiver;

@@ -1,6 +1,7 @@
 #include "engine/audio/audio_server.h"
 
 #include "engine/audio/audio_listener.h"
+#include "engine/core/clock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -397,8 +398,12 @@ void AudioServer::mix_null(int frames) {
 
 void AudioServer::update(double delta) {
     flush();
-    if (is_null_device() && _null_auto_mix && delta > 0.0) {
-        double want = std::min(delta, 0.25) * MIX_RATE + _null_carry;
+    if (is_null_device() && _null_auto_mix) {
+        // By the clock, not by `delta`, so a second caller in the same frame mixes nothing extra.
+        uint64_t now = Clock::us();
+        double elapsed = _null_last_us == 0 ? std::max(delta, 0.0) : double(now - _null_last_us) / 1e6;
+        _null_last_us = now;
+        double want = std::min(elapsed, 0.25) * MIX_RATE + _null_carry;
         int frames = int(want);
         _null_carry = want - frames;
         if (frames > 0) mix_null(frames);

@@ -77,9 +77,13 @@ public:
     void remove_listener(AudioListener* l);
 
     // Once per frame on the main thread: sends changes, handles the mixer's events (finished
-    // callbacks). On the null device it also mixes `delta` seconds unless auto-mixing is off.
+    // callbacks). On the null device it also mixes the time that passed since the last call (the
+    // first call: `delta`) unless auto-mixing is off, so sounds end and report it as they would.
     void update(double delta);
-    void set_null_auto_mix(bool on) { _null_auto_mix = on; }
+    void set_null_auto_mix(bool on) {
+        _null_auto_mix = on;
+        _null_last_us = 0;
+    }
     // Null device only: mixes `frames` stereo frames now and returns them interleaved (empty with a
     // real device). Finished callbacks run before it returns.
     std::vector<float> mix_frames(int frames);
@@ -136,6 +140,7 @@ private:
     AudioDevice _device;
     bool _null_auto_mix = true;
     double _null_carry = 0.0;
+    uint64_t _null_last_us = 0;
     std::vector<BusInfo> _buses;
     std::vector<int> _free_bus_slots;
     std::vector<VoiceSlot> _voices;

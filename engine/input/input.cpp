@@ -44,12 +44,15 @@ bool Input::open() {
 
 void Input::close() {
     if (!_open) return;
-    for (auto& [instance, controller] : _controllers) SDL_GameControllerClose(controller);
+    _open = false;
+    // After SDL_Quit (the program's end, static destruction) the handles are gone already.
+    bool alive = SDL_WasInit(SDL_INIT_GAMECONTROLLER) != 0;
+    if (alive)
+        for (auto& [instance, controller] : _controllers) SDL_GameControllerClose(controller);
     _controllers.clear();
     _pads.clear();
     _pad_states.clear();
-    SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
-    _open = false;
+    if (alive) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
 }
 
 void Input::reset() {
@@ -64,9 +67,6 @@ void Input::reset() {
     _last_vibration = {};
     _touch_override.reset();
     _safe_area_override.reset();
-    for (auto& [instance, controller] : _controllers) SDL_GameControllerClose(controller);
-    _controllers.clear();
-    _pads.clear();
     _map = InputMap();
     _map.load_default_actions();
 }

@@ -57,7 +57,8 @@ public:
     // A new frame for is_action_just_pressed / just_released (poll does this itself).
     void begin_frame() { ++_frame; }
     uint64_t frame() const { return _frame; }
-    // Forgets every held key, button, finger and pad state, the actions' states and the pads.
+    // Forgets every held key, button, finger and pad reading, the actions and their states (the
+    // menu actions come back with their defaults) and the test overrides. Connected pads stay.
     void reset();
 
     InputRouter& router() { return _router; }

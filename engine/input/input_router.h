@@ -2,6 +2,9 @@
 // Where an event goes: first the input stage (nodes that see everything), then the UI, then the
 // unhandled stage (game nodes that act on what nobody else took). A handler that returns true
 // consumes the event and no later handler or stage sees it.
+// The scene tree joins as one input-stage handler (SceneInput) that runs the same three stages
+// over the nodes itself: _input, its UI hook (SceneTree::gui_input, where the UI plugs in), then
+// _unhandled_input. The stages here serve code that lives outside the tree (tools, tests).
 #include "engine/input/input_event.h"
 
 #include <functional>

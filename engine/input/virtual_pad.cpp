@@ -45,6 +45,10 @@ bool VirtualPad::plug_in() {
 
 void VirtualPad::unplug() {
     if (!_joystick) return;
+    if (!SDL_WasInit(SDL_INIT_JOYSTICK)) {  // SDL has shut down and taken the pad with it
+        _joystick = nullptr;
+        return;
+    }
     SDL_JoystickID instance = SDL_JoystickInstanceID(_joystick);
     SDL_JoystickClose(_joystick);
     _joystick = nullptr;

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-uint64_t PhysicsObject::_next_id = 1;
+std::atomic<uint64_t> PhysicsObject::_next_id{1};
 
 namespace {
 
@@ -198,6 +198,7 @@ void PhysicsObject::_apply_mass() {
         btCollisionShape* shape = body->getCollisionShape();
         // Triangle meshes have no inertia; such a body only moves, it does not turn.
         if (!_has_concave && shape != empty_shape()) shape->calculateLocalInertia(btScalar(_mass), inertia);
+        _inertia = from_bt(inertia);
         body->setMassProps(btScalar(_mass), inertia);
     }
     body->updateInertiaTensor();
@@ -267,7 +268,11 @@ void PhysicsObject::teleport(const Transform3D& transform) {
         }
     }
     _wake();
-    if (_space) _space->_update_aabb(this);
+    if (_space) {
+        _space->_update_aabb(this);
+        // Bodies asleep on a static body that jumped away must notice.
+        if (_kind == Kind::STATIC) _space->_wake_touching(this);
+    }
 }
 
 Transform3D PhysicsObject::get_transform() const {
@@ -313,7 +318,10 @@ bool PhysicsObject::has_exception(const PhysicsObject* other) const {
 }
 
 void PhysicsObject::_filter_changed() {
-    if (_space) _space->_refresh_pairs(this);
+    if (!_space) return;
+    _space->_wake_touching(this);
+    _space->_refresh_pairs(this);
+    _wake();
 }
 
 void PhysicsObject::set_mass(double mass) {

@@ -4,6 +4,7 @@
 // whoever made it; it leaves its space when destroyed, and a destroyed space lets its objects go.
 #include "engine/core/math.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -62,8 +63,8 @@ public:
     void teleport(const Transform3D& transform);
     Transform3D get_transform() const;
 
-    // Two objects meet when either one's mask has a bit of the other's layer; an area sees the
-    // bodies on its mask.
+    // A rigid body collides with what is on its mask and is not pushed by bodies that do not have
+    // it on theirs (see PhysicsSpace::responds); an area sees the bodies on its mask.
     void set_collision_layer(uint32_t layer);
     uint32_t get_collision_layer() const { return _layer; }
     void set_collision_mask(uint32_t mask);
@@ -141,7 +142,7 @@ private:
     void _filter_changed();
     void _wake();
 
-    static uint64_t _next_id;
+    static std::atomic<uint64_t> _next_id;
     uint64_t _id;
     Kind _kind;
     PhysicsSpace* _space = nullptr;
@@ -160,6 +161,7 @@ private:
     std::vector<PhysicsObject*> _exceptions;
 
     double _mass = 1.0;
+    Vec3 _inertia{0.0};  // as last given to Bullet
     double _gravity_scale = 1.0;
     double _linear_damp = 0.0;
     double _angular_damp = 0.0;

@@ -7,12 +7,14 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace {
 
-// A reported contact is a point at most this far apart; resting contacts hover around zero.
-constexpr btScalar CONTACT_DISTANCE = 0.002f;
+// A reported contact is a point at most this far apart: a ball resting against a wall without
+// pressing on it sits a few millimetres off.
+constexpr btScalar CONTACT_DISTANCE = 0.01f;
 // A body is inside an area once it actually overlaps it.
 constexpr btScalar AREA_DISTANCE = 0.0f;
 
@@ -107,6 +109,59 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
     }
 };
 
+// A rigid body whose mask does not include the other's layer is not pushed by it: for that
+// pair's contacts it counts as infinitely heavy, while the other one bounces off it.
+class OneWaySolver : public btSequentialImpulseConstraintSolver {
+protected:
+    void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override {
+        for (int i = 0; i < count; ++i) {
+            btPersistentManifold* m = manifolds[i];
+            int held = PhysicsSpace::held_side(m->getBody0(), m->getBody1());
+            if (held < 0) {
+                convertContact(m, info);
+                continue;
+            }
+            auto* object = const_cast<btCollisionObject*>(held == 0 ? m->getBody0() : m->getBody1());
+            btRigidBody* body = btRigidBody::upcast(object);
+            PhysicsObject* owner = PhysicsSpace::object_of(object);
+            // Both solver bodies must exist before the held one looks massless.
+            getOrInitSolverBody(*const_cast<btCollisionObject*>(m->getBody0()), info.m_timeStep);
+            getOrInitSolverBody(*const_cast<btCollisionObject*>(m->getBody1()), info.m_timeStep);
+            int id = object->getCompanionId();
+            btVector3 inverse_mass = m_tmpSolverBodyPool[id].internalGetInvMass();
+            int contacts = m_tmpSolverContactConstraintPool.size();
+            int frictions = m_tmpSolverContactFrictionConstraintPool.size();
+            int rollings = m_tmpSolverContactRollingFrictionConstraintPool.size();
+
+            body->setMassProps(0.0f, btVector3(0, 0, 0));
+            body->updateInertiaTensor();
+            m_tmpSolverBodyPool[id].internalSetInvMass(btVector3(0, 0, 0));
+            convertContact(m, info);
+            PhysicsSpace::restore_mass(owner);
+            m_tmpSolverBodyPool[id].internalSetInvMass(inverse_mass);
+
+            // The rows keep the held body's velocity in their targets but never move it.
+            auto release = [held](btConstraintArray& rows, int from) {
+                for (int r = from; r < rows.size(); ++r) {
+                    btSolverConstraint& c = rows[r];
+                    if (held == 0) {
+                        c.m_contactNormal1.setZero();
+                        c.m_relpos1CrossNormal.setZero();
+                        c.m_angularComponentA.setZero();
+                    } else {
+                        c.m_contactNormal2.setZero();
+                        c.m_relpos2CrossNormal.setZero();
+                        c.m_angularComponentB.setZero();
+                    }
+                }
+            };
+            release(m_tmpSolverContactConstraintPool, contacts);
+            release(m_tmpSolverContactFrictionConstraintPool, frictions);
+            release(m_tmpSolverContactRollingFrictionConstraintPool, rollings);
+        }
+    }
+};
+
 template <class T>
 bool contains(const std::vector<T*>& list, const T* item) {
     return std::find(list.begin(), list.end(), item) != list.end();
@@ -116,14 +171,17 @@ bool contains(const std::vector<T*>& list, const T* item) {
 
 PhysicsSpace::PhysicsSpace() {
     // Process-wide Bullet hooks; every space wants the same rules.
-    gContactAddedCallback = contact_added;
-    gCalculateCombinedFrictionCallback = combined_friction;
-    gCalculateCombinedRestitutionCallback = combined_bounce;
+    static std::once_flag hooks;
+    std::call_once(hooks, [] {
+        gContactAddedCallback = contact_added;
+        gCalculateCombinedFrictionCallback = combined_friction;
+        gCalculateCombinedRestitutionCallback = combined_bounce;
+    });
 
     _config = std::make_unique<btDefaultCollisionConfiguration>();
     _dispatcher = std::make_unique<FilterDispatcher>(_config.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
-    _solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    _solver = std::make_unique<OneWaySolver>();
     _world = std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                                        _config.get());
     _world->setGravity(to_bt(_gravity));
@@ -159,6 +217,12 @@ void PhysicsSpace::set_gravity(const Vec3& gravity) {
     }
 }
 
+void PhysicsSpace::restore_mass(PhysicsObject* object) {
+    btRigidBody* body = object->bt_body();
+    body->setMassProps(btScalar(object->_mass), to_bt(object->_inertia));
+    body->updateInertiaTensor();
+}
+
 PhysicsObject* PhysicsSpace::object_of(const btCollisionObject* object) {
     return object ? static_cast<PhysicsObject*>(object->getUserPointer()) : nullptr;
 }
@@ -166,6 +230,10 @@ PhysicsObject* PhysicsSpace::object_of(const btCollisionObject* object) {
 PhysicsObject* PhysicsSpace::find_object(uint64_t id) const {
     auto it = _objects.find(id);
     return it == _objects.end() ? nullptr : it->second;
+}
+
+bool PhysicsSpace::responds(const PhysicsObject* body, const PhysicsObject* other) {
+    return body->_kind == PhysicsObject::Kind::RIGID && (body->_mask & other->_layer) && !body->has_exception(other);
 }
 
 bool PhysicsSpace::pair_allowed(const PhysicsObject* a, const PhysicsObject* b) {
@@ -176,9 +244,16 @@ bool PhysicsSpace::pair_allowed(const PhysicsObject* a, const PhysicsObject* b) 
         const PhysicsObject* body = a->is_area() ? b : a;
         return area->_monitoring && (area->_mask & body->_layer);
     }
-    if (a->_kind != PhysicsObject::Kind::RIGID && b->_kind != PhysicsObject::Kind::RIGID) return false;
-    if (a->has_exception(b)) return false;
-    return (a->_layer & b->_mask) || (b->_layer & a->_mask);
+    return responds(a, b) || responds(b, a);
+}
+
+int PhysicsSpace::held_side(const btCollisionObject* a, const btCollisionObject* b) {
+    const PhysicsObject* pa = object_of(a);
+    const PhysicsObject* pb = object_of(b);
+    if (!pa || !pb || pa->_kind != PhysicsObject::Kind::RIGID || pb->_kind != PhysicsObject::Kind::RIGID) return -1;
+    bool ra = responds(pa, pb), rb = responds(pb, pa);
+    if (ra == rb) return -1;
+    return ra ? 1 : 0;
 }
 
 void PhysicsSpace::add_object(PhysicsObject* object) {
@@ -244,6 +319,15 @@ void PhysicsSpace::_extract_from_world(PhysicsObject* object) {
 void PhysicsSpace::_refresh_pairs(PhysicsObject* object) {
     btBroadphaseProxy* proxy = object->bt_object()->getBroadphaseHandle();
     if (proxy) _broadphase->getOverlappingPairCache()->cleanProxyFromPairs(proxy, _dispatcher.get());
+}
+
+void PhysicsSpace::_wake_touching(PhysicsObject* object) {
+    const btCollisionObject* self = object->bt_object();
+    for (int i = 0, n = _dispatcher->getNumManifolds(); i < n; ++i) {
+        btPersistentManifold* m = _dispatcher->getManifoldByIndexInternal(i);
+        if (m->getBody0() == self || m->getBody1() == self)
+            if (PhysicsObject* other = object_of(m->getBody0() == self ? m->getBody1() : m->getBody0())) other->_wake();
+    }
 }
 
 void PhysicsSpace::_update_aabb(PhysicsObject* object) {

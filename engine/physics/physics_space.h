@@ -79,9 +79,15 @@ public:
 
     btDiscreteDynamicsWorld* bt_world() const { return _world.get(); }
 
-    // Whether the two may collide (bodies) or the area may see the body, given layers, masks,
-    // exceptions and kinds.
+    // A rigid body answers a contact with another object when its mask has a bit of the other's
+    // layer and no exception stands between them. Two bodies collide when either answers; one
+    // that does not answer is not pushed (a thrown bomb bounces off a car, the car keeps going).
+    // An area sees the bodies on its mask.
+    static bool responds(const PhysicsObject* body, const PhysicsObject* other);
     static bool pair_allowed(const PhysicsObject* a, const PhysicsObject* b);
+    // Of two colliding rigid bodies, the one that is not pushed: 0 or 1, or -1 for neither.
+    static int held_side(const btCollisionObject* a, const btCollisionObject* b);
+    static void restore_mass(PhysicsObject* object);
 
 private:
     friend class PhysicsObject;
@@ -90,6 +96,7 @@ private:
     void _extract_from_world(PhysicsObject* object);
     void _refresh_pairs(PhysicsObject* object);
     void _update_aabb(PhysicsObject* object);
+    void _wake_touching(PhysicsObject* object);
     void _collect_reports();
     void _diff_reports(PhysicsObject* object);
     void _apply_monitoring();

@@ -41,7 +41,8 @@ public:
     // The box around the shape in its own space.
     Aabb get_aabb() const;
 
-    // The shared Bullet shape (built on first call).
+    // The shared Bullet shape, built on first call. A 50,000-triangle mesh takes about 0.15 s
+    // (tree and seam data), so a loader thread may call this ahead; one thread at a time.
     btCollisionShape* bt_shape();
     // A new Bullet shape for this shape under a non-unit scale.
     std::unique_ptr<btCollisionShape> make_scaled_bt_shape(const Vec3& scale);

@@ -71,7 +71,9 @@ std::string FontTable::resolve(const std::string& name, int weight) {
     const Face* best = nullptr;
     for (const Face& f : faces) {
         if (!exists(f.file)) continue;
-        if (!best || std::abs(f.weight - weight) < std::abs(best->weight - weight)) best = &f;
+        int d = std::abs(f.weight - weight), bd = best ? std::abs(best->weight - weight) : 0;
+        // On a tie the heavier face wins for bold requests, the lighter one otherwise.
+        if (!best || d < bd || (d == bd && (weight >= 500) == (f.weight > best->weight))) best = &f;
     }
     if (best) return best->file;
     if (faces.empty()) {

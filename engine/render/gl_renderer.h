@@ -62,6 +62,7 @@ private:
     unsigned _white_tex = 0;
     unsigned _normal_tex = 0;
     unsigned _shadow_fbo = 0, _shadow_tex = 0;
+    unsigned _light_grid_tex = 0;
     unsigned _target_fbo = 0;
     std::string _common_source;
     uint64_t _frame_number = 0;

@@ -125,6 +125,7 @@ void RenderFrame::clear() {
     transparent.clear();
     shadow_casters.clear();
     lights.clear();
+    light_grid.clear();
     opaque_batches.clear();
     transparent_batches.clear();
     shadow_batches.clear();
@@ -208,6 +209,49 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         frame.lights.push_back(c.second);
     }
     frame.stats.lights = int(frame.lights.size());
+    if (!frame.lights.empty()) {
+        const int g = LIGHT_GRID_CELLS;
+        const double cs = LIGHT_GRID_CELL_SIZE;
+        glm::dvec2 origin(std::floor(cam_t.origin.x / cs) * cs - g * cs * 0.5,
+                          std::floor(cam_t.origin.z / cs) * cs - g * cs * 0.5);
+        frame.light_grid_origin = origin;
+        // Per cell the nearest lights (relative to their range), kept as a small sorted list.
+        std::vector<std::array<std::pair<float, int>, MAX_LIGHTS_PER_OBJECT>> cells(size_t(g) * g);
+        std::vector<uint8_t> counts(size_t(g) * g, 0);
+        for (size_t li = 0; li < frame.lights.size(); ++li) {
+            const FrameLight& l = frame.lights[li];
+            double r = l.range;
+            int x0 = std::max(0, int(std::floor((l.position.x - r - origin.x) / cs)));
+            int x1 = std::min(g - 1, int(std::floor((l.position.x + r - origin.x) / cs)));
+            int z0 = std::max(0, int(std::floor((l.position.z - r - origin.y) / cs)));
+            int z1 = std::min(g - 1, int(std::floor((l.position.z + r - origin.y) / cs)));
+            for (int z = z0; z <= z1; ++z) {
+                for (int x = x0; x <= x1; ++x) {
+                    double cx = std::clamp(double(l.position.x), origin.x + x * cs, origin.x + (x + 1) * cs);
+                    double cz = std::clamp(double(l.position.z), origin.y + z * cs, origin.y + (z + 1) * cs);
+                    double dx = l.position.x - cx, dz = l.position.z - cz;
+                    double d2 = dx * dx + dz * dz;
+                    if (d2 >= r * r) continue;
+                    float score = float(d2 / (r * r));
+                    size_t c = size_t(z) * g + x;
+                    auto& list = cells[c];
+                    int n = counts[c];
+                    if (n == MAX_LIGHTS_PER_OBJECT && score >= list[n - 1].first) continue;
+                    int pos = n < MAX_LIGHTS_PER_OBJECT ? n : n - 1;
+                    while (pos > 0 && list[pos - 1].first > score) {
+                        list[pos] = list[pos - 1];
+                        --pos;
+                    }
+                    list[pos] = {score, int(li)};
+                    if (n < MAX_LIGHTS_PER_OBJECT) counts[c] = uint8_t(n + 1);
+                }
+            }
+        }
+        frame.light_grid.assign(size_t(g) * g * 2, glm::vec4(-1.0f));
+        for (size_t c = 0; c < cells.size(); ++c) {
+            for (int k = 0; k < counts[c]; ++k) frame.light_grid[c * 2 + size_t(k / 4)][k % 4] = float(cells[c][k].second);
+        }
+    }
 
     Planes shadow_planes{};
     if (sun) {

@@ -17,6 +17,10 @@ class Camera3D;
 
 constexpr int MAX_LIGHTS_PER_OBJECT = 8;
 constexpr int MAX_FRAME_LIGHTS = 256;
+// Lights are also binned into a grid over the ground plane around the camera, so that a big mesh
+// (a road, a tunnel) gets the nearest lights of each spot rather than of its whole box.
+constexpr int LIGHT_GRID_CELLS = 128;
+constexpr double LIGHT_GRID_CELL_SIZE = 4.0;
 
 // One drawn copy of a surface: the layout of the GPU's instance stream.
 struct InstanceData {
@@ -80,6 +84,10 @@ struct RenderFrame {
     std::vector<DrawItem> transparent;  // back to front
     std::vector<DrawItem> shadow_casters;
     std::vector<FrameLight> lights;
+    // LIGHT_GRID_CELLS² cells, two texels (eight light indices, -1 for none) per cell, row by row
+    // along +Z; empty when the frame has no omni/spot lights.
+    std::vector<glm::vec4> light_grid;
+    glm::dvec2 light_grid_origin{0.0};  // world x/z of cell (0, 0)'s corner
 
     bool has_sun = false;
     glm::vec3 sun_direction{0, -1, 0};  // towards where the light goes

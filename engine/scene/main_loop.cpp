@@ -1,5 +1,7 @@
 #include "engine/scene/main_loop.h"
 
+#include "engine/core/features.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -11,7 +13,7 @@ std::atomic<bool> signal_quit{false};
 std::atomic<int> signal_exit_code{0};
 }  // namespace
 
-MainLoop::MainLoop() : _tree(std::make_unique<SceneTree>()) {}
+MainLoop::MainLoop() : _tree(std::make_unique<SceneTree>()), _headless(Features::headless()) {}
 
 MainLoop::~MainLoop() = default;
 

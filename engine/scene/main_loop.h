@@ -26,7 +26,7 @@ public:
     std::function<void(double)> render;
 
     // Caps run_until_quit's frame rate; 0 = no cap. A headless loop without a cap runs at the
-    // physics rate so that a server does not spin.
+    // physics rate so that a server does not spin. Headless starts as Features::headless().
     void set_max_fps(int fps) { _max_fps = fps < 0 ? 0 : fps; }
     int get_max_fps() const { return _max_fps; }
     void set_headless(bool on) { _headless = on; }

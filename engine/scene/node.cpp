@@ -6,6 +6,7 @@
 #include "engine/scene/orphan_queue.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_map>
 
 // Children by name, and the next number to try per base name, so that adding thousands of
@@ -609,4 +610,44 @@ std::shared_ptr<Tween> Node::create_tween() {
     }
     t->bind_node(this);
     return t;
+}
+
+// --- Templates
+
+std::unique_ptr<Node> Node::_copy_self() const {
+    auto c = std::make_unique<Node>(_name);
+    _copy_into(*c);
+    return c;
+}
+
+void Node::_copy_into(Node& copy) const {
+    copy._name = _name;
+    copy._groups = _groups;
+    if (_metas) copy._metas = std::make_unique<std::vector<MetaEntry>>(*_metas);
+    copy._priority[0] = _priority[0];
+    copy._priority[1] = _priority[1];
+    for (int l = 0; l < LIST_COUNT; ++l) copy._list_state[l] = _list_state[l];
+    copy._process_mode = _process_mode;
+    copy._unique_name = _unique_name;
+}
+
+std::unique_ptr<Node> Node::duplicate() const {
+    std::unordered_map<const Node*, Node*> made;
+    std::function<std::unique_ptr<Node>(const Node*)> copy_tree = [&](const Node* src) -> std::unique_ptr<Node> {
+        std::unique_ptr<Node> c = src->_copy_self();
+        if (!c) return nullptr;
+        if (typeid(*c) != typeid(*src))
+            log_error("Node: '%s' wird ohne die Einstellungen seiner Klasse kopiert", src->_name.c_str());
+        made[src] = c.get();
+        for (auto& child : src->_children)
+            if (auto cc = copy_tree(child.get())) c->add_child(std::move(cc));
+        return c;
+    };
+    std::unique_ptr<Node> root = copy_tree(this);
+    // Owners inside the copied subtree move over to their copies.
+    for (auto& [src, dst] : made) {
+        auto it = made.find(src->get_owner());
+        if (it != made.end()) dst->set_owner(it->second);
+    }
+    return root;
 }

@@ -177,7 +177,21 @@ public:
     // A tween bound to this node: it pauses with the node and dies with it.
     std::shared_ptr<Tween> create_tween();
 
+    // --- Templates
+    // A copy of this subtree, off the tree: each node copies itself with _copy_self (name,
+    // groups, metas, process settings, and what its class adds, such as a transform or a shared
+    // mesh); children in order; owners inside the subtree point into the copy. Connections are
+    // not copied. A built subtree kept off the tree thus serves as a template for instances.
+    std::unique_ptr<Node> duplicate() const;
+
 protected:
+    // A childless copy of this node. A class with settings of its own overrides it:
+    //   auto c = std::make_unique<MyNode>(); Base::_copy_into(*c); c->_field = _field; return c;
+    // (Classes that do not override it copy as their nearest ancestor that does, with an error line.)
+    virtual std::unique_ptr<Node> _copy_self() const;
+    // Copies the settings Node knows onto `copy`.
+    void _copy_into(Node& copy) const;
+
     // A node that has a world of its own (a sub-viewport) returns it; descendants use it.
     virtual World3D* _own_world_3d() { return nullptr; }
     // Re-reads the world of this subtree (a sub-viewport whose world changed calls it).

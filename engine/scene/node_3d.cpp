@@ -2,6 +2,24 @@
 
 Node3D::Node3D(std::string name) : Node(std::move(name)) {}
 
+std::unique_ptr<Node> Node3D::_copy_self() const {
+    auto c = std::make_unique<Node3D>(get_name());
+    _copy_into(*c);
+    return c;
+}
+
+void Node3D::_copy_into(Node3D& copy) const {
+    Node::_copy_into(copy);
+    copy._local = _local;
+    copy._rotation = _rotation;
+    copy._scale = _scale;
+    copy._rotation_scale_valid = _rotation_scale_valid;
+    copy._global_dirty = true;
+    copy._visible = _visible;
+    copy._top_level = _top_level;
+    copy._notify_transform = _notify_transform;
+}
+
 Node3D* Node3D::get_parent_node_3d() const {
     Node* p = get_parent();
     return p ? p->as_node_3d() : nullptr;

@@ -68,12 +68,16 @@ public:
     bool is_visible_in_tree() const;
 
     // --- Change notification
-    // When on, _transform_changed runs whenever the global transform changes (own or an
-    // ancestor's), right away; physics bodies use it to follow moves made by game code.
+    // When on, _transform_changed runs right away when the node's own transform is set, and
+    // when an ancestor's change makes its global transform stale (at least once between two
+    // reads of it). Only inside a tree. Physics bodies use it to follow moves made by game code.
     void set_notify_transform(bool on) { _notify_transform = on; }
     bool is_transform_notification_enabled() const { return _notify_transform; }
 
 protected:
+    std::unique_ptr<Node> _copy_self() const override;
+    // Node's settings plus transform, visibility, top level and the notification switch.
+    void _copy_into(Node3D& copy) const;
     virtual void _transform_changed() {}
     virtual void _visibility_changed() {}
 

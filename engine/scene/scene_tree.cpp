@@ -33,6 +33,8 @@ SceneTree::~SceneTree() {
     _tweens.clear();
     _timers.clear();
     _deferred.clear();
+    // The world's attachments (physics space, render lists) go while the tree is still whole.
+    _world.reset();
 }
 
 // --- Scenes

@@ -139,7 +139,7 @@ private:
     bool _in_step = false;
 };
 
-// One piece of a tween. Setters return the tweener for chaining.
+// One element of a tween. Setters return the tweener for chaining.
 class Tweener {
 public:
     virtual ~Tweener() = default;

@@ -223,6 +223,21 @@ TEST_F(ControlsTest, MalformedValuesAreIgnoredOneByOne) {
     EXPECT_EQ(controls.PAD_AXES.at("drift"), (Controls::AxisBinding{5, -1.0}));
 }
 
+TEST_F(ControlsTest, OddValuesOfEveryKindKeepTheDefaults) {
+    for (const char* text : {"null", "87", "[87.0]", "[-5]", "[1e30]", "[[87]]", "{\"a\": 1}", "[4294967383]",
+                             "Vector2(1, 2)", "[65536]"}) {
+        write_settings(std::string("[bindings]\nkey_fire = ") + text + "\npad_fire = " + text + "\naxis_fire = " +
+                       text + "\n[controls]\nrumble = " + text + "\n");
+        Controls fresh(input, touch);
+        fresh.path = settings;
+        fresh.start();
+        EXPECT_EQ(fresh.KEYS[KB]["fire"], std::vector<int>{KEY_SPACE}) << text;
+        EXPECT_EQ(fresh.PAD_BUTTONS.at("fire"), Controls::DEFAULT_PAD_BUTTONS.at("fire")) << text;
+        EXPECT_EQ(fresh.PAD_AXES.at("fire"), Controls::DEFAULT_PAD_AXES.at("fire")) << text;
+        EXPECT_EQ(fresh.rumble_strength, Controls::DEFAULT_RUMBLE) << text;
+    }
+}
+
 TEST_F(ControlsTest, UnreadableFileLeavesDefaultsAndIsNotOverwritten) {
     std::string garbage("\x00\x01\x02\xff\xfe binary \x00", 14);
     write_settings(garbage);

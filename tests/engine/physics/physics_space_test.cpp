@@ -57,10 +57,11 @@ EventLog drain(PhysicsSpace& space, uint64_t object) {
 
 TEST(PhysicsSpace, SphereRollsDownTriangleRampAndRestsAgainstBox) {
     PhysicsSpace space;
-    // Ramp from x = 0 (4 m high) down to x = 12, then a flat run to x = 30; 12 m wide.
+    // Ramp from x = 0 (4 m high) down to x = 12, then a run-out to x = 30 that falls gently
+    // towards the box, so the ball settles pressed against it; 12 m wide.
     std::vector<Vec3> faces;
     add_quad(faces, Vec3(0, 4, -6), Vec3(12, 0, -6), Vec3(12, 0, 6), Vec3(0, 4, 6), 8);
-    add_quad(faces, Vec3(12, 0, -6), Vec3(30, 0, -6), Vec3(30, 0, 6), Vec3(12, 0, 6), 8);
+    add_quad(faces, Vec3(12, 0, -6), Vec3(30, -0.36, -6), Vec3(30, -0.36, 6), Vec3(12, 0, 6), 8);
     auto ground = make(space, Kind::STATIC, Shape3D::concave(faces), Vec3(0.0));
     auto wall = make(space, Kind::STATIC, Shape3D::box(Vec3(1, 2, 12)), Vec3(20.5, 1, 0));
     auto ball = make(space, Kind::RIGID, Shape3D::sphere(0.5), Vec3(0.5, 4.4, 0));
@@ -69,17 +70,17 @@ TEST(PhysicsSpace, SphereRollsDownTriangleRampAndRestsAgainstBox) {
     for (int i = 0; i < 60 * 12; ++i) {
         space.step();
         Vec3 p = ball->get_transform().origin;
-        double surface = p.x < 12 ? 4.0 - p.x / 3.0 : 0.0;
+        double surface = p.x < 12 ? 4.0 - p.x / 3.0 : -0.02 * (p.x - 12);
         // Height of the centre above the surface, measured along the vertical.
         double lift = p.y - surface - (p.x < 12 ? 0.5 * std::sqrt(1.0 + 1.0 / 9.0) : 0.5);
         if (p.x > 1 && p.x < 19) max_lift = std::max(max_lift, lift);
     }
     Vec3 p = ball->get_transform().origin;
-    EXPECT_NEAR(p.x, 20.0 - 0.5, 0.05) << "rests against the box face";
-    EXPECT_NEAR(p.y, 0.5, 0.03);
+    EXPECT_NEAR(p.x, 20.0 - 0.5, 0.01) << "rests against the box face";
+    EXPECT_NEAR(p.y, 0.5 - 0.02 * 7.5, 0.01);
     EXPECT_NEAR(p.z, 0.0, 0.05) << "rolled straight";
-    EXPECT_LT(length(ball->get_linear_velocity()), 0.1);
-    EXPECT_LT(max_lift, 0.1) << "no hops on the triangle seams or at the foot of the ramp";
+    EXPECT_LT(length(ball->get_linear_velocity()), 0.05);
+    EXPECT_LT(max_lift, 0.02) << "no hops on the triangle seams or at the foot of the ramp";
 }
 
 TEST(PhysicsSpace, BackFacesOfTriangleMeshesCollide) {
@@ -329,31 +330,56 @@ TEST(PhysicsSpace, CollisionExceptionsLetPairsPass) {
     EXPECT_TRUE(floor->get_exceptions().empty());
 }
 
-TEST(PhysicsSpace, LayersAndMasksCollideWhenEitherSideLooks) {
+TEST(PhysicsSpace, ABodyCollidesWithWhatIsOnItsMask) {
     struct Case {
-        uint32_t layer_a, mask_a, layer_b, mask_b;
+        uint32_t ball_layer, ball_mask, floor_layer, floor_mask;
         bool collide;
     };
     Case cases[] = {
         {1, 1, 1, 1, true},
-        {0, 1, 1, 1, true},   // a looks at b's layer
-        {1, 0, 0, 1, true},   // b looks at a's layer
-        {0, 1, 0, 1, false},  // nobody is on a layer the other looks at
+        {0, 1, 1, 1, true},   // on no layer itself, it still lands on what it looks at
+        {1, 0, 0, 1, false},  // a static body looking at the ball does not hold it
+        {0, 1, 0, 1, false},
         {2, 2, 1, 1, false},
-        {4, 1, 1, 0, true},
+        {4, 3, 2, 0, true},
     };
     for (const Case& c : cases) {
         PhysicsSpace space;
         auto floor = make(space, Kind::STATIC, Shape3D::box(Vec3(20, 1, 20)), Vec3(0, -0.5, 0));
-        floor->set_collision_layer(c.layer_b);
-        floor->set_collision_mask(c.mask_b);
+        floor->set_collision_layer(c.floor_layer);
+        floor->set_collision_mask(c.floor_mask);
         auto ball = make(space, Kind::RIGID, Shape3D::sphere(0.5), Vec3(0, 1, 0));
-        ball->set_collision_layer(c.layer_a);
-        ball->set_collision_mask(c.mask_a);
+        ball->set_collision_layer(c.ball_layer);
+        ball->set_collision_mask(c.ball_mask);
         run(space, 60);
         bool rested = ball->get_transform().origin.y > 0.4;
-        EXPECT_EQ(rested, c.collide) << c.layer_a << "/" << c.mask_a << " vs " << c.layer_b << "/" << c.mask_b;
+        EXPECT_EQ(rested, c.collide) << c.ball_layer << "/" << c.ball_mask << " on " << c.floor_layer << "/" << c.floor_mask;
     }
+}
+
+TEST(PhysicsSpace, ABodyOffTheOthersMaskBouncesOffWithoutPushing) {
+    // A thrown bomb on no layer, looking at layer 1, hits a car's ball on layer 1.
+    auto throw_at_ball = [](uint32_t bomb_layer, Vec3& ball_velocity, Vec3& bomb_velocity) {
+        PhysicsSpace space;
+        space.set_gravity(Vec3(0.0));
+        auto ball = make(space, Kind::RIGID, Shape3D::sphere(0.5), Vec3(0, 0, 0));
+        ball->set_mass(1.0);
+        auto bomb = make(space, Kind::RIGID, Shape3D::sphere(0.45), Vec3(-3, 0, 0));
+        bomb->set_mass(2.0);
+        bomb->set_bounce(0.35);
+        bomb->set_collision_layer(bomb_layer);
+        bomb->set_collision_mask(1);
+        bomb->set_linear_velocity(Vec3(10, 0, 0));
+        run(space, 30);
+        ball_velocity = ball->get_linear_velocity();
+        bomb_velocity = bomb->get_linear_velocity();
+    };
+    Vec3 ball_v, bomb_v;
+    throw_at_ball(0, ball_v, bomb_v);
+    EXPECT_LT(length(ball_v), 1e-4) << "the car's ball is not pushed";
+    EXPECT_NEAR(bomb_v.x, -3.5, 0.2) << "the bomb bounces back off it as off a wall";
+    throw_at_ball(1, ball_v, bomb_v);
+    EXPECT_GT(ball_v.x, 5.0) << "on the ball's mask, the bomb pushes it";
 }
 
 TEST(PhysicsSpace, TwoSpacesStepSideBySideWithoutTouching) {
@@ -495,4 +521,20 @@ TEST(PhysicsSpace, BadInputIsRefused) {
     EXPECT_GT(Shape3D::sphere(-1)->get_radius(), 0.0);
     EXPECT_GT(Shape3D::box(Vec3(NAN, 1, 1))->get_size().x, 0.0);
     run(space, 5);
+}
+
+TEST(PhysicsSpace, SleepingBodiesWakeWhenTheirSupportChanges) {
+    PhysicsSpace space;
+    auto floor = make(space, Kind::STATIC, Shape3D::box(Vec3(4, 1, 4)), Vec3(0, -0.5, 0));
+    auto ball = make(space, Kind::RIGID, Shape3D::sphere(0.5), Vec3(0, 0.5, 0));
+    auto other_floor = make(space, Kind::STATIC, Shape3D::box(Vec3(4, 1, 4)), Vec3(10, -0.5, 0));
+    auto other_ball = make(space, Kind::RIGID, Shape3D::sphere(0.5), Vec3(10, 0.5, 0));
+    run(space, 240);
+    ASSERT_TRUE(ball->is_sleeping());
+    ASSERT_TRUE(other_ball->is_sleeping());
+    floor->teleport(Transform3D(Basis(1.0), Vec3(0, -5, 0)));
+    other_floor->set_collision_layer(2);  // off the ball's mask
+    run(space, 30);
+    EXPECT_LT(ball->get_transform().origin.y, 0.0);
+    EXPECT_LT(other_ball->get_transform().origin.y, 0.0);
 }

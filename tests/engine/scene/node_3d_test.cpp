@@ -127,3 +127,56 @@ TEST(Node3D, TransformNotificationReachesDescendantsInTree) {
     EXPECT_EQ(w->changes, base + 2);
     expect_vec_near(w->get_global_position(), Vec3(1, 1, 0));
 }
+
+TEST(Templates, DuplicateCopiesSettingsAndSharedData) {
+    struct Mesh {
+        int id = 7;
+    };
+    // A class with data of its own, shared between copies (as meshes are).
+    struct MeshNode : Node3D {
+        std::shared_ptr<Mesh> mesh;
+        MeshNode() : Node3D("MeshNode") {}
+
+    protected:
+        std::unique_ptr<Node> _copy_self() const override {
+            auto c = std::make_unique<MeshNode>();
+            Node3D::_copy_into(*c);
+            c->mesh = mesh;
+            return c;
+        }
+    };
+    auto tmpl = std::make_unique<Node3D>("Tree");
+    tmpl->set_position(Vec3(1, 2, 3));
+    tmpl->set_scale(Vec3(2));
+    tmpl->add_to_group("scenery");
+    tmpl->set_meta("kind", "pine");
+    MeshNode* trunk = tmpl->add_child(std::make_unique<MeshNode>());
+    trunk->mesh = std::make_shared<Mesh>();
+    trunk->hide();
+    trunk->set_unique_name_in_owner(true);
+    trunk->set_owner(tmpl.get());
+    tmpl->create_child<Node>("Plain")->set_process_mode(Node::PROCESS_MODE_ALWAYS);
+
+    SceneTree tree;
+    std::unique_ptr<Node> copy = tmpl->duplicate();
+    Node3D* c = dynamic_cast<Node3D*>(copy.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->get_name(), "Tree");
+    expect_vec_near(c->get_position(), Vec3(1, 2, 3));
+    expect_vec_near(c->get_scale(), Vec3(2));
+    EXPECT_TRUE(c->is_in_group("scenery"));
+    EXPECT_EQ(c->get_meta("kind").as_string(), "pine");
+    auto* ct = dynamic_cast<MeshNode*>(c->get_child(0));
+    ASSERT_NE(ct, nullptr);
+    EXPECT_EQ(ct->mesh, trunk->mesh);  // shared, not copied
+    EXPECT_FALSE(ct->is_visible());
+    EXPECT_EQ(ct->get_owner(), c);
+    EXPECT_EQ(c->get_child(1)->get_process_mode(), Node::PROCESS_MODE_ALWAYS);
+    Node* placed = tree.get_root()->add_child(std::move(copy));
+    EXPECT_EQ(placed->get_node_or_null("%MeshNode"), ct);
+    EXPECT_EQ(tree.get_nodes_in_group("scenery").size(), 1u);
+    expect_vec_near(ct->get_global_position(), Vec3(1, 2, 3));
+    // The template itself is untouched and still off the tree.
+    EXPECT_FALSE(tmpl->is_inside_tree());
+    EXPECT_EQ(tmpl->get_child_count(), 2);
+}

@@ -140,8 +140,8 @@ TEST(Node, MetasHoldAnyVariantIncludingCallables) {
 }
 
 TEST(Node, LifeCycleOrder) {
+    std::vector<std::string> log;  // outlives the tree: the nodes log their exit when it goes
     SceneTree tree;
-    std::vector<std::string> log;
     auto a = std::make_unique<Probe>("A", &log);
     Node* b = a->add_child(std::make_unique<Probe>("B", &log));
     b->add_child(std::make_unique<Probe>("C", &log));

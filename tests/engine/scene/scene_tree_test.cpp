@@ -63,6 +63,32 @@ TEST(SceneTreeProcess, PriorityThenTreeOrder) {
     EXPECT_FALSE(a->is_processing());
 }
 
+TEST(SceneTreeProcess, LargeListsKeepPriorityThenTreeOrder) {
+    // Enough members that the list is rebuilt by a walk instead of a sort.
+    SceneTree tree;
+    Log log;
+    Node* root = tree.get_root();
+    for (int g = 0; g < 10; ++g) {
+        Worker* parent = add_worker(root, "G" + std::to_string(g), &log);
+        if (g % 2) parent->set_process_priority(-3);
+        for (int c = 0; c < 10; ++c) {
+            Worker* w = add_worker(parent, parent->get_name() + "_" + std::to_string(c), &log);
+            w->set_process_priority(c % 2 ? -3 : 0);
+        }
+    }
+    // Expected: all priority -3 nodes in tree order, then the rest in tree order.
+    Log want[2];
+    for (int g = 0; g < 10; ++g) {
+        Node* parent = root->get_child(g);
+        want[parent->get_process_priority() == 0 ? 1 : 0].push_back(parent->get_name());
+        for (Node* c : parent->get_children()) want[c->get_process_priority() == 0 ? 1 : 0].push_back(c->get_name());
+    }
+    Log all = want[0];
+    all.insert(all.end(), want[1].begin(), want[1].end());
+    tree.process_pass(0.016);
+    EXPECT_EQ(log, all);
+}
+
 TEST(SceneTreeProcess, IdleNodesLeaveTheListsAfterOneCall) {
     SceneTree tree;
     Log log;
@@ -149,27 +175,39 @@ TEST(SceneTreeProcess, PauseModes) {
     EXPECT_EQ(log, (Log{"WhenPaused", "Always"}));
 }
 
-TEST(SceneTreeFrame, DeferredCallsAndFreesRunAtEndOfFrame) {
+TEST(SceneTreeFrame, DeferredCallsRunAtEndOfFrameInOrder) {
     SceneTree tree;
     Log log;
     Node* n = tree.get_root()->create_child<Node>("N");
     Node* gone = tree.get_root()->create_child<Node>("Gone");
     n->call_deferred([&] { log.push_back("n"); });
-    gone->call_deferred([&] { log.push_back("gone"); });  // dropped: its node is freed first
+    gone->call_deferred([&] { log.push_back("gone"); });  // dropped: its node is freed before
     tree.call_deferred([&] {
         log.push_back("tree");
-        tree.call_deferred([&] { log.push_back("chained"); });
+        tree.call_deferred([&] { log.push_back("chained"); });  // same flush, next round
     });
     gone->queue_free();
     gone->queue_free();  // twice is fine
-    // Deferred calls are queued before the free runs, but gone is freed by an earlier call:
-    n->call_deferred([&] {});
+    tree.get_root()->remove_child(gone).reset();  // freed at once; the queued free finds nothing
     EXPECT_TRUE(log.empty());
-    // Free gone right now through its parent so its deferred call sees it freed.
-    tree.get_root()->remove_child(gone).reset();
     tree.end_of_frame();
     EXPECT_EQ(log, (Log{"n", "tree", "chained"}));
     EXPECT_EQ(tree.get_root()->get_child_count(), 1);
+}
+
+TEST(SceneTreeFrame, DeferredCallThatKeepsQueueingDoesNotHang) {
+    SceneTree tree;
+    int runs = 0;
+    std::function<void()> again = [&] {
+        ++runs;
+        tree.call_deferred(again);
+    };
+    tree.call_deferred(again);
+    tree.end_of_frame();
+    EXPECT_GT(runs, 1);
+    int after_first = runs;
+    tree.end_of_frame();
+    EXPECT_GT(runs, after_first);
 }
 
 TEST(SceneTreeFrame, QueueFreeParentAndChildTogether) {

@@ -1,0 +1,1005 @@
+#include "engine/render/gl_renderer.h"
+
+#include "engine/core/clock.h"
+#include "engine/render/camera_3d.h"
+#include "engine/render/environment.h"
+#include "engine/render/geometry_instance_3d.h"
+#include "engine/render/render_world.h"
+#include "engine/render/shader_material.h"
+#include "engine/render/standard_material.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstring>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+// Texture units: 0 the shadow map, 1-3 the standard material's, 4+ a program's own samplers.
+constexpr int UNIT_SHADOW = 0;
+constexpr int UNIT_ALBEDO = 1;
+constexpr int UNIT_EMISSION = 2;
+constexpr int UNIT_NORMAL = 3;
+constexpr int UNIT_LIGHT_GRID = 4;
+constexpr int UNIT_USER = 5;
+constexpr int MAX_UNITS = 16;
+
+// Blanks a function's body (keeps line numbers), so a stage never compiles code it cannot run.
+std::string strip_function(const std::string& code, const char* name) {
+    std::regex re(std::string(R"(void\s+)") + name + R"(\s*\(\s*\))");
+    std::smatch m;
+    if (!std::regex_search(code, m, re)) return code;
+    size_t start = size_t(m.position(0));
+    size_t brace = code.find('{', start);
+    if (brace == std::string::npos) return code;
+    int depth = 0;
+    size_t end = brace;
+    for (; end < code.size(); ++end) {
+        if (code[end] == '{') ++depth;
+        if (code[end] == '}' && --depth == 0) break;
+    }
+    if (end >= code.size()) return code;
+    std::string out = code;
+    for (size_t i = start; i <= end; ++i)
+        if (out[i] != '\n') out[i] = ' ';
+    return out;
+}
+
+std::string first_lines(const std::string& text, int n) {
+    std::istringstream in(text);
+    std::string line, out;
+    for (int i = 0; i < n && std::getline(in, line); ++i) out += "    " + line + "\n";
+    return out;
+}
+
+glm::mat4 to_f(const glm::dmat4& m) { return glm::mat4(m); }
+
+}  // namespace
+
+struct GlRenderer::GlMesh {
+    unsigned vao = 0, vbo = 0, ebo = 0;
+    int count = 0;
+    bool indexed = false;
+    bool has[6] = {false, false, false, false, false, false};
+    uint64_t version = 0;
+    uint64_t last_used = 0;
+    ~GlMesh() {
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ebo) glDeleteBuffers(1, &ebo);
+    }
+};
+
+struct GlRenderer::GlTexture {
+    unsigned id = 0;
+    uint64_t version = 0;
+    uint64_t last_used = 0;
+    std::weak_ptr<Texture> owner;
+    ~GlTexture() {
+        if (id) glDeleteTextures(1, &id);
+    }
+};
+
+struct GlRenderer::GlProgram {
+    unsigned id = 0;
+    bool standard = false;  // drawn with the standard material's uniforms
+    const ShaderLibrary::Program* source = nullptr;
+    std::unordered_map<std::string, int> loc;
+    std::vector<std::pair<std::string, int>> user_samplers;  // name, unit
+    uint64_t stamp = 0;
+    int u(const char* name) const {
+        auto it = loc.find(name);
+        return it == loc.end() ? -1 : it->second;
+    }
+    ~GlProgram() {
+        if (id) glDeleteProgram(id);
+    }
+};
+
+struct GlRenderer::Targets {
+    glm::ivec2 size{0};
+    unsigned fbo = 0, color = 0, depth = 0;
+    glm::ivec2 glow_size{0};
+    unsigned glow_fbo[2] = {0, 0}, glow_tex[2] = {0, 0};
+    ~Targets() {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteTextures(1, &color);
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteFramebuffers(2, glow_fbo);
+        glDeleteTextures(2, glow_tex);
+    }
+};
+
+std::unique_ptr<GlRenderer> GlRenderer::create() {
+    std::unique_ptr<GlRenderer> r(new GlRenderer());
+    if (!r->_init()) return nullptr;
+    return r;
+}
+
+GlRenderer::GlRenderer() = default;
+
+GlRenderer::~GlRenderer() {
+    _meshes.clear();
+    _textures.clear();
+    _programs.clear();
+    _targets.reset();
+    glDeleteBuffers(1, &_instance_vbo);
+    glDeleteBuffers(1, &_lights_ubo);
+    glDeleteVertexArrays(1, &_empty_vao);
+    glDeleteTextures(1, &_white_tex);
+    glDeleteTextures(1, &_normal_tex);
+    glDeleteFramebuffers(1, &_shadow_fbo);
+    glDeleteTextures(1, &_shadow_tex);
+    glDeleteTextures(1, &_light_grid_tex);
+}
+
+bool GlRenderer::_init() {
+    if (epoxy_gl_version() < 33) {
+        std::fprintf(stderr, "GlRenderer: OpenGL 3.3 fehlt\n");
+        return false;
+    }
+    _common_source = ShaderLibrary::get().read_source("lighting.glsl");
+    if (_common_source.empty()) {
+        std::fprintf(stderr, "GlRenderer: materials/lighting.glsl fehlt\n");
+        return false;
+    }
+    glGenBuffers(1, &_instance_vbo);
+    glGenBuffers(1, &_lights_ubo);
+    glBindBuffer(GL_UNIFORM_BUFFER, _lights_ubo);
+    glBufferData(GL_UNIFORM_BUFFER, MAX_FRAME_LIGHTS * 4 * 16, nullptr, GL_DYNAMIC_DRAW);
+    glGenVertexArrays(1, &_empty_vao);
+    auto one_pixel = [](unsigned& tex, const uint8_t rgba[4]) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    };
+    const uint8_t white[4] = {255, 255, 255, 255}, flat[4] = {128, 128, 255, 255};
+    one_pixel(_white_tex, white);
+    one_pixel(_normal_tex, flat);
+    glGenTextures(1, &_light_grid_tex);
+    glBindTexture(GL_TEXTURE_2D, _light_grid_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, LIGHT_GRID_CELLS * 2, LIGHT_GRID_CELLS, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGenTextures(1, &_shadow_tex);
+    glBindTexture(GL_TEXTURE_2D, _shadow_tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &_shadow_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadow_tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) {
+        std::fprintf(stderr, "GlRenderer: Schattenpuffer unvollständig\n");
+        return false;
+    }
+    // The built-in passes must work; a broken one means no usable renderer.
+    for (const char* name : {"sky", "post", "glow"}) {
+        const ShaderLibrary::Program& src = ShaderLibrary::get().program(name);
+        if (!src.ok || !_build_program(std::string("pass:") + name, name, src, "", false)) return false;
+    }
+    StandardMaterial probe;
+    if (!_scene_program(&probe, false, nullptr) || !_programs["std:0"]) {
+        std::fprintf(stderr, "GlRenderer: das Standardmaterial lässt sich nicht übersetzen\n");
+        return false;
+    }
+    return true;
+}
+
+size_t GlRenderer::failed_program_count() const {
+    size_t n = 0;
+    for (auto& [k, p] : _programs)
+        if (!p) ++n;
+    return n;
+}
+
+GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const std::string& name,
+                                                  const ShaderLibrary::Program& src, const std::string& defines,
+                                                  bool scene) {
+    auto compile = [&](GLenum stage, const std::string& text, std::string& log) -> unsigned {
+        unsigned sh = glCreateShader(stage);
+        const char* p = text.c_str();
+        glShaderSource(sh, 1, &p, nullptr);
+        glCompileShader(sh);
+        int ok = 0;
+        glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char buf[4096];
+            glGetShaderInfoLog(sh, sizeof buf, nullptr, buf);
+            log = buf;
+            glDeleteShader(sh);
+            return 0;
+        }
+        return sh;
+    };
+    std::string vs, fs;
+    if (scene) {
+        std::string vcode = strip_function(src.code, "fragment");
+        std::string fcode = strip_function(src.code, "vertex");
+        auto assemble = [&](const char* stage, const std::string& code) {
+            return std::string("#version 330 core\n#define ") + stage + "\n" + defines + "#define QUIMO_DECLS\n#line 1 1\n" +
+                   _common_source + "\n#undef QUIMO_DECLS\n#line 1 2\n" + code + "\n#define QUIMO_MAIN\n#line 1 1\n" +
+                   _common_source + "\n";
+        };
+        vs = assemble("VERTEX_STAGE", vcode);
+        fs = assemble("FRAGMENT_STAGE", fcode);
+    } else {
+        vs = "#version 330 core\n#define VERTEX_STAGE\n" + defines + "#line 1 2\n" + src.code;
+        fs = "#version 330 core\n#define FRAGMENT_STAGE\n" + defines + "#line 1 2\n" + src.code;
+    }
+    std::string log;
+    unsigned v = compile(GL_VERTEX_SHADER, vs, log);
+    unsigned f = v ? compile(GL_FRAGMENT_SHADER, fs, log) : 0;
+    unsigned prog = 0;
+    if (v && f) {
+        prog = glCreateProgram();
+        glAttachShader(prog, v);
+        glAttachShader(prog, f);
+        glLinkProgram(prog);
+        int ok = 0;
+        glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char buf[4096];
+            glGetProgramInfoLog(prog, sizeof buf, nullptr, buf);
+            log = buf;
+            glDeleteProgram(prog);
+            prog = 0;
+        }
+    }
+    if (v) glDeleteShader(v);
+    if (f) glDeleteShader(f);
+    if (!prog) {
+        ShaderLibrary::get().report_failure(name, "Übersetzung fehlgeschlagen:\n" + first_lines(log, 12));
+        _programs[key] = nullptr;
+        return nullptr;
+    }
+    auto p = std::make_unique<GlProgram>();
+    p->id = prog;
+    p->source = &src;
+    int count = 0;
+    glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
+    glUseProgram(prog);
+    int next_unit = UNIT_USER;
+    for (int i = 0; i < count; ++i) {
+        char buf[256];
+        int len = 0, size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(prog, GLuint(i), sizeof buf, &len, &size, &type, buf);
+        std::string uname(buf, size_t(len));
+        size_t br = uname.find('[');
+        if (br != std::string::npos) uname.resize(br);
+        int l = glGetUniformLocation(prog, uname.c_str());
+        if (l < 0) continue;
+        p->loc[uname] = l;
+        if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW) {
+            int unit;
+            if (uname == "u_shadow_map")
+                unit = UNIT_SHADOW;
+            else if (uname == "u_albedo_tex")
+                unit = UNIT_ALBEDO;
+            else if (uname == "u_emission_tex")
+                unit = UNIT_EMISSION;
+            else if (uname == "u_normal_tex")
+                unit = UNIT_NORMAL;
+            else if (uname == "u_light_grid")
+                unit = UNIT_LIGHT_GRID;
+            else if (!scene)
+                unit = next_unit - UNIT_USER, ++next_unit;
+            else
+                unit = next_unit < MAX_UNITS ? next_unit++ : MAX_UNITS - 1;
+            glUniform1i(l, unit);
+            if (scene && unit >= UNIT_USER) p->user_samplers.push_back({uname, unit});
+        }
+    }
+    unsigned block = glGetUniformBlockIndex(prog, "Lights");
+    if (block != GL_INVALID_INDEX) glUniformBlockBinding(prog, block, 0);
+    _bound = nullptr;
+    GlProgram* raw = p.get();
+    _programs[key] = std::move(p);
+    return raw;
+}
+
+GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass, const GeometryInstance3D*) {
+    std::string defines;
+    std::string key;
+    const ShaderLibrary::Program* src = nullptr;
+    bool standard = true;
+    if (m->kind() == Material::Kind::SHADER) {
+        auto* sm = static_cast<ShaderMaterial*>(m);
+        const ShaderLibrary::Program& p = ShaderLibrary::get().program(sm->get_program_name());
+        key = "prog:" + sm->get_program_name() + (shadow_pass ? ":s" : "");
+        auto it = _programs.find(key);
+        if (it != _programs.end() && it->second) return it->second.get();
+        if (p.ok && it == _programs.end()) {
+            if (p.has_vertex) defines += "#define HAS_VERTEX_FN\n";
+            if (p.has_fragment) defines += "#define HAS_FRAGMENT_FN\n";
+            if (p.has_mode("unshaded")) defines += "#define UNSHADED\n";
+            if (p.has_mode("blend_add")) defines += "#define BLEND_ADD\n";
+            if (shadow_pass) defines += "#define SHADOW_PASS\n";
+            if (GlProgram* gp = _build_program(key, sm->get_program_name(), p, defines, true)) return gp;
+        }
+        // Missing or broken: the plain lit material (reported once by the library).
+        defines.clear();
+        src = nullptr;
+    }
+    uint32_t bits = 0;
+    const StandardMaterial* sm = m->kind() == Material::Kind::STANDARD ? static_cast<StandardMaterial*>(m) : nullptr;
+    if (sm) {
+        if (sm->albedo_texture) bits |= 1;
+        if (sm->vertex_color_use_as_albedo) bits |= 2;
+        if (sm->emission_enabled) bits |= 4;
+        if (sm->emission_enabled && sm->emission_texture) bits |= 8;
+        if (sm->normal_enabled && sm->normal_texture) bits |= 16;
+        if (sm->shading_mode == StandardMaterial::ShadingMode::UNSHADED) bits |= 32;
+        if (sm->transparency == StandardMaterial::Transparency::ALPHA_SCISSOR) bits |= 64;
+        if (sm->billboard_mode == StandardMaterial::BillboardMode::ENABLED) bits |= 128;
+        if (sm->billboard_mode == StandardMaterial::BillboardMode::FIXED_Y) bits |= 256;
+        if (sm->fixed_size) bits |= 512;
+        if (sm->blend_mode == StandardMaterial::BlendMode::ADD) bits |= 1024;
+    }
+    if (shadow_pass) bits &= (1 | 64 | 128 | 256 | 512);  // only what changes shape or coverage
+    key = "std:" + std::to_string(bits) + (shadow_pass ? ":s" : "");
+    auto it = _programs.find(key);
+    if (it != _programs.end()) return it->second.get();
+    static const char* names[] = {"ALBEDO_TEXTURE", "VERTEX_COLOR_ALBEDO", "EMISSION_ON", "EMISSION_TEXTURE",
+                                  "NORMAL_MAP",     "UNSHADED",            "ALPHA_SCISSOR", "BILLBOARD_ENABLED",
+                                  "BILLBOARD_FIXED_Y", "FIXED_SIZE",       "BLEND_ADD"};
+    for (int i = 0; i < 11; ++i)
+        if (bits & (1u << i)) defines += std::string("#define ") + names[i] + "\n";
+    defines += "#define HAS_FRAGMENT_FN\n";
+    if (shadow_pass) defines += "#define SHADOW_PASS\n";
+    src = &ShaderLibrary::get().program("standard");
+    if (!src->ok) return nullptr;
+    GlProgram* gp = _build_program(key, "standard", *src, defines, true);
+    if (gp) gp->standard = standard;
+    return gp;
+}
+
+GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
+    const Mesh::Surface* s = mesh->get_surface(surface);
+    if (!s) return nullptr;
+    uint64_t key = mesh->get_id() * 4096 + uint64_t(surface & 4095);
+    auto& slot = _meshes[key];
+    if (slot && slot->version == s->version) {
+        slot->last_used = _frame_number;
+        return slot.get();
+    }
+    slot = std::make_unique<GlMesh>();
+    GlMesh& g = *slot;
+    g.version = s->version;
+    g.last_used = _frame_number;
+    const SurfaceArrays& a = s->arrays;
+    size_t n = a.positions.size();
+    size_t bytes = n * 12 + a.normals.size() * 12 + a.tangents.size() * 16 + a.uvs.size() * 8 + a.uv2s.size() * 8 +
+                   a.colors.size() * 16;
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_STATIC_DRAW);
+    size_t off = 0;
+    auto put = [&](int loc, const void* data, size_t count, int comps) {
+        if (count == 0) {
+            glDisableVertexAttribArray(GLuint(loc));
+            return;
+        }
+        size_t sz = count * size_t(comps) * 4;
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data);
+        glEnableVertexAttribArray(GLuint(loc));
+        glVertexAttribPointer(GLuint(loc), comps, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(off));
+        g.has[loc] = true;
+        off += sz;
+    };
+    put(0, a.positions.data(), n, 3);
+    put(1, a.normals.data(), a.normals.size(), 3);
+    put(2, a.tangents.data(), a.tangents.size(), 4);
+    put(3, a.uvs.data(), a.uvs.size(), 2);
+    put(4, a.uv2s.data(), a.uv2s.size(), 2);
+    put(5, a.colors.data(), a.colors.size(), 4);
+    // Per-instance stream: the model matrix, colour and light indices.
+    glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
+    for (int loc = 6; loc <= 12; ++loc) {
+        glEnableVertexAttribArray(GLuint(loc));
+        glVertexAttribDivisor(GLuint(loc), 1);
+    }
+    if (!a.indices.empty()) {
+        glGenBuffers(1, &g.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(a.indices.size() * 4), a.indices.data(), GL_STATIC_DRAW);
+        g.indexed = true;
+        g.count = int(a.indices.size());
+    } else {
+        g.count = int(n);
+    }
+    glBindVertexArray(0);
+    return &g;
+}
+
+unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repeat) {
+    if (!tex) return _white_tex;
+    uint64_t key = tex->get_id() * 32 + uint64_t(filter) * 2 + (repeat ? 1 : 0);
+    auto& slot = _textures[key];
+    uint64_t version = tex->get_content_version();
+    if (slot && slot->version == version) {
+        slot->last_used = _frame_number;
+        return slot->id;
+    }
+    std::shared_ptr<Image> img = tex->get_image();
+    if (!img || img->is_empty()) {
+        _textures.erase(key);
+        return _white_tex;
+    }
+    if (!slot) {
+        slot = std::make_unique<GlTexture>();
+        glGenTextures(1, &slot->id);
+    }
+    slot->version = version;
+    slot->last_used = _frame_number;
+    glBindTexture(GL_TEXTURE_2D, slot->id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->get_width(), img->get_height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 img->data());
+    using F = StandardMaterial::TextureFilter;
+    F f = F(filter);
+    bool nearest = f == F::NEAREST || f == F::NEAREST_MIPMAP;
+    if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    GLint min = mipmaps ? (nearest ? GL_NEAREST_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_LINEAR) : (nearest ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, nearest ? GL_NEAREST : GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+    if (f == F::LINEAR_MIPMAP_ANISOTROPIC && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
+    return slot->id;
+}
+
+void GlRenderer::_ensure_targets(glm::ivec2 size) {
+    if (_targets && _targets->size == size) return;
+    _targets = std::make_unique<Targets>();
+    Targets& t = *_targets;
+    t.size = size;
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, size.x, size.y, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    t.glow_size = glm::max(size / 4, glm::ivec2(1));
+    glGenTextures(2, t.glow_tex);
+    glGenFramebuffers(2, t.glow_fbo);
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, t.glow_tex[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, t.glow_size.x, t.glow_size.y, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.glow_tex[i], 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+namespace {
+
+struct Ambient {
+    glm::vec3 sky{0}, ground{0};
+};
+
+Ambient ambient_of(const Environment* env) {
+    Ambient a;
+    if (!env) {
+        a.sky = a.ground = FrameBuilder::to_linear(Color(0.3f, 0.3f, 0.3f));
+        return a;
+    }
+    using A = Environment::AmbientSource;
+    auto sky = [&] {
+        const ProceduralSky& s = env->sky;
+        Ambient r;
+        r.sky = glm::mix(FrameBuilder::to_linear(s.sky_top_color), FrameBuilder::to_linear(s.sky_horizon_color), 0.4f) *
+                float(s.sky_energy);
+        r.ground = glm::mix(FrameBuilder::to_linear(s.ground_horizon_color), FrameBuilder::to_linear(s.ground_bottom_color),
+                            0.5f) * float(s.sky_energy);
+        return r;
+    };
+    switch (env->ambient_light_source) {
+        case A::DISABLED: break;
+        case A::COLOR: a.sky = a.ground = FrameBuilder::to_linear(env->ambient_light_color); break;
+        case A::SKY: {
+            Ambient s = sky();
+            glm::vec3 c = FrameBuilder::to_linear(env->ambient_light_color);
+            float k = float(clampd(env->ambient_light_sky_contribution, 0.0, 1.0));
+            a.sky = glm::mix(c, s.sky, k);
+            a.ground = glm::mix(c, s.ground, k);
+            break;
+        }
+        case A::BACKGROUND:
+            if (env->background_mode == Environment::Background::SKY) {
+                a = sky();
+            } else {
+                Color bg = env->background_mode == Environment::Background::COLOR ? env->background_color
+                                                                                    : Color(0.3f, 0.3f, 0.3f);
+                a.sky = a.ground = FrameBuilder::to_linear(bg);
+            }
+            break;
+    }
+    a.sky *= float(env->ambient_light_energy);
+    a.ground *= float(env->ambient_light_energy);
+    return a;
+}
+
+}  // namespace
+
+void GlRenderer::_upload_frame_uniforms(GlProgram& p, bool shadow_pass) {
+    uint64_t stamp = _frame_number * 2 + (shadow_pass ? 1 : 0);
+    if (p.stamp == stamp) return;
+    p.stamp = stamp;
+    const RenderFrame& f = _frame;
+    glm::mat4 view = shadow_pass ? glm::mat4(1.0f) : to_f(f.view);
+    glm::mat4 proj = shadow_pass ? to_f(f.shadow_view_projection) : to_f(f.projection);
+    glUniformMatrix4fv(p.u("u_view"), 1, GL_FALSE, &view[0][0]);
+    glUniformMatrix4fv(p.u("u_projection"), 1, GL_FALSE, &proj[0][0]);
+    glm::vec3 cam(f.camera_position);
+    glUniform3fv(p.u("u_camera_pos"), 1, &cam[0]);
+    glUniform1f(p.u("u_time"), float(f.time));
+    glUniform2f(p.u("u_viewport_size"), float(f.size.x), float(f.size.y));
+    if (shadow_pass) return;
+    glUniform1i(p.u("u_has_sun"), f.has_sun ? 1 : 0);
+    glUniform3fv(p.u("u_sun_dir"), 1, &f.sun_direction[0]);
+    glUniform3fv(p.u("u_sun_color"), 1, &f.sun_color[0]);
+    glUniform1f(p.u("u_sun_specular"), f.sun_specular);
+    glUniform1i(p.u("u_shadow_enabled"), f.sun_shadow ? 1 : 0);
+    glm::mat4 sm = to_f(f.shadow_view_projection);
+    glUniformMatrix4fv(p.u("u_shadow_matrix"), 1, GL_FALSE, &sm[0][0]);
+    glUniform1f(p.u("u_shadow_bias"), f.sun_shadow_bias);
+    glUniform1f(p.u("u_shadow_texel"), 1.0f / SHADOW_MAP_SIZE);
+    Ambient a = ambient_of(f.environment);
+    glUniform3fv(p.u("u_ambient_sky"), 1, &a.sky[0]);
+    glUniform3fv(p.u("u_ambient_ground"), 1, &a.ground[0]);
+    glUniform1i(p.u("u_light_grid_on"), f.light_grid.empty() ? 0 : 1);
+    glUniform2f(p.u("u_light_grid_origin"), float(f.light_grid_origin.x), float(f.light_grid_origin.y));
+    glUniform1f(p.u("u_light_grid_cell"), float(LIGHT_GRID_CELL_SIZE));
+    glUniform1i(p.u("u_light_grid_cells"), LIGHT_GRID_CELLS);
+    const Environment* env = f.environment;
+    bool fog = env && env->fog_enabled;
+    glUniform1i(p.u("u_fog_enabled"), fog ? 1 : 0);
+    if (fog) {
+        glm::vec3 fc = FrameBuilder::to_linear(env->fog_light_color) * float(env->fog_light_energy);
+        glUniform3fv(p.u("u_fog_color"), 1, &fc[0]);
+        glUniform1f(p.u("u_fog_density"), float(env->fog_density));
+        glUniform1f(p.u("u_fog_height"), float(env->fog_height));
+        glUniform1f(p.u("u_fog_height_density"), float(env->fog_height_density));
+    }
+}
+
+namespace {
+
+void set_uniform(int loc, const ShaderParam& v) {
+    if (loc < 0) return;
+    switch (v.type()) {
+        case ShaderParam::Type::FLOAT: glUniform1f(loc, v.as_float()); break;
+        case ShaderParam::Type::INT: glUniform1i(loc, v.as_int()); break;
+        case ShaderParam::Type::BOOL: glUniform1i(loc, v.as_bool() ? 1 : 0); break;
+        case ShaderParam::Type::VEC2: {
+            glm::vec4 x = v.as_vec4();
+            glUniform2f(loc, x.x, x.y);
+            break;
+        }
+        case ShaderParam::Type::VEC3: {
+            glm::vec4 x = v.as_vec4();
+            glUniform3f(loc, x.x, x.y, x.z);
+            break;
+        }
+        case ShaderParam::Type::VEC4:
+        case ShaderParam::Type::COLOR: {
+            // A colour uniform may be declared vec3 or vec4; both calls are harmless when one fails.
+            glm::vec4 x = v.as_vec4();
+            glUniform4f(loc, x.x, x.y, x.z, x.w);
+            glUniform3f(loc, x.x, x.y, x.z);
+            break;
+        }
+        case ShaderParam::Type::MAT4: glUniformMatrix4fv(loc, 1, GL_FALSE, &(*v.mat4_ptr())[0][0]); break;
+        case ShaderParam::Type::VEC4_ARRAY: {
+            const auto* a = v.array_ptr();
+            if (!a->empty()) glUniform4fv(loc, GLsizei(a->size()), &(*a)[0][0]);
+            break;
+        }
+        default: break;
+    }
+}
+
+}  // namespace
+
+void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstance3D* params_node) {
+    glUniform1f(p.u("u_alpha_scissor"), 0.5f);
+    if (p.standard) {
+        const StandardMaterial* sm = m->kind() == Material::Kind::STANDARD ? static_cast<StandardMaterial*>(m) : nullptr;
+        static const std::shared_ptr<StandardMaterial> fallback = StandardMaterial::create(Color(0.8f, 0.8f, 0.8f), 0.8);
+        if (!sm) sm = fallback.get();
+        glUniform4f(p.u("u_albedo"), sm->albedo_color.r, sm->albedo_color.g, sm->albedo_color.b, sm->albedo_color.a);
+        glUniform1f(p.u("u_roughness"), float(sm->roughness));
+        glUniform1f(p.u("u_metallic"), float(sm->metallic));
+        glUniform1f(p.u("u_specular"), float(sm->specular));
+        glUniform3f(p.u("u_emission"), sm->emission.r, sm->emission.g, sm->emission.b);
+        glUniform1f(p.u("u_emission_energy"), float(sm->emission_energy));
+        glUniform1f(p.u("u_normal_scale"), float(sm->normal_scale));
+        glUniform3f(p.u("u_uv1_scale"), float(sm->uv1_scale.x), float(sm->uv1_scale.y), float(sm->uv1_scale.z));
+        glUniform3f(p.u("u_uv1_offset"), float(sm->uv1_offset.x), float(sm->uv1_offset.y), float(sm->uv1_offset.z));
+        glUniform1f(p.u("u_alpha_scissor"), float(sm->alpha_scissor_threshold));
+        using F = StandardMaterial::TextureFilter;
+        bool mips = sm->texture_filter == F::LINEAR_MIPMAP || sm->texture_filter == F::NEAREST_MIPMAP ||
+                    sm->texture_filter == F::LINEAR_MIPMAP_ANISOTROPIC;
+        int filter = int(sm->texture_filter);
+        glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
+        glBindTexture(GL_TEXTURE_2D, _texture(sm->albedo_texture.get(), mips, filter, sm->texture_repeat));
+        glActiveTexture(GL_TEXTURE0 + UNIT_EMISSION);
+        glBindTexture(GL_TEXTURE_2D, _texture(sm->emission_texture.get(), mips, filter, sm->texture_repeat));
+        glActiveTexture(GL_TEXTURE0 + UNIT_NORMAL);
+        glBindTexture(GL_TEXTURE_2D,
+                      sm->normal_texture ? _texture(sm->normal_texture.get(), mips, filter, sm->texture_repeat) : _normal_tex);
+    } else if (m->kind() == Material::Kind::SHADER) {
+        auto* shm = static_cast<ShaderMaterial*>(m);
+        const auto& params = shm->get_shader_parameters();
+        for (const auto& [name, unit] : p.user_samplers) {
+            unsigned id = _white_tex;
+            auto it = params.find(name);
+            ShaderParam inst = params_node ? params_node->get_instance_shader_parameter(name) : ShaderParam();
+            const ShaderParam* tp = !inst.is_none() ? &inst : (it != params.end() ? &it->second : nullptr);
+            if (tp && tp->as_texture()) id = _texture(tp->as_texture().get(), true, int(StandardMaterial::TextureFilter::LINEAR_MIPMAP), true);
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, id);
+        }
+        for (const auto& [name, value] : params)
+            if (value.type() != ShaderParam::Type::TEXTURE) set_uniform(p.u(name.c_str()), value);
+    }
+    if (params_node)
+        for (const auto& [name, value] : params_node->get_instance_shader_parameters())
+            if (value.type() != ShaderParam::Type::TEXTURE) set_uniform(p.u(name.c_str()), value);
+}
+
+namespace {
+
+struct RenderState {
+    bool blend = false, additive = false, depth_test = true, depth_write = true, prepass = false;
+    int cull = 0;  // 0 back, 1 front, 2 none
+};
+
+RenderState state_of(Material* m, const GeometryInstance3D*, bool transparent) {
+    RenderState s;
+    if (m->kind() == Material::Kind::STANDARD) {
+        auto* sm = static_cast<StandardMaterial*>(m);
+        s.blend = transparent;
+        s.additive = sm->blend_mode == StandardMaterial::BlendMode::ADD;
+        s.depth_test = !sm->no_depth_test;
+        s.depth_write = !transparent;
+        s.prepass = sm->transparency == StandardMaterial::Transparency::ALPHA_DEPTH_PRE_PASS;
+        s.cull = sm->cull_mode == StandardMaterial::CullMode::BACK ? 0 : sm->cull_mode == StandardMaterial::CullMode::FRONT ? 1 : 2;
+    } else {
+        const ShaderLibrary::Program& p = ShaderLibrary::get().program(static_cast<ShaderMaterial*>(m)->get_program_name());
+        s.blend = transparent;
+        s.additive = p.has_mode("blend_add");
+        s.depth_test = !(p.has_mode("depth_test_disabled") || p.has_mode("depth_test_disable"));
+        s.depth_write = p.has_mode("depth_draw_always") || (!transparent && !p.has_mode("depth_draw_never"));
+        s.cull = p.has_mode("cull_disabled") ? 2 : p.has_mode("cull_front") ? 1 : 0;
+    }
+    return s;
+}
+
+void apply_state(const RenderState& s) {
+    if (s.blend) {
+        glEnable(GL_BLEND);
+        if (s.additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    if (s.depth_test)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthMask(s.depth_write ? GL_TRUE : GL_FALSE);
+    if (s.cull == 2) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(s.cull == 1 ? GL_FRONT : GL_BACK);
+    }
+}
+
+}  // namespace
+
+void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent) {
+    Material* last_material = nullptr;
+    GlProgram* last_program = nullptr;
+    for (const RenderFrame::Batch& b : batches) {
+        const DrawItem& it = *b.item;
+        GlProgram* p = _scene_program(it.material, shadow_pass, it.params_node);
+        if (!p) continue;
+        if (p != _bound) {
+            glUseProgram(p->id);
+            _bound = p;
+            ++_program_switches;
+        }
+        _upload_frame_uniforms(*p, shadow_pass);
+        if (it.material != last_material || p != last_program || it.params_node) {
+            _apply_material(*p, it.material, it.params_node);
+            last_material = it.params_node ? nullptr : it.material;
+            last_program = p;
+        }
+        RenderState st = state_of(it.material, it.params_node, transparent);
+        if (shadow_pass) {
+            st.blend = false;
+            st.depth_write = true;
+            st.depth_test = true;
+            st.cull = 2;
+        }
+        GlMesh* gm = _mesh(it.mesh, it.surface);
+        if (!gm) continue;
+        glBindVertexArray(gm->vao);
+        if (!gm->has[1]) glVertexAttrib3f(1, 0, 1, 0);
+        if (!gm->has[2]) glVertexAttrib4f(2, 1, 0, 0, 1);
+        if (!gm->has[3]) glVertexAttrib2f(3, 0, 0);
+        if (!gm->has[4]) glVertexAttrib2f(4, 0, 0);
+        if (!gm->has[5]) glVertexAttrib4f(5, 1, 1, 1, 1);
+        glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
+        size_t base = size_t(b.first) * sizeof(InstanceData);
+        for (int k = 0; k < 4; ++k)
+            glVertexAttribPointer(GLuint(6 + k), 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(base + size_t(k) * 16));
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 64));
+        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 80));
+        glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 96));
+        auto draw = [&] {
+            if (gm->indexed)
+                glDrawElementsInstanced(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+            else
+                glDrawArraysInstanced(GL_TRIANGLES, 0, gm->count, GLsizei(b.count));
+            if (shadow_pass)
+                ++_frame.stats.shadow_draw_calls;
+            else
+                ++_frame.stats.draw_calls;
+        };
+        if (st.prepass && !shadow_pass) {
+            // Depth first, then colour where this surface is the nearest.
+            RenderState d = st;
+            d.blend = false;
+            d.depth_write = true;
+            apply_state(d);
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            draw();
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            st.depth_write = false;
+            apply_state(st);
+            glDepthFunc(GL_LEQUAL);
+            draw();
+            glDepthFunc(GL_LESS);
+        } else {
+            apply_state(st);
+            draw();
+        }
+    }
+    glBindVertexArray(0);
+}
+
+void GlRenderer::_draw_sky() {
+    GlProgram* p = _programs["pass:sky"].get();
+    if (!p) return;
+    glUseProgram(p->id);
+    _bound = p;
+    const Environment* env = _frame.environment;
+    bool use_sky = env && env->background_mode == Environment::Background::SKY && _frame.has_camera;
+    Color bg = env && env->background_mode == Environment::Background::COLOR ? env->background_color : Color(0.3f, 0.3f, 0.3f);
+    glm::vec3 bgl = FrameBuilder::to_linear(bg) * float(env ? env->background_energy : 1.0);
+    glUniform3fv(p->u("u_background"), 1, &bgl[0]);
+    glUniform1i(p->u("u_use_sky"), use_sky ? 1 : 0);
+    if (use_sky) {
+        glm::mat4 ivp = glm::mat4(glm::inverse(_frame.projection * _frame.view));
+        glUniformMatrix4fv(p->u("u_inv_view_projection"), 1, GL_FALSE, &ivp[0][0]);
+        glm::vec3 cam(_frame.camera_position);
+        glUniform3fv(p->u("u_camera_pos"), 1, &cam[0]);
+        const ProceduralSky& s = env->sky;
+        auto c3 = [&](const char* n, const Color& c) {
+            glm::vec3 l = FrameBuilder::to_linear(c);
+            glUniform3fv(p->u(n), 1, &l[0]);
+        };
+        c3("u_sky_top", s.sky_top_color);
+        c3("u_sky_horizon", s.sky_horizon_color);
+        c3("u_ground_bottom", s.ground_bottom_color);
+        c3("u_ground_horizon", s.ground_horizon_color);
+        glUniform1f(p->u("u_sky_curve"), float(s.sky_curve));
+        glUniform1f(p->u("u_ground_curve"), float(s.ground_curve));
+        glUniform1f(p->u("u_sky_energy"), float(s.sky_energy * env->background_energy));
+        glUniform1i(p->u("u_has_sun"), _frame.has_sun ? 1 : 0);
+        glUniform3fv(p->u("u_sun_dir"), 1, &_frame.sun_direction[0]);
+        glUniform3fv(p->u("u_sun_color"), 1, &_frame.sun_color[0]);
+        glUniform1f(p->u("u_sun_angle_min"), float(s.sun_angle_min));
+        glUniform1f(p->u("u_sun_angle_max"), float(std::max(s.sun_angle_max, s.sun_angle_min + 0.01)));
+        glUniform1f(p->u("u_sun_curve"), float(s.sun_curve));
+        glUniform1f(p->u("u_stars"), float(s.stars));
+        bool fog = env->fog_enabled;
+        glUniform1i(p->u("u_fog_enabled"), fog ? 1 : 0);
+        glm::vec3 fc = FrameBuilder::to_linear(env->fog_light_color) * float(env->fog_light_energy);
+        glUniform3fv(p->u("u_fog_color"), 1, &fc[0]);
+        glUniform1f(p->u("u_fog_sky_affect"), float(env->fog_sky_affect));
+    }
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(_empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+}
+
+void GlRenderer::_post(glm::ivec2 size) {
+    const Environment* env = _frame.environment;
+    Targets& t = *_targets;
+    bool glow = env && env->glow_enabled;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(_empty_vao);
+    if (glow) {
+        GlProgram* g = _programs["pass:glow"].get();
+        if (g) {
+            glUseProgram(g->id);
+            glViewport(0, 0, t.glow_size.x, t.glow_size.y);
+            glActiveTexture(GL_TEXTURE0);
+            // Threshold pass from the full frame into the first glow target.
+            glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[0]);
+            glBindTexture(GL_TEXTURE_2D, t.color);
+            glUniform1i(g->u("u_threshold_pass"), 1);
+            glUniform2f(g->u("u_texel"), 1.0f / size.x * 2.0f, 1.0f / size.y * 2.0f);
+            glUniform1f(g->u("u_threshold"), float(env->glow_hdr_threshold));
+            glUniform1f(g->u("u_bloom"), float(env->glow_bloom));
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glUniform1i(g->u("u_threshold_pass"), 0);
+            glUniform1f(g->u("u_strength"), float(env->glow_strength));
+            glUniform2f(g->u("u_texel"), 1.0f / t.glow_size.x, 1.0f / t.glow_size.y);
+            for (int pass = 0; pass < 2; ++pass) {
+                glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[1]);
+                glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
+                glUniform2f(g->u("u_direction"), 1, 0);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+                glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[0]);
+                glBindTexture(GL_TEXTURE_2D, t.glow_tex[1]);
+                glUniform2f(g->u("u_direction"), 0, 1);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+            }
+        }
+    }
+    GlProgram* p = _programs["pass:post"].get();
+    glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
+    glViewport(0, 0, size.x, size.y);
+    if (!p) return;
+    glUseProgram(p->id);
+    _bound = nullptr;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
+    glUniform1i(p->u("u_color"), 0);
+    glUniform1i(p->u("u_glow"), 1);
+    glUniform1i(p->u("u_glow_enabled"), glow ? 1 : 0);
+    glUniform1f(p->u("u_glow_intensity"), float(env ? env->glow_intensity : 0.0));
+    glUniform1i(p->u("u_tonemap"), env ? int(env->tonemap_mode) : 0);
+    glUniform1f(p->u("u_exposure"), float(env ? env->tonemap_exposure : 1.0));
+    glUniform1f(p->u("u_white"), float(env ? env->tonemap_white : 1.0));
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::_purge() {
+    if (_frame_number % 120 != 0) return;
+    for (auto it = _meshes.begin(); it != _meshes.end();)
+        it = _frame_number - it->second->last_used > 600 ? _meshes.erase(it) : std::next(it);
+    for (auto it = _textures.begin(); it != _textures.end();)
+        it = _frame_number - it->second->last_used > 600 ? _textures.erase(it) : std::next(it);
+}
+
+void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
+    if (size.x <= 0 || size.y <= 0) return;
+    size = glm::min(size, glm::ivec2(16384));
+    ++_frame_number;
+    _program_switches = 0;
+    double now = double(Clock::us()) / 1e6;
+    if (_last_clock >= 0) _time += std::min(now - _last_clock, 0.25);
+    _last_clock = now;
+    RenderWorld* rw = RenderWorld::of(world);
+    if (rw) {
+        Camera3D* cam = rw->get_current_camera();
+        if (cam) cam->set_viewport_size(Vec2(size));
+        FrameBuilder::build(*rw, cam, size, _time, _frame);
+    } else {
+        _frame.clear();
+        _frame.size = size;
+    }
+    FrameBuilder::batch(_frame);
+    _ensure_targets(size);
+
+    // Stream of instances and the light table for this frame.
+    glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
+    size_t bytes = _frame.batched_instances.size() * sizeof(InstanceData);
+    if (bytes > _instance_capacity) {
+        _instance_capacity = std::max(bytes, _instance_capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instance_capacity), nullptr, GL_STREAM_DRAW);
+    } else {
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instance_capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), _frame.batched_instances.data());
+    {
+        std::vector<glm::vec4> table(size_t(MAX_FRAME_LIGHTS) * 4, glm::vec4(0.0f));
+        for (size_t i = 0; i < _frame.lights.size(); ++i) {
+            const FrameLight& l = _frame.lights[i];
+            table[i] = glm::vec4(l.position, l.range);
+            table[MAX_FRAME_LIGHTS + i] = glm::vec4(l.color, l.attenuation);
+            table[MAX_FRAME_LIGHTS * 2 + i] = glm::vec4(l.direction, l.spot_cos);
+            table[MAX_FRAME_LIGHTS * 3 + i] = glm::vec4(float(l.type), l.spot_attenuation, l.specular, 0.0f);
+        }
+        glBindBuffer(GL_UNIFORM_BUFFER, _lights_ubo);
+        glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(table.size() * 16), table.data());
+        glBindBufferBase(GL_UNIFORM_BUFFER, 0, _lights_ubo);
+    }
+    glActiveTexture(GL_TEXTURE0 + UNIT_LIGHT_GRID);
+    glBindTexture(GL_TEXTURE_2D, _light_grid_tex);
+    if (!_frame.light_grid.empty())
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, LIGHT_GRID_CELLS * 2, LIGHT_GRID_CELLS, GL_RGBA, GL_FLOAT,
+                        _frame.light_grid.data());
+    glFrontFace(GL_CW);
+    _bound = nullptr;
+
+    // Shadow map.
+    if (_frame.sun_shadow) {
+        glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
+        glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        _draw_batches(_frame.shadow_batches, true, false);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
+    glBindTexture(GL_TEXTURE_2D, _shadow_tex);
+
+    // Scene into the HDR target.
+    glBindFramebuffer(GL_FRAMEBUFFER, _targets->fbo);
+    glViewport(0, 0, size.x, size.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    _draw_sky();
+    if (_frame.has_camera) {
+        _draw_batches(_frame.opaque_batches, false, false);
+        _draw_batches(_frame.transparent_batches, false, true);
+    }
+    glDepthMask(GL_TRUE);
+    _post(size);
+    _frame.stats.program_switches = _program_switches;
+    _purge();
+}

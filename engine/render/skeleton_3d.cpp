@@ -1,0 +1,213 @@
+#include "engine/render/skeleton_3d.h"
+
+#include "engine/core/log.h"
+#include "engine/render/bone_attachment_3d.h"
+#include "engine/render/mesh_instance_3d.h"
+
+#include <cmath>
+
+namespace {
+Transform3D compose(const Vec3& p, const Quat& q, const Vec3& s) {
+    return Transform3D(basis_from_quat(q) * basis_from_scale(s), p);
+}
+}  // namespace
+
+Skeleton3D::Skeleton3D(std::string name) : Node3D(std::move(name)) { set_process_priority(UPDATE_PRIORITY); }
+
+int Skeleton3D::add_bone(const std::string& name) {
+    Bone b;
+    b.name = name;
+    _bones.push_back(std::move(b));
+    _dirty();
+    return int(_bones.size()) - 1;
+}
+
+int Skeleton3D::find_bone(const std::string& name) const {
+    for (size_t i = 0; i < _bones.size(); ++i)
+        if (_bones[i].name == name) return int(i);
+    return -1;
+}
+
+std::string Skeleton3D::get_bone_name(int bone) const { return _valid(bone) ? _bones[size_t(bone)].name : std::string(); }
+
+void Skeleton3D::set_bone_parent(int bone, int parent) {
+    if (!_valid(bone)) return;
+    // Parents before children keeps the pose walk one pass and rules out cycles.
+    if (parent >= bone) {
+        log_error("Skeleton3D: bone %d cannot have parent %d", bone, parent);
+        return;
+    }
+    _bones[size_t(bone)].parent = parent < 0 ? -1 : parent;
+    _dirty();
+}
+
+int Skeleton3D::get_bone_parent(int bone) const { return _valid(bone) ? _bones[size_t(bone)].parent : -1; }
+
+void Skeleton3D::set_bone_rest(int bone, const Transform3D& rest) {
+    if (!_valid(bone)) return;
+    _bones[size_t(bone)].rest = rest;
+    _dirty();
+}
+
+Transform3D Skeleton3D::get_bone_rest(int bone) const { return _valid(bone) ? _bones[size_t(bone)].rest : Transform3D(); }
+
+void Skeleton3D::set_bone_pose_position(int bone, const Vec3& p) {
+    if (!_valid(bone) || !is_finite(p)) return;
+    _bones[size_t(bone)].position = p;
+    _dirty();
+}
+
+void Skeleton3D::set_bone_pose_rotation(int bone, const Quat& q) {
+    if (!_valid(bone)) return;
+    double len = glm::length(q);
+    if (!(len > 1e-12) || !std::isfinite(len)) return;
+    _bones[size_t(bone)].rotation = q / len;
+    _dirty();
+}
+
+void Skeleton3D::set_bone_pose_scale(int bone, const Vec3& s) {
+    if (!_valid(bone) || !is_finite(s)) return;
+    _bones[size_t(bone)].scale = s;
+    _dirty();
+}
+
+Vec3 Skeleton3D::get_bone_pose_position(int bone) const { return _valid(bone) ? _bones[size_t(bone)].position : Vec3(0.0); }
+Quat Skeleton3D::get_bone_pose_rotation(int bone) const { return _valid(bone) ? _bones[size_t(bone)].rotation : Quat(1, 0, 0, 0); }
+Vec3 Skeleton3D::get_bone_pose_scale(int bone) const { return _valid(bone) ? _bones[size_t(bone)].scale : Vec3(1.0); }
+
+Transform3D Skeleton3D::get_bone_pose(int bone) const {
+    if (!_valid(bone)) return Transform3D();
+    const Bone& b = _bones[size_t(bone)];
+    return compose(b.position, b.rotation, b.scale);
+}
+
+void Skeleton3D::reset_bone_pose(int bone) {
+    if (!_valid(bone)) return;
+    Bone& b = _bones[size_t(bone)];
+    b.position = b.rest.origin;
+    b.scale = basis_get_scale(b.rest.basis);
+    b.rotation = quat_from_basis(b.rest.basis);
+    _dirty();
+}
+
+void Skeleton3D::reset_bone_poses() {
+    for (int i = 0; i < get_bone_count(); ++i) reset_bone_pose(i);
+}
+
+void Skeleton3D::_dirty() {
+    _globals_dirty = true;
+    _pending = true;
+}
+
+void Skeleton3D::_update_globals() const {
+    if (!_globals_dirty) return;
+    _global.resize(_bones.size());
+    for (size_t i = 0; i < _bones.size(); ++i) {
+        const Bone& b = _bones[i];
+        Transform3D local = compose(b.position, b.rotation, b.scale);
+        _global[i] = b.parent >= 0 ? _global[size_t(b.parent)] * local : local;
+    }
+    _globals_dirty = false;
+}
+
+Transform3D Skeleton3D::get_bone_global_pose(int bone) const {
+    if (!_valid(bone)) return Transform3D();
+    _update_globals();
+    return _global[size_t(bone)];
+}
+
+Transform3D Skeleton3D::get_bone_global_rest(int bone) const {
+    if (!_valid(bone)) return Transform3D();
+    Transform3D t = _bones[size_t(bone)].rest;
+    for (int p = _bones[size_t(bone)].parent; p >= 0; p = _bones[size_t(p)].parent) t = _bones[size_t(p)].rest * t;
+    return t;
+}
+
+void Skeleton3D::bind_skin(MeshInstance3D* target, std::shared_ptr<SkinnedMesh> mesh, std::shared_ptr<Skin> skin) {
+    if (!target || !mesh || !skin) return;
+    Binding b;
+    b.target = target;
+    b.source = mesh;
+    b.skin = skin;
+    b.deformed = Mesh::create();
+    b.deformed->set_name(mesh->get_name());
+    for (int s = 0; s < mesh->get_surface_count(); ++s)
+        b.deformed->add_surface(mesh->surface_get_arrays(s), mesh->surface_get_material(s), mesh->surface_get_primitive(s));
+    target->set_mesh(b.deformed);
+    _bindings.push_back(std::move(b));
+    _pending = true;
+}
+
+void Skeleton3D::_skin(Binding& b) {
+    if (!b.target) return;
+    int binds = b.skin->get_bind_count();
+    if (b.bind_bones.size() != size_t(binds)) {
+        b.bind_bones.resize(size_t(binds));
+        for (int j = 0; j < binds; ++j) b.bind_bones[size_t(j)] = find_bone(b.skin->get_bind(j).bone);
+    }
+    std::vector<glm::mat4> mats(size_t(binds), glm::mat4(1.0f));
+    for (int j = 0; j < binds; ++j) {
+        int bone = b.bind_bones[size_t(j)];
+        if (bone < 0) continue;
+        Transform3D m = get_bone_global_pose(bone) * b.skin->get_bind(j).inverse_bind;
+        glm::dmat4 d(1.0);
+        d[0] = glm::dvec4(m.basis[0], 0.0);
+        d[1] = glm::dvec4(m.basis[1], 0.0);
+        d[2] = glm::dvec4(m.basis[2], 0.0);
+        d[3] = glm::dvec4(m.origin, 1.0);
+        mats[size_t(j)] = glm::mat4(d);
+    }
+    int surfaces = std::min(b.source->get_surface_count(), b.deformed->get_surface_count());
+    for (int s = 0; s < surfaces; ++s) {
+        const SkinnedMesh::Weights& w = b.source->surface_get_weights(s);
+        const SurfaceArrays& src = b.source->surface_get_arrays(s);
+        if (w.joints.size() != src.positions.size()) continue;
+        SurfaceArrays out = src;
+        for (size_t v = 0; v < src.positions.size(); ++v) {
+            glm::mat4 m(0.0f);
+            float total = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                float wk = w.weights[v][k];
+                uint32_t j = w.joints[v][k];
+                if (wk <= 0.0f || j >= uint32_t(binds)) continue;
+                m += mats[j] * wk;
+                total += wk;
+            }
+            if (total <= 0.0f) continue;
+            if (total != 1.0f) m *= 1.0f / total;
+            out.positions[v] = glm::vec3(m * glm::vec4(src.positions[v], 1.0f));
+            glm::mat3 nb(m);
+            if (v < out.normals.size()) {
+                glm::vec3 n = nb * src.normals[v];
+                float len = glm::length(n);
+                if (len > 1e-12f) out.normals[v] = n / len;
+            }
+            if (v < out.tangents.size()) {
+                glm::vec3 t = nb * glm::vec3(src.tangents[v]);
+                float len = glm::length(t);
+                if (len > 1e-12f) out.tangents[v] = glm::vec4(t / len, src.tangents[v].w);
+            }
+        }
+        b.deformed->surface_update(s, std::move(out));
+    }
+}
+
+void Skeleton3D::force_update() {
+    _update_globals();
+    for (size_t i = 0; i < _bindings.size();) {
+        if (!_bindings[i].target) {
+            _bindings.erase(_bindings.begin() + ptrdiff_t(i));
+            continue;
+        }
+        _skin(_bindings[i]);
+        ++i;
+    }
+    for (BoneAttachment3D* a : get_children_as<BoneAttachment3D>()) a->pull_pose();
+    _pending = false;
+    ++_pose_version;
+    pose_updated.emit();
+}
+
+void Skeleton3D::_process(double) {
+    if (_pending) force_update();
+}

@@ -1,0 +1,82 @@
+#include "engine/render/font.h"
+#include "engine/render/font_table.h"
+#include "engine/render/label_3d.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+TEST(FontTable, GameNamesResolveToInstalledFaces) {
+    struct Case {
+        const char* name;
+        int weight;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"assets/fonts/Saira.ttf", 0, "OpenSans-Regular.ttf"},
+        {"assets/fonts/Saira.ttf", 780, "OpenSans-ExtraBold.ttf"},
+        {"res://assets/fonts/Saira.ttf", 650, "OpenSans-Bold.ttf"},
+        {"assets/fonts/LilitaOne-Regular.ttf", 0, "Lato-Black.ttf"},
+        {"assets/fonts/Unbekannt.ttf", 0, "DejaVuSans.ttf"},
+        {"../../etc/passwd", 0, "DejaVuSans.ttf"},
+    };
+    for (const Case& c : cases) {
+        std::string f = FontTable::resolve(c.name, c.weight);
+        EXPECT_EQ(std::filesystem::path(f).filename().string(), c.expect) << c.name << " " << c.weight;
+        EXPECT_TRUE(std::filesystem::exists(f)) << f;
+    }
+}
+
+TEST(Font, EveryGlyphTheGameShowsIsFound) {
+    auto sign = Font::load("assets/fonts/Saira.ttf")->with_variation("wght", 780);
+    EXPECT_EQ(std::filesystem::path(sign->get_file()).filename().string(), "OpenSans-ExtraBold.ttf");
+    auto title = Font::load("assets/fonts/LilitaOne-Regular.ttf");
+    for (const auto& font : {sign, title}) {
+        for (char32_t c : Font::decode_utf8("äöüßÄÖÜ„“–·×★◀▶←→↑↓⇄❚0123456789AZaz!?")) {
+            const Font::Glyph& g = font->get_glyph(c, 32);
+            EXPECT_TRUE(g.found) << std::hex << uint32_t(c);
+            EXPECT_GT(g.advance, 0.0f) << std::hex << uint32_t(c);
+        }
+    }
+    // A space has an advance but nothing to draw; an outline glyph is larger than the plain one.
+    EXPECT_EQ(title->get_glyph(U' ', 32).page, -1);
+    const Font::Glyph& plain = title->get_glyph(U'H', 48);
+    const Font::Glyph& outlined = title->get_glyph(U'H', 48, 4);
+    EXPECT_NEAR(outlined.size.x, plain.size.x + 8, 2.5f);
+    EXPECT_GT(title->get_string_size("Hallo Welt", 32).x, title->get_string_size("Hallo", 32).x);
+    EXPECT_GT(title->get_page_count(32), 0);
+}
+
+TEST(Font, Utf8DecodingReplacesBrokenBytes) {
+    EXPECT_EQ(Font::decode_utf8("Größe"), std::u32string(U"Größe"));
+    EXPECT_EQ(Font::decode_utf8("\xC3"), std::u32string(U"\uFFFD"));             // cut short
+    EXPECT_EQ(Font::decode_utf8("a\xFFz"), std::u32string(U"a\uFFFDz"));          // never valid
+    EXPECT_EQ(Font::decode_utf8("\xC0\xAF"), std::u32string(U"\uFFFD"));          // overlong '/'
+    EXPECT_EQ(Font::decode_utf8("\xED\xA0\x80"), std::u32string(U"\uFFFD"));      // surrogate
+    // Unknown code points render as the fallback's missing glyph without failing.
+    auto f = Font::load("assets/fonts/Saira.ttf");
+    EXPECT_FALSE(f->get_glyph(0x10FFFD, 16).found);
+}
+
+TEST(Label3D, BuildsGlyphQuadsWithOutlineBehind) {
+    Label3D label;
+    label.set_text("Ziel");
+    label.set_font_size(32);
+    label.set_pixel_size(0.01);
+    label.set_outline_size(8);
+    EXPECT_EQ(label.get_glyph_count(), 4);
+    auto mesh = label.get_mesh();
+    ASSERT_EQ(mesh->get_surface_count(), 2);  // outline layer, then the text
+    EXPECT_LT(mesh->surface_get_material(0)->render_priority, mesh->surface_get_material(1)->render_priority);
+    Aabb short_box = label.get_aabb();
+    EXPECT_NEAR(short_box.center().x, 0.0, 0.05);  // centred on its position
+    label.set_text("Ziel erreicht");
+    EXPECT_EQ(label.get_glyph_count(), 12);
+    EXPECT_GT(label.get_aabb().size.x, short_box.size.x * 2);
+    label.set_text("Zwei\nZeilen");
+    EXPECT_GT(label.get_aabb().size.y, short_box.size.y * 1.5);
+    label.set_outline_size(0);
+    EXPECT_EQ(label.get_mesh()->get_surface_count(), 1);
+    label.set_text("");
+    EXPECT_EQ(label.get_glyph_count(), 0);
+}

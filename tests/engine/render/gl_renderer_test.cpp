@@ -1,0 +1,232 @@
+// Pictures on llvmpipe (offscreen): a few pixels and statistics, never whole images.
+#include "engine/render/box_mesh.h"
+#include "engine/render/camera_3d.h"
+#include "engine/render/directional_light_3d.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/label_3d.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/omni_light_3d.h"
+#include "engine/render/plane_mesh.h"
+#include "engine/render/render_world.h"
+#include "engine/render/shader_library.h"
+#include "engine/render/shader_material.h"
+#include "engine/render/standard_material.h"
+#include "engine/render/surface_builder.h"
+#include "engine/render/window.h"
+#include "engine/render/world_environment.h"
+#include "engine/scene/scene_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr int W = 160, H = 90;
+
+struct Gl : ::testing::Test {
+    static std::unique_ptr<Window> window;
+    static std::unique_ptr<GlRenderer> renderer;
+    SceneTree tree;
+
+    static void SetUpTestSuite() {
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Window::Options o;
+        o.width = W;
+        o.height = H;
+        o.hidden = true;
+        o.vsync = false;
+        window = Window::create(o);
+        if (window) renderer = GlRenderer::create();
+    }
+    static void TearDownTestSuite() {
+        renderer.reset();
+        window.reset();
+    }
+    void SetUp() override {
+        if (!renderer) GTEST_SKIP() << "kein OpenGL-3.3-Kontext (SDL offscreen/llvmpipe fehlt): GL-Tests übersprungen";
+        // Unlit black background, no ambient: pixels show only what a test puts there.
+        auto env = Environment::create();
+        env->background_mode = Environment::Background::COLOR;
+        env->background_color = Color(0, 0, 0);
+        env->ambient_light_source = Environment::AmbientSource::DISABLED;
+        tree.get_root()->create_child<WorldEnvironment>()->set_environment(env);
+        env_ = env;
+    }
+    std::shared_ptr<Environment> env_;
+    Camera3D* camera(const Vec3& pos, const Vec3& target) {
+        auto* c = tree.get_root()->create_child<Camera3D>();
+        c->set_position(pos);
+        c->look_at(target);
+        c->make_current();
+        return c;
+    }
+    MeshInstance3D* mesh(std::shared_ptr<Mesh> m, const Vec3& pos, std::shared_ptr<Material> mat) {
+        auto* mi = tree.get_root()->create_child<MeshInstance3D>();
+        mi->set_mesh(std::move(m));
+        mi->set_material_override(std::move(mat));
+        mi->set_position(pos);
+        return mi;
+    }
+    std::shared_ptr<Image> draw() {
+        renderer->draw_world(tree.get_world_3d(), {W, H});
+        return window->read_pixels();
+    }
+    static std::shared_ptr<StandardMaterial> unlit(const Color& c) {
+        auto m = StandardMaterial::create(c);
+        m->shading_mode = StandardMaterial::ShadingMode::UNSHADED;
+        return m;
+    }
+};
+std::unique_ptr<Window> Gl::window;
+std::unique_ptr<GlRenderer> Gl::renderer;
+
+}  // namespace
+
+TEST_F(Gl, UnlitBoxCoversTheCentreAndBackgroundStaysClear) {
+    camera(Vec3(0, 0, 5), Vec3(0));
+    mesh(BoxMesh::create(Vec3(1)), Vec3(0), unlit(Color(1, 0, 0)));
+    auto img = draw();
+    Color c = img->get_pixel(W / 2, H / 2);
+    EXPECT_GT(c.r, 0.95f);
+    EXPECT_LT(c.g, 0.05f);
+    EXPECT_LT(img->get_pixel(2, 2).r, 0.02f);
+    EXPECT_EQ(renderer->get_stats().draw_calls, 1);
+}
+
+TEST_F(Gl, HandBuiltTrianglesFaceTheWayTheyWereWound) {
+    camera(Vec3(0, 0, 5), Vec3(0));
+    // Counter-clockwise as seen from +Z (the camera), emitted a, c, b: visible.
+    SurfaceBuilder sb;
+    sb.begin();
+    Vec3 a(-1, -1, 0), b(1, -1, 0), c(0, 1, 0);
+    sb.add_vertex(a);
+    sb.add_vertex(c);
+    sb.add_vertex(b);
+    sb.generate_normals();
+    auto front = sb.commit();
+    // The same corners the other way round: its back faces the camera and is culled.
+    sb.begin();
+    sb.add_vertex(a);
+    sb.add_vertex(b);
+    sb.add_vertex(c);
+    sb.generate_normals();
+    auto back = sb.commit();
+    mesh(front, Vec3(-1.5, 0, 0), unlit(Color(0, 1, 0)));
+    mesh(back, Vec3(1.5, 0, 0), unlit(Color(0, 0, 1)));
+    auto img = draw();
+    auto at = [&](double x) {
+        Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+        Vec2 p = cam->unproject_position(Vec3(x, -0.3, 0));
+        return img->get_pixel(int(p.x), int(p.y));
+    };
+    EXPECT_GT(at(-1.5).g, 0.9f);
+    EXPECT_LT(at(1.5).b, 0.05f);
+}
+
+TEST_F(Gl, SunShadowDarkensTheGroundBehindABox) {
+    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->set_rotation(Vec3(deg_to_rad(-45), 0, 0));  // shining down towards -Z
+    camera(Vec3(0, 12, 0.01), Vec3(0));
+    mesh(std::make_shared<PlaneMesh>(Vec2(20, 20)), Vec3(0), StandardMaterial::create(Color(0.8f, 0.8f, 0.8f)));
+    mesh(BoxMesh::create(Vec3(2, 4, 2)), Vec3(0, 2, 0), StandardMaterial::create(Color(0.8f, 0.8f, 0.8f)));
+    auto img = draw();
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    Vec2 shadowed = cam->unproject_position(Vec3(0, 0, -2.5));
+    Vec2 lit = cam->unproject_position(Vec3(0, 0, 3.0));
+    float s = img->get_pixel(int(shadowed.x), int(shadowed.y)).r;
+    float l = img->get_pixel(int(lit.x), int(lit.y)).r;
+    EXPECT_GT(l, 0.3f);
+    EXPECT_LT(s, l * 0.5f);
+    EXPECT_GT(renderer->get_stats().shadow_draw_calls, 0);
+}
+
+TEST_F(Gl, ManyOmniLightsLightTheirOwnSpotsOfOneBigGround) {
+    camera(Vec3(0, 30, 0.01), Vec3(0));
+    mesh(std::make_shared<PlaneMesh>(Vec2(60, 60)), Vec3(0), StandardMaterial::create(Color(1, 1, 1)));
+    for (int i = 0; i < 200; ++i) {
+        auto* l = tree.get_root()->create_child<OmniLight3D>();
+        l->set_position(Vec3((i % 20) * 2.5 - 24, 0.5, (i / 20) * 2.5 - 12));
+        l->omni_range = 1.2;
+        l->light_energy = 2.0;
+    }
+    auto img = draw();
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    // Under lamps at both far ends of the grid (the ground is one object: only the grid can light both).
+    for (Vec3 p : {Vec3(-24, 0, -12), Vec3(23.5, 0, 10.5), Vec3(0.5, 0, 0.5)}) {
+        Vec2 s = cam->unproject_position(p);
+        EXPECT_GT(img->get_pixel(int(s.x), int(s.y)).r, 0.3f) << p.x << "," << p.z;
+    }
+    Vec2 between = cam->unproject_position(Vec3(-22.75, 0, -10.75));
+    EXPECT_LT(img->get_pixel(int(between.x), int(between.y)).r, 0.05f);
+    EXPECT_GT(renderer->get_stats().lights, 150);
+}
+
+TEST_F(Gl, EmissionFogAndTextShow) {
+    camera(Vec3(0, 0, 5), Vec3(0));
+    auto glow = StandardMaterial::create(Color(0, 0, 0));
+    glow->emission_enabled = true;
+    glow->emission = Color(0, 1, 0);
+    glow->emission_energy = 1.0;
+    mesh(BoxMesh::create(Vec3(1)), Vec3(-2, 0, 0), glow);
+    auto* label = tree.get_root()->create_child<Label3D>();
+    label->set_text("IIII");
+    label->set_font_size(64);
+    label->set_pixel_size(0.02);
+    label->set_outline_size(0);
+    label->set_modulate(Color(1, 1, 0));
+    label->set_position(Vec3(1.5, 0, 0));
+    auto img = draw();
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    Vec2 e = cam->unproject_position(Vec3(-2, 0, 0.5));
+    EXPECT_GT(img->get_pixel(int(e.x), int(e.y)).g, 0.9f);
+    // Some pixels of the label carry its colour.
+    int yellow = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = W / 2; x < W; ++x) {
+            Color c = img->get_pixel(x, y);
+            if (c.r > 0.8f && c.g > 0.8f && c.b < 0.2f) ++yellow;
+        }
+    EXPECT_GT(yellow, 20);
+    // Thick fog swallows the box into the fog colour.
+    env_->fog_enabled = true;
+    env_->fog_density = 5.0;
+    env_->fog_light_color = Color(0, 0, 1);
+    img = draw();
+    Color f = img->get_pixel(int(e.x), int(e.y));
+    EXPECT_GT(f.b, 0.9f);
+    EXPECT_LT(f.g, 0.1f);
+}
+
+TEST_F(Gl, BrokenProgramFallsBackToThePlainMaterialOnce) {
+    camera(Vec3(0, 0, 5), Vec3(0));
+    auto sun = tree.get_root()->create_child<DirectionalLight3D>();
+    sun->set_rotation(Vec3(0, 0, 0));  // along -Z, straight at the box's front
+    mesh(BoxMesh::create(Vec3(1)), Vec3(0), ShaderMaterial::create("materials/gibt_es_auch_nicht"));
+    auto img = draw();
+    Color c = img->get_pixel(W / 2, H / 2);
+    EXPECT_GT(c.r, 0.5f);  // drawn lit grey instead of nothing
+    EXPECT_NEAR(c.r, c.g, 0.02f);
+    EXPECT_EQ(ShaderLibrary::get().failed().count("gibt_es_auch_nicht"), 1u);
+    draw();  // no second report, no crash
+}
+
+TEST_F(Gl, UploadsFollowChangesLazily) {
+    camera(Vec3(0, 0, 5), Vec3(0));
+    auto box = BoxMesh::create(Vec3(1));
+    auto mat = unlit(Color(1, 1, 1));
+    auto img = Image::create(4, 4, Color(1, 0, 0));
+    mat->albedo_texture = ImageTexture::create_from_image(img);
+    mesh(box, Vec3(0), mat);
+    EXPECT_GT(draw()->get_pixel(W / 2, H / 2).r, 0.9f);
+    size_t meshes = renderer->cached_mesh_count();
+    draw();
+    EXPECT_EQ(renderer->cached_mesh_count(), meshes);  // nothing new to upload
+    img->fill(Color(0, 0, 1));
+    Color c = draw()->get_pixel(W / 2, H / 2);
+    EXPECT_GT(c.b, 0.9f);
+    EXPECT_LT(c.r, 0.1f);
+    box->set_size(Vec3(0.01));  // shrinks away from the centre pixel
+    EXPECT_LT(draw()->get_pixel(W / 2, H / 2).b, 0.1f);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// Every generated asset in one list, for the generator's check and the tests.
+#include "toolkit/asset_paths/car_kit.h"
+#include "toolkit/asset_paths/city_kit.h"
+#include "toolkit/asset_paths/effect_images.h"
+#include "toolkit/asset_paths/farm_animals.h"
+#include "toolkit/asset_paths/mini_characters.h"
+#include "toolkit/asset_paths/nature_kit.h"
+#include "toolkit/asset_paths/racing_kit.h"
+#include "toolkit/asset_paths/texture_library.h"
+#include "toolkit/asset_paths/vehicle_images.h"
+
+struct AllAssets {
+    struct Kit {
+        std::string name;
+        const std::vector<ModelAsset>* models;
+    };
+    static const std::vector<Kit>& model_kits() {
+        static const std::vector<Kit> k = {{"racing-kit", &RacingKitAssets::models()},
+                                           {"car-kit", &CarKitAssets::models()},
+                                           {"nature-kit", &NatureKitAssets::models()},
+                                           {"city-kits", &CityKitAssets::models()},
+                                           {"farm-animals", &FarmAnimalAssets::models()},
+                                           {"mini-characters", &MiniCharacterAssets::models()}};
+        return k;
+    }
+    static std::vector<ImageAsset> images() {
+        std::vector<ImageAsset> out = TextureLibraryAssets::images();
+        for (const auto* t : {&EffectImageAssets::images(), &VehicleImageAssets::images()})
+            out.insert(out.end(), t->begin(), t->end());
+        return out;
+    }
+};

@@ -1,0 +1,187 @@
+#include "toolkit/fleet_parts.h"
+
+#include "engine/render/capsule_mesh.h"
+#include "engine/render/cylinder_mesh.h"
+#include "engine/render/image.h"
+#include "engine/render/image_texture.h"
+#include "engine/render/quad_mesh.h"
+#include "engine/render/sphere_mesh.h"
+#include "engine/render/surface_builder.h"
+#include "engine/render/torus_mesh.h"
+#include "toolkit/asset_images.h"
+#include "toolkit/vehicle_geometry.h"
+
+#include <cctype>
+
+namespace {
+
+// Pixel width at which the vehicle pictures (SVG) are drawn.
+constexpr int DECAL_PIXELS = 512;
+constexpr int LENS_PIXELS = 256;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A one-pixel stand-in for a picture that is missing.
+std::shared_ptr<ImageTexture> plain_texture(const Color& c) {
+    return ImageTexture::create_from_image(Image::create(1, 1, c));
+}
+
+// Places a node between two points: at the midpoint, +Y turned onto a -> b.
+void place_between(Node3D* node, const Vec3& a, const Vec3& b) {
+    if (!node) return;
+    node->set_position((a + b) * 0.5);
+    if (length_squared(b - a) > 0.0) node->set_basis(VehicleGeometry::basis_from_up(b - a));
+}
+
+}  // namespace
+
+MeshInstance3D* FleetParts::ellipsoid(Node* parent, const Vec3& center, const Vec3& semi_axes,
+                                      std::shared_ptr<Material> material, const std::string& name) {
+    auto mesh = std::make_shared<SphereMesh>(1.0, 2.0, 24, 12);
+    MeshInstance3D* node = VehicleGeometry::mesh_instance(parent, mesh, std::move(material), name);
+    if (!node) return nullptr;
+    node->set_position(center);
+    node->set_scale(semi_axes);
+    return node;
+}
+
+MeshInstance3D* FleetParts::cylinder(Node* parent, const Vec3& a, const Vec3& b, double radius,
+                                     std::shared_ptr<Material> material, const std::string& name) {
+    auto mesh = std::make_shared<CylinderMesh>(radius, radius, glm::length(b - a), 16, 1, true, true);
+    MeshInstance3D* node = VehicleGeometry::mesh_instance(parent, mesh, std::move(material), name);
+    place_between(node, a, b);
+    return node;
+}
+
+MeshInstance3D* FleetParts::capsule(Node* parent, const Vec3& a, const Vec3& b, double radius,
+                                    std::shared_ptr<Material> material) {
+    auto mesh = std::make_shared<CapsuleMesh>(radius, glm::length(b - a) + 2.0 * radius, 16, 5);
+    MeshInstance3D* node = VehicleGeometry::mesh_instance(parent, mesh, std::move(material), "RoundedLimb");
+    place_between(node, a, b);
+    return node;
+}
+
+MeshInstance3D* FleetParts::ring(Node* parent, const Vec3& center, const Vec3& axis, double inner, double outer,
+                                 std::shared_ptr<Material> material) {
+    auto mesh = std::make_shared<TorusMesh>(inner, outer, 28, 8);
+    MeshInstance3D* node = VehicleGeometry::mesh_instance(parent, mesh, std::move(material), "RoundedRing");
+    if (!node) return nullptr;
+    node->set_position(center);
+    if (length_squared(axis) > 0.0) node->set_basis(VehicleGeometry::basis_from_up(axis));
+    return node;
+}
+
+MeshInstance3D* FleetParts::loft(Node* parent, const std::vector<std::vector<Vec3>>& rings,
+                                 std::shared_ptr<Material> material, bool cap) {
+    SurfaceBuilder sb;
+    sb.begin();
+    size_t count = rings.empty() ? 0 : rings[0].size();
+    bool usable = count >= 2;
+    for (const auto& r : rings)
+        if (r.size() != count) usable = false;
+    if (usable) {
+        size_t last_k = cap ? count : count - 1;
+        for (size_t i = 0; i + 1 < rings.size(); ++i) {
+            for (size_t k = 0; k < last_k; ++k) {
+                size_t j = (k + 1) % count;
+                VehicleGeometry::face(sb, rings[i][k], rings[i + 1][k], rings[i + 1][j], rings[i][j]);
+            }
+        }
+        if (cap && count >= 3) {
+            const auto& first = rings.front();
+            const auto& last = rings.back();
+            for (size_t i = 1; i + 1 < count; ++i) {
+                VehicleGeometry::triangle(sb, first[0], first[i], first[i + 1]);
+                VehicleGeometry::triangle(sb, last[0], last[i + 1], last[i]);
+            }
+        }
+    }
+    sb.index();
+    sb.generate_normals();
+    return VehicleGeometry::mesh_instance(parent, sb.commit(), std::move(material), "Coachwork");
+}
+
+MeshInstance3D* FleetParts::_quad(Node* parent, const std::string& name, const Vec2& size,
+                                  std::shared_ptr<Material> material, const Vec3& center, double angle) {
+    MeshInstance3D* node =
+        VehicleGeometry::mesh_instance(parent, std::make_shared<QuadMesh>(size), std::move(material), name);
+    if (!node) return nullptr;
+    node->set_position(center);
+    node->set_rotation(Vec3(0.0, angle, 0.0));
+    return node;
+}
+
+MeshInstance3D* FleetParts::decal(Node* parent, const std::string& image_path, const Vec3& center, const Vec2& size,
+                                  double angle) {
+    auto m = std::make_shared<StandardMaterial>();
+    m->albedo_color = Color(1, 1, 1, 1);
+    m->albedo_texture = AssetImages::texture(image_path, "FleetParts", DECAL_PIXELS);
+    // Without its picture the decal stays clear rather than showing a blank sheet.
+    if (!m->albedo_texture) m->albedo_texture = plain_texture(Color(1, 1, 1, 0));
+    m->roughness = 0.72;
+    m->transparency = StandardMaterial::Transparency::ALPHA_DEPTH_PRE_PASS;
+    m->texture_filter = StandardMaterial::TextureFilter::LINEAR_MIPMAP_ANISOTROPIC;
+    MeshInstance3D* node = _quad(parent, "PaintedDecal", size, m, center, angle);
+    if (node) node->set_cast_shadow(false);
+    return node;
+}
+
+std::shared_ptr<Font> FleetParts::sign_font() {
+    static std::shared_ptr<Font> font = Font::load(SIGN_FONT)->with_variation("wght", 780);
+    return font;
+}
+
+Node3D* FleetParts::sign_text(Node* parent, const std::string& text, const Vec3& center, double height,
+                              double angle, const Color& color) {
+    if (text == "TAXI" || text == "FEUERWEHR") {
+        double ratio = text == "TAXI" ? 2.9 : 7.65;
+        MeshInstance3D* d = decal(parent, std::string(IMAGE_FOLDER) + lower(text) + "_word.svg", center,
+                                  Vec2(height * ratio, height), angle);
+        if (d) {
+            auto* m = static_cast<StandardMaterial*>(d->get_material_override().get());
+            m->albedo_color = color;
+        }
+        return d;
+    }
+    auto label = std::make_unique<Label3D>();
+    label->set_text(text);
+    label->set_font(sign_font());
+    label->set_font_size(96);
+    label->set_pixel_size(height / 96.0);
+    label->set_modulate(color);
+    label->set_outline_size(0);
+    label->set_shaded(true);
+    label->set_double_sided(false);
+    label->set_alpha_cut_mode(Label3D::AlphaCut::OPAQUE_PREPASS);
+    label->set_texture_filter(StandardMaterial::TextureFilter::LINEAR_MIPMAP_ANISOTROPIC);
+    label->set_position(center);
+    label->set_rotation(Vec3(0.0, angle, 0.0));
+    if (!parent) return nullptr;
+    return parent->add_child(std::move(label));
+}
+
+MeshInstance3D* FleetParts::lamp(Node* parent, const Vec3& center, const Vec2& size, bool rear, bool round_lens,
+                                 const std::string& lens) {
+    std::string name = !lens.empty() ? lens : round_lens ? "round_lamp" : rear ? "taillamp" : "headlamp";
+    auto m = ShaderMaterial::create(LAMP_SHADER);
+    if (auto tex = AssetImages::texture(std::string(IMAGE_FOLDER) + name + ".svg", "FleetParts", LENS_PIXELS))
+        m->set_shader_parameter("lens", tex);
+    m->set_shader_parameter("rear_lamp", rear);
+    MeshInstance3D* node = _quad(parent, rear ? "TailLamp" : "Headlamp", size, m, center, rear ? PI : 0.0);
+    if (node) node->set_meta("vehicle_lamp", true);
+    return node;
+}
+
+void FleetParts::panel(Node* parent, const Vec3& center, const Vec2& size, const std::string& image, double angle) {
+    auto m = std::make_shared<StandardMaterial>();
+    m->albedo_color = Color(1, 1, 1, 1);
+    m->albedo_texture = AssetImages::texture(std::string(IMAGE_FOLDER) + image + ".svg", "FleetParts", LENS_PIXELS);
+    // A missing picture leaves a dark plate, as a grille or shutter would read from afar.
+    if (!m->albedo_texture) m->albedo_texture = plain_texture(Color(0.22f, 0.24f, 0.27f, 1));
+    m->roughness = 0.68;
+    m->texture_filter = StandardMaterial::TextureFilter::LINEAR_MIPMAP_ANISOTROPIC;
+    _quad(parent, "DetailPanel", size, m, center, angle);
+}

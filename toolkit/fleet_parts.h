@@ -1,0 +1,88 @@
+#pragma once
+// The part builders on top of VehicleGeometry: curved primitives between two points, lofted skins,
+// textured quads (decals, panels, lamps), text signs, and the vehicle parts: body paint, glass and
+// trim materials, fenders that hug a wheel, and the wheel itself. Every builder adds one node under
+// the parent and returns it (`panel` and `arch` return nothing). All nodes carry their material as
+// override, so `merge_solids` folds them by material; the quads keep their own nodes. The only
+// state is the sign font, made at the first text sign and kept for the run.
+#include "engine/core/math.h"
+#include "engine/render/font.h"
+#include "engine/render/label_3d.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/shader_material.h"
+#include "engine/render/standard_material.h"
+#include "engine/scene/node.h"
+#include "engine/scene/node_3d.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class FleetParts {
+public:
+    // Lens, panel and painted-word pictures: the image name followed by ".svg".
+    static constexpr const char* IMAGE_FOLDER = "assets/vehicles/fleet/";
+    static constexpr const char* SIGN_FONT = "assets/fonts/Saira.ttf";
+    static constexpr const char* LAMP_SHADER = "materials/police_lamp";
+    static constexpr const char* PAINT_SHADER = "materials/fleet_paint";
+    static constexpr const char* GLASS_SHADER = "materials/fleet_glass";
+    static constexpr const char* WHEEL_SHADER = "materials/fleet_wheel";
+
+    // --- Shapes
+    // A sphere of radius 1 (24 segments, 12 rings) scaled by the semi-axes.
+    static MeshInstance3D* ellipsoid(Node* parent, const Vec3& center, const Vec3& semi_axes,
+                                     std::shared_ptr<Material> material, const std::string& name = "RoundedPart");
+    // A closed 16-sided cylinder from a to b.
+    static MeshInstance3D* cylinder(Node* parent, const Vec3& a, const Vec3& b, double radius,
+                                    std::shared_ptr<Material> material, const std::string& name = "Tube");
+    // A capsule "RoundedLimb" whose round ends are centred on a and b.
+    static MeshInstance3D* capsule(Node* parent, const Vec3& a, const Vec3& b, double radius,
+                                   std::shared_ptr<Material> material);
+    // A torus "RoundedRing" between the radii, its axis along `axis`.
+    static MeshInstance3D* ring(Node* parent, const Vec3& center, const Vec3& axis, double inner, double outer,
+                                std::shared_ptr<Material> material);
+    // A skin "Coachwork" through rings of equal point count. Rings that follow one another along +Z
+    // run from -X over the top to +X to face outwards. With `cap` each ring is a closed loop and
+    // both end rings are filled.
+    static MeshInstance3D* loft(Node* parent, const std::vector<std::vector<Vec3>>& rings,
+                                std::shared_ptr<Material> material, bool cap = false);
+
+    // --- Quads and signs (a quad lies in its node's XY plane facing +Z before the turn)
+    static MeshInstance3D* decal(Node* parent, const std::string& image_path, const Vec3& center, const Vec2& size,
+                                 double angle);
+    // "TAXI" and "FEUERWEHR" are painted words (decals); any other text a text label.
+    static Node3D* sign_text(Node* parent, const std::string& text, const Vec3& center, double height, double angle,
+                             const Color& color = Color(1, 1, 1, 1));
+    static MeshInstance3D* lamp(Node* parent, const Vec3& center, const Vec2& size, bool rear = false,
+                                bool round_lens = false, const std::string& lens = "");
+    static void panel(Node* parent, const Vec3& center, const Vec2& size, const std::string& image,
+                      double angle = 0.0);
+    // The font of every text sign (made once).
+    static std::shared_ptr<Font> sign_font();
+
+    // --- Vehicle materials (a new object on every call)
+    static std::shared_ptr<ShaderMaterial> paint(const std::string& color, const std::string& accent, int style = 0,
+                                                 double split = 0.65, double length = 4.5);
+    static std::shared_ptr<ShaderMaterial> glass();
+    static std::shared_ptr<StandardMaterial> trim();
+
+    // --- Fenders (into the parent's group "Fenders" as "IntegratedFender_<n>") and wheels
+    static void arch(Node* parent, double side, double axle, double body_half_width, double radius,
+                     std::shared_ptr<Material> material, double tire_width = 0.25, double inset = 0.07);
+    static MeshInstance3D* road_fender(Node* parent, double side, const Vec3& center, double radius,
+                                       double tire_width, double body_half_width, std::shared_ptr<Material> material,
+                                       double sill = 0.28);
+    static MeshInstance3D* cycle_fender(Node* parent, double side, const Vec3& center, double radius,
+                                        double tire_width, std::shared_ptr<Material> material,
+                                        const Vec2& angles = Vec2(22.0, 158.0), bool rounded_ends = false);
+    // A pivot (axle along its X) holding "Tire" and "Rim"; both materials sit on the mesh surfaces.
+    static Node3D* wheel(Node* parent, const Vec3& position, const std::string& name, double radius, double width,
+                         const Color& rim_color, int style = 0);
+
+private:
+    static MeshInstance3D* _quad(Node* parent, const std::string& name, const Vec2& size,
+                                 std::shared_ptr<Material> material, const Vec3& center, double angle);
+    static MeshInstance3D* _fender(Node* parent, double side, const std::vector<std::vector<Vec3>>& rows,
+                                   std::shared_ptr<Material> material, bool caps);
+};

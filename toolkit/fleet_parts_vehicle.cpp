@@ -1,0 +1,228 @@
+// FleetParts: the vehicle materials, the fenders and the wheel.
+#include "toolkit/fleet_parts.h"
+
+#include "engine/render/cylinder_mesh.h"
+#include "engine/render/surface_builder.h"
+#include "toolkit/vehicle_geometry.h"
+
+namespace {
+
+// A section point (x, r) swept to angle `a` about the wheel axis; x is taken as it is.
+Vec3 swept(double side, double x, double r, double a, const Vec3& centre, bool relative_x) {
+    return Vec3((relative_x ? centre.x : 0.0) + side * x, centre.y + std::sin(a) * r, centre.z + std::cos(a) * r);
+}
+
+}  // namespace
+
+std::shared_ptr<ShaderMaterial> FleetParts::paint(const std::string& color, const std::string& accent, int style,
+                                                  double split, double length) {
+    auto m = ShaderMaterial::create(PAINT_SHADER);
+    m->set_name("FleetPaint");
+    m->set_shader_parameter("primary", Color::html(color));
+    m->set_shader_parameter("secondary", Color::html(accent));
+    m->set_shader_parameter("body_style", style);
+    m->set_shader_parameter("lower_split", split);
+    m->set_shader_parameter("unit_length", length);
+    return m;
+}
+
+std::shared_ptr<ShaderMaterial> FleetParts::glass() {
+    auto m = ShaderMaterial::create(GLASS_SHADER);
+    m->set_name("FleetGlass");
+    return m;
+}
+
+std::shared_ptr<StandardMaterial> FleetParts::trim() {
+    auto m = VehicleGeometry::material(Color::html("24303b"), 0.79);
+    m->cull_mode = StandardMaterial::CullMode::DISABLED;
+    return m;
+}
+
+MeshInstance3D* FleetParts::_fender(Node* parent, double side, const std::vector<std::vector<Vec3>>& rows,
+                                    std::shared_ptr<Material> material, bool caps) {
+    if (!parent) return nullptr;
+    SurfaceBuilder sb;
+    sb.begin();
+    bool plus = side >= 0.0;
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        const auto& r0 = rows[i];
+        const auto& r1 = rows[i + 1];
+        size_t n = std::min(r0.size(), r1.size());
+        for (size_t j = 0; j < n; ++j) {
+            size_t k = (j + 1) % n;
+            if (plus)
+                VehicleGeometry::face(sb, r0[j], r1[j], r1[k], r0[k]);
+            else
+                VehicleGeometry::face(sb, r0[k], r1[k], r1[j], r0[j]);
+        }
+    }
+    if (caps && !rows.empty()) {
+        sb.set_smooth_group(SurfaceBuilder::FLAT);
+        for (int end = 0; end < 2; ++end) {
+            const auto& row = end == 0 ? rows.front() : rows.back();
+            int n = int(row.size());
+            bool forward = (end == 0 && plus) || (end == 1 && !plus);
+            for (int j = 0; j <= n / 2 - 2; ++j) {
+                int k = n - 1 - j;
+                if (forward)
+                    VehicleGeometry::face(sb, row[j], row[j + 1], row[k - 1], row[k]);
+                else
+                    VehicleGeometry::face(sb, row[k], row[k - 1], row[j + 1], row[j]);
+            }
+        }
+        sb.set_smooth_group(0);
+    }
+    sb.index();
+    sb.generate_normals();
+    Node* group = parent->get_node_or_null("Fenders");
+    if (!group) group = parent->add_child(std::make_unique<Node3D>("Fenders"));
+    std::string name = "IntegratedFender_" + std::to_string(group->get_child_count());
+    MeshInstance3D* node = VehicleGeometry::mesh_instance(group, sb.commit(), std::move(material), name);
+    if (node) node->set_meta("vehicle_fender", true);
+    return node;
+}
+
+void FleetParts::arch(Node* parent, double side, double axle, double body_half_width, double radius,
+                      std::shared_ptr<Material> material, double tire_width, double inset) {
+    const double R = radius;
+    Vec3 centre(side * (body_half_width - inset), R, axle);
+    double inner = body_half_width - 0.045;
+    double outer = std::abs(centre.x) + tire_width / 2.0 + 0.018;
+    const Vec2 section[6] = {{inner, R + 0.045},
+                             {inner + 0.35 * (outer - inner), R + 0.055},
+                             {outer - 0.015, R + 0.044},
+                             {outer + 0.004, R + 0.018},
+                             {outer + 0.004, R - 0.018},
+                             {outer - 0.012, R - 0.026}};
+    const Vec2 root(inner, R + 0.045);
+    std::vector<std::vector<Vec3>> rows;
+    for (int i = 0; i <= 48; ++i) {
+        double t = i / 48.0;
+        double a = deg_to_rad(lerp(18.0, 162.0, t));
+        double taper = smoothstep(0.0, 0.14, t) * smoothstep(0.0, 0.14, 1.0 - t);
+        std::vector<Vec3> row;
+        for (const Vec2& s : section) {
+            Vec2 p = glm::mix(root, s, taper);
+            row.push_back(swept(side, p.x, p.y, a, centre, false));
+        }
+        rows.push_back(std::move(row));
+    }
+    _fender(parent, side, rows, std::move(material), false);
+}
+
+MeshInstance3D* FleetParts::road_fender(Node* parent, double side, const Vec3& center, double radius,
+                                        double tire_width, double body_half_width,
+                                        std::shared_ptr<Material> material, double sill) {
+    const double R = radius;
+    double inner = body_half_width - 0.045;
+    double outer = std::abs(center.x) + tire_width / 2.0 + 0.024;
+    const Vec2 section[8] = {{inner, R + 0.145},         {inner + 0.42 * (outer - inner), R + 0.105},
+                             {outer - 0.012, R + 0.054}, {outer, R + 0.02},
+                             {outer, R - 0.016},         {outer - 0.014, R - 0.012},
+                             {outer - 0.02, R + 0.03},   {inner, R + 0.125}};
+    double c = clampd((sill - center.y) / (R + 0.145), -0.9, 0.0);
+    double start = std::asin(c), end = PI - start;
+    std::vector<std::vector<Vec3>> rows;
+    for (int i = 0; i <= 64; ++i) {
+        double t = i / 64.0;
+        double a = lerp(start, end, t);
+        double blend = smoothstep(sill, center.y + 0.85 * R, center.y + std::sin(a) * R);
+        std::vector<Vec3> row;
+        for (const Vec2& s : section) {
+            double x = lerp(body_half_width - 0.006, s.x, blend);
+            Vec3 p = swept(side, x, s.y, a, center, false);
+            p.y = std::max(p.y, sill);
+            row.push_back(p);
+        }
+        rows.push_back(std::move(row));
+    }
+    MeshInstance3D* node = _fender(parent, side, rows, std::move(material), false);
+    if (node) node->set_meta("full_height_radlauf", true);
+    return node;
+}
+
+MeshInstance3D* FleetParts::cycle_fender(Node* parent, double side, const Vec3& center, double radius,
+                                         double tire_width, std::shared_ptr<Material> material, const Vec2& angles,
+                                         bool rounded_ends) {
+    const double R = radius;
+    double half = tire_width / 2.0;
+    double span = half + 0.025;
+    std::vector<Vec2> section;
+    if (rounded_ends) {
+        for (int layer = 0; layer < 2; ++layer) {
+            double lift = layer == 0 ? 0.012 : 0.0;
+            for (int i = 0; i <= 16; ++i) {
+                double u = (i - 8) / 8.0;
+                if (layer == 1) u = -u;
+                section.push_back({u * span, R + 0.025 + 0.03 * std::sqrt(std::max(0.0, 1.0 - u * u)) + lift});
+            }
+        }
+    } else {
+        section = {{-half - 0.026, R + 0.025}, {-half - 0.026, R + 0.06}, {-half + 0.015, R + 0.073},
+                   {half - 0.015, R + 0.073},  {half + 0.026, R + 0.06},  {half + 0.026, R + 0.025},
+                   {half + 0.012, R + 0.025},  {half + 0.008, R + 0.05},  {-half - 0.008, R + 0.05},
+                   {-half - 0.012, R + 0.025}};
+    }
+    std::vector<std::vector<Vec3>> rows;
+    for (int i = 0; i <= 48; ++i) {
+        double p = i / 48.0;
+        std::vector<Vec3> row;
+        for (const Vec2& s : section) {
+            double inset = 0.0;
+            if (rounded_ends) {
+                double q = s.x / span;
+                inset = rad_to_deg(span / R) * (1.0 - std::sqrt(std::max(0.0, 1.0 - q * q)));
+            }
+            double a = deg_to_rad(lerp(angles.x + inset, angles.y - inset, p));
+            row.push_back(swept(side, s.x, s.y, a, center, true));
+        }
+        rows.push_back(std::move(row));
+    }
+    return _fender(parent, side, rows, std::move(material), true);
+}
+
+Node3D* FleetParts::wheel(Node* parent, const Vec3& position, const std::string& name, double radius, double width,
+                          const Color& rim_color, int style) {
+    if (!parent) return nullptr;
+    Node3D* pivot = parent->add_child(std::make_unique<Node3D>(name));
+    pivot->set_position(position);
+
+    auto tire_mat = VehicleGeometry::material(Color::html("26313c"), 0.9);
+    tire_mat->set_name("carTire");
+    auto rim_mat = VehicleGeometry::material(rim_color, 0.53);
+    rim_mat->set_name("carRim");
+
+    static const Vec2 PROFILE[8] = {{-0.5, 0.67}, {-0.48, 0.85}, {-0.37, 0.98}, {-0.26, 1.0},
+                                    {0.26, 1.0},  {0.37, 0.98},  {0.48, 0.85},  {0.5, 0.67}};
+    SurfaceBuilder sb;
+    sb.begin();
+    auto at = [&](const Vec2& p, double a) {
+        return Vec3(p.x * width, std::cos(a) * p.y * radius, std::sin(a) * p.y * radius);
+    };
+    for (int band = 0; band < 7; ++band) {
+        const Vec2& p = PROFILE[band];
+        const Vec2& q = PROFILE[band + 1];
+        for (int i = 0; i < 36; ++i) {
+            double a = TAU * i / 36.0, a2 = TAU * (i + 1) / 36.0;
+            VehicleGeometry::face(sb, at(p, a), at(p, a2), at(q, a2), at(q, a));
+        }
+    }
+    sb.index();
+    sb.generate_normals();
+    sb.set_material(tire_mat);
+    MeshInstance3D* tire = VehicleGeometry::mesh_instance(pivot, sb.commit(), nullptr, "Tire");
+
+    auto rim_mesh = std::make_shared<CylinderMesh>(0.665 * radius, 0.665 * radius, 1.015 * width, 32, 1, true, true);
+    rim_mesh->set_material(rim_mat);
+    MeshInstance3D* rim = VehicleGeometry::mesh_instance(pivot, rim_mesh, nullptr, "Rim");
+    rim->set_rotation(Vec3(0.0, 0.0, PI * 0.5));
+
+    Dictionary params;
+    params.set("rim_color", rim_color);
+    params.set("wheel_style", style);
+    for (MeshInstance3D* part : {tire, rim}) {
+        part->set_meta("vehicle_wheel_shader", std::string(WHEEL_SHADER));
+        part->set_meta("wheel_parameters", params);
+    }
+    return pivot;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The lowest layer of the toolkit: bevelled boxes, struts, flat polygons, the triangle and quad
+// emitters every hand-built mesh goes through, the plain material, and the merge of a parent's
+// parts into one mesh with one surface per material object. No state, no caches: every call makes
+// new meshes and materials. Metres, +Y up, models face +Z.
+//
+// Winding: callers list a triangle's corners counter-clockwise as seen from its front (outside);
+// the front normal is (b - a) x (c - a). `triangle` emits them a, c, b, which is the renderer's
+// clockwise front-face order.
+#include "engine/core/math.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/standard_material.h"
+#include "engine/render/surface_builder.h"
+#include "engine/scene/node.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class VehicleGeometry {
+public:
+    // A bevelled box centred at `center`, axis-aligned in the parent's frame, the material as
+    // override. The node keeps the tree's default name.
+    static MeshInstance3D* solid(Node* parent, const Vec3& center, const Vec3& size,
+                                 std::shared_ptr<Material> material, double bevel);
+    // A square strut from a to b (a solid of width x |b - a| x width, bevel 0.4 x width), turned by
+    // the shortest rotation from +Y onto b - a. a and b must differ.
+    static MeshInstance3D* bar(Node* parent, const Vec3& a, const Vec3& b, double width,
+                               std::shared_ptr<Material> material);
+    // The closed outline with every corner replaced by four points of a quadratic curve.
+    static std::vector<Vec3> rounded_points(const std::vector<Vec3>& points, double radius);
+    // A flat fan "FlushWindow" round the mean of the outline, visible from the side `facing`
+    // points to whichever way the outline runs. The outline must be star-shaped about its mean.
+    static void polygon(Node* parent, const std::vector<Vec3>& points, std::shared_ptr<Material> material,
+                        const Vec3& facing);
+    // Quad a-b-c-d (counter-clockwise from the front) as (a, b, c) and (a, c, d).
+    static void face(SurfaceBuilder& sb, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
+    // One triangle, counter-clockwise from the front; emitted as a, c, b.
+    static void triangle(SurfaceBuilder& sb, const Vec3& a, const Vec3& b, const Vec3& c);
+    // A mesh node of that name with the material as override (none: the mesh's own materials).
+    static MeshInstance3D* mesh_instance(Node* parent, std::shared_ptr<Mesh> mesh,
+                                         std::shared_ptr<Material> material, const std::string& name);
+    // A new standard lit material on every call.
+    static std::shared_ptr<StandardMaterial> material(const Color& color, double roughness = 0.7);
+    // Folds the parent's direct mesh children (not the flat quads of decals, lamps and panels) into
+    // one node "BodyAndDetails" with one surface per override material object, in the order of
+    // first appearance; the folded children are destroyed at once. Merge a parent once.
+    static void merge_solids(Node* parent);
+    // Every descendant of `node` (not the node itself) becomes owned by `root`.
+    static void set_owner(Node* node, Node* root);
+
+    // The shortest rotation that takes +Y onto `direction` (a half turn about X for straight down).
+    static Basis basis_from_up(const Vec3& direction);
+};

@@ -1,0 +1,134 @@
+// Pictures a scene: renders a registered scene (or a scene file) after some frames into a PNG,
+// offscreen on llvmpipe when there is no display.
+//   snapshot --scene=demo/render --out=demo.png [--size=1280x720] [--frames=5]
+//            [--camera=x,y,z --look-at=x,y,z] [--fov=60] [--list]
+#include "engine/render/camera_3d.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/window.h"
+#include "engine/scene/main_loop.h"
+#include "engine/scene/scene_registry.h"
+#include "tools/snapshot/demo_scenes.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+bool parse_vec3(const std::string& s, Vec3& out) {
+    double x, y, z;
+    char tail;
+    if (std::sscanf(s.c_str(), "%lf,%lf,%lf%c", &x, &y, &z, &tail) != 3) return false;
+    out = Vec3(x, y, z);
+    return is_finite(out);
+}
+
+int usage() {
+    std::fprintf(stderr,
+                 "Aufruf: snapshot --scene=PFAD | --file=SZENENDATEI [--out=bild.png] [--size=BxH] [--frames=N]\n"
+                 "                 [--camera=x,y,z --look-at=x,y,z] [--fov=GRAD] [--list]\n");
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string scene, out = "snapshot.png";
+    int width = 1280, height = 720, frames = 5;
+    double fov = 0;
+    std::optional<Vec3> cam_pos, look_at;
+    bool list = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* key) -> std::optional<std::string> {
+            std::string k = std::string("--") + key + "=";
+            if (a.compare(0, k.size(), k) == 0) return a.substr(k.size());
+            return std::nullopt;
+        };
+        if (auto v = value("scene")) {
+            scene = *v;
+        } else if (auto v = value("file")) {
+            scene = *v;
+        } else if (auto v = value("out")) {
+            out = *v;
+        } else if (auto v = value("size")) {
+            if (std::sscanf(v->c_str(), "%dx%d", &width, &height) != 2 || width < 1 || height < 1 || width > 8192 ||
+                height > 8192) {
+                std::fprintf(stderr, "snapshot: ungültige Größe '%s'\n", v->c_str());
+                return 1;
+            }
+        } else if (auto v = value("frames")) {
+            frames = std::atoi(v->c_str());
+            if (frames < 1 || frames > 100000) {
+                std::fprintf(stderr, "snapshot: ungültige Bildzahl '%s'\n", v->c_str());
+                return 1;
+            }
+        } else if (auto v = value("camera")) {
+            Vec3 p;
+            if (!parse_vec3(*v, p)) return usage();
+            cam_pos = p;
+        } else if (auto v = value("look-at")) {
+            Vec3 p;
+            if (!parse_vec3(*v, p)) return usage();
+            look_at = p;
+        } else if (auto v = value("fov")) {
+            fov = std::atof(v->c_str());
+        } else if (a == "--list") {
+            list = true;
+        } else {
+            return usage();
+        }
+    }
+    register_demo_scenes();
+    if (list) {
+        for (const std::string& p : SceneRegistry::get_paths()) std::printf("%s\n", p.c_str());
+        return 0;
+    }
+    if (scene.empty()) return usage();
+    if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+
+    Window::Options wo;
+    wo.title = "snapshot";
+    wo.width = width;
+    wo.height = height;
+    wo.hidden = true;
+    wo.resizable = false;
+    wo.vsync = false;
+    auto window = Window::create(wo);
+    if (!window) return 2;
+    auto renderer = GlRenderer::create();
+    if (!renderer) return 2;
+
+    MainLoop loop;
+    if (!loop.tree().change_scene_to(scene)) return 1;
+    loop.step(0.0);  // puts the scene in place
+    if (!loop.tree().get_current_scene()) {
+        std::fprintf(stderr, "snapshot: Szene '%s' ließ sich nicht bauen\n", scene.c_str());
+        return 1;
+    }
+    if (cam_pos || look_at || fov > 0) {
+        auto* cam = loop.tree().get_root()->create_child<Camera3D>("SnapshotKamera");
+        Vec3 p = cam_pos.value_or(Vec3(0, 10, 20));
+        cam->set_position(p);
+        Vec3 target = look_at.value_or(p + Vec3(0, 0, -1));
+        if (length(target - p) > 1e-9) cam->look_at(target, std::abs(normalized(target - p).y) > 0.999 ? Vec3(0, 0, -1) : Vec3(0, 1, 0));
+        if (fov > 0) cam->set_fov(fov);
+        cam->make_current();
+    }
+    int frame = 0;
+    loop.render = [&](double) {
+        glm::ivec2 size = window->get_drawable_size();
+        renderer->draw_world(loop.tree().get_world_3d(), size);
+        if (++frame < frames) window->swap();
+    };
+    for (int i = 0; i < frames; ++i) loop.step(1.0 / 60.0);
+    auto img = window->read_pixels();
+    if (!img || !img->save_png(out)) return 3;
+    const RenderFrame::Stats& s = renderer->get_stats();
+    std::printf("snapshot: %s %dx%d, %d Zeichenaufrufe (+%d Schatten), %d Objekte sichtbar, %d Lichter, %zu Dreiecke\n",
+                out.c_str(), img->get_width(), img->get_height(), s.draw_calls, s.shadow_draw_calls, s.visible, s.lights,
+                s.triangles);
+    return 0;
+}

@@ -7,6 +7,9 @@
 #include "engine/input/scene_input.h"
 #include "engine/core/command_line.h"
 #include "engine/core/features.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
 #include "menus/main_menu.h"
 #include "netz/server.h"
@@ -30,10 +33,21 @@ int main(int argc, char** argv) {
     register_scenes();
     MainLoop loop;
     loop.set_headless(Features::headless());
-    // Until a window with vsync paces the frames, keep the menu from spinning a core.
-    if (!Features::headless()) loop.set_max_fps(60);
+    // The window and renderer live for the whole run; headless runs keep everything on the CPU.
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Renderer> renderer;
     if (!Features::headless()) {
+        window = Window::create({});
+        if (window) renderer = GlRenderer::create();
+        if (!renderer) {
+            // No window or no GL context: keep going with CPU-only frames, paced so we do not spin.
+            renderer = std::make_unique<NullRenderer>();
+            loop.set_max_fps(60);
+        }
+        renderer->attach(loop, window.get());
+        if (window) Game::set_window_title = [w = window.get()](const std::string& t) { w->set_title(t); };
         Input& input = Input::singleton();
+        if (window) input.set_window(window->handle());
         input.open();
         input.set_other_event_handler([&loop](const SDL_Event& event) {
             if (event.type == SDL_QUIT) loop.quit(0);

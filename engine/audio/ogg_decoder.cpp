@@ -21,7 +21,7 @@ size_t mem_read(void* ptr, size_t size, size_t nmemb, void* src) {
     if (size == 0) return 0;
     size_t want = size * nmemb;
     size_t n = std::min(want, m->size - m->pos);
-    std::memcpy(ptr, m->data + m->pos, n);
+    if (n > 0) std::memcpy(ptr, m->data + m->pos, n);
     m->pos += n;
     return n / size;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/world_physics.h"
+#include "engine/scene/node_ref.h"
 #include "engine/scene/scene_tree.h"
 
 CollisionObject3D::CollisionObject3D(std::string name, PhysicsObject::Kind kind)
@@ -71,6 +72,7 @@ void CollisionObject3D::_on_tree_entered() {
     if (!world) return;
     _physics = &WorldPhysics::get(world, get_tree());
     _object->teleport(get_global_transform());
+    _step_from = _step_to = get_global_transform();
     _rebuild_shapes();
     _physics->_add_collider(this);
 }
@@ -80,25 +82,31 @@ void CollisionObject3D::_on_tree_exiting() {
     WorldPhysics* physics = _physics;
     physics->_remove_collider(this);
     _physics = nullptr;
-    // Whoever saw this body inside hears that it left, while the node still stands.
-    std::vector<PhysicsObject*> peers = physics->space().remove_object(_object.get());
-    for (PhysicsObject* peer : peers) {
-        CollisionObject3D* node = from_physics(peer);
-        if (node && is_instance_valid(node) && node->get_physics_object()->get_space()) node->_physics_body_exited(this);
+    // Whoever saw this body inside hears that it left, while the node still stands. Listeners
+    // may free other listeners, so hold them by weak handles.
+    std::vector<NodeRef<CollisionObject3D>> listeners;
+    for (PhysicsObject* peer : physics->space().remove_object(_object.get()))
+        if (CollisionObject3D* node = from_physics(peer)) listeners.emplace_back(node);
+    for (const NodeRef<CollisionObject3D>& ref : listeners) {
+        CollisionObject3D* node = ref.get();
+        if (node && node->get_space()) node->_physics_body_exited(this);
     }
 }
 
 void CollisionObject3D::_transform_changed() {
     if (_syncing || !_object->get_space()) return;
-    _object->set_transform(get_global_transform());
+    _step_from = _step_to = get_global_transform();
+    _object->set_transform(_step_to);
 }
 
 void CollisionObject3D::_sync_from_physics() {
     bool sleeping = _object->is_sleeping();
     // One more write after falling asleep: the last step still moved it.
+    _step_from = _step_to;
     if (sleeping && _was_sleeping) return;
     _was_sleeping = sleeping;
     _syncing = true;
     set_global_transform(_object->get_transform());
     _syncing = false;
+    _step_to = get_global_transform();
 }

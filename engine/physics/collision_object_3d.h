@@ -44,6 +44,9 @@ protected:
     virtual void _physics_body_exited(CollisionObject3D*) {}
     // Moves the node to where physics put the body.
     void _sync_from_physics();
+    // The node's global transform before and after the last step (equal after a jump by code).
+    Transform3D _step_from;
+    Transform3D _step_to;
 
     std::unique_ptr<PhysicsObject> _object;
 

@@ -197,6 +197,11 @@ void PhysicsObject::_apply_mass() {
         btVector3 inertia(0, 0, 0);
         btCollisionShape* shape = body->getCollisionShape();
         // Triangle meshes have no inertia; such a body only moves, it does not turn.
+        if (_has_concave && !_warned_concave) {
+            _warned_concave = true;
+            log_warn("PhysicsObject: Dreiecksform an einem beweglichen Körper dreht sich nicht und trifft keine "
+                     "anderen Dreiecksformen");
+        }
         if (!_has_concave && shape != empty_shape()) shape->calculateLocalInertia(btScalar(_mass), inertia);
         _inertia = from_bt(inertia);
         body->setMassProps(btScalar(_mass), inertia);

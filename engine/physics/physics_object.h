@@ -155,6 +155,7 @@ private:
     Vec3 _scale{1.0};
     Vec3 _built_scale{1.0};
     bool _has_concave = false;
+    bool _warned_concave = false;
 
     uint32_t _layer = 1;
     uint32_t _mask = 1;

@@ -46,6 +46,12 @@ public:
     // The bodies touching it after the last step (only with contact monitoring).
     std::vector<Node*> get_colliding_bodies() const;
 
+    // For drawing between steps: `fraction` 0 is the pose before the last step, 1 the pose after
+    // it (the tree's get_physics_interpolation_fraction). A jump made by code is not smoothed.
+    Transform3D get_interpolated_global_transform(double fraction) const {
+        return _step_from.interpolate_with(_step_to, clampd(fraction, 0.0, 1.0));
+    }
+
     void set_freeze_enabled(bool on);
     bool is_freeze_enabled() const { return _freeze; }
     void set_freeze_mode(FreezeMode mode);

@@ -159,9 +159,11 @@ void AnimationPlayer::advance(double delta) {
         bool ignored = false;
         _step(_previous, delta, ignored);
         _blend_elapsed += std::abs(delta);
-        if (_blend_elapsed >= _blend_time) _blend_time = 0.0;
     }
+    // The fade's last frame still applies (at full weight), so what only the old clip moved
+    // settles at its rest value.
     _apply();
+    if (_blend_time > 0.0 && _blend_elapsed >= _blend_time) _blend_time = 0.0;
     if (finished) {
         _playing = false;
         _blend_time = 0.0;
@@ -230,11 +232,13 @@ void AnimationPlayer::_apply() {
         w = clampd(_blend_elapsed / _blend_time, 0.0, 1.0);
         for (auto& [t, s] : prev) cur.try_emplace(t);
     }
+    const bool blending = _blend_time > 0.0 && _previous.animation;
+    const Sampled none;
     for (auto& [t, s] : cur) {
         const Sampled* p = nullptr;
-        if (w < 1.0) {
+        if (blending) {
             auto it = prev.find(t);
-            if (it != prev.end()) p = &it->second;
+            p = it != prev.end() ? &it->second : &none;
         }
         int has = s.has | (p ? p->has : 0);
         if (!t->node || has == 0) continue;

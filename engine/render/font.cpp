@@ -10,8 +10,16 @@
 
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 
 namespace {
+
+// FreeType's library object is shared; faces are made and glyphs drawn under this lock, as the
+// loading thread may build labels too.
+std::recursive_mutex& ft_lock() {
+    static std::recursive_mutex m;
+    return m;
+}
 
 FT_Library library() {
     static FT_Library lib = [] {
@@ -87,6 +95,7 @@ int page_size_for(int size) {
 struct Font::FaceSet {
     std::vector<OpenFace> faces;  // primary first, then the fallbacks
     ~FaceSet() {
+        std::lock_guard<std::recursive_mutex> guard(ft_lock());
         for (OpenFace& f : faces) {
             if (f.face) {
                 FT_Done_Face(f.face);
@@ -106,6 +115,7 @@ struct Font::Atlas {
 };
 
 std::shared_ptr<Font> Font::load(const std::string& name, int weight) {
+    std::lock_guard<std::recursive_mutex> guard(ft_lock());
     std::shared_ptr<Font> font(new Font());
     font->_source = name;
     font->_weight = weight > 0 ? weight : FontTable::default_weight(name);
@@ -140,6 +150,7 @@ Font::~Font() = default;
 size_t Font::loaded_face_count() { return g_face_count; }
 
 std::shared_ptr<Font> Font::with_variation(const std::string& axis, double value) const {
+    std::lock_guard<std::recursive_mutex> guard(ft_lock());
     int weight = _weight;
     if (axis == "wght") weight = int(std::lround(std::clamp(value, 1.0, 1000.0)));
     std::shared_ptr<Font> f = Font::load(_source, weight);
@@ -169,6 +180,7 @@ std::shared_ptr<Font> Font::with_variation(const std::string& axis, double value
 }
 
 Font::Metrics Font::get_metrics(int size) {
+    std::lock_guard<std::recursive_mutex> guard(ft_lock());
     size = std::clamp(size, 1, MAX_SIZE);
     auto it = _metrics.find(size);
     if (it != _metrics.end()) return it->second;
@@ -227,6 +239,7 @@ bool Font::_pack(Atlas& a, int w, int h, int& x, int& y, int& page) {
 }
 
 const Font::Glyph& Font::get_glyph(char32_t cp, int size, int outline) {
+    std::lock_guard<std::recursive_mutex> guard(ft_lock());
     size = std::clamp(size, 1, MAX_SIZE);
     outline = std::clamp(outline, 0, MAX_OUTLINE);
     Atlas& a = _atlas(size, outline);
@@ -297,6 +310,7 @@ const Font::Glyph& Font::get_glyph(char32_t cp, int size, int outline) {
 }
 
 float Font::get_kerning(const Glyph& left, const Glyph& right, int size) {
+    std::lock_guard<std::recursive_mutex> guard(ft_lock());
     if (left.face != right.face || _faces->faces.empty() || left.index == 0 || right.index == 0) return 0.0f;
     OpenFace& f = _faces->faces[size_t(left.face)];
     if (!FT_HAS_KERNING(f.face)) return 0.0f;
@@ -307,6 +321,7 @@ float Font::get_kerning(const Glyph& left, const Glyph& right, int size) {
 }
 
 bool Font::has_char(char32_t cp) {
+    std::lock_guard<std::recursive_mutex> guard(ft_lock());
     for (const OpenFace& f : _faces->faces)
         if (FT_Get_Char_Index(f.face, FT_ULong(cp)) != 0) return true;
     return false;
@@ -326,10 +341,12 @@ Vec2 Font::get_string_size(const std::string& utf8, int size) {
 }
 
 int Font::get_page_count(int size, int outline) {
+    std::lock_guard<std::recursive_mutex> guard(ft_lock());
     return int(_atlas(std::clamp(size, 1, MAX_SIZE), std::clamp(outline, 0, MAX_OUTLINE)).pages.size());
 }
 
 std::shared_ptr<ImageTexture> Font::get_page_texture(int size, int outline, int page) {
+    std::lock_guard<std::recursive_mutex> guard(ft_lock());
     Atlas& a = _atlas(std::clamp(size, 1, MAX_SIZE), std::clamp(outline, 0, MAX_OUTLINE));
     if (page < 0 || page >= int(a.textures.size())) return nullptr;
     return a.textures[page];

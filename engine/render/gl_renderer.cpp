@@ -87,6 +87,7 @@ struct GlRenderer::GlProgram {
     bool standard = false;  // drawn with the standard material's uniforms
     const ShaderLibrary::Program* source = nullptr;
     std::unordered_map<std::string, int> loc;
+    std::unordered_map<int, unsigned> type;  // by location
     std::vector<std::pair<std::string, int>> user_samplers;  // name, unit
     uint64_t stamp = 0;
     int u(const char* name) const {
@@ -133,6 +134,8 @@ GlRenderer::~GlRenderer() {
     glDeleteFramebuffers(1, &_shadow_fbo);
     glDeleteTextures(1, &_shadow_tex);
     glDeleteTextures(1, &_light_grid_tex);
+    glDeleteVertexArrays(1, &_canvas_vao);
+    glDeleteBuffers(1, &_canvas_vbo);
 }
 
 bool GlRenderer::_init() {
@@ -187,7 +190,7 @@ bool GlRenderer::_init() {
         return false;
     }
     // The built-in passes must work; a broken one means no usable renderer.
-    for (const char* name : {"sky", "post", "glow"}) {
+    for (const char* name : {"sky", "post", "glow", "canvas"}) {
         const ShaderLibrary::Program& src = ShaderLibrary::get().program(name);
         if (!src.ok || !_build_program(std::string("pass:") + name, name, src, "", false)) return false;
     }
@@ -284,6 +287,7 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
         int l = glGetUniformLocation(prog, uname.c_str());
         if (l < 0) continue;
         p->loc[uname] = l;
+        p->type[l] = type;
         if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW) {
             int unit;
             if (uname == "u_shadow_map")
@@ -595,36 +599,28 @@ void GlRenderer::_upload_frame_uniforms(GlProgram& p, bool shadow_pass) {
 
 namespace {
 
-void set_uniform(int loc, const ShaderParam& v) {
+// Sets a program's uniform from a parameter, converting to the type the program declares.
+void set_uniform(int loc, unsigned type, const ShaderParam& v) {
     if (loc < 0) return;
-    switch (v.type()) {
-        case ShaderParam::Type::FLOAT: glUniform1f(loc, v.as_float()); break;
-        case ShaderParam::Type::INT: glUniform1i(loc, v.as_int()); break;
-        case ShaderParam::Type::BOOL: glUniform1i(loc, v.as_bool() ? 1 : 0); break;
-        case ShaderParam::Type::VEC2: {
-            glm::vec4 x = v.as_vec4();
-            glUniform2f(loc, x.x, x.y);
+    glm::vec4 x = v.as_vec4();
+    if (v.type() == ShaderParam::Type::VEC3) x.w = 1.0f;
+    switch (type) {
+        case GL_FLOAT: glUniform1f(loc, v.as_float()); break;
+        case GL_INT:
+        case GL_BOOL: glUniform1i(loc, v.type() == ShaderParam::Type::FLOAT ? int(std::lround(v.as_float())) : v.as_int()); break;
+        case GL_FLOAT_VEC2: glUniform2f(loc, x.x, x.y); break;
+        case GL_FLOAT_VEC3: glUniform3f(loc, x.x, x.y, x.z); break;
+        case GL_FLOAT_VEC4: {
+            if (const auto* a = v.array_ptr()) {
+                if (!a->empty()) glUniform4fv(loc, GLsizei(a->size()), &(*a)[0][0]);
+            } else {
+                glUniform4f(loc, x.x, x.y, x.z, x.w);
+            }
             break;
         }
-        case ShaderParam::Type::VEC3: {
-            glm::vec4 x = v.as_vec4();
-            glUniform3f(loc, x.x, x.y, x.z);
+        case GL_FLOAT_MAT4:
+            if (const glm::mat4* m = v.mat4_ptr()) glUniformMatrix4fv(loc, 1, GL_FALSE, &(*m)[0][0]);
             break;
-        }
-        case ShaderParam::Type::VEC4:
-        case ShaderParam::Type::COLOR: {
-            // A colour uniform may be declared vec3 or vec4; both calls are harmless when one fails.
-            glm::vec4 x = v.as_vec4();
-            glUniform4f(loc, x.x, x.y, x.z, x.w);
-            glUniform3f(loc, x.x, x.y, x.z);
-            break;
-        }
-        case ShaderParam::Type::MAT4: glUniformMatrix4fv(loc, 1, GL_FALSE, &(*v.mat4_ptr())[0][0]); break;
-        case ShaderParam::Type::VEC4_ARRAY: {
-            const auto* a = v.array_ptr();
-            if (!a->empty()) glUniform4fv(loc, GLsizei(a->size()), &(*a)[0][0]);
-            break;
-        }
         default: break;
     }
 }
@@ -670,12 +666,17 @@ void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstan
             glActiveTexture(GL_TEXTURE0 + unit);
             glBindTexture(GL_TEXTURE_2D, id);
         }
-        for (const auto& [name, value] : params)
-            if (value.type() != ShaderParam::Type::TEXTURE) set_uniform(p.u(name.c_str()), value);
+        for (const auto& [name, value] : params) {
+            int l = p.u(name.c_str());
+            if (l >= 0 && value.type() != ShaderParam::Type::TEXTURE) set_uniform(l, p.type[l], value);
+        }
     }
-    if (params_node)
-        for (const auto& [name, value] : params_node->get_instance_shader_parameters())
-            if (value.type() != ShaderParam::Type::TEXTURE) set_uniform(p.u(name.c_str()), value);
+    if (params_node) {
+        for (const auto& [name, value] : params_node->get_instance_shader_parameters()) {
+            int l = p.u(name.c_str());
+            if (l >= 0 && value.type() != ShaderParam::Type::TEXTURE) set_uniform(l, p.type[l], value);
+        }
+    }
 }
 
 namespace {
@@ -1002,4 +1003,58 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
     _post(size);
     _frame.stats.program_switches = _program_switches;
     _purge();
+}
+
+void GlRenderer::draw_canvas(const CanvasList& list, glm::ivec2 size) {
+    if (list.empty() || size.x <= 0 || size.y <= 0) return;
+    GlProgram* p = _programs["pass:canvas"].get();
+    if (!p) return;
+    if (!_canvas_vao) {
+        glGenVertexArrays(1, &_canvas_vao);
+        glGenBuffers(1, &_canvas_vbo);
+        glBindVertexArray(_canvas_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, _canvas_vbo);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(CanvasVertex), reinterpret_cast<void*>(0));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(CanvasVertex), reinterpret_cast<void*>(8));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(CanvasVertex), reinterpret_cast<void*>(16));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
+    glViewport(0, 0, size.x, size.y);
+    glBindVertexArray(_canvas_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _canvas_vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices().size() * sizeof(CanvasVertex)), list.vertices().data(),
+                 GL_STREAM_DRAW);
+    glUseProgram(p->id);
+    _bound = nullptr;
+    glUniform2f(p->u("u_target_size"), float(size.x), float(size.y));
+    glUniform1i(p->u("u_texture"), 0);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glActiveTexture(GL_TEXTURE0);
+    for (const CanvasList::Draw& d : list.draws()) {
+        if (d.count == 0) continue;
+        if (d.clip.z >= 0) {
+            glEnable(GL_SCISSOR_TEST);
+            // Scissor boxes count from the bottom row.
+            glScissor(d.clip.x, size.y - d.clip.y - d.clip.w, std::max(0, d.clip.z), std::max(0, d.clip.w));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        if (d.additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D,
+                      _texture(d.texture.get(), false, int(StandardMaterial::TextureFilter::LINEAR), false));
+        glDrawArrays(GL_TRIANGLES, GLint(d.first), GLsizei(d.count));
+        ++_canvas_draw_calls;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glBindVertexArray(0);
 }

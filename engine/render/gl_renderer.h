@@ -22,6 +22,7 @@ public:
     ~GlRenderer() override;
     bool is_null() const override { return false; }
     void draw_world(World3D* world, glm::ivec2 size) override;
+    void draw_canvas(const CanvasList& list, glm::ivec2 size) override;
     // Draws into this framebuffer object instead of the window's (0).
     void set_target_framebuffer(unsigned fbo) { _target_fbo = fbo; }
     // Programs that failed to compile or link, by name (each was reported once).
@@ -63,6 +64,7 @@ private:
     unsigned _normal_tex = 0;
     unsigned _shadow_fbo = 0, _shadow_tex = 0;
     unsigned _light_grid_tex = 0;
+    unsigned _canvas_vao = 0, _canvas_vbo = 0;
     unsigned _target_fbo = 0;
     std::string _common_source;
     uint64_t _frame_number = 0;

@@ -1,5 +1,7 @@
 #include "engine/render/image.h"
 
+#include "engine/io/files.h"
+
 #include <stb_image.h>
 #include <stb_image_write.h>
 #include <webp/decode.h>
@@ -165,7 +167,7 @@ bool Image::_load_svg(const uint8_t* bytes, size_t size, const std::string& what
             ih = logical.height;
         }
     }
-    if (iw <= 0 || ih <= 0) iw = ih = 64;
+    if (!(iw > 0) || !(ih > 0) || !std::isfinite(iw) || !std::isfinite(ih) || iw > 1e6 || ih > 1e6) iw = ih = 64;
     if (w <= 0 && h <= 0) {
         w = int(std::ceil(iw));
         h = int(std::ceil(ih));
@@ -239,25 +241,8 @@ bool Image::save_png(const std::string& path) const {
         std::fprintf(stderr, "Image: PNG für '%s' ließ sich nicht kodieren\n", path.c_str());
         return false;
     }
-    std::string tmp = path + ".tmp";
-    {
-        std::FILE* f = std::fopen(tmp.c_str(), "wb");
-        if (!f) {
-            std::fprintf(stderr, "Image: kann '%s' nicht schreiben\n", tmp.c_str());
-            return false;
-        }
-        bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-        ok = std::fflush(f) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) {
-            std::remove(tmp.c_str());
-            std::fprintf(stderr, "Image: Schreibfehler bei '%s'\n", path.c_str());
-            return false;
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::remove(tmp.c_str());
-        std::fprintf(stderr, "Image: kann '%s' nicht ersetzen\n", path.c_str());
+    if (!Files::write_atomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()))) {
+        std::fprintf(stderr, "Image: kann '%s' nicht schreiben\n", path.c_str());
         return false;
     }
     return true;

@@ -99,5 +99,4 @@ private:
     mutable bool _dirty = true;
     mutable std::shared_ptr<Mesh> _mesh;
     mutable int _glyph_count = 0;
-    mutable uint64_t _atlas_versions = 0;
 };

@@ -216,8 +216,11 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                           std::floor(cam_t.origin.z / cs) * cs - g * cs * 0.5);
         frame.light_grid_origin = origin;
         // Per cell the nearest lights (relative to their range), kept as a small sorted list.
-        std::vector<std::array<std::pair<float, int>, MAX_LIGHTS_PER_OBJECT>> cells(size_t(g) * g);
-        std::vector<uint8_t> counts(size_t(g) * g, 0);
+        // Kept between frames: the grid is large and rebuilt every frame.
+        thread_local std::vector<std::array<std::pair<float, int>, MAX_LIGHTS_PER_OBJECT>> cells;
+        thread_local std::vector<uint8_t> counts;
+        cells.resize(size_t(g) * g);
+        counts.assign(size_t(g) * g, 0);
         for (size_t li = 0; li < frame.lights.size(); ++li) {
             const FrameLight& l = frame.lights[li];
             double r = l.range;

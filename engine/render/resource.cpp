@@ -1,7 +1,10 @@
 #include "engine/render/resource.h"
 
+#include <atomic>
+
 namespace {
-uint64_t next_resource_id = 1;
+// Resources may be made on the loading thread too.
+std::atomic<uint64_t> next_resource_id{1};
 }
 
 Resource::Resource() : _id(next_resource_id++) {}

@@ -51,6 +51,13 @@ ShaderLibrary::Program ShaderLibrary::parse(const std::string& name, const std::
     return p;
 }
 
+void ShaderLibrary::define(const std::string& name, const std::string& code) {
+    auto p = std::make_unique<Program>(parse(name, code));
+    p->path = "<" + name + ">";
+    _failed.erase(name);
+    _programs[name] = std::move(p);
+}
+
 void ShaderLibrary::report_failure(const std::string& name, const std::string& why) {
     if (_failed.insert(name).second)
         std::fprintf(stderr, "Shader: Programm '%s' nicht nutzbar (%s), zeichne als einfaches Material\n",

@@ -31,6 +31,9 @@ public:
     std::string read_source(const std::string& file);
     // Parses program text (tests and programs built in memory).
     static Program parse(const std::string& name, const std::string& code);
+    // Makes a program from text, as if it were materials/<name>.glsl (tools and tests); replaces
+    // an earlier one of that name for renderers that have not compiled it yet.
+    void define(const std::string& name, const std::string& code);
     // Drops the cache so changed files are read again.
     void clear() { _programs.clear(); }
     // Names that failed, for tests.

@@ -9,6 +9,7 @@
 #include <vorbis/vorbisenc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -254,4 +255,30 @@ TEST_F(AudioTest, DecodedStreamLoopsFromItsOffset) {
     EXPECT_NEAR(left(out, 99), 0.099f, 1e-5);
     EXPECT_NEAR(left(out, 100), 0.050f, 1e-5);
     EXPECT_NEAR(left(out, 150), 0.050f, 1e-5);
+}
+
+TEST(Decoders, DamagedFilesNeverCrash) {
+    // Seeded damage: flipped bytes and cuts at random places, for every reader.
+    auto wav = WavFile::encode(*AudioClip::from_samples(std::vector<int16_t>(3000, 1234), 22050, 2));
+    auto ogg = encode_ogg(1, 22050, 6000);
+    auto mp3 = silent_mp3(8);
+    uint32_t state = 12345;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int rounds = std::getenv("QUIMO_FUZZ_ROUNDS") ? std::atoi(std::getenv("QUIMO_FUZZ_ROUNDS")) : 150;
+    for (int round = 0; round < rounds; ++round) {
+        for (int kind = 0; kind < 3; ++kind) {
+            std::vector<uint8_t> b = kind == 0 ? wav : kind == 1 ? ogg : mp3;
+            int flips = 1 + int(next() % 8);
+            for (int f = 0; f < flips; ++f) b[next() % b.size()] = uint8_t(next());
+            if (next() % 2) b.resize(next() % b.size());
+            std::string err;
+            bool ok = kind == 0 ? bool(WavFile::parse(b.data(), b.size(), err))
+                    : kind == 1 ? bool(OggDecoder::decode(b.data(), b.size(), err))
+                                : bool(Mp3Decoder::decode(b.data(), b.size(), err));
+            EXPECT_TRUE(ok || !err.empty());
+        }
+    }
 }

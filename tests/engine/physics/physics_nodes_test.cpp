@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -339,4 +340,110 @@ TEST_F(PhysicsNodes, ShapesFollowTheirPlaceAndTheBodysScale) {
     step->set_position(Vec3(0.25, 0.75, -10));
     steps(90);
     EXPECT_NEAR(on_step->get_global_position().y, 2.25, 0.02);
+}
+
+TEST_F(PhysicsNodes, RandomChangesBetweenStepsKeepEverythingConsistent) {
+    // A fixed-seed storm of the changes game code makes, checked for crashes (and by the
+    // sanitizer builds for bad memory use) and for balanced enter/exit reports.
+    uint32_t seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % uint32_t(n));
+    };
+    add_body<StaticBody3D>(root(), "Floor", floor_shape(), Vec3(0, -0.5, 0));
+    std::vector<Area3D*> areas;
+    std::map<Area3D*, int> inside;
+    for (int i = 0; i < 3; ++i) {
+        auto* a = add_body<Area3D>(root(), "Area", Shape3D::box(Vec3(3)), Vec3(-4.0 + 4 * i, 1, 0));
+        a->body_entered.connect([&inside, a](Node*) { ++inside[a]; });
+        a->body_exited.connect([&inside, a](Node*) { --inside[a]; });
+        areas.push_back(a);
+    }
+    std::vector<RigidBody3D*> balls;
+    for (int op = 0; op < 1500; ++op) {
+        switch (next(9)) {
+            case 0:
+            case 1: {
+                auto* b = add_body<RigidBody3D>(root(), "Ball", Shape3D::sphere(0.3),
+                                                Vec3(next(9) - 4.0, 0.3 + next(3), next(3) - 1.0));
+                b->set_contact_monitor(next(2) == 0);
+                b->set_max_contacts_reported(next(4));
+                balls.push_back(b);
+                break;
+            }
+            case 2:
+                if (!balls.empty()) {
+                    size_t i = size_t(next(int(balls.size())));
+                    root()->remove_child(balls[i]).reset();
+                    balls.erase(balls.begin() + ptrdiff_t(i));
+                }
+                break;
+            case 3:
+                if (balls.size() > 1)
+                    balls[size_t(next(int(balls.size())))]->add_collision_exception_with(balls[size_t(next(int(balls.size())))]);
+                break;
+            case 4:
+                if (!balls.empty()) {
+                    RigidBody3D* b = balls[size_t(next(int(balls.size())))];
+                    b->set_freeze_mode(next(2) ? RigidBody3D::FREEZE_MODE_STATIC : RigidBody3D::FREEZE_MODE_KINEMATIC);
+                    b->set_freeze_enabled(next(2) == 0);
+                }
+                break;
+            case 5: areas[size_t(next(3))]->set_monitoring(next(3) != 0); break;
+            case 6:
+                if (!balls.empty()) balls[size_t(next(int(balls.size())))]->set_linear_velocity(Vec3(next(11) - 5.0, next(5), 0));
+                break;
+            case 7:
+                if (!balls.empty()) balls[size_t(next(int(balls.size())))]->set_collision_layer(uint32_t(next(3)));
+                break;
+            default: steps(1 + next(3)); break;
+        }
+    }
+    // The last step's reports go out with the next flush.
+    WorldPhysics* physics = WorldPhysics::of(tree.get_world_3d());
+    steps(3);
+    physics->flush();
+    for (Area3D* a : areas) EXPECT_EQ(inside[a], int(a->get_overlapping_bodies().size())) << "every entry is matched by one exit";
+    for (Area3D* a : areas) a->set_monitoring(true);
+    steps(3);
+    physics->flush();
+    for (Area3D* a : areas) {
+        EXPECT_TRUE(a->is_monitoring());
+        EXPECT_EQ(inside[a], int(a->get_overlapping_bodies().size()));
+        EXPECT_TRUE(a->overlaps_body(root()->get_child(0))) << "the floor reaches into every area";
+        for (Node* n : a->get_overlapping_bodies())
+            EXPECT_TRUE(n == root()->get_child(0) || std::find(balls.begin(), balls.end(), n) != balls.end());
+    }
+    // Leaving bodies still report while the counters exist.
+    while (root()->get_child_count() > 0) root()->remove_child(root()->get_child(-1)).reset();
+}
+
+TEST_F(PhysicsNodes, AnExitListenerMayFreeTheOtherListener) {
+    auto* first = add_body<Area3D>(root(), "First", Shape3D::box(Vec3(4)), Vec3(0.0));
+    auto* second = add_body<Area3D>(root(), "Second", Shape3D::box(Vec3(4)), Vec3(0.0));
+    auto* ball = add_body<RigidBody3D>(root(), "Ball", Shape3D::sphere(0.3), Vec3(0.0));
+    ball->set_gravity_scale(0.0);
+    int exits = 0;
+    first->body_exited.connect([&](Node*) {
+        ++exits;
+        root()->remove_child(second).reset();
+    });
+    second->body_exited.connect([&](Node*) { ++exits; });
+    steps(3);
+    root()->remove_child(ball).reset();
+    EXPECT_EQ(exits, 1) << "the freed area hears nothing";
+    EXPECT_FALSE(first->has_overlapping_bodies());
+}
+
+TEST_F(PhysicsNodes, InterpolatedPoseLiesBetweenTheLastTwoSteps) {
+    auto* ball = add_body<RigidBody3D>(root(), "Ball", Shape3D::sphere(0.3), Vec3(0.0));
+    ball->set_gravity_scale(0.0);
+    ball->set_linear_velocity(Vec3(6, 0, 0));
+    steps(2);
+    double x = ball->get_global_position().x;
+    EXPECT_NEAR(ball->get_interpolated_global_transform(1.0).origin.x, x, 1e-9);
+    EXPECT_NEAR(ball->get_interpolated_global_transform(0.0).origin.x, x - 0.1, 1e-5);
+    EXPECT_NEAR(ball->get_interpolated_global_transform(0.5).origin.x, x - 0.05, 1e-5);
+    ball->set_global_position(Vec3(20, 0, 0));
+    EXPECT_EQ(ball->get_interpolated_global_transform(0.0).origin, Vec3(20, 0, 0)) << "a jump is not smoothed";
 }

@@ -3,6 +3,7 @@
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/render/image_texture.h"
 #include "engine/render/label_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/omni_light_3d.h"
@@ -10,6 +11,7 @@
 #include "engine/render/render_world.h"
 #include "engine/render/shader_library.h"
 #include "engine/render/shader_material.h"
+#include "engine/render/spot_light_3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/surface_builder.h"
 #include "engine/render/window.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -229,4 +232,120 @@ TEST_F(Gl, UploadsFollowChangesLazily) {
     EXPECT_LT(c.r, 0.1f);
     box->set_size(Vec3(0.01));  // shrinks away from the centre pixel
     EXPECT_LT(draw()->get_pixel(W / 2, H / 2).b, 0.1f);
+}
+
+TEST_F(Gl, SpotLightLightsInsideItsConeOnly) {
+    camera(Vec3(0, 20, 0.01), Vec3(0));
+    mesh(std::make_shared<PlaneMesh>(Vec2(30, 30), 15, 15), Vec3(0), StandardMaterial::create(Color(1, 1, 1)));
+    auto* spot = tree.get_root()->create_child<SpotLight3D>();
+    spot->set_position(Vec3(0, 5, 0));
+    spot->set_rotation(Vec3(deg_to_rad(-90), 0, 0));  // straight down
+    spot->spot_range = 10;
+    spot->spot_angle = 20;
+    spot->light_energy = 3;
+    auto img = draw();
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    Vec2 inside = cam->unproject_position(Vec3(0.5, 0, 0.5));
+    Vec2 outside = cam->unproject_position(Vec3(4, 0, 0));  // 39 degrees off the axis
+    EXPECT_GT(img->get_pixel(int(inside.x), int(inside.y)).r, 0.3f);
+    EXPECT_LT(img->get_pixel(int(outside.x), int(outside.y)).r, 0.02f);
+}
+
+TEST_F(Gl, ProgramUniformsTexturesVertexStageAndPerInstanceValues) {
+    ShaderLibrary::get().define("test_tinted", R"(
+render_mode unshaded;
+uniform vec4 tint;
+uniform float lift;
+uniform sampler2D pattern;
+void vertex() {
+    VERTEX.y += lift;
+}
+void fragment() {
+    ALBEDO = tint.rgb * texture(pattern, UV).rgb;
+    if (ALPHA < 0.0) discard;  // fragment-only code must not reach the vertex stage
+}
+)");
+    camera(Vec3(0, 0, 6), Vec3(0));
+    auto mat = ShaderMaterial::create("materials/test_tinted");
+    mat->set_shader_parameter("tint", Color(1, 1, 0));
+    mat->set_shader_parameter("lift", 1.0);
+    mat->set_shader_parameter("pattern", ImageTexture::create_from_image(Image::create(2, 2, Color(1, 0.5f, 1))));
+    auto box = BoxMesh::create(Vec3(1));
+    auto* left = mesh(box, Vec3(-1.2, -1, 0), mat);
+    auto* right = mesh(box, Vec3(1.2, -1, 0), mat);
+    right->set_instance_shader_parameter("tint", Color(0, 0, 1));
+    auto img = draw();
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    Vec2 l = cam->unproject_position(Vec3(-1.2, 0, 0.5));  // lifted from y = -1 to 0
+    Vec2 r = cam->unproject_position(Vec3(1.2, 0, 0.5));
+    Color lc = img->get_pixel(int(l.x), int(l.y)), rc = img->get_pixel(int(r.x), int(r.y));
+    EXPECT_GT(lc.r, 0.9f);
+    EXPECT_NEAR(lc.g, 0.5f, 0.02f);  // ALBEDO is an sRGB colour: it comes out as written
+    EXPECT_LT(lc.b, 0.05f);
+    EXPECT_GT(rc.b, 0.9f);
+    EXPECT_LT(rc.r, 0.05f);
+    EXPECT_EQ(renderer->get_stats().draw_calls, 2);
+    (void)left;
+
+    ShaderLibrary::get().define("test_broken", "void fragment() { ALBEDO = nonsense; }");
+    mesh(box, Vec3(0, 2, 0), ShaderMaterial::create("test_broken"));
+    draw();
+    EXPECT_EQ(ShaderLibrary::get().failed().count("test_broken"), 1u);
+}
+
+TEST_F(Gl, CanvasDrawsOverTheFrameWithClipping) {
+    camera(Vec3(0, 0, 5), Vec3(0));
+    mesh(BoxMesh::create(Vec3(1)), Vec3(0), unlit(Color(1, 0, 0)));
+    renderer->draw_world(tree.get_world_3d(), {W, H});
+    CanvasList list;
+    list.add_rect(glm::vec4(0, 0, 20, 10), Color(0, 1, 0, 1));
+    list.set_clip(glm::ivec4(W / 2, 0, W / 2, H));
+    list.add_rect(glm::vec4(W / 2 - 10, H / 2 - 5, 20, 10), Color(0, 0, 1, 0.5f));  // left half clipped away
+    list.clear_clip();
+    renderer->draw_canvas(list, {W, H});
+    auto img = window->read_pixels();
+    EXPECT_GT(img->get_pixel(5, 5).g, 0.9f);               // top-left origin
+    Color half = img->get_pixel(W / 2 + 5, H / 2);
+    EXPECT_NEAR(half.r, 0.5f, 0.05f);                      // blended over the red box
+    EXPECT_NEAR(half.b, 0.5f, 0.05f);
+    EXPECT_GT(img->get_pixel(W / 2 - 5, H / 2).r, 0.95f);  // clipped: box unchanged
+    EXPECT_EQ(list.draws().size(), 2u);
+}
+
+TEST_F(Gl, EveryProgramInMaterialsCompiles) {
+    // Scene programs only: the passes (sky, post, glow, canvas) have their own main(); the common
+    // include is no program.
+    camera(Vec3(0, 0, 5), Vec3(0));
+    auto box = BoxMesh::create(Vec3(1));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(QUIMO_SOURCE_DIR) + "/materials")) {
+        if (entry.path().extension() != ".glsl") continue;
+        std::string name = entry.path().stem().string();
+        const ShaderLibrary::Program& p = ShaderLibrary::get().program(name);
+        if (name == "lighting" || p.code.find("void main(") != std::string::npos) continue;
+        names.push_back(name);
+        mesh(box, Vec3(0), ShaderMaterial::create("materials/" + name));
+    }
+    draw();
+    for (const std::string& n : names) EXPECT_EQ(ShaderLibrary::get().failed().count(n), 0u) << n;
+}
+
+TEST_F(Gl, BillboardLabelTurnsToTheCamera) {
+    camera(Vec3(6, 0, 0), Vec3(0));  // looking along -X at a label that faces +Z
+    auto* label = tree.get_root()->create_child<Label3D>();
+    label->set_text("MMMM");
+    label->set_font_size(64);
+    label->set_pixel_size(0.02);
+    label->set_outline_size(0);
+    label->set_modulate(Color(1, 1, 1));
+    auto count_lit = [&] {
+        auto img = draw();
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) n += img->get_pixel(x, y).r > 0.5f;
+        return n;
+    };
+    EXPECT_LT(count_lit(), 10);  // edge-on
+    label->set_billboard_mode(Label3D::Billboard::ENABLED);
+    EXPECT_GT(count_lit(), 200);
 }

@@ -1,0 +1,48 @@
+#include "engine/render/canvas_list.h"
+
+void CanvasList::clear() {
+    _vertices.clear();
+    _draws.clear();
+    clear_clip();
+    _additive = false;
+}
+
+CanvasList::Draw& CanvasList::_draw_for(const std::shared_ptr<Texture>& texture) {
+    // Consecutive triangles with the same texture and state join one draw.
+    if (!_draws.empty()) {
+        Draw& d = _draws.back();
+        if (d.texture == texture && d.clip == _clip && d.additive == _additive) return d;
+    }
+    Draw d;
+    d.texture = texture;
+    d.first = uint32_t(_vertices.size());
+    d.clip = _clip;
+    d.additive = _additive;
+    _draws.push_back(d);
+    return _draws.back();
+}
+
+void CanvasList::add_triangles(const std::vector<CanvasVertex>& vertices, const std::shared_ptr<Texture>& texture) {
+    size_t n = vertices.size() / 3 * 3;
+    if (n == 0) return;
+    Draw& d = _draw_for(texture);
+    _vertices.insert(_vertices.end(), vertices.begin(), vertices.begin() + ptrdiff_t(n));
+    d.count += uint32_t(n);
+}
+
+void CanvasList::add_triangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c,
+                              const std::shared_ptr<Texture>& texture) {
+    Draw& d = _draw_for(texture);
+    _vertices.insert(_vertices.end(), {a, b, c});
+    d.count += 3;
+}
+
+void CanvasList::add_rect(const glm::vec4& r, const Color& color, const std::shared_ptr<Texture>& texture,
+                          const glm::vec4& uv) {
+    glm::vec4 c(color.r, color.g, color.b, color.a);
+    CanvasVertex tl{{r.x, r.y}, {uv.x, uv.y}, c}, tr{{r.x + r.z, r.y}, {uv.z, uv.y}, c};
+    CanvasVertex br{{r.x + r.z, r.y + r.w}, {uv.z, uv.w}, c}, bl{{r.x, r.y + r.w}, {uv.x, uv.w}, c};
+    Draw& d = _draw_for(texture);
+    _vertices.insert(_vertices.end(), {tl, tr, br, tl, br, bl});
+    d.count += 6;
+}

@@ -1,0 +1,57 @@
+// Vehicle wheels: a tyre with tread and sidewall, or a rim with spokes whose pattern follows the
+// style number; "blur" (0..1, per instance) smears the spokes and the tread as the wheel spins.
+// Geometry in the mesh's own frame: the axle "wheel_axis" through "wheel_center", "wheel_radius".
+// part: 0 tyre, 1 rim.
+uniform vec4 albedo;
+uniform bool use_tex;
+uniform sampler2D albedo_tex;
+uniform int part;
+uniform vec3 wheel_axis;
+uniform vec3 wheel_center;
+uniform float wheel_radius;
+uniform vec4 rim_color;
+uniform int wheel_style;
+uniform float blur;
+
+#ifdef FRAGMENT_STAGE
+void fragment() {
+    vec3 axis = length(wheel_axis) > 1e-4 ? normalize(wheel_axis) : vec3(1.0, 0.0, 0.0);
+    vec3 d = LOCAL_POSITION - wheel_center;
+    float along = dot(d, axis);
+    vec3 radial = d - axis * along;
+    float r = length(radial) / max(wheel_radius, 1e-3);
+    vec3 ref = abs(axis.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+    vec3 u = normalize(cross(axis, ref));
+    vec3 v = cross(axis, u);
+    float ang = atan(dot(radial, v), dot(radial, u));
+    float b = clamp(blur, 0.0, 1.0);
+    vec4 base = albedo;
+    if (use_tex) base *= texture(albedo_tex, UV);
+    vec3 col;
+    if (part == 0) {
+        col = base.rgb;
+        // Tread blocks on the running surface, grooves fading out with speed.
+        float tread = step(0.5, fract(ang * 36.0 / 6.2831853 + step(0.0, along) * 0.5));
+        float on_tread = smoothstep(0.9, 0.97, r);
+        col *= 1.0 - 0.35 * tread * on_tread * (1.0 - b);
+        // A lighter sidewall ring.
+        float wall = smoothstep(0.8, 0.83, r) * (1.0 - smoothstep(0.86, 0.89, r)) * (1.0 - on_tread);
+        col = mix(col, col * 1.8 + 0.04, wall * 0.6);
+        ROUGHNESS = 0.9;
+    } else {
+        vec3 rim = length(rim_color.rgb) > 0.0 ? rim_color.rgb : base.rgb;
+        int spokes = 5 + (wheel_style % 4);
+        float s = 0.5 + 0.5 * cos(ang * float(spokes));
+        float spoke = smoothstep(0.35, 0.6, s);
+        if (wheel_style % 2 == 1) spoke = smoothstep(0.1, 0.2, s) * (1.0 - smoothstep(0.8, 0.95, s)) + spoke * 0.4;
+        spoke = mix(spoke, 0.55, b);
+        float hub = 1.0 - smoothstep(0.16, 0.2, r);
+        float lip = smoothstep(0.58, 0.62, r);
+        float solid_part = max(max(spoke, hub), lip);
+        col = mix(rim * 0.22, rim, solid_part);
+        ROUGHNESS = mix(0.6, 0.3, solid_part);
+        METALLIC = 0.55;
+    }
+    ALBEDO = col;
+}
+#endif

@@ -2,6 +2,8 @@
 #include "core/game.h"
 #include "core/shell_start.h"
 #include "core/controls.h"
+#include "core/sfx.h"
+#include "engine/audio/audio_server.h"
 #include "core/touch_input.h"
 #include "engine/input/input.h"
 #include "engine/input/scene_input.h"
@@ -55,6 +57,8 @@ int main(int argc, char** argv) {
         SceneInput::attach(input, loop);
     }
     // The global services prepare themselves before the first scene.
+    AudioServer::singleton().init(Features::headless());
+    Sfx::create(loop.tree());
     TouchInput::instance().start();
     Controls::instance().start();
     shell_start(loop.tree());

@@ -14,6 +14,7 @@
 #include "engine/audio/decoded_stream.h"
 #include "engine/core/clock.h"
 #include "engine/core/rng.h"
+#include "engine/input/input.h"
 #include "engine/io/assets.h"
 #include "engine/io/config_file.h"
 #include "engine/io/user_data.h"
@@ -294,6 +295,7 @@ AudioStreamPlayer* Sfx::play(const std::string& sound, double volume_db) {
     p->set_pitch_scale(_pitch_for(sound));
     p->finished.connect(p, [p] { p->queue_free(); });
     p->play();
+    if (!p->is_playing()) p->queue_free();  // every voice busy: no player may linger
     std::erase_if(_one_shot_players, [](const NodeRef<AudioStreamPlayer>& r) { return !r.is_valid(); });
     _one_shot_players.emplace_back(p);
     auto layer = LAYERS.find(sound);
@@ -319,6 +321,7 @@ void Sfx::play_at(const std::string& sound, const Vec3& where, double volume_db,
     p->set_global_position(where);
     p->finished.connect(p, [p] { p->queue_free(); });
     p->play();
+    if (!p->is_playing()) p->queue_free();
     auto layer = LAYERS.find(sound);
     if (layer != LAYERS.end()) play_at(layer->second, where, volume_db, hearing_radius);
 }
@@ -355,12 +358,10 @@ AudioStreamPlayer* Sfx::play_victory() {
     _solo = melody;
     _apply_volume(BUS_ENGINE);
     _apply_volume(BUS_EFFECTS);
-    if (stream) {
-        melody->play();
-    } else {
-        // No melody to wait for: the solo ends with this frame instead of muting the game for good.
-        melody->queue_free();
-    }
+    if (stream) melody->play();
+    // No melody to wait for (no file, or no free voice): the solo ends with this frame instead of
+    // muting the game for good.
+    if (!melody->is_playing()) melody->queue_free();
     return melody;
 }
 
@@ -389,6 +390,7 @@ void Sfx::_focus_tick(ObjectId control) {
     if (!node) return;
     int64_t since = int64_t(clock_ms()) - node->get_meta("sfx_added", Variant(int64_t(0))).as_int();
     if (since < FOCUS_QUIET) return;  // the first focus of a screen that has just opened
-    if (left_mouse_held && left_mouse_held()) return;
+    bool mouse = left_mouse_held ? left_mouse_held() : Input::singleton().is_mouse_button_pressed(MOUSE_BUTTON_LEFT);
+    if (mouse) return;  // focus that follows a click
     play("tick", -8.0);
 }

@@ -43,7 +43,8 @@ public:
         Signal<>* focus_entered = nullptr;
     };
     static inline std::function<bool(Node*, ControlSignals&)> describe_control;
-    // Whether the left mouse button is held (focus that follows a click makes no tick).
+    // Whether the left mouse button is held (focus that follows a click makes no tick); unset, the
+    // input layer's mouse state answers.
     static inline std::function<bool()> left_mouse_held;
     // Milliseconds since the program started (a test may replace it).
     static inline std::function<uint64_t()> clock_ms = [] { return Clock::ms(); };

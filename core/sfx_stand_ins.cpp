@@ -5,6 +5,7 @@
 #include "engine/core/math.h"
 #include "engine/core/rng.h"
 
+#include <cstdlib>
 #include <vector>
 
 namespace {

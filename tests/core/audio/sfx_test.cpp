@@ -354,3 +354,17 @@ TEST_F(AudioSceneTest, PlainSoundsPlayOnOverAPauseWorldSoundsWait) {
     EXPECT_GT(loud(), 0.05f);  // the service's own sounds go on
     tree->set_paused(false);
 }
+
+TEST_F(AudioSceneTest, OneShotsThatFindNoFreeVoiceDoNotLinger) {
+    Sfx* sfx = start_sfx();
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < AudioMixer::MAX_VOICES + 40; ++i) sfx->play("spray");
+    testing::internal::GetCapturedStderr();
+    frame(10);
+    EXPECT_EQ(players_under<AudioStreamPlayer>(sfx).size(), size_t(AudioMixer::MAX_VOICES));
+    // With every voice busy the victory melody cannot start either: the solo must not stick.
+    sfx->play_victory();
+    frame(10);
+    frame(10);
+    EXPECT_FALSE(muted("Effekte"));
+}

@@ -11,7 +11,6 @@ struct ModelAsset {
     std::vector<std::string> materials;   // material names the game or the restyling relies on
     std::vector<std::string> animations;  // animation clips
     std::vector<std::string> bones;       // joints of the first skin
-    double height = 0.0;                  // nominal height in metres (0: not checked)
 };
 
 struct ImageAsset {

@@ -26,12 +26,12 @@ struct CarKitAssets {
             const std::vector<std::string> wheels = {"wheel-front-left", "wheel-front-right", "wheel-back-left",
                                                      "wheel-back-right"};
             for (const std::string& n : names()) {
-                ModelAsset m{path(n), wheels, {"carTire", "carRim", "paint"}, {}, {}, 0.0};
+                ModelAsset m{path(n), wheels, {"carTire", "carRim", "paint"}, {}, {}};
                 if (n == "kart-oodi") m.nodes.push_back("character");
                 t.push_back(m);
             }
-            t.push_back({MONSTERTRUCK, wheels, {"carTire", "carRim", "paint"}, {}, {}, 0.0});
-            t.push_back({MOTORRAD, {"wheel-front-left", "wheel-back-left", "fork"}, {"carTire", "carRim", "paint"}, {}, {}, 0.0});
+            t.push_back({MONSTERTRUCK, wheels, {"carTire", "carRim", "paint"}, {}, {}});
+            t.push_back({MOTORRAD, {"wheel-front-left", "wheel-back-left", "fork"}, {"carTire", "carRim", "paint"}, {}, {}});
             return t;
         }();
         return table;

@@ -30,9 +30,9 @@ struct CityKitAssets {
                 bool parasol = n.rfind("detail-parasol", 0) == 0;
                 t.push_back({commercial(n), {n}, parasol ? std::vector<std::string>{"parasol"}
                                                          : std::vector<std::string>{"wall", "window"},
-                             {}, {}, 0.0});
+                             {}, {}});
             }
-            for (const std::string& n : industrial_names()) t.push_back({industrial(n), {n}, {"metal"}, {}, {}, 0.0});
+            for (const std::string& n : industrial_names()) t.push_back({industrial(n), {n}, {"metal"}, {}, {}});
             return t;
         }();
         return table;

@@ -23,8 +23,7 @@ struct FarmAnimalAssets {
             for (const std::string& n : names())
                 t.push_back({path(n), {"Armature", n}, {}, {IDLE, WALK, WALK_SLOW},
                              {"Root", "Body", "Neck", "Head", "LegFrontLeft", "LegFrontRight", "LegBackLeft",
-                              "LegBackRight", "Tail"},
-                             0.0});
+                              "LegBackRight", "Tail"}});
             return t;
         }();
         return table;

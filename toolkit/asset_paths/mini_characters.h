@@ -19,7 +19,7 @@ struct MiniCharacterAssets {
             std::vector<ModelAsset> t;
             for (const std::string& n : names())
                 t.push_back({path(n), {"character-" + n}, {"skin"}, {"idle", "walk", "emote-yes", "jump"},
-                             {"root", "torso", "head", "arm-left", "arm-right", "leg-left", "leg-right"}, 0.0});
+                             {"root", "torso", "head", "arm-left", "arm-right", "leg-left", "leg-right"}});
             return t;
         }();
         return table;

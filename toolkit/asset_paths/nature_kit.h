@@ -38,7 +38,7 @@ struct NatureKitAssets {
     static const std::vector<ModelAsset>& models() {
         static const std::vector<ModelAsset> table = [] {
             std::vector<ModelAsset> t;
-            for (const std::string& n : names()) t.push_back({path(n), {n}, {main_material(n)}, {}, {}, 0.0});
+            for (const std::string& n : names()) t.push_back({path(n), {n}, {main_material(n)}, {}, {}});
             return t;
         }();
         return table;

@@ -15,15 +15,15 @@ struct RacingKitAssets {
             const std::vector<std::string> wheels = {"wheelFrontLeft", "wheelFrontRight", "wheelBackLeft",
                                                      "wheelBackRight"};
             for (const char* car : {"raceCarRed", "raceCarGreen"})
-                t.push_back({path(car), wheels, {"carTire", "carRim", "paint"}, {}, {}, 0.0});
-            t.push_back({path("grandStand"), {"seats"}, {"seat", "concrete"}, {}, {}, 0.0});
-            t.push_back({path("grandStandCovered"), {"seats", "roof"}, {"seat", "concrete", "metal"}, {}, {}, 0.0});
-            t.push_back({path("lightPostLarge"), {"lamp"}, {"metal", "lamp"}, {}, {}, 0.0});
-            t.push_back({path("flagCheckers"), {"flag"}, {"flagBlack", "flagWhite"}, {}, {}, 0.0});
-            t.push_back({path("flagRed"), {"flag"}, {"flagRed"}, {}, {}, 0.0});
-            t.push_back({path("flagGreen"), {"flag"}, {"flagGreen"}, {}, {}, 0.0});
-            t.push_back({path("bannerTowerRed"), {"banner"}, {"bannerRed", "metal"}, {}, {}, 0.0});
-            t.push_back({path("bannerTowerGreen"), {"banner"}, {"bannerGreen", "metal"}, {}, {}, 0.0});
+                t.push_back({path(car), wheels, {"carTire", "carRim", "paint"}, {}, {}});
+            t.push_back({path("grandStand"), {"seats"}, {"seat", "concrete"}, {}, {}});
+            t.push_back({path("grandStandCovered"), {"seats", "roof"}, {"seat", "concrete", "metal"}, {}, {}});
+            t.push_back({path("lightPostLarge"), {"lamp"}, {"metal", "lamp"}, {}, {}});
+            t.push_back({path("flagCheckers"), {"flag"}, {"flagBlack", "flagWhite"}, {}, {}});
+            t.push_back({path("flagRed"), {"flag"}, {"flagRed"}, {}, {}});
+            t.push_back({path("flagGreen"), {"flag"}, {"flagGreen"}, {}, {}});
+            t.push_back({path("bannerTowerRed"), {"banner"}, {"bannerRed", "metal"}, {}, {}});
+            t.push_back({path("bannerTowerGreen"), {"banner"}, {"bannerGreen", "metal"}, {}, {}});
             return t;
         }();
         return table;

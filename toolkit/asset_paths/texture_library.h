@@ -38,7 +38,7 @@ struct TextureLibraryAssets {
         static const std::vector<ImageAsset> table = [] {
             std::vector<ImageAsset> t;
             for (const Set& s : sets())
-                for (const std::string& m : s.maps) t.push_back({path(s.name, m), SIZE, m == "Opacity" ? 1 : 3});
+                for (const std::string& m : s.maps) t.push_back({path(s.name, m), SIZE, 3});  // JPG: grey maps too are stored as colour
             return t;
         }();
         return table;

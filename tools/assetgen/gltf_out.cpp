@@ -135,6 +135,25 @@ void GltfOut::skin(int mesh_node, const std::vector<int>& joints) {
     _nodes[size_t(mesh_node)].skin = int(_skins.size() - 1);
 }
 
+void GltfOut::stand_centred() {
+    if (!_skins.empty()) return;
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (size_t i = 0; i < _nodes.size(); ++i) {
+        if (_nodes[i].mesh < 0) continue;
+        glm::mat4 g = global_transform(int(i));
+        for (const Prim& p : _meshes[size_t(_nodes[i].mesh)].prims)
+            for (const MeshVertex& v : p.vertices) {
+                glm::vec3 w = glm::vec3(g * glm::vec4(v.position, 1.0f));
+                lo = glm::min(lo, w);
+                hi = glm::max(hi, w);
+            }
+    }
+    if (lo.x > hi.x) return;
+    glm::vec3 shift(-(lo.x + hi.x) * 0.5f, -lo.y, -(lo.z + hi.z) * 0.5f);
+    for (Node& n : _nodes)
+        if (n.parent < 0) n.t += shift;
+}
+
 void GltfOut::animation(const std::string& name, const std::vector<AnimationTrack>& tracks) {
     _anims.push_back({name, tracks});
 }

@@ -35,6 +35,10 @@ public:
     void skin(int mesh_node, const std::vector<int>& joints);
     void animation(const std::string& name, const std::vector<AnimationTrack>& tracks);
 
+    // Moves the scene roots so that the meshes stand on y = 0 centred on x and z (models with a
+    // skin are built in place and left as they are).
+    void stand_centred();
+
     const std::string& node_name(int i) const { return _nodes[size_t(i)].name; }
     glm::mat4 global_transform(int i) const;
 

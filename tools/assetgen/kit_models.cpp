@@ -27,7 +27,18 @@ int static_model(GltfOut& out, const std::string& name, const MeshBuilder& b) {
     return root;
 }
 
+namespace {
+bool build_by_path(const ModelAsset& asset, GltfOut& out);
+}
+
 bool build_model(const ModelAsset& asset, GltfOut& out) {
+    if (!build_by_path(asset, out)) return false;
+    out.stand_centred();
+    return true;
+}
+
+namespace {
+bool build_by_path(const ModelAsset& asset, GltfOut& out) {
     const std::string& p = asset.path;
     std::string name = asset_base_name(p);
     auto under = [&](const char* folder) { return p.rfind(folder, 0) == 0; };
@@ -43,3 +54,4 @@ bool build_model(const ModelAsset& asset, GltfOut& out) {
     if (under("assets/mini-characters/")) return build_character(name.substr(10), out);
     return false;
 }
+}  // namespace

@@ -268,8 +268,17 @@ void MeshBuilder::lathe(const glm::vec3& base, const std::vector<glm::vec2>& pro
     end_shape();
 }
 
-void MeshBuilder::prism(const std::vector<glm::vec2>& poly, float z0, float z1) {
-    if (poly.size() < 3) return;
+void MeshBuilder::prism(const std::vector<glm::vec2>& given, float z0, float z1) {
+    if (given.size() < 3) return;
+    // Either winding is accepted: a clockwise outline is turned round.
+    float area = 0.0f;
+    for (size_t i = 0; i < given.size(); ++i) {
+        const glm::vec2 &a = given[i], &b = given[(i + 1) % given.size()];
+        area += a.x * b.y - b.x * a.y;
+    }
+    std::vector<glm::vec2> poly = given;
+    if (area < 0.0f) std::reverse(poly.begin(), poly.end());
+    if (z1 < z0) std::swap(z0, z1);
     begin_shape();
     std::vector<int> tris = triangulate(poly);
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
@@ -303,4 +312,20 @@ void MeshBuilder::wheel(float radius, float width, const std::string& tire, cons
     pop();
     _soft = soft;
     set_material(keep);
+}
+
+void MeshBuilder::deform(const std::function<glm::vec3(const glm::vec3&)>& f) {
+    for (auto& p : _parts) {
+        for (auto& v : p.vertices) v.position = f(v.position);
+        for (size_t i = 0; i + 2 < p.vertices.size(); i += 3) {
+            glm::vec3 n = glm::cross(p.vertices[i + 1].position - p.vertices[i].position,
+                                     p.vertices[i + 2].position - p.vertices[i].position);
+            float len = glm::length(n);
+            n = len > 1e-12f ? n / len : glm::vec3(0, 1, 0);
+            for (size_t k = i; k < i + 3; ++k) {
+                p.vertices[k].normal = n;
+                p.vertices[k].uv = planar_uv(p.vertices[k].position, n);
+            }
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,10 @@ public:
     void prism(const std::vector<glm::vec2>& polygon, float z0, float z1);
     // Wheel lying along X: a tyre ring and a rim disc, hub at the origin.
     void wheel(float radius, float width, const std::string& tire, const std::string& rim, int segments = 14);
+
+    // Moves every vertex added so far (the same position always moves the same way) and gives the
+    // faces fresh flat normals.
+    void deform(const std::function<glm::vec3(const glm::vec3&)>& f);
 
     const std::vector<MeshPart>& parts() const { return _parts; }
     bool empty() const;

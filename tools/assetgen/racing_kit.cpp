@@ -33,7 +33,7 @@ bool grandstand(bool covered, GltfOut& out) {
     stand_rows(b, rows, 0.84f, 0.62f);
     // Back wall with a rail, side walls.
     b.set_material("concrete");
-    b.box({0, 0.37f, -0.46f}, {1.0f, 0.74f, 0.08f});
+    b.box({0, 0.42f, -0.46f}, {1.0f, 0.84f, 0.08f});
     for (float s : {-1.0f, 1.0f}) {
         b.push();
         b.translate({s * 0.49f, 0, 0});
@@ -42,8 +42,8 @@ bool grandstand(bool covered, GltfOut& out) {
         b.pop();
     }
     b.set_material("metal");
-    b.box({0, 0.8f, -0.46f}, {1.0f, 0.015f, 0.015f});
-    for (int k = 0; k < 5; ++k) b.box({-0.48f + 0.24f * float(k), 0.77f, -0.46f}, {0.012f, 0.06f, 0.012f});
+    b.box({0, 0.9f, -0.46f}, {1.0f, 0.015f, 0.015f});
+    for (int k = 0; k < 5; ++k) b.box({-0.48f + 0.24f * float(k), 0.87f, -0.46f}, {0.012f, 0.06f, 0.012f});
     out.mesh(seats, b);
     if (covered) {
         int roof = out.node("roof", root);

@@ -73,17 +73,20 @@ void body_parts(MeshBuilder& b, const Car& c) {
     if (!c.cabin.empty()) {
         b.set_material("window");
         side_prism(b, c.cabin, c.width * 0.5f - c.cabin_inset);
-        if (c.roof > 0) {
-            float top = -1e9f, z0 = 1e9f, z1 = -1e9f;
-            for (auto q : c.cabin) top = std::max(top, q.y);
-            for (auto q : c.cabin)
-                if (q.y > top - 1e-3f) {
-                    z0 = std::min(z0, q.x);
-                    z1 = std::max(z1, q.x);
-                }
+        if (c.roof > 0 && c.cabin.size() == 4) {
+            // Window frame in paint: roof, pillars front, middle and back.
+            float hw = c.width * 0.5f - c.cabin_inset;
+            glm::vec2 p0 = c.cabin[0], p1 = c.cabin[1], p2 = c.cabin[2], p3 = c.cabin[3];
             b.set_material("paint");
-            b.box({0, top + c.roof * 0.5f, (z0 + z1) * 0.5f},
-                  {c.width - 2 * c.cabin_inset + 0.04f, c.roof, z1 - z0 + 0.08f});
+            b.box({0, std::max(p2.y, p3.y) + c.roof * 0.5f, (p2.x + p3.x) * 0.5f},
+                  {2 * hw + 0.04f, c.roof, std::abs(p2.x - p3.x) + 0.1f});
+            for (float sx : {-1.0f, 1.0f}) {
+                float x = sx * (hw + 0.005f);
+                b.tube({x, p1.y, p1.x}, {x, p2.y, p2.x}, 0.045f, 6);
+                b.tube({x, p0.y, p0.x}, {x, p3.y, p3.x}, 0.06f, 6);
+                glm::vec2 lo = (p0 + p1) * 0.5f, hi = (p2 + p3) * 0.5f;
+                b.tube({x, lo.y, lo.x}, {x, hi.y, hi.x}, 0.04f, 6);
+            }
         }
     }
     if (c.lamps) {
@@ -258,7 +261,6 @@ bool kit_car(const std::string& name, GltfOut& out) {
         c = boxy(5.5f, 2.0f, 1.95f, "8a3b2a", 0.42f);
         float h = 2.75f;
         c.body = {{-h, 0.4f}, {h, 0.4f}, {h, 1.05f}, {h - 0.9f, 1.15f}, {h - 0.95f, 1.0f}, {-h, 1.0f}};
-        c.cabin = {{h - 1.0f, 1.1f}, {h - 2.7f, 1.1f}, {h - 2.7f, 1.95f}, {h - 1.55f, 1.95f}};
         c.cabin = {{h - 2.7f, 1.1f}, {h - 0.95f, 1.1f}, {h - 1.5f, 1.95f}, {h - 2.7f, 1.95f}};
         extras.push_back([h](MeshBuilder& b) {
             b.set_material("paint");

@@ -14,6 +14,8 @@
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
 #include "menus/main_menu.h"
+#include "track/track_scene_loader.h"
+#include "vehicle/arcade_car.h"
 #include "netz/server.h"
 
 #include <cstdio>
@@ -23,6 +25,8 @@ namespace {
 void register_scenes() {
     MainMenu::register_scene();
     Server::register_scene();
+    ArcadeCar::register_scene();
+    TrackSceneLoader::install();
 }
 
 }  // namespace

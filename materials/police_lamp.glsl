@@ -14,7 +14,7 @@ void fragment() {
     ROUGHNESS = 0.15;
     SPECULAR = 0.8;
     float power = max(lamp_power, 0.0);
-    EMISSION = mix(l.rgb, glow_col * (0.4 + lum), 0.6) * (0.12 + power * 0.9);
+    EMISSION = mix(l.rgb, glow_col * (0.4 + lum), 0.6) * (0.04 + power * 0.9);
     EMISSION_ENERGY = 1.0;
 }
 #endif

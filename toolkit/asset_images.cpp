@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/io/assets.h"
+#include "engine/io/files.h"
 
 #include <map>
 #include <set>
@@ -11,6 +12,14 @@ namespace {
 std::map<std::string, std::shared_ptr<ImageTexture>>& loaded() {
     static std::map<std::string, std::shared_ptr<ImageTexture>> m;
     return m;
+}
+std::string& extra_folder() {
+    static std::string f;
+    return f;
+}
+bool& extra_only() {
+    static bool only = false;
+    return only;
 }
 std::set<std::string>& warned() {
     static std::set<std::string> s;
@@ -24,14 +33,31 @@ std::shared_ptr<ImageTexture> AssetImages::texture(const std::string& path, cons
     auto it = loaded().find(key);
     if (it != loaded().end()) return it->second;
     std::shared_ptr<ImageTexture> tex;
-    std::string full = Assets::resolve(path);
+    std::string full = resolve(path);
     if (!full.empty()) tex = ImageTexture::load(full, svg_width, 0);
     if (!tex && warned().insert(path).second) log_warn("%s: Bild '%s' fehlt", who ? who : "Toolkit", path.c_str());
     loaded()[key] = tex;
     return tex;
 }
 
-bool AssetImages::exists(const std::string& path) { return !Assets::resolve(path).empty(); }
+bool AssetImages::exists(const std::string& path) { return !resolve(path).empty(); }
+
+std::string AssetImages::resolve(const std::string& path) {
+    if (!extra_folder().empty()) {
+        std::string resolved = Assets::resolve(path);  // checks the path is a safe relative one
+        std::string rel = path.compare(0, 6, "res://") == 0 ? path.substr(6) : path;
+        bool safe = !rel.empty() && rel[0] != '/' && rel.find("..") == std::string::npos;
+        if (safe && Files::is_file(extra_folder() + "/" + rel)) return extra_folder() + "/" + rel;
+        return extra_only() ? std::string() : resolved;
+    }
+    return Assets::resolve(path);
+}
+
+void AssetImages::set_extra_folder(const std::string& folder, bool only) {
+    extra_folder() = folder;
+    extra_only() = only && !folder.empty();
+    clear();
+}
 
 void AssetImages::clear() {
     loaded().clear();

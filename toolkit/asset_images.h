@@ -14,6 +14,12 @@ public:
     static std::shared_ptr<ImageTexture> texture(const std::string& path, const char* who, int svg_width = 0);
     // Whether the asset path names an existing file (no warning).
     static bool exists(const std::string& path);
+    // The full path of an existing asset file, or empty. The extra folder, when set, is searched
+    // before the game's data folders.
+    static std::string resolve(const std::string& path);
+    // Tests put their fixture files there; with `only` nothing else is searched, so a test sees
+    // exactly its own files whatever the build has generated.
+    static void set_extra_folder(const std::string& folder, bool only = false);
     // Forgets everything loaded and warned about (tests that create files on the fly).
     static void clear();
 };

@@ -50,10 +50,12 @@ MeshInstance3D* FleetParts::_fender(Node* parent, double side, const std::vector
         size_t n = std::min(r0.size(), r1.size());
         for (size_t j = 0; j < n; ++j) {
             size_t k = (j + 1) % n;
+            // The sections run clockwise seen from the front, so the quads are listed from k to j
+            // (mirrored on the -X side) to keep the drawn side outside.
             if (plus)
-                VehicleGeometry::face(sb, r0[j], r1[j], r1[k], r0[k]);
-            else
                 VehicleGeometry::face(sb, r0[k], r1[k], r1[j], r0[j]);
+            else
+                VehicleGeometry::face(sb, r0[j], r1[j], r1[k], r0[k]);
         }
     }
     if (caps && !rows.empty()) {
@@ -61,7 +63,7 @@ MeshInstance3D* FleetParts::_fender(Node* parent, double side, const std::vector
         for (int end = 0; end < 2; ++end) {
             const auto& row = end == 0 ? rows.front() : rows.back();
             int n = int(row.size());
-            bool forward = (end == 0 && plus) || (end == 1 && !plus);
+            bool forward = (end == 0 && !plus) || (end == 1 && plus);
             for (int j = 0; j <= n / 2 - 2; ++j) {
                 int k = n - 1 - j;
                 if (forward)

@@ -6,6 +6,7 @@
 #include "engine/render/image.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/standard_material.h"
+#include "engine/scene/path_3d.h"
 #include "toolkit/asset_images.h"
 
 #include <cmath>
@@ -178,6 +179,10 @@ std::shared_ptr<ShaderMaterial> WorldTextures::fade_material(const std::string& 
     return m;
 }
 
+void WorldTextures::set_road_length_reader(std::function<double(Node*)> reader) {
+    road_length_reader() = std::move(reader);
+}
+
 void WorldTextures::texture_landmark(Node* landmark, const std::string& model) {
     auto entry = LANDMARKS().find(model);
     if (!landmark || entry == LANDMARKS().end()) return;
@@ -193,10 +198,6 @@ void WorldTextures::texture_landmark(Node* landmark, const std::string& model) {
         mi->set_material_override(
             textured_material(entry->second.texture, sm->albedo_color, entry->second.scale, 0.75, 0.9));
     }
-}
-
-void WorldTextures::set_road_length_reader(std::function<double(Node*)> reader) {
-    road_length_reader() = std::move(reader);
 }
 
 std::string WorldTextures::_guess_ground(const Color& c) {
@@ -265,8 +266,13 @@ void WorldTextures::_configure(ShaderMaterial& m) {
 void WorldTextures::apply(Node* root) {
     _road_length = 0.0;
     if (!root) return;
-    if (Node* path = root->get_node_or_null("TrackPath"))
-        if (road_length_reader()) _road_length = std::max(0.0, road_length_reader()(path));
+    if (Node* node = root->get_node_or_null("TrackPath")) {
+        if (road_length_reader())
+            _road_length = road_length_reader()(node);
+        else if (auto* path = dynamic_cast<Path3D*>(node); path && path->get_curve())
+            _road_length = path->get_curve()->get_baked_length();
+        if (!std::isfinite(_road_length) || _road_length < 0.0) _road_length = 0.0;
+    }
     std::vector<std::shared_ptr<Material>> candidates;
     std::vector<Node*> stack = root->get_children();
     while (!stack.empty()) {
@@ -297,7 +303,7 @@ double WorldTextures::mean_brightness(const std::string& path) {
     auto it = cache.find(path);
     if (it != cache.end()) return it->second;
     double result = 0.5;
-    std::string full = Files::is_file(path) ? path : Assets::resolve(path);
+    std::string full = Files::is_file(path) ? path : AssetImages::resolve(path);
     std::shared_ptr<Image> image;
     if (!full.empty()) image = Image::load_from_file(full);
     if (image && !image->is_empty()) {

@@ -78,10 +78,10 @@ public:
     // Mean luminance of an image, at least 0.05; 0.5 when it cannot be read. Cached per path.
     static double mean_brightness(const std::string& path);
 
-    // The road length remembered by the last `apply` (0 without a centre line).
+    // The road length remembered by the last `apply`: the sampled length of the root's child
+    // "TrackPath" (a Path3D), 0 without one.
     static double road_length() { return _road_length; }
-    // How `apply` reads the sampled length of the root's child "TrackPath" (the track layer owns
-    // the curve type and installs this); without a reader the length is 0.
+    // Replaces how `apply` reads that length from the "TrackPath" node (null: the Path3D's curve).
     static void set_road_length_reader(std::function<double(Node* track_path)> reader);
 
 private:

@@ -181,7 +181,8 @@ AnimationPlayer::Target* AnimationPlayer::_target(const std::string& path) {
     Node* root = get_node_or_null(_root_path);
     if (!root) return nullptr;
     std::string node_part = path, bone_part;
-    size_t colon = path.rfind(':');
+    // Node names never hold ':' (the tree replaces it), bone names may ("mixamorig:Hips").
+    size_t colon = path.find(':');
     if (colon != std::string::npos) {
         node_part = path.substr(0, colon);
         bone_part = path.substr(colon + 1);

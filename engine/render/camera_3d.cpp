@@ -1,6 +1,7 @@
 #include "engine/render/camera_3d.h"
 
 #include "engine/render/render_world.h"
+#include "engine/render/sub_viewport.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -43,13 +44,25 @@ void Camera3D::clear_current() {
 bool Camera3D::is_current() const { return _render_world && _render_world->get_current_camera() == this; }
 
 void Camera3D::_enter_tree() {
+    _viewport = nullptr;
+    for (Node* p = get_parent(); p; p = p->get_parent()) {
+        if (auto* vp = dynamic_cast<SubViewport*>(p)) {
+            _viewport = vp;
+            break;
+        }
+    }
+    _interpolation = InterpolationState();
     _render_world = RenderWorld::of(get_world_3d());
-    if (_render_world) _render_world->add_camera(this);
+    if (_render_world) {
+        _render_world->follow_tree(get_tree());
+        _render_world->add_camera(this);
+    }
 }
 
 void Camera3D::_exit_tree() {
     if (_render_world) _render_world->remove_camera(this);
     _render_world = nullptr;
+    _viewport = nullptr;
 }
 
 glm::dmat4 Camera3D::get_projection_matrix(double aspect) const {
@@ -77,14 +90,14 @@ glm::dmat4 Camera3D::get_projection_matrix(double aspect) const {
     return p;
 }
 
-Transform3D Camera3D::get_camera_transform() const {
-    Transform3D t = get_global_transform().orthonormalized();
+Transform3D Camera3D::get_camera_transform_for(const Transform3D& global) const {
+    Transform3D t = global.orthonormalized();
     if (_h_offset != 0.0 || _v_offset != 0.0) t.origin += t.basis[0] * _h_offset + t.basis[1] * _v_offset;
     return t;
 }
 
-glm::dmat4 Camera3D::get_view_matrix() const {
-    Transform3D inv = get_camera_transform().affine_inverse();
+glm::dmat4 Camera3D::get_view_matrix_for(const Transform3D& camera_transform) {
+    Transform3D inv = camera_transform.affine_inverse();
     glm::dmat4 m(inv.basis);
     m[3] = glm::dvec4(inv.origin, 1.0);
     return m;

@@ -2,11 +2,13 @@
 // The eye of a world: perspective (vertical or horizontal field of view), orthographic, or an
 // off-centre frustum, plus a lens shift. The current camera of a world is the one drawn.
 #include "engine/core/math.h"
+#include "engine/render/physics_interpolation.h"
 #include "engine/scene/node_3d.h"
 
 #include <glm/glm.hpp>
 
 class RenderWorld;
+class SubViewport;
 
 class Camera3D : public Node3D {
 public:
@@ -57,8 +59,15 @@ public:
     // GL clip-space projection for a viewport aspect (width / height).
     glm::dmat4 get_projection_matrix(double aspect) const;
     // The camera's transform with the offsets applied.
-    Transform3D get_camera_transform() const;
-    glm::dmat4 get_view_matrix() const;
+    Transform3D get_camera_transform() const { return get_camera_transform_for(get_global_transform()); }
+    glm::dmat4 get_view_matrix() const { return get_view_matrix_for(get_camera_transform()); }
+    // The same for a given global transform (the renderer passes the interpolated one).
+    Transform3D get_camera_transform_for(const Transform3D& global) const;
+    static glm::dmat4 get_view_matrix_for(const Transform3D& camera_transform);
+
+    // The sub-viewport this camera draws (its nearest SubViewport ancestor); null: the main view.
+    SubViewport* get_viewport() const { return _viewport; }
+    InterpolationState& interpolation_state() const { return _interpolation; }
 
     // Screen helpers against a viewport size in pixels (the renderer sets the last drawn size).
     void set_viewport_size(const Vec2& size) { _viewport_size = size; }
@@ -87,4 +96,6 @@ private:
     bool _want_current = false;
     Vec2 _viewport_size{1280, 720};
     RenderWorld* _render_world = nullptr;
+    SubViewport* _viewport = nullptr;
+    mutable InterpolationState _interpolation;
 };

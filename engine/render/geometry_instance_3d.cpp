@@ -7,8 +7,12 @@ GeometryInstance3D::~GeometryInstance3D() {
 }
 
 void GeometryInstance3D::_enter_tree() {
+    _interpolation = InterpolationState();
     _render_world = RenderWorld::of(get_world_3d());
-    if (_render_world) _render_world->add_geometry(this);
+    if (_render_world) {
+        _render_world->follow_tree(get_tree());
+        _render_world->add_geometry(this);
+    }
 }
 
 void GeometryInstance3D::_exit_tree() {

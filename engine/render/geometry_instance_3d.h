@@ -4,6 +4,7 @@
 // its world's RenderWorld while inside the tree; subclasses that override _enter_tree/_exit_tree
 // must call these.
 #include "engine/render/material.h"
+#include "engine/render/physics_interpolation.h"
 #include "engine/render/shader_param.h"
 #include "engine/scene/node_3d.h"
 
@@ -48,6 +49,9 @@ public:
     void set_layer_mask(uint32_t mask) { _layers = mask; }
     uint32_t get_layer_mask() const { return _layers; }
 
+    // Poses for drawing between physics steps (PhysicsInterpolation).
+    InterpolationState& interpolation_state() const { return _interpolation; }
+
 protected:
     void _enter_tree() override;
     void _exit_tree() override;
@@ -62,4 +66,5 @@ private:
     uint64_t _instance_params_version = 0;
     uint32_t _layers = 1;
     RenderWorld* _render_world = nullptr;
+    mutable InterpolationState _interpolation;
 };

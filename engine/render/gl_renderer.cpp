@@ -7,6 +7,9 @@
 #include "engine/render/render_world.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
+#include "engine/render/sub_viewport.h"
+#include "engine/render/viewport_texture.h"
+#include "engine/render/window.h"
 
 #include <epoxy/gl.h>
 
@@ -104,12 +107,38 @@ struct GlRenderer::Targets {
     unsigned fbo = 0, color = 0, depth = 0;
     glm::ivec2 glow_size{0};
     unsigned glow_fbo[2] = {0, 0}, glow_tex[2] = {0, 0};
-    ~Targets() {
+    // With MSAA the scene is drawn into these and resolved into `color`.
+    int samples = 1;
+    int wanted_samples = 1;
+    unsigned ms_fbo = 0, ms_color = 0, ms_depth = 0;
+    // Viewports: the finished picture as drawn (bottom row first, like a window), and the same
+    // turned the right way up for sampling (top row at v = 0, as image textures).
+    bool viewport = false;
+    unsigned screen_fbo = 0, screen_tex = 0;
+    unsigned out_fbo = 0, out_tex = 0;
+    bool rendered = false;
+    // Only the sampled picture is left (a viewport drawn once keeps nothing else).
+    bool slim = false;
+    // Frees everything but the sampled picture.
+    void release_work() {
         glDeleteFramebuffers(1, &fbo);
         glDeleteTextures(1, &color);
         glDeleteRenderbuffers(1, &depth);
         glDeleteFramebuffers(2, glow_fbo);
         glDeleteTextures(2, glow_tex);
+        if (ms_fbo) glDeleteFramebuffers(1, &ms_fbo);
+        if (ms_color) glDeleteRenderbuffers(1, &ms_color);
+        if (ms_depth) glDeleteRenderbuffers(1, &ms_depth);
+        if (screen_fbo) glDeleteFramebuffers(1, &screen_fbo);
+        if (screen_tex) glDeleteTextures(1, &screen_tex);
+        fbo = color = depth = ms_fbo = ms_color = ms_depth = screen_fbo = screen_tex = 0;
+        glow_fbo[0] = glow_fbo[1] = glow_tex[0] = glow_tex[1] = 0;
+        slim = true;
+    }
+    ~Targets() {
+        if (!slim) release_work();
+        if (out_fbo) glDeleteFramebuffers(1, &out_fbo);
+        if (out_tex) glDeleteTextures(1, &out_tex);
     }
 };
 
@@ -126,6 +155,7 @@ GlRenderer::~GlRenderer() {
     _textures.clear();
     _programs.clear();
     _targets.reset();
+    _viewport_targets.clear();
     glDeleteBuffers(1, &_instance_vbo);
     glDeleteBuffers(1, &_lights_ubo);
     glDeleteVertexArrays(1, &_empty_vao);
@@ -432,8 +462,20 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
     return &g;
 }
 
+unsigned GlRenderer::_viewport_texture(const ViewportTexture* vt) {
+    SubViewport* vp = vt->get_viewport();
+    if (!vp) return _white_tex;
+    vp->mark_shown(_frame_count);
+    // A viewport never samples its own picture while drawing it.
+    if (vp == _drawing_viewport) return _white_tex;
+    auto it = _viewport_targets.find(vp->get_instance_id().value);
+    if (it == _viewport_targets.end() || !it->second->rendered) return _white_tex;
+    return it->second->out_tex;
+}
+
 unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repeat) {
     if (!tex) return _white_tex;
+    if (auto* vt = dynamic_cast<const ViewportTexture*>(tex)) return _viewport_texture(vt);
     uint64_t key = tex->get_id() * 32 + uint64_t(filter) * 2 + (repeat ? 1 : 0);
     auto& slot = _textures[key];
     uint64_t version = tex->get_content_version();
@@ -470,18 +512,24 @@ unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repea
     return slot->id;
 }
 
-void GlRenderer::_ensure_targets(glm::ivec2 size) {
-    if (_targets && _targets->size == size) return;
-    _targets = std::make_unique<Targets>();
-    Targets& t = *_targets;
+void GlRenderer::_ensure_targets(std::unique_ptr<Targets>& slot, glm::ivec2 size, int samples, bool viewport) {
+    if (slot && !slot->slim && slot->size == size && slot->wanted_samples == samples && slot->viewport == viewport)
+        return;
+    slot = std::make_unique<Targets>();
+    Targets& t = *slot;
     t.size = size;
-    glGenTextures(1, &t.color);
-    glBindTexture(GL_TEXTURE_2D, t.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, size.x, size.y, 0, GL_RGBA, GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    t.viewport = viewport;
+    t.wanted_samples = samples;
+    auto plain_texture = [](unsigned& tex, GLenum internal, GLenum type, glm::ivec2 s) {
+        glGenTextures(1, &tex);
+        glBindTexture(GL_TEXTURE_2D, tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), s.x, s.y, 0, GL_RGBA, type, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    };
+    plain_texture(t.color, GL_RGBA16F, GL_FLOAT, size);
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
@@ -489,6 +537,35 @@ void GlRenderer::_ensure_targets(glm::ivec2 size) {
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (samples > 1) {
+        GLint max_samples = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+        int n = std::min(samples, int(max_samples));
+        if (n > 1) {
+            glGenRenderbuffers(1, &t.ms_color);
+            glBindRenderbuffer(GL_RENDERBUFFER, t.ms_color);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_RGBA16F, size.x, size.y);
+            glGenRenderbuffers(1, &t.ms_depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, t.ms_depth);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, n, GL_DEPTH_COMPONENT24, size.x, size.y);
+            glGenFramebuffers(1, &t.ms_fbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, t.ms_fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.ms_color);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.ms_depth);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+                t.samples = n;
+            } else {
+                glDeleteFramebuffers(1, &t.ms_fbo);
+                glDeleteRenderbuffers(1, &t.ms_color);
+                glDeleteRenderbuffers(1, &t.ms_depth);
+                t.ms_fbo = t.ms_color = t.ms_depth = 0;
+            }
+        }
+        if (t.samples == 1 && !_msaa_warned) {
+            _msaa_warned = true;
+            std::fprintf(stderr, "GlRenderer: MSAA %dx nicht verfügbar, ohne Kantenglättung\n", samples);
+        }
+    }
     t.glow_size = glm::max(size / 4, glm::ivec2(1));
     glGenTextures(2, t.glow_tex);
     glGenFramebuffers(2, t.glow_fbo);
@@ -501,6 +578,16 @@ void GlRenderer::_ensure_targets(glm::ivec2 size) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[i]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.glow_tex[i], 0);
+    }
+    if (viewport) {
+        plain_texture(t.screen_tex, GL_RGBA8, GL_UNSIGNED_BYTE, size);
+        glGenFramebuffers(1, &t.screen_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.screen_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.screen_tex, 0);
+        plain_texture(t.out_tex, GL_RGBA8, GL_UNSIGNED_BYTE, size);
+        glGenFramebuffers(1, &t.out_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.out_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.out_tex, 0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -855,9 +942,8 @@ void GlRenderer::_draw_sky() {
     glBindVertexArray(0);
 }
 
-void GlRenderer::_post(glm::ivec2 size) {
+void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     const Environment* env = _frame.environment;
-    Targets& t = *_targets;
     bool glow = env && env->glow_enabled;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -894,7 +980,7 @@ void GlRenderer::_post(glm::ivec2 size) {
         }
     }
     GlProgram* p = _programs["pass:post"].get();
-    glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, out_fbo);
     glViewport(0, 0, size.x, size.y);
     if (!p) return;
     glUseProgram(p->id);
@@ -926,22 +1012,87 @@ void GlRenderer::_purge() {
 void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
     if (size.x <= 0 || size.y <= 0) return;
     size = glm::min(size, glm::ivec2(16384));
-    ++_frame_number;
-    _program_switches = 0;
     double now = double(Clock::us()) / 1e6;
     if (_last_clock >= 0) _time += std::min(now - _last_clock, 0.25);
     _last_clock = now;
+    // Targets of viewports that are gone.
+    for (auto it = _viewport_targets.begin(); it != _viewport_targets.end();)
+        it = Object::is_valid(ObjectId{it->first}) ? std::next(it) : _viewport_targets.erase(it);
+    RenderWorld* rw = RenderWorld::of(world);
+    _ensure_targets(_targets, size, 1, false);
+    _render(world, rw ? rw->get_current_camera() : nullptr, size, *_targets, _target_fbo, false);
+}
+
+void GlRenderer::_draw_viewport(SubViewport& vp, RenderFrame::Stats& stats) {
+    glm::ivec2 size = vp.get_size();
+    std::unique_ptr<Targets>& slot = _viewport_targets[vp.get_instance_id().value];
+    _ensure_targets(slot, size, int(vp.get_msaa()), true);
+    Targets& t = *slot;
+    _drawing_viewport = &vp;
+    _render(vp.get_viewport_world_3d(), vp.get_camera(), size, t, t.screen_fbo, vp.has_transparent_background());
+    stats = _frame.stats;
+    if (!vp.get_canvas().empty()) {
+        unsigned keep = _target_fbo;
+        _target_fbo = t.screen_fbo;
+        draw_canvas_scaled(vp.get_canvas(), size, vp.get_size_2d());
+        _target_fbo = keep;
+    }
+    // Turned the right way up for sampling.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.screen_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.out_fbo);
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, size.y, size.x, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
+    t.rendered = true;
+    _drawing_viewport = nullptr;
+    // Drawn once: only the picture is needed from now on.
+    if (vp.get_update_mode() == SubViewport::UpdateMode::ONCE) t.release_work();
+}
+
+std::shared_ptr<Image> GlRenderer::read_viewport_pixels(const SubViewport& vp) {
+    auto it = _viewport_targets.find(vp.get_instance_id().value);
+    if (it == _viewport_targets.end() || !it->second->rendered) return nullptr;
+    Targets& t = *it->second;
+    auto img = Image::create(t.size.x, t.size.y);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.out_fbo);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // The sampled copy has the top row first already.
+    glReadPixels(0, 0, t.size.x, t.size.y, GL_RGBA, GL_UNSIGNED_BYTE, img->data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _target_fbo);
+    return img;
+}
+
+int GlRenderer::get_viewport_samples(const SubViewport& vp) const {
+    auto it = _viewport_targets.find(vp.get_instance_id().value);
+    return it == _viewport_targets.end() ? 1 : it->second->samples;
+}
+
+std::shared_ptr<Image> GlRenderer::_read_frame(Window* window, std::string& error) {
+    if (!window) {
+        error = "Bildschirmfoto: kein Fenster";
+        return nullptr;
+    }
+    std::shared_ptr<Image> img = window->read_pixels();
+    if (!img || img->is_empty()) {
+        error = "Bildschirmfoto: das Bild ließ sich nicht lesen";
+        return nullptr;
+    }
+    return img;
+}
+
+void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets& targets, unsigned out_fbo,
+                         bool transparent) {
+    ++_frame_number;
+    _program_switches = 0;
     RenderWorld* rw = RenderWorld::of(world);
     if (rw) {
-        Camera3D* cam = rw->get_current_camera();
         if (cam) cam->set_viewport_size(Vec2(size));
-        FrameBuilder::build(*rw, cam, size, _time, _frame);
+        FrameBuilder::build(*rw, cam, size, _time, _frame, _fraction);
     } else {
         _frame.clear();
         _frame.size = size;
     }
     FrameBuilder::batch(_frame);
-    _ensure_targets(size);
 
     // Stream of instances and the light table for this frame.
     glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
@@ -988,25 +1139,30 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
     glBindTexture(GL_TEXTURE_2D, _shadow_tex);
 
-    // Scene into the HDR target.
-    glBindFramebuffer(GL_FRAMEBUFFER, _targets->fbo);
+    // Scene into the HDR target (multisampled, then resolved, with MSAA).
+    glBindFramebuffer(GL_FRAMEBUFFER, targets.ms_fbo ? targets.ms_fbo : targets.fbo);
     glViewport(0, 0, size.x, size.y);
     glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
+    glClearColor(0, 0, 0, transparent ? 0.0f : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    _draw_sky();
+    if (!transparent) _draw_sky();
     if (_frame.has_camera) {
         _draw_batches(_frame.opaque_batches, false, false);
         _draw_batches(_frame.transparent_batches, false, true);
     }
     glDepthMask(GL_TRUE);
-    _post(size);
+    if (targets.ms_fbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.ms_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targets.fbo);
+        glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    _post(size, targets, out_fbo);
     _frame.stats.program_switches = _program_switches;
     _purge();
 }
 
-void GlRenderer::draw_canvas(const CanvasList& list, glm::ivec2 size) {
-    if (list.empty() || size.x <= 0 || size.y <= 0) return;
+void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm::ivec2 units) {
+    if (list.empty() || size.x <= 0 || size.y <= 0 || units.x <= 0 || units.y <= 0) return;
     GlProgram* p = _programs["pass:canvas"].get();
     if (!p) return;
     if (!_canvas_vao) {
@@ -1029,7 +1185,7 @@ void GlRenderer::draw_canvas(const CanvasList& list, glm::ivec2 size) {
                  GL_STREAM_DRAW);
     glUseProgram(p->id);
     _bound = nullptr;
-    glUniform2f(p->u("u_target_size"), float(size.x), float(size.y));
+    glUniform2f(p->u("u_target_size"), float(units.x), float(units.y));
     glUniform1i(p->u("u_texture"), 0);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -1041,7 +1197,12 @@ void GlRenderer::draw_canvas(const CanvasList& list, glm::ivec2 size) {
         if (d.clip.z >= 0) {
             glEnable(GL_SCISSOR_TEST);
             // Scissor boxes count from the bottom row.
-            glScissor(d.clip.x, size.y - d.clip.y - d.clip.w, std::max(0, d.clip.z), std::max(0, d.clip.w));
+            // Clip rectangles are in canvas units.
+            double kx = double(size.x) / units.x, ky = double(size.y) / units.y;
+            int x0 = int(std::lround(d.clip.x * kx)), y0 = int(std::lround(d.clip.y * ky));
+            int x1 = int(std::lround((d.clip.x + std::max(0, d.clip.z)) * kx));
+            int y1 = int(std::lround((d.clip.y + std::max(0, d.clip.w)) * ky));
+            glScissor(x0, size.y - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }

@@ -12,6 +12,8 @@
 
 class StandardMaterial;
 class ShaderMaterial;
+class Camera3D;
+class ViewportTexture;
 
 class GlRenderer : public Renderer {
 public:
@@ -22,7 +24,7 @@ public:
     ~GlRenderer() override;
     bool is_null() const override { return false; }
     void draw_world(World3D* world, glm::ivec2 size) override;
-    void draw_canvas(const CanvasList& list, glm::ivec2 size) override;
+    void draw_canvas_scaled(const CanvasList& list, glm::ivec2 pixels, glm::ivec2 units) override;
     // Draws into this framebuffer object instead of the window's (0).
     void set_target_framebuffer(unsigned fbo) { _target_fbo = fbo; }
     // Programs that failed to compile or link, by name (each was reported once).
@@ -30,6 +32,16 @@ public:
     // GPU objects held, for tests of the lazy upload.
     size_t cached_mesh_count() const { return _meshes.size(); }
     size_t cached_texture_count() const { return _textures.size(); }
+    // Render targets held for sub-viewports.
+    size_t viewport_target_count() const { return _viewport_targets.size(); }
+    // A viewport's last picture read back (top row first); null before its first picture.
+    std::shared_ptr<Image> read_viewport_pixels(const SubViewport& viewport);
+    // Samples per pixel the viewport's target really uses (1 when MSAA is off or unsupported).
+    int get_viewport_samples(const SubViewport& viewport) const;
+
+protected:
+    void _draw_viewport(SubViewport& viewport, RenderFrame::Stats& stats) override;
+    std::shared_ptr<Image> _read_frame(Window* window, std::string& error) override;
 
 private:
     struct GlMesh;
@@ -44,18 +56,25 @@ private:
                               const std::string& defines, bool scene);
     GlMesh* _mesh(const Mesh* mesh, int surface);
     unsigned _texture(Texture* tex, bool mipmaps, int filter, bool repeat);
-    void _ensure_targets(glm::ivec2 size);
+    void _ensure_targets(std::unique_ptr<Targets>& targets, glm::ivec2 size, int samples, bool viewport);
+    // The whole 3D picture of one world from one camera into `out_fbo`.
+    void _render(World3D* world, Camera3D* camera, glm::ivec2 size, Targets& targets, unsigned out_fbo,
+                 bool transparent);
+    unsigned _viewport_texture(const ViewportTexture* texture);
     void _upload_frame_uniforms(GlProgram& p, bool shadow_pass);
     void _apply_material(GlProgram& p, Material* m, const GeometryInstance3D* params_node);
     void _draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent);
     void _draw_sky();
-    void _post(glm::ivec2 size);
+    void _post(glm::ivec2 size, Targets& targets, unsigned out_fbo);
     void _purge();
 
     std::unordered_map<uint64_t, std::unique_ptr<GlMesh>> _meshes;
     std::unordered_map<uint64_t, std::unique_ptr<GlTexture>> _textures;
     std::unordered_map<std::string, std::unique_ptr<GlProgram>> _programs;
     std::unique_ptr<Targets> _targets;
+    std::unordered_map<uint64_t, std::unique_ptr<Targets>> _viewport_targets;  // by viewport instance id
+    const SubViewport* _drawing_viewport = nullptr;
+    bool _msaa_warned = false;
     unsigned _instance_vbo = 0;
     size_t _instance_capacity = 0;
     unsigned _lights_ubo = 0;

@@ -88,8 +88,8 @@ double read_component(const unsigned char* p, int type, bool normalized) {
     return 0.0;
 }
 
-// Reads an accessor as `components` doubles per element (its own type must have that many, or one
-// of `alt` components). Every range is checked against the buffers.
+// Reads an accessor as doubles, `components` per element (its type must be one of `allowed`).
+// Every index and byte range is checked against the views and buffers.
 bool read_accessor(Context& ctx, int index, std::initializer_list<int> allowed, std::vector<double>& out, int& components,
                    size_t& count) {
     const tinygltf::Model& m = ctx.model;
@@ -144,8 +144,6 @@ bool read_accessor(Context& ctx, int index, std::initializer_list<int> allowed, 
     }
     return true;
 }
-
-bool all_finite(const std::vector<double>& v) { return finite_all(v); }
 
 std::shared_ptr<Texture> texture(Context& ctx, int index, bool& nearest) {
     const tinygltf::Model& m = ctx.model;
@@ -270,7 +268,7 @@ std::shared_ptr<Mesh> make_mesh(Context& ctx, const tinygltf::Mesh& gm, int inde
         auto pos = p.attributes.find("POSITION");
         if (pos == p.attributes.end()) continue;
         SurfaceArrays a;
-        if (!read_accessor(ctx, pos->second, {3}, buf, comps, count) || !all_finite(buf)) {
+        if (!read_accessor(ctx, pos->second, {3}, buf, comps, count) || !finite_all(buf)) {
             ctx.fail("mesh \"" + gm.name + "\" has unreadable positions");
             return nullptr;
         }
@@ -281,7 +279,7 @@ std::shared_ptr<Mesh> make_mesh(Context& ctx, const tinygltf::Mesh& gm, int inde
             auto it = p.attributes.find(name);
             if (it == p.attributes.end()) return false;
             if (!read_accessor(ctx, it->second, allowed, buf, comps, count)) return false;
-            if (count != nv || !all_finite(buf)) {
+            if (count != nv || !finite_all(buf)) {
                 ctx.fail(std::string("mesh \"") + gm.name + "\" has a bad " + name);
                 return false;
             }
@@ -389,6 +387,19 @@ bool keep_image_bytes(tinygltf::Image* image, const int, std::string* err, std::
     return true;
 }
 
+// A .glb carries its buffers and images inside; references to outside files (which could name
+// any file, or a device that never ends) are not followed.
+bool no_file_exists(const std::string&, void*) { return false; }
+std::string keep_path(const std::string& path, void*) { return path; }
+bool no_file_read(std::vector<unsigned char>*, std::string* err, const std::string& path, void*) {
+    if (err) *err += "external file \"" + path + "\" is not read";
+    return false;
+}
+bool no_file_write(std::string* err, const std::string&, const std::vector<unsigned char>&, void*) {
+    if (err) *err += "writing is not supported";
+    return false;
+}
+
 std::string stem_of(const std::string& path) {
     size_t slash = path.find_last_of('/');
     std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -414,7 +425,8 @@ std::shared_ptr<GltfScene> convert(const tinygltf::Model& model, const std::stri
         scene->meshes.push_back(mesh);
     }
 
-    // Nodes: one parent each, no cycles (a node claimed twice keeps its first parent).
+    // Nodes: one parent each (a node claimed twice keeps its first parent). With one parent per
+    // node a loop can only close on itself, away from every parentless root, so it is never built.
     size_t n = model.nodes.size();
     scene->nodes.resize(n);
     for (size_t i = 0; i < n; ++i) {
@@ -428,10 +440,6 @@ std::shared_ptr<GltfScene> convert(const tinygltf::Model& model, const std::stri
     for (size_t i = 0; i < n; ++i) {
         for (int c : model.nodes[i].children) {
             if (c < 0 || size_t(c) >= n || size_t(c) == i || scene->nodes[size_t(c)].parent >= 0) continue;
-            // Refuse a child that is an ancestor of this node.
-            bool cycle = false;
-            for (int a = int(i); a >= 0 && !cycle; a = scene->nodes[size_t(a)].parent) cycle = a == c;
-            if (cycle) continue;
             scene->nodes[size_t(c)].parent = int(i);
             scene->nodes[i].children.push_back(c);
         }
@@ -474,7 +482,7 @@ std::shared_ptr<GltfScene> convert(const tinygltf::Model& model, const std::stri
         std::vector<Transform3D> inverse(sd.joints.size());
         if (gs.inverseBindMatrices >= 0) {
             if (!read_accessor(ctx, gs.inverseBindMatrices, {16}, buf, comps, count) || count < sd.joints.size() ||
-                !all_finite(buf)) {
+                !finite_all(buf)) {
                 error = ctx.error.empty() ? "skin " + std::to_string(s) + " has bad inverse bind matrices" : ctx.error;
                 return nullptr;
             }
@@ -613,6 +621,7 @@ std::shared_ptr<GltfScene> GltfSceneLoader::load_from_memory(const uint8_t* byte
     tinygltf::Model model;
     tinygltf::TinyGLTF reader;
     reader.SetImageLoader(&keep_image_bytes, &model);
+    reader.SetFsCallbacks(tinygltf::FsCallbacks{&no_file_exists, &keep_path, &no_file_read, &no_file_write, nullptr});
     std::string err, warn;
     bool ok = false;
     try {

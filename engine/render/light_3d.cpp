@@ -7,8 +7,12 @@ Light3D::~Light3D() {
 }
 
 void Light3D::_enter_tree() {
+    _interpolation = InterpolationState();
     _render_world = RenderWorld::of(get_world_3d());
-    if (_render_world) _render_world->add_light(this);
+    if (_render_world) {
+        _render_world->follow_tree(get_tree());
+        _render_world->add_light(this);
+    }
 }
 
 void Light3D::_exit_tree() {

@@ -2,6 +2,7 @@
 // Base of the lights: colour, energy, shadow switch, cull mask. Registered with the world's
 // RenderWorld while inside the tree.
 #include "engine/core/math.h"
+#include "engine/render/physics_interpolation.h"
 #include "engine/scene/node_3d.h"
 
 class RenderWorld;
@@ -27,6 +28,9 @@ public:
     void set_shadow(bool on) { shadow_enabled = on; }
     bool has_shadow() const { return shadow_enabled; }
 
+    // Poses for drawing between physics steps (PhysicsInterpolation).
+    InterpolationState& interpolation_state() const { return _interpolation; }
+
 protected:
     void _enter_tree() override;
     void _exit_tree() override;
@@ -34,4 +38,5 @@ protected:
 private:
     Type _type;
     RenderWorld* _render_world = nullptr;
+    mutable InterpolationState _interpolation;
 };

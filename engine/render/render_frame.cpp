@@ -151,18 +151,20 @@ glm::vec3 FrameBuilder::to_linear(const Color& c) {
 }
 
 void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::ivec2 size, double time,
-                         RenderFrame& frame) {
+                         RenderFrame& frame, double fraction) {
     frame.clear();
     frame.size = size;
     frame.time = time;
     frame.stats.geometries = int(world.geometries().size());
+    world.note_drawn();
     if (WorldEnvironment* we = world.get_environment()) frame.environment = we->get_environment().get();
     if (!camera || !camera->is_inside_tree()) return;
     frame.has_camera = true;
     double aspect = size.y > 0 ? double(size.x) / size.y : 1.0;
-    frame.view = camera->get_view_matrix();
+    const uint64_t steps = world.get_physics_steps();
+    Transform3D cam_t = camera->get_camera_transform_for(camera->interpolation_state().displayed(*camera, steps, fraction));
+    frame.view = Camera3D::get_view_matrix_for(cam_t);
     frame.projection = camera->get_projection_matrix(aspect);
-    Transform3D cam_t = camera->get_camera_transform();
     frame.camera_position = cam_t.origin;
     Planes planes = frustum_planes(frame.projection * frame.view);
     uint32_t cull_mask = camera->get_cull_mask();
@@ -177,7 +179,8 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
             continue;
         }
         FrameLight fl;
-        Vec3 pos = l->get_global_position();
+        const Transform3D lt = l->interpolation_state().displayed(*l, steps, fraction);
+        Vec3 pos = lt.origin;
         fl.position = glm::vec3(pos);
         fl.color = to_linear(l->light_color) * float(l->light_energy);
         fl.specular = float(l->light_specular);
@@ -191,7 +194,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
             fl.type = FrameLight::SPOT;
             fl.range = float(std::max(0.01, s->spot_range));
             fl.attenuation = float(s->spot_attenuation);
-            fl.direction = glm::vec3(s->get_direction());
+            fl.direction = glm::vec3(normalized(-lt.basis[2]));
             fl.spot_cos = float(std::cos(deg_to_rad(clampd(s->spot_angle, 0.1, 89.9))));
             fl.spot_attenuation = float(s->spot_angle_attenuation);
         }
@@ -338,7 +341,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
 
     for (GeometryInstance3D* g : world.geometries()) {
         if (!(g->get_layer_mask() & cull_mask) || !g->is_visible_in_tree()) continue;
-        const Transform3D& gt = g->get_global_transform();
+        const Transform3D gt = g->interpolation_state().displayed(*g, steps, fraction);
         Aabb waabb = g->get_aabb().transformed(gt);
         bool visible = aabb_in(planes, waabb);
         bool casts = frame.sun_shadow && g->is_casting_shadow();

@@ -115,8 +115,10 @@ struct RenderFrame {
 class FrameBuilder {
 public:
     // Fills `frame` from the world's registered nodes as seen by `camera` (null: nothing 3D).
+    // Nodes and the camera are placed at their poses interpolated by `fraction` (0 the pose at
+    // the start of the last physics step, 1 the pose after it).
     static void build(const RenderWorld& world, const Camera3D* camera, glm::ivec2 size, double time,
-                      RenderFrame& frame);
+                      RenderFrame& frame, double fraction = 1.0);
     // Groups the sorted lists into instanced calls (fills the batches and their instance stream).
     static void batch(RenderFrame& frame);
     // The stand-in for surfaces without a material.

@@ -1,6 +1,9 @@
 #include "engine/render/render_world.h"
 
 #include "engine/render/camera_3d.h"
+#include "engine/render/geometry_instance_3d.h"
+#include "engine/render/light_3d.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/scene/world_3d.h"
 
 #include <algorithm>
@@ -27,9 +30,27 @@ void RenderWorld::remove_geometry(GeometryInstance3D* g) {
 void RenderWorld::add_light(Light3D* l) { _lights.push_back(l); }
 void RenderWorld::remove_light(Light3D* l) { _remove(_lights, l); }
 
+Camera3D* RenderWorld::get_current_camera(const SubViewport* owner) const {
+    for (const Current& c : _current)
+        if (c.owner == owner) return c.camera;
+    return nullptr;
+}
+
+void RenderWorld::_set_current(const SubViewport* owner, Camera3D* c) {
+    for (size_t i = 0; i < _current.size(); ++i) {
+        if (_current[i].owner != owner) continue;
+        if (c)
+            _current[i].camera = c;
+        else
+            _current.erase(_current.begin() + ptrdiff_t(i));
+        return;
+    }
+    if (c) _current.push_back({owner, c});
+}
+
 void RenderWorld::add_camera(Camera3D* c) {
     _cameras.push_back(c);
-    if (!_current_camera || c->is_current_requested()) _current_camera = c;
+    if (!get_current_camera(c->get_viewport()) || c->is_current_requested()) _set_current(c->get_viewport(), c);
 }
 
 void RenderWorld::remove_camera(Camera3D* c) {
@@ -37,21 +58,22 @@ void RenderWorld::remove_camera(Camera3D* c) {
     clear_current(c);
 }
 
-void RenderWorld::make_current(Camera3D* c) { _current_camera = c; }
+void RenderWorld::make_current(Camera3D* c) { _set_current(c->get_viewport(), c); }
 
 void RenderWorld::clear_current(Camera3D* c) {
-    if (_current_camera != c) return;
-    _current_camera = nullptr;
+    const SubViewport* owner = c->get_viewport();
+    if (get_current_camera(owner) != c) return;
+    _set_current(owner, nullptr);
     for (Camera3D* other : _cameras) {
-        if (other == c) continue;
+        if (other == c || other->get_viewport() != owner) continue;
         if (other->is_current_requested()) {
-            _current_camera = other;
+            _set_current(owner, other);
             return;
         }
     }
     for (Camera3D* other : _cameras) {
-        if (other != c) {
-            _current_camera = other;
+        if (other != c && other->get_viewport() == owner) {
+            _set_current(owner, other);
             return;
         }
     }
@@ -59,3 +81,38 @@ void RenderWorld::clear_current(Camera3D* c) {
 
 void RenderWorld::add_environment(WorldEnvironment* e) { _environments.push_back(e); }
 void RenderWorld::remove_environment(WorldEnvironment* e) { _remove(_environments, e); }
+
+void RenderWorld::follow_tree(SceneTree* tree) {
+    if (!tree || _tree) return;
+    _tree = tree;
+    tree->physics_frame.connect(this, [this] { record_step(); });
+}
+
+void RenderWorld::record_step() {
+    ++_steps;
+    constexpr uint64_t UNDRAWN_STEPS = 60;
+    if (_drawn_at_step > 0 && _steps - (_drawn_at_step - 1) <= UNDRAWN_STEPS) {
+        for (GeometryInstance3D* g : _geometries) g->interpolation_state().record(*g, _steps);
+        for (Camera3D* c : _cameras) c->interpolation_state().record(*c, _steps);
+        for (Light3D* l : _lights) l->interpolation_state().record(*l, _steps);
+    }
+    for (auto it = _tracked.begin(); it != _tracked.end();) {
+        if (!Object::is_valid(ObjectId{it->first}) || !it->second.node->is_inside_tree()) {
+            it = _tracked.erase(it);
+            continue;
+        }
+        it->second.state.record(*it->second.node, _steps);
+        ++it;
+    }
+}
+
+InterpolationState& RenderWorld::track(const Node3D* node) {
+    Tracked& t = _tracked[node->get_instance_id().value];
+    t.node = node;
+    return t.state;
+}
+
+InterpolationState* RenderWorld::find_tracked(const Node3D* node) {
+    auto it = _tracked.find(node->get_instance_id().value);
+    return it == _tracked.end() ? nullptr : &it->second.state;
+}

@@ -3,31 +3,69 @@
 // runs, which builds the same frame on the CPU (culling, light selection, sorting, statistics)
 // and draws nothing. Game code never needs to know which one runs.
 #include "engine/render/canvas_list.h"
+#include "engine/render/image.h"
 #include "engine/render/render_frame.h"
 
 #include <glm/glm.hpp>
 
 #include <functional>
+#include <memory>
+#include <string>
 
 class MainLoop;
+class SceneTree;
+class SubViewport;
 class Window;
 class World3D;
 
 class Renderer {
 public:
+    using ScreenshotCallback = std::function<void(bool ok, const std::string& error)>;
+
     virtual ~Renderer() = default;
     virtual bool is_null() const = 0;
     // Draws `world` (its current camera) at `size` pixels into the current target.
     virtual void draw_world(World3D* world, glm::ivec2 size) = 0;
     const RenderFrame& get_last_frame() const { return _frame; }
     const RenderFrame::Stats& get_stats() const { return _frame.stats; }
-    // Draws 2D triangles over what is drawn so far (after draw_world), in list order.
-    virtual void draw_canvas(const CanvasList& list, glm::ivec2 size) = 0;
-    // Hooks the loop's render step: the tree's main world every frame, then the overlay, then the
-    // window's swap. Without a window the frame size is 1280x720.
+    // Draws 2D triangles over what is drawn so far (after draw_world), in list order. `size` is
+    // in 2D units; they cover the target's pixels at the content scale (1: units are pixels).
+    void draw_canvas(const CanvasList& list, glm::ivec2 size);
+    // The same with the target's pixels and the canvas units given apart.
+    virtual void draw_canvas_scaled(const CanvasList& list, glm::ivec2 pixels, glm::ivec2 units) = 0;
+    void set_content_scale(double scale);
+    double get_content_scale() const { return _content_scale; }
+
+    // One frame of a tree: the sub-viewports that want drawing (each with its 3D world, its
+    // camera and its canvas, inner ones first), then the tree's main world at `size`.
+    void draw_frame(SceneTree& tree, glm::ivec2 size);
+    // Draws one viewport now, whatever its update mode (tests, tools).
+    void draw_viewport(SubViewport& viewport);
+    // Frames started by draw_frame so far.
+    uint64_t get_frame_count() const { return _frame_count; }
+    // Viewports drawn in the last frame.
+    int get_viewport_draws() const { return _viewport_draws; }
+
+    // Where between the last two physics steps the frame is drawn (the loop passes it).
+    void set_physics_interpolation_fraction(double f) { _fraction = f; }
+    double get_physics_interpolation_fraction() const { return _fraction; }
+
+    // Hooks the loop's render step: the tree's viewports and main world every frame, then the
+    // overlay, then a requested screenshot, then the window's swap. The window's frame-rate cap
+    // goes to the loop. Without a window the frame size is 1280x720.
     void attach(MainLoop& loop, Window* window);
-    // Called after the world is drawn, before the swap (the UI draws its canvas lists here).
+    // Called after the world is drawn, before the swap (the UI draws its canvas lists here); the
+    // size is the 2D canvas size (the window's pixels over its content scale).
     std::function<void(Renderer&, glm::ivec2)> overlay;
+
+    // Saves the window's next finished frame (after the overlay, before the swap) as PNG and then
+    // calls `done` with the outcome; the error text says what failed. A second request before the
+    // first is served replaces it (the first is told so).
+    void request_screenshot(const std::string& path, ScreenshotCallback done);
+    bool has_screenshot_request() const { return static_cast<bool>(_shot_done); }
+    // Serves a pending screenshot from the finished frame (attach's step calls it).
+    void finish_frame(Window* window);
+
     // Canvas statistics of the last frame.
     int get_canvas_draw_calls() const { return _canvas_draw_calls; }
     // Seconds since the renderer started, as shaders see TIME.
@@ -35,7 +73,21 @@ public:
     void set_time(double t) { _time = t; }
 
 protected:
+    // Draws the viewport's world, then its canvas, into its picture.
+    virtual void _draw_viewport(SubViewport& viewport, RenderFrame::Stats& stats) = 0;
+    // The finished frame's pixels (top row first), or null with the reason.
+    virtual std::shared_ptr<Image> _read_frame(Window* window, std::string& error) = 0;
+    // Notes the viewport pictures a frame or canvas shows (renderers that do not sample them).
+    void _mark_shown(const RenderFrame& frame);
+    void _mark_shown(const CanvasList& list);
+
     RenderFrame _frame;
     int _canvas_draw_calls = 0;
     double _time = 0.0;
+    double _fraction = 1.0;
+    double _content_scale = 1.0;
+    uint64_t _frame_count = 0;
+    int _viewport_draws = 0;
+    std::string _shot_path;
+    ScreenshotCallback _shot_done;
 };

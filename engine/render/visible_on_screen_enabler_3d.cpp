@@ -1,6 +1,8 @@
 #include "engine/render/visible_on_screen_enabler_3d.h"
 
 #include "engine/core/object.h"
+#include "engine/render/camera_3d.h"
+#include "engine/render/render_world.h"
 
 namespace {
 VisibleOnScreenEnabler3D::CameraQuery& query_slot() {
@@ -12,6 +14,17 @@ VisibleOnScreenEnabler3D::CameraQuery& query_slot() {
 VisibleOnScreenEnabler3D::VisibleOnScreenEnabler3D(std::string name) : Node3D(std::move(name)) {
     // Stays awake while it pauses its target (which may be its own parent).
     set_process_mode(PROCESS_MODE_ALWAYS);
+}
+
+VisibleOnScreenEnabler3D::CameraQuery VisibleOnScreenEnabler3D::current_camera_query() {
+    return [](World3D* world, std::vector<glm::dmat4>& out) {
+        RenderWorld* rw = RenderWorld::of(world);
+        Camera3D* cam = rw ? rw->get_current_camera() : nullptr;
+        if (!cam || !cam->is_inside_tree()) return;
+        Vec2 size = cam->get_viewport_size();
+        double aspect = size.y > 0 ? size.x / size.y : 16.0 / 9.0;
+        out.push_back(cam->get_projection_matrix(aspect) * cam->get_view_matrix());
+    };
 }
 
 void VisibleOnScreenEnabler3D::set_camera_query(CameraQuery query) { query_slot() = std::move(query); }

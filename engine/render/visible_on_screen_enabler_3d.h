@@ -34,6 +34,9 @@ public:
 
     // Whether a world-space box lies (partly) inside a GL clip-space frustum.
     static bool frustum_sees(const glm::dmat4& view_projection, const Aabb& world_box);
+    // Lists the world's current camera (its last viewport size gives the aspect). A renderer that
+    // draws several views of one world (split screen) installs a query of the cameras it drew.
+    static CameraQuery current_camera_query();
     static void set_camera_query(CameraQuery query);
     static const CameraQuery& get_camera_query();
 

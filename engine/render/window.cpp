@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 std::unique_ptr<Window> Window::create(const Options& o) {
@@ -47,6 +49,8 @@ std::unique_ptr<Window> Window::create(const Options& o) {
     out->_window = win;
     out->_context = ctx;
     out->_fullscreen = o.fullscreen;
+    out->set_content_scale(o.content_scale);
+    out->set_max_fps(o.max_fps);
     const char* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     out->_gl_version = v ? v : "";
@@ -76,6 +80,15 @@ void Window::set_size(int width, int height) { SDL_SetWindowSize(_window, std::m
 
 void Window::set_fullscreen(bool on) {
     if (SDL_SetWindowFullscreen(_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) _fullscreen = on;
+}
+
+void Window::set_content_scale(double scale) {
+    _content_scale = std::isfinite(scale) ? std::clamp(scale, 0.25, 8.0) : 1.0;
+}
+
+glm::ivec2 Window::get_canvas_size() const {
+    glm::ivec2 px = get_drawable_size();
+    return glm::max(glm::ivec2(glm::round(glm::dvec2(px) / _content_scale)), glm::ivec2(1));
 }
 
 void Window::make_current() { SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context)); }

@@ -20,6 +20,10 @@ public:
         bool resizable = true;
         bool vsync = true;
         bool fullscreen = false;
+        // 2D canvas units per pixel factor: the UI lays out in drawable size / content_scale.
+        double content_scale = 1.0;
+        // Frames per second at most (0: no cap; vsync may cap it anyway).
+        int max_fps = 0;
     };
 
     static std::unique_ptr<Window> create(const Options& options);
@@ -31,6 +35,15 @@ public:
     void set_size(int width, int height);
     void set_fullscreen(bool on);
     bool is_fullscreen() const { return _fullscreen; }
+    void toggle_fullscreen() { set_fullscreen(!_fullscreen); }
+    // Clamped to 0.25..8; non-finite values count as 1.
+    void set_content_scale(double scale);
+    double get_content_scale() const { return _content_scale; }
+    // The 2D canvas size: drawable pixels over the content scale.
+    glm::ivec2 get_canvas_size() const;
+    // Negative counts as 0 (no cap); the attached loop follows it.
+    void set_max_fps(int fps) { _max_fps = fps < 0 ? 0 : fps; }
+    int get_max_fps() const { return _max_fps; }
     void make_current();
     void swap();
     SDL_Window* handle() const { return _window; }
@@ -45,5 +58,7 @@ private:
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
     bool _fullscreen = false;
+    double _content_scale = 1.0;
+    int _max_fps = 0;
     std::string _gl_version, _gl_renderer;
 };

@@ -15,6 +15,8 @@ Vec3 bezier(const Vec3& p0, const Vec3& c1, const Vec3& c2, const Vec3& p3, doub
 // length of the dense line matches the true curve to well under a millimetre per metre.
 constexpr double DENSE_PER_INTERVAL = 4.0;
 constexpr size_t MAX_DENSE_PER_SEGMENT = 200000;
+// A bound on the baked polyline; a huge curve gets a coarser spacing instead of all the memory.
+constexpr size_t MAX_BAKED_POINTS = size_t(1) << 22;
 
 }  // namespace
 
@@ -55,6 +57,7 @@ void Curve3D::_bake() const {
     _dirty = false;
     _baked.clear();
     _dist.clear();
+    _chunks.clear();
     _length = 0.0;
     const size_t n = _points.size();
     if (n == 0) return;
@@ -88,7 +91,7 @@ void Curve3D::_bake() const {
 
     // Even spacing along the arc: a whole number of steps round the loop, so the seam is no
     // different from any other place.
-    size_t count = std::max<size_t>(3, size_t(std::llround(total / _interval)));
+    size_t count = std::clamp<size_t>(size_t(std::llround(total / _interval)), 3, MAX_BAKED_POINTS);
     double h = total / double(count);
     _baked.reserve(count + 1);
     size_t j = 0;
@@ -105,6 +108,19 @@ void Curve3D::_bake() const {
     for (size_t k = 1; k < _baked.size(); ++k) _dist[k] = _dist[k - 1] + glm::length(_baked[k] - _baked[k - 1]);
     _length = _dist.back();
     if (!(_length > 1e-9)) _length = 0.0;
+    const size_t segments = _baked.size() - 1;
+    for (size_t first = 0; first < segments; first += CHUNK) {
+        size_t last = std::min(first + CHUNK, segments);  // points first..last
+        Vec3 lo = _baked[first], hi = _baked[first];
+        for (size_t k = first; k <= last; ++k) {
+            lo = glm::min(lo, _baked[k]);
+            hi = glm::max(hi, _baked[k]);
+        }
+        Vec3 c = (lo + hi) * 0.5;
+        double r = 0.0;
+        for (size_t k = first; k <= last; ++k) r = std::max(r, glm::length(_baked[k] - c));
+        _chunks.push_back({c, r});
+    }
 }
 
 size_t Curve3D::_segment_at(double here) const {
@@ -131,18 +147,38 @@ Vec3 Curve3D::sample_baked(double offset) const {
 void Curve3D::_closest(const Vec3& point, size_t& segment, double& t) const {
     segment = 0;
     t = 0.0;
+    const size_t segments = _baked.size() - 1;
     double best = std::numeric_limits<double>::infinity();
-    for (size_t i = 0; i + 1 < _baked.size(); ++i) {
-        Vec3 a = _baked[i], ab = _baked[i + 1] - a;
-        double len2 = glm::dot(ab, ab);
-        double u = len2 > 0.0 ? std::clamp(glm::dot(point - a, ab) / len2, 0.0, 1.0) : 0.0;
-        Vec3 d = a + ab * u - point;
-        double dd = glm::dot(d, d);
-        if (dd < best) {
-            best = dd;
-            segment = i;
-            t = u;
+    auto scan = [&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i) {
+            Vec3 a = _baked[i], ab = _baked[i + 1] - a;
+            double len2 = glm::dot(ab, ab);
+            double u = len2 > 0.0 ? std::clamp(glm::dot(point - a, ab) / len2, 0.0, 1.0) : 0.0;
+            Vec3 d = a + ab * u - point;
+            double dd = glm::dot(d, d);
+            if (dd < best) {
+                best = dd;
+                segment = i;
+                t = u;
+            }
         }
+    };
+    // Nearest run first, then every run whose sphere could still hold something closer.
+    size_t start = 0;
+    double start_gap = std::numeric_limits<double>::infinity();
+    for (size_t c = 0; c < _chunks.size(); ++c) {
+        double gap = glm::length(point - _chunks[c].centre) - _chunks[c].radius;
+        if (gap < start_gap) {
+            start_gap = gap;
+            start = c;
+        }
+    }
+    scan(start * CHUNK, std::min(start * CHUNK + CHUNK, segments));
+    for (size_t c = 0; c < _chunks.size(); ++c) {
+        if (c == start) continue;
+        double gap = glm::length(point - _chunks[c].centre) - _chunks[c].radius;
+        if (gap > 0.0 && gap * gap >= best) continue;
+        scan(c * CHUNK, std::min(c * CHUNK + CHUNK, segments));
     }
 }
 

@@ -70,6 +70,13 @@ private:
     double _interval = DEFAULT_BAKE_INTERVAL;
     uint64_t _version = 0;
     mutable bool _dirty = true;
+    // Runs of CHUNK segments with a bounding sphere each, so the closest searches skip far runs.
+    static constexpr size_t CHUNK = 32;
+    struct Chunk {
+        Vec3 centre;
+        double radius;
+    };
+    mutable std::vector<Chunk> _chunks;
     mutable std::vector<Vec3> _baked;
     mutable std::vector<double> _dist;
     mutable double _length = 0.0;

@@ -52,8 +52,9 @@ int MainLoop::step(double delta) {
 int MainLoop::run_until_quit() {
     using clock = std::chrono::steady_clock;
     auto last = clock::now();
-    const int cap = _max_fps > 0 ? _max_fps : (_headless ? SceneTree::PHYSICS_TICKS_PER_SECOND : 0);
     while (!should_quit()) {
+        // Read every frame: the cap may change while running (a window option).
+        const int cap = _max_fps > 0 ? _max_fps : (_headless ? SceneTree::PHYSICS_TICKS_PER_SECOND : 0);
         auto start = clock::now();
         double delta = std::chrono::duration<double>(start - last).count();
         last = start;

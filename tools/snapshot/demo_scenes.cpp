@@ -17,6 +17,15 @@
 #include "engine/render/torus_mesh.h"
 #include "engine/render/world_environment.h"
 #include "engine/scene/scene_registry.h"
+#include "track/track_scene_loader.h"
+#if __has_include("core/ui_gallery.h")
+#include "core/ui_gallery.h"
+#define QUIMO_UI_GALLERY
+#endif
+#if __has_include("toolkit/toolkit_gallery.h")
+#include "toolkit/toolkit_gallery.h"
+#define QUIMO_TOOLKIT_GALLERY
+#endif
 
 #include <memory>
 
@@ -173,4 +182,14 @@ std::unique_ptr<Node> build_demo_render() {
 
 }  // namespace
 
-void register_demo_scenes() { SceneRegistry::register_scene("demo/render", build_demo_render); }
+void register_demo_scenes() {
+#ifdef QUIMO_UI_GALLERY
+    UiGallery::register_scene();
+#endif
+    SceneRegistry::register_scene("demo/render", build_demo_render);
+    // Track and arena scene files (--scene=scenes/tracks/teststrecke).
+    TrackSceneLoader::install();
+#ifdef QUIMO_TOOLKIT_GALLERY
+    ToolkitGallery::register_scene();
+#endif
+}

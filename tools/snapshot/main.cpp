@@ -6,8 +6,11 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
+#include "engine/ui/gui.h"
 #include "engine/scene/scene_registry.h"
 #include "tools/snapshot/demo_scenes.h"
+#include "tools/snapshot/demo_viewports.h"
+#include "tools/snapshot/snapshot_overlay.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +84,7 @@ int main(int argc, char** argv) {
         }
     }
     register_demo_scenes();
+    register_viewport_demo();
     if (list) {
         for (const std::string& p : SceneRegistry::get_paths()) std::printf("%s\n", p.c_str());
         return 0;
@@ -118,9 +122,13 @@ int main(int argc, char** argv) {
         cam->make_current();
     }
     int frame = 0;
-    loop.render = [&](double) {
+    loop.render = [&](double fraction) {
         glm::ivec2 size = window->get_drawable_size();
-        renderer->draw_world(loop.tree().get_world_3d(), size);
+        renderer->set_physics_interpolation_fraction(fraction);
+        renderer->draw_frame(loop.tree(), size);
+        if (auto* overlay = dynamic_cast<SnapshotOverlay*>(loop.tree().get_current_scene()))
+            overlay->draw_overlay(*renderer, size);
+        if (Gui* gui = Gui::find(loop.tree())) gui->draw(*renderer, size);
         if (++frame < frames) window->swap();
     };
     for (int i = 0; i < frames; ++i) loop.step(1.0 / 60.0);

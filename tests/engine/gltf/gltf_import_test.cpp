@@ -1,4 +1,5 @@
 #include "engine/core/math.h"
+#include "engine/core/rng.h"
 #include "engine/io/files.h"
 #include "engine/render/animation_player.h"
 #include "engine/render/bone_attachment_3d.h"
@@ -14,18 +15,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
 namespace {
 
+// A folder of this run's fixture files, removed at exit.
+struct TempDir {
+    std::filesystem::path path = std::filesystem::temp_directory_path() / ("quimo_gltf_" + std::to_string(::getpid()));
+    TempDir() { std::filesystem::create_directories(path); }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 std::string temp_dir() {
-    static std::string dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("quimo_gltf_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d.string();
-    }();
-    return dir;
+    static TempDir dir;
+    return dir.path.string();
 }
 
 std::string write_file(const std::string& name, const std::string& bytes) {
@@ -124,6 +132,30 @@ GltfFixture walker_fixture() {
     clip("Armature|Walk", {0, 1, 2}, {0, 0, 0, 1, 0, 0, s45, s45, 0, 0, 0, 1}, TINYGLTF_TYPE_VEC4, "rotation", leg, "LINEAR");
     clip("Armature|Idle", {0, 1}, {0, 0.5f, 0, 0, 1, 0}, TINYGLTF_TYPE_VEC3, "translation", hip, "STEP");
     return f;
+}
+
+// Rewrites the JSON chunk of a .glb (replacing the first `from` by `to`) and fixes the lengths.
+std::string patch_json(const std::string& glb, const std::string& from, const std::string& to) {
+    auto u32 = [&](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, glb.data() + at, 4);
+        return v;
+    };
+    uint32_t json_len = u32(12);
+    std::string json = glb.substr(20, json_len);
+    std::string rest = glb.substr(20 + json_len);
+    size_t at = json.find(from);
+    if (at == std::string::npos) return glb;
+    json.replace(at, from.size(), to);
+    while (json.size() % 4) json += ' ';
+    std::string out = glb.substr(0, 12);
+    auto put = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+    put(uint32_t(json.size()));
+    put(0x4E4F534Au);  // "JSON"
+    out += json + rest;
+    uint32_t total = uint32_t(out.size());
+    std::memcpy(out.data() + 8, &total, 4);
+    return out;
 }
 
 const std::string& car_path() {
@@ -411,6 +443,8 @@ TEST(GltfImport, BrokenFilesGiveNullAndOneErrorLine) {
                          auto& bv = m.bufferViews[size_t(acc.bufferView)];
                          m.buffers[0].data[bv.byteOffset] = 7;
                      })});
+    // Outside files are never read, whatever a file names: a buffer that lives elsewhere fails.
+    files.push_back({"outside.glb", patch_json(good, "\"buffers\":[{", "\"buffers\":[{\"uri\":\"/dev/zero\",")});
     files.push_back({"bad_sampler.glb", broken([](tinygltf::Model& m) { m.animations[0].samplers[0].output = 0; })});
     for (auto& [name, bytes] : files) {
         std::string path = write_file(name, bytes);
@@ -435,4 +469,97 @@ TEST(GltfImport, EveryTruncationIsRefusedWithoutCrashing) {
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(loaded, 0);
     EXPECT_TRUE(GltfSceneLoader::load_from_memory(reinterpret_cast<const uint8_t*>(good.data()), good.size(), "whole"));
+}
+
+TEST(GltfImport, RandomlyDamagedFilesNeverCrash) {
+    const std::string good[2] = {walker_fixture().glb(), car_fixture().glb()};
+    Rng rng(99);
+    testing::internal::CaptureStderr();
+    for (int round = 0; round < 400; ++round) {
+        std::string bad = good[round % 2];
+        int flips = 1 + int(rng.randi_range(0, 3));
+        for (int k = 0; k < flips; ++k) {
+            size_t at = size_t(rng.randi_range(0, int64_t(bad.size()) - 1));
+            bad[at] = char(rng.randi_range(0, 255));
+        }
+        auto scene = GltfSceneLoader::load_from_memory(reinterpret_cast<const uint8_t*>(bad.data()), bad.size(), "damaged");
+        if (!scene) continue;
+        // Whatever survived the checks must also build, pose and skin.
+        auto root = scene->instantiate();
+        ASSERT_TRUE(root);
+        if (auto* player = find_first<AnimationPlayer>(root.get())) {
+            for (const std::string& name : player->get_animation_list()) {
+                player->play(name);
+                player->advance(0.7);
+            }
+        }
+        if (auto* skel = find_first<Skeleton3D>(root.get())) skel->force_update();
+    }
+    testing::internal::GetCapturedStderr();
+}
+
+TEST(GltfImport, LoopsAndDoubleParentsInTheNodeTreeAreCut) {
+    GltfFixture f = walker_fixture();
+    auto& nodes = f.model.nodes;
+    int hand = 4, leg = 2;
+    nodes[size_t(hand)].children = {leg, hand};  // back up the chain, and itself
+    int x = f.add_node("LoopX"), y = f.add_node("LoopY");
+    f.add_child(x, y);
+    f.add_child(y, x);
+    f.add_root(x);        // not parentless: never built
+    f.add_root(0);        // listed twice
+    f.add_child(3, 4);    // Hand claimed by a second parent
+    auto scene = GltfSceneLoader::load_from_memory(reinterpret_cast<const uint8_t*>(f.glb().data()), f.glb().size(), "loops");
+    ASSERT_TRUE(scene);
+    auto root = scene->instantiate();
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->find_child("LoopX"), nullptr);
+    EXPECT_EQ(root->find_children("Hand").size(), 1u);
+    EXPECT_EQ(root->get_child_count(), 2);  // Armature and the player
+}
+
+TEST(GltfImport, TracksFindBonesAndNodesWhateverTheirNames) {
+    // Hand.001 moves from (0, 0.5, 0) to (0, 0.5, 3) over 1 s; cubic splines play as linear.
+    struct Case {
+        const char* interpolation;
+        double z_at_half;
+    } cases[] = {{"LINEAR", 1.5}, {"STEP", 0.0}, {"CUBICSPLINE", 1.5}};
+    for (const Case& k : cases) {
+        GltfFixture f = walker_fixture();
+        f.model.nodes[2].name = "rig:Leg";   // bone names may hold ':'
+        f.model.nodes[4].name = "Hand.001";  // node names lose '.' in the tree
+        tinygltf::Animation wave;
+        wave.name = "Wave";
+        tinygltf::AnimationSampler s;
+        s.input = f.add_floats({0, 1}, TINYGLTF_TYPE_SCALAR, true);
+        bool cubic = std::string(k.interpolation) == "CUBICSPLINE";
+        std::vector<float> keys = {0, 0.5f, 0, 0, 0.5f, 3};
+        if (cubic) keys = {9, 9, 9, 0, 0.5f, 0, 9, 9, 9, 9, 9, 9, 0, 0.5f, 3, 9, 9, 9};  // tangents around values
+        s.output = f.add_floats(keys, TINYGLTF_TYPE_VEC3);
+        s.interpolation = k.interpolation;
+        wave.samplers.push_back(s);
+        tinygltf::AnimationChannel c;
+        c.sampler = 0;
+        c.target_node = 4;
+        c.target_path = "translation";
+        wave.channels.push_back(c);
+        f.model.animations.push_back(wave);
+        std::string bytes = f.glb();
+        auto scene = GltfSceneLoader::load_from_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "names");
+        ASSERT_TRUE(scene) << k.interpolation;
+        auto root = scene->instantiate();
+        auto* player = find_first<AnimationPlayer>(root.get());
+        auto* skel = find_first<Skeleton3D>(root.get());
+        ASSERT_TRUE(player && skel);
+        int leg = skel->find_bone("rig:Leg");
+        ASSERT_GE(leg, 0);
+        player->play("Armature|Walk");
+        player->seek(1.0, true);
+        expect_quat_near(skel->get_bone_pose_rotation(leg), rot_z(90));
+        auto* hand = root->find_child_as<Node3D>("Hand_001");
+        ASSERT_TRUE(hand);
+        player->play("Wave");
+        player->seek(0.5, true);
+        expect_vec_near(hand->get_position(), Vec3(0, 0.5, k.z_at_half));
+    }
 }

@@ -1,0 +1,42 @@
+#include "engine/ui/canvas_commands.h"
+
+std::vector<CanvasVertex>& CanvasCommands::begin(const std::shared_ptr<Texture>& texture) {
+    if (_items.empty() || _items.back().texture != texture) _items.push_back(Item{texture, {}});
+    return _items.back().vertices;
+}
+
+void CanvasCommands::add_triangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c,
+                                  const std::shared_ptr<Texture>& texture) {
+    auto& v = begin(texture);
+    v.push_back(a);
+    v.push_back(b);
+    v.push_back(c);
+}
+
+size_t CanvasCommands::triangle_count() const {
+    size_t n = 0;
+    for (auto& i : _items) n += i.vertices.size() / 3;
+    return n;
+}
+
+void CanvasCommands::emit(CanvasList& list, const CanvasTransform& xf, const Color& modulate,
+                          const glm::ivec4& clip) const {
+    if (_items.empty() || modulate.a <= 0.0f) return;
+    if (clip.z >= 0 && (clip.z == 0 || clip.w == 0)) return;
+    const glm::vec4 m(modulate.r, modulate.g, modulate.b, modulate.a);
+    const glm::vec2 o(xf.origin), s(xf.scale);
+    if (clip.z >= 0)
+        list.set_clip(clip);
+    else
+        list.clear_clip();
+    std::vector<CanvasVertex> out;
+    for (const Item& item : _items) {
+        out.resize(item.vertices.size());
+        for (size_t i = 0; i < item.vertices.size(); ++i) {
+            const CanvasVertex& v = item.vertices[i];
+            out[i] = CanvasVertex{o + v.position * s, v.uv, v.color * m};
+        }
+        list.add_triangles(out, item.texture);
+    }
+    list.clear_clip();
+}

@@ -1,0 +1,395 @@
+#include "engine/ui/gui.h"
+
+#include "engine/input/input.h"
+#include "engine/input/input_map.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/canvas_layer.h"
+#include "engine/ui/canvas_painter.h"
+#include "engine/ui/control.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+glm::ivec4 to_clip(const Rect2& r) {
+    int x0 = int(std::floor(r.position.x)), y0 = int(std::floor(r.position.y));
+    int x1 = int(std::ceil(r.end().x)), y1 = int(std::ceil(r.end().y));
+    return glm::ivec4(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+glm::ivec4 intersect(const glm::ivec4& a, const glm::ivec4& b) {
+    if (a.z < 0) return b;
+    if (b.z < 0) return a;
+    int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    int x1 = std::min(a.x + a.z, b.x + b.z), y1 = std::min(a.y + a.w, b.y + b.w);
+    return glm::ivec4(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+bool has_position(const InputEvent& e) { return e.is_mouse() || e.is_touch(); }
+}  // namespace
+
+Gui::Gui(SceneTree& tree) : _tree(tree) {
+    _tree.gui_input = [this](const InputEvent& e) { return input(e); };
+    _process_conn = _tree.process_frame.connect([this] { process(_tree.get_process_delta_time()); });
+}
+
+Gui::~Gui() {
+    _tree.process_frame.disconnect(_process_conn);
+    _tree.gui_input = nullptr;
+}
+
+Gui& Gui::of(SceneTree& tree) { return tree.get_world_3d()->get_or_create_attachment<Gui>(tree); }
+
+Gui* Gui::find(SceneTree& tree) { return tree.get_world_3d()->attachment<Gui>(); }
+
+void Gui::attach_overlay(Renderer& renderer, SceneTree& tree) {
+    auto previous = renderer.overlay;
+    SceneTree* t = &tree;
+    renderer.overlay = [previous, t](Renderer& r, glm::ivec2 size) {
+        if (previous) previous(r, size);
+        if (Gui* g = Gui::find(*t)) g->draw(r, size);
+    };
+}
+
+void Gui::set_canvas_size(Vec2 size) {
+    if (size.x > 0 && size.y > 0) _canvas_size = size;
+}
+
+Vec2 Gui::to_canvas(Vec2 p) const {
+    Vec2 ws = _window_size ? *_window_size : Input::singleton().screen_size();
+    if (ws.x <= 0 || ws.y <= 0) return p;
+    return p * _canvas_size / ws;
+}
+
+InputMap& Gui::get_input_map() const { return input_map ? *input_map : Input::singleton().input_map(); }
+
+// --- Registry and layers
+
+void Gui::_control_entered(Control* c) { _controls.push_back(NodeRef<Control>(c)); }
+
+void Gui::_control_exiting(Control* c) {
+    if (_focus.get() == c) _focus.reset();
+    if (_hovered.get() == c) _hovered.reset();
+    if (_capture.get() == c) _capture.reset();
+    _controls.erase(std::remove_if(_controls.begin(), _controls.end(),
+                                   [c](const NodeRef<Control>& r) { return !r || r.get() == c; }),
+                    _controls.end());
+}
+
+std::vector<Gui::Layer> Gui::_layers() const {
+    std::vector<Control*> roots;
+    for (auto& r : _controls) {
+        Control* c = r.get();
+        if (c && c->is_inside_tree() && !c->get_parent_control()) roots.push_back(c);
+    }
+    std::sort(roots.begin(), roots.end(), [](Control* a, Control* b) { return a->is_before(b); });
+    std::vector<Layer> out;
+    for (Control* c : roots) {
+        CanvasLayer* l = c->get_canvas_layer();
+        auto it = std::find_if(out.begin(), out.end(), [l](const Layer& x) { return x.node == l; });
+        if (it == out.end()) {
+            Layer layer;
+            layer.node = l;
+            layer.level = l ? l->get_layer() : 0;
+            layer.visible = l ? l->is_visible() : true;
+            layer.offset = l ? l->get_offset() : Vec2(0.0);
+            out.push_back(layer);
+            it = out.end() - 1;
+        }
+        // A layer inside a hidden layer is hidden too.
+        for (Node* n = l ? l->get_parent() : nullptr; n; n = n->get_parent())
+            if (auto* outer = dynamic_cast<CanvasLayer*>(n); outer && !outer->is_visible()) it->visible = false;
+        it->roots.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Layer& a, const Layer& b) { return a.level < b.level; });
+    return out;
+}
+
+void Gui::update_layout() {
+    for (Layer& l : _layers()) {
+        for (Control* c : l.roots) {
+            if (!c->_visible) continue;
+            c->_layout_from_parent(_canvas_size);
+            c->_layout_children();
+            c->_update_transforms(CanvasTransform{l.offset, Vec2(1.0)});
+        }
+    }
+}
+
+std::vector<Control*> Gui::focus_scope(const Control* from) const {
+    CanvasLayer* layer = from ? from->get_canvas_layer() : nullptr;
+    std::vector<Control*> out;
+    for (auto& r : _controls) {
+        Control* c = r.get();
+        if (c && c->get_canvas_layer() == layer && c->can_take_focus()) out.push_back(c);
+    }
+    std::sort(out.begin(), out.end(), [](Control* a, Control* b) { return a->is_before(b); });
+    return out;
+}
+
+// --- Drawing
+
+void Gui::build(CanvasList& list) {
+    list.clear();
+    update_layout();
+    for (Layer& l : _layers()) {
+        if (!l.visible) continue;
+        for (Control* c : l.roots) _draw_control(c, list, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
+    }
+    _draw_tooltip(list);
+}
+
+void Gui::_draw_control(Control* c, CanvasList& list, const Color& parent_mod, const glm::ivec4& clip) {
+    if (!c->_visible) return;
+    if (c->_redraw) c->_redraw_now();
+    Color mod = parent_mod * c->_modulate;
+    c->_commands.emit(list, c->_global_xf, mod * c->_self_modulate, clip);
+    glm::ivec4 child_clip = clip;
+    if (c->_clip_contents) child_clip = intersect(clip, to_clip(c->get_global_rect()));
+    for (Node* n : c->get_children())
+        if (auto* child = dynamic_cast<Control*>(n)) _draw_control(child, list, mod, child_clip);
+}
+
+void Gui::draw(Renderer& renderer, glm::ivec2 size) {
+    set_canvas_size(Vec2(size));
+    build(_list);
+    renderer.draw_canvas(_list, size);
+}
+
+void Gui::process(double delta) {
+    Control* h = _hovered.get();
+    if (h && !h->get_tooltip_text().empty() && !_capture)
+        _hover_time += std::max(0.0, delta);
+    else
+        _hover_time = 0.0;
+}
+
+Control* Gui::get_tooltip_control() const {
+    Control* h = _hovered.get();
+    if (!h || h->get_tooltip_text().empty() || _hover_time < TOOLTIP_DELAY || !h->is_visible_in_tree()) return nullptr;
+    return h;
+}
+
+void Gui::_draw_tooltip(CanvasList& list) {
+    Control* h = get_tooltip_control();
+    if (!h) return;
+    auto theme = Theme::get_default();
+    auto font = theme->default_font ? theme->default_font : Font::load(Theme::DEFAULT_FONT);
+    int size = theme->find_font_size("font_size", "TooltipLabel").value_or(16);
+    auto style = theme->find_stylebox("panel", "TooltipPanel");
+    const std::string& text = h->get_tooltip_text();
+    Vec2 ts = font->get_string_size(text, size);
+    Vec2 margin = style ? Vec2(style->get_margin(0), style->get_margin(1)) : Vec2(6.0);
+    Vec2 box = ts + margin * 2.0;
+    Vec2 pos = _last_mouse + Vec2(14, 18);
+    pos.x = std::clamp(pos.x, 0.0, std::max(0.0, _canvas_size.x - box.x));
+    pos.y = std::clamp(pos.y, 0.0, std::max(0.0, _canvas_size.y - box.y));
+    CanvasCommands cmds;
+    CanvasPainter p(cmds);
+    if (style) p.style_box(*style, Rect2(pos, box));
+    p.text(*font, pos + margin + Vec2(0, font->get_ascent(size)), text, size, Color(1, 1, 1, 1));
+    cmds.emit(list, CanvasTransform{}, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
+}
+
+// --- Picking
+
+Control* Gui::_hit(Control* c, Vec2 p) const {
+    if (!c->_visible) return nullptr;
+    Vec2 local = c->_global_xf.inverse(p);
+    if (c->_clip_contents && !c->Control::has_point(local)) return nullptr;
+    auto children = c->get_children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it)
+        if (auto* child = dynamic_cast<Control*>(*it))
+            if (Control* hit = _hit(child, p)) return hit;
+    if (c->_mouse_filter != Control::MOUSE_FILTER_IGNORE && c->has_point(local)) return c;
+    return nullptr;
+}
+
+Control* Gui::control_at(Vec2 p) const {
+    auto layers = _layers();
+    for (auto l = layers.rbegin(); l != layers.rend(); ++l) {
+        if (!l->visible) continue;
+        for (auto it = l->roots.rbegin(); it != l->roots.rend(); ++it)
+            if (Control* hit = _hit(*it, p)) return hit;
+    }
+    return nullptr;
+}
+
+// --- Focus and hover
+
+void Gui::_set_focus(Control* c) {
+    Control* old = _focus.get();
+    if (old == c) return;
+    _focus = NodeRef<Control>(c);
+    if (old) {
+        old->_focus_changed(false);
+        old->queue_redraw();
+        old->focus_exited.emit();
+    }
+    if (c && _focus.get() == c) {
+        c->_focus_changed(true);
+        c->queue_redraw();
+        c->focus_entered.emit();
+    }
+}
+
+void Gui::_set_hovered(Control* c) {
+    Control* old = _hovered.get();
+    if (old == c) return;
+    _hovered = NodeRef<Control>(c);
+    _hover_time = 0.0;
+    if (old) {
+        old->_mouse_hover_changed(false);
+        old->mouse_exited.emit();
+    }
+    if (c) {
+        c->_mouse_hover_changed(true);
+        c->mouse_entered.emit();
+        if (hover_gives_focus && _hovered.get() == c && c->can_take_focus() && !c->has_focus()) c->grab_focus();
+    }
+}
+
+// --- Input
+
+void Gui::_track_axis(const InputEvent& e) {
+    _axis_edge = false;
+    if (e.type != InputEvent::Type::PAD_AXIS) return;
+    double dz = InputMap::DEFAULT_DEADZONE;
+    int sign = e.axis_value > dz ? 1 : (e.axis_value < -dz ? -1 : 0);
+    auto plus = std::make_tuple(e.device, e.axis, 1), minus = std::make_tuple(e.device, e.axis, -1);
+    if (sign == 0) {
+        _axes_held.erase(plus);
+        _axes_held.erase(minus);
+        return;
+    }
+    auto key = sign > 0 ? plus : minus;
+    _axes_held.erase(sign > 0 ? minus : plus);
+    _axis_edge = _axes_held.insert(key).second;
+}
+
+bool Gui::is_action_pressed(const InputEvent& e, const char* action, bool allow_echo) const {
+    if (e.type == InputEvent::Type::PAD_AXIS && !_axis_edge) return false;
+    return get_input_map().event_is_action_pressed(e, action, allow_echo);
+}
+
+bool Gui::_deliver(Control* target, const InputEvent& event, bool propagate_all) {
+    Vec2 canvas_point = has_position(event) ? to_canvas(event.position) : Vec2(0.0);
+    NodeRef<Control> c(target);
+    while (c) {
+        Control* now = c.get();
+        NodeRef<Control> parent(now->get_parent_control());
+        if (propagate_all || now->_mouse_filter != Control::MOUSE_FILTER_IGNORE) {
+            InputEvent local = event;
+            if (has_position(event)) local.position = now->_global_xf.inverse(canvas_point);
+            _accepted = false;
+            now->_gui_input(local);
+            if (c) now->gui_input.emit(local);
+            if (_accepted) return true;
+            if (!propagate_all && c && now->_mouse_filter == Control::MOUSE_FILTER_STOP) return true;
+        }
+        c = parent;
+    }
+    return false;
+}
+
+Control* Gui::_offer_drag(Control* from, const InputEvent& event) {
+    Vec2 canvas_point = to_canvas(event.position);
+    for (Control* p = from->get_parent_control(); p; p = p->get_parent_control()) {
+        InputEvent local = event;
+        local.position = p->_global_xf.inverse(canvas_point);
+        if (p->_child_drag(local)) return p;
+    }
+    return nullptr;
+}
+
+bool Gui::_navigate(const InputEvent& e) {
+    Control* f = _focus.get();
+    if (!f) return false;
+    InputMap& map = get_input_map();
+    if (map.has_action(InputMap::UI_FOCUS_NEXT) && is_action_pressed(e, InputMap::UI_FOCUS_NEXT, true)) {
+        Control* n = e.shift ? f->find_prev_valid_focus() : f->find_next_valid_focus();
+        if (n) n->grab_focus();
+        return true;
+    }
+    static const std::pair<const char*, Control::Side> dirs[] = {{InputMap::UI_LEFT, Control::SIDE_LEFT},
+                                                                 {InputMap::UI_RIGHT, Control::SIDE_RIGHT},
+                                                                 {InputMap::UI_UP, Control::SIDE_TOP},
+                                                                 {InputMap::UI_DOWN, Control::SIDE_BOTTOM}};
+    for (auto& [action, side] : dirs) {
+        if (!is_action_pressed(e, action, true)) continue;
+        if (Control* n = f->find_focus_neighbor(side)) n->grab_focus();
+        return true;
+    }
+    return false;
+}
+
+bool Gui::input(const InputEvent& event) {
+    _accepted = false;
+    switch (event.type) {
+        case InputEvent::Type::MOUSE_BUTTON: {
+            update_layout();
+            Vec2 p = to_canvas(event.position);
+            _last_mouse = p;
+            if (event.pressed) {
+                Control* target = control_at(p);
+                if (!target) return false;
+                if (target->get_focus_mode() != Control::FOCUS_NONE) target->grab_focus();
+                if (!_capture) {
+                    _capture = NodeRef<Control>(target);
+                    _capture_button = event.button;
+                }
+                bool used = _deliver(target, event, false);
+                _offer_drag(target, event);
+                return used;
+            }
+            if (Control* c = _capture.get()) {
+                if (event.button == _capture_button) _capture.reset();
+                _deliver(c, event, false);
+                _offer_drag(c, event);
+                return true;
+            }
+            Control* target = control_at(p);
+            return target ? _deliver(target, event, false) : false;
+        }
+        case InputEvent::Type::MOUSE_WHEEL: {
+            // The wheel climbs to the first control that uses it (a scroll area behind buttons).
+            update_layout();
+            Vec2 p = to_canvas(event.position);
+            _last_mouse = p;
+            Control* target = control_at(p);
+            if (!target) return false;
+            return _deliver(target, event, true) || target->get_mouse_filter() == Control::MOUSE_FILTER_STOP;
+        }
+        case InputEvent::Type::MOUSE_MOTION: {
+            update_layout();
+            Vec2 p = to_canvas(event.position);
+            _last_mouse = p;
+            if (Control* c = _capture.get()) {
+                _deliver(c, event, false);
+                if (Control* taker = _offer_drag(c, event)) {
+                    _capture = NodeRef<Control>(taker);
+                    if (c != taker) c->_capture_lost();
+                }
+                return true;
+            }
+            Control* target = control_at(p);
+            _set_hovered(target);
+            return target ? _deliver(target, event, false) : false;
+        }
+        case InputEvent::Type::KEY:
+        case InputEvent::Type::TEXT:
+        case InputEvent::Type::PAD_BUTTON:
+        case InputEvent::Type::PAD_AXIS: {
+            _track_axis(event);
+            Control* f = _focus.get();
+            if (!f || !f->is_visible_in_tree()) return false;
+            if (event.type == InputEvent::Type::KEY && !event.pressed) {
+                // Releases still reach the focused control (a held button lets go) but are not menu moves.
+                return _deliver(f, event, true);
+            }
+            if (_deliver(f, event, true)) return true;
+            return _navigate(event);
+        }
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,267 @@
+// Sub-viewports, split screen and screenshots on llvmpipe (offscreen): a few pixels each.
+#include "engine/render/box_mesh.h"
+#include "engine/render/camera_3d.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/quad_mesh.h"
+#include "engine/render/render_world.h"
+#include "engine/render/standard_material.h"
+#include "engine/render/sub_viewport.h"
+#include "engine/render/viewport_texture.h"
+#include "engine/render/window.h"
+#include "engine/render/world_environment.h"
+#include "engine/scene/main_loop.h"
+#include "engine/scene/scene_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr int W = 160, H = 90;
+
+struct GlViewports : ::testing::Test {
+    static std::unique_ptr<Window> window;
+    static std::unique_ptr<GlRenderer> renderer;
+    SceneTree tree;
+
+    static void SetUpTestSuite() {
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Window::Options o;
+        o.width = W;
+        o.height = H;
+        o.hidden = true;
+        o.vsync = false;
+        window = Window::create(o);
+        if (window) renderer = GlRenderer::create();
+    }
+    static void TearDownTestSuite() {
+        renderer.reset();
+        window.reset();
+    }
+    void SetUp() override {
+        if (!renderer) GTEST_SKIP() << "kein OpenGL-3.3-Kontext (SDL offscreen/llvmpipe fehlt): GL-Tests übersprungen";
+        environment(tree.get_root(), Color(0, 0, 0));
+    }
+    // Unlit background of one colour, no ambient light, no tone mapping.
+    static void environment(Node* parent, const Color& background) {
+        auto env = Environment::create();
+        env->background_mode = Environment::Background::COLOR;
+        env->background_color = background;
+        env->ambient_light_source = Environment::AmbientSource::DISABLED;
+        parent->create_child<WorldEnvironment>()->set_environment(env);
+    }
+    static std::shared_ptr<StandardMaterial> unlit(const Color& c, std::shared_ptr<Texture> tex = nullptr) {
+        auto m = StandardMaterial::create(c);
+        m->shading_mode = StandardMaterial::ShadingMode::UNSHADED;
+        m->albedo_texture = std::move(tex);
+        return m;
+    }
+    static MeshInstance3D* mesh(Node* parent, std::shared_ptr<Mesh> m, const Vec3& pos, std::shared_ptr<Material> mat) {
+        auto* mi = parent->create_child<MeshInstance3D>();
+        mi->set_mesh(std::move(m));
+        mi->set_material_override(std::move(mat));
+        mi->set_position(pos);
+        return mi;
+    }
+    static Camera3D* camera(Node* parent, const Vec3& pos, const Vec3& target) {
+        auto* c = parent->create_child<Camera3D>();
+        c->set_position(pos);
+        c->look_at(target);
+        c->make_current();
+        return c;
+    }
+    // An own-world viewport: green in its top half, blue below.
+    SubViewport* green_over_blue(SubViewport::UpdateMode mode) {
+        auto* vp = tree.get_root()->create_child<SubViewport>("Vorschau");
+        vp->set_use_own_world_3d(true);
+        vp->set_size({32, 32});
+        vp->set_update_mode(mode);
+        environment(vp, Color(0, 0, 1));
+        camera(vp, Vec3(0, 0, 5), Vec3(0));
+        mesh(vp, BoxMesh::create(Vec3(20, 10, 1)), Vec3(0, 5, 0), unlit(Color(0, 1, 0)));
+        return vp;
+    }
+    std::shared_ptr<Image> frame() {
+        renderer->draw_frame(tree, {W, H});
+        return window->read_pixels();
+    }
+};
+std::unique_ptr<Window> GlViewports::window;
+std::unique_ptr<GlRenderer> GlViewports::renderer;
+
+::testing::AssertionResult pixel_is(const Image& img, int x, int y, const Color& want) {
+    Color c = img.get_pixel(x, y);
+    if (std::abs(c.r - want.r) < 0.06f && std::abs(c.g - want.g) < 0.06f && std::abs(c.b - want.b) < 0.06f)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << c.r << " " << c.g << " " << c.b
+                                         << ", want " << want.r << " " << want.g << " " << want.b;
+}
+
+}  // namespace
+
+TEST_F(GlViewports, OwnWorldPictureAsTextureIn3DAndIn2D) {
+    SubViewport* vp = green_over_blue(SubViewport::UpdateMode::ONCE);
+    // The main view: a quad filling the view shows the picture (top of the picture at the top).
+    camera(tree.get_root(), Vec3(0, 0, 1), Vec3(0));
+    mesh(tree.get_root(), QuadMesh::create(Vec2(4, 4)), Vec3(0), unlit(Color(1, 1, 1), vp->get_texture()));
+    auto img = frame();
+    auto pic = renderer->read_viewport_pixels(*vp);
+    ASSERT_TRUE(pic);
+    EXPECT_TRUE(pixel_is(*pic, 16, 4, Color(0, 1, 0)));
+    EXPECT_TRUE(pixel_is(*pic, 16, 28, Color(0, 0, 1)));
+    EXPECT_TRUE(pixel_is(*img, W / 2, H / 4, Color(0, 1, 0)));
+    EXPECT_TRUE(pixel_is(*img, W / 2, H * 3 / 4, Color(0, 0, 1)));
+    // Drawn once: the picture stays in later frames without being drawn again.
+    img = frame();
+    img = frame();
+    EXPECT_EQ(vp->get_render_count(), 1);
+    EXPECT_EQ(renderer->get_viewport_draws(), 0);
+    EXPECT_TRUE(pixel_is(*img, W / 2, H / 4, Color(0, 1, 0)));
+
+    // 2D: a canvas rectangle over the left half shows the same picture.
+    CanvasList hud;
+    hud.add_rect(glm::vec4(0, 0, W / 2, H), Color(1, 1, 1), vp->get_texture());
+    renderer->draw_world(tree.get_world_3d(), {W, H});
+    renderer->draw_canvas(hud, {W, H});
+    img = window->read_pixels();
+    EXPECT_TRUE(pixel_is(*img, W / 4, 5, Color(0, 1, 0)));
+    EXPECT_TRUE(pixel_is(*img, W / 4, H - 5, Color(0, 0, 1)));
+}
+
+TEST_F(GlViewports, SplitScreenTwoCamerasGiveDifferentPictures) {
+    mesh(tree.get_root(), BoxMesh::create(Vec3(2)), Vec3(-5, 0, 0), unlit(Color(1, 0, 0)));
+    mesh(tree.get_root(), BoxMesh::create(Vec3(2)), Vec3(5, 0, 0), unlit(Color(1, 1, 0)));
+    SubViewport* views[2];
+    for (int i = 0; i < 2; ++i) {
+        views[i] = tree.get_root()->create_child<SubViewport>();
+        views[i]->set_size({W / 2, H});
+        views[i]->set_update_mode(SubViewport::UpdateMode::ALWAYS);
+        double x = i == 0 ? -5 : 5;
+        camera(views[i], Vec3(x, 0, 4), Vec3(x, 0, 0));
+        // Each view's HUD: a white corner mark in its own picture only.
+        views[i]->get_canvas().add_rect(glm::vec4(0, 0, 6, 6), Color(1, 1, 1));
+    }
+    frame();
+    auto left = renderer->read_viewport_pixels(*views[0]);
+    auto right = renderer->read_viewport_pixels(*views[1]);
+    ASSERT_TRUE(left && right);
+    EXPECT_TRUE(pixel_is(*left, W / 4, H / 2, Color(1, 0, 0)));
+    EXPECT_TRUE(pixel_is(*right, W / 4, H / 2, Color(1, 1, 0)));
+    EXPECT_TRUE(pixel_is(*left, 2, 2, Color(1, 1, 1)));
+    EXPECT_TRUE(pixel_is(*right, 2, 2, Color(1, 1, 1)));
+
+    // Shown side by side on the window.
+    CanvasList screen;
+    screen.add_rect(glm::vec4(0, 0, W / 2, H), Color(1, 1, 1), views[0]->get_texture());
+    screen.add_rect(glm::vec4(W / 2, 0, W / 2, H), Color(1, 1, 1), views[1]->get_texture());
+    renderer->draw_canvas(screen, {W, H});
+    auto img = window->read_pixels();
+    EXPECT_TRUE(pixel_is(*img, W / 4, H / 2, Color(1, 0, 0)));
+    EXPECT_TRUE(pixel_is(*img, W * 3 / 4, H / 2, Color(1, 1, 0)));
+}
+
+TEST_F(GlViewports, TransparentBackgroundAndMsaa) {
+    auto* vp = tree.get_root()->create_child<SubViewport>();
+    vp->set_use_own_world_3d(true);
+    vp->set_size({40, 40});
+    vp->set_transparent_background(true);
+    vp->set_msaa(SubViewport::Msaa::MSAA_4X);
+    vp->set_update_mode(SubViewport::UpdateMode::ONCE);
+    environment(vp, Color(0, 0, 1));
+    camera(vp, Vec3(0, 0, 5), Vec3(0));
+    mesh(vp, BoxMesh::create(Vec3(1.5)), Vec3(0), unlit(Color(1, 0, 0)))->set_rotation(Vec3(0, 0, 0.5));
+    frame();
+    auto pic = renderer->read_viewport_pixels(*vp);
+    ASSERT_TRUE(pic);
+    EXPECT_LT(pic->get_pixel(1, 1).a, 0.02f);
+    Color c = pic->get_pixel(20, 20);
+    EXPECT_GT(c.a, 0.98f);
+    EXPECT_GT(c.r, 0.95f);
+    EXPECT_GE(renderer->get_viewport_samples(*vp), 2);
+    // An edge pixel of the box is blended by the samples (neither all box nor all background) in
+    // at least one place along the edge.
+    bool blended = false;
+    for (int y = 0; y < 40 && !blended; ++y)
+        for (int x = 0; x < 40; ++x) {
+            float a = pic->get_pixel(x, y).a;
+            if (a > 0.1f && a < 0.9f) {
+                blended = true;
+                break;
+            }
+        }
+    EXPECT_TRUE(blended);
+}
+
+TEST_F(GlViewports, ScreenshotOfTheFinishedFrame) {
+    camera(tree.get_root(), Vec3(0, 0, 5), Vec3(0));
+    mesh(tree.get_root(), BoxMesh::create(Vec3(1)), Vec3(0), unlit(Color(1, 0, 0)));
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("quimo_shot_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // A folder that cannot exist: its parent is a plain file.
+    { std::ofstream(dir / "datei") << "x"; }
+    std::string bad = (dir / "datei" / "bild.png").string();
+    bool ok = true;
+    std::string error;
+    renderer->request_screenshot(bad, [&](bool o, const std::string& e) {
+        ok = o;
+        error = e;
+    });
+    frame();
+    renderer->finish_frame(window.get());
+    EXPECT_FALSE(ok);
+    EXPECT_NE(error.find("bild.png"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(bad));
+
+    std::string good = (dir / "bild.png").string();
+    renderer->request_screenshot(good, [&](bool o, const std::string& e) {
+        ok = o;
+        error = e;
+    });
+    frame();
+    renderer->finish_frame(window.get());
+    EXPECT_TRUE(ok) << error;
+    auto shot = Image::load_from_file(good);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->get_width(), W);
+    EXPECT_TRUE(pixel_is(*shot, W / 2, H / 2, Color(1, 0, 0)));
+    fs::remove_all(dir);
+}
+
+TEST_F(GlViewports, WindowContentScaleAndFrameRateCapReachTheLoop) {
+    MainLoop loop;
+    environment(loop.tree().get_root(), Color(0, 0, 0));
+    renderer->attach(loop, window.get());
+    window->set_content_scale(2.0);
+    window->set_max_fps(30);
+    EXPECT_EQ(window->get_canvas_size(), glm::ivec2(W / 2, H / 2));
+    glm::ivec2 overlay_size{0};
+    std::shared_ptr<Image> img;
+    renderer->overlay = [&](Renderer& r, glm::ivec2 size) {
+        overlay_size = size;
+        CanvasList list;
+        // The left half of the canvas, in canvas units.
+        list.add_rect(glm::vec4(0, 0, size.x / 2, size.y), Color(0, 1, 0));
+        r.draw_canvas(list, size);
+        img = window->read_pixels();
+    };
+    loop.step(1.0 / 60.0);
+    EXPECT_EQ(loop.get_max_fps(), 30);
+    EXPECT_EQ(overlay_size, glm::ivec2(W / 2, H / 2));
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(pixel_is(*img, W / 2 - 4, H / 2, Color(0, 1, 0)));
+    EXPECT_TRUE(pixel_is(*img, W / 2 + 4, H / 2, Color(0, 0, 0)));
+    // Bad values fall back to sane ones.
+    window->set_content_scale(std::nan(""));
+    EXPECT_EQ(window->get_content_scale(), 1.0);
+    window->set_max_fps(-5);
+    loop.step(1.0 / 60.0);
+    EXPECT_EQ(loop.get_max_fps(), 0);
+    renderer->overlay = nullptr;
+    renderer->set_content_scale(1.0);
+}

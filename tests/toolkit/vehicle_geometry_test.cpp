@@ -1,0 +1,225 @@
+#include "toolkit/vehicle_geometry.h"
+
+#include "engine/render/quad_mesh.h"
+#include "engine/render/label_3d.h"
+#include "engine/scene/node_3d.h"
+#include "tests/toolkit/toolkit_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+void expect_vec(const Vec3& a, const Vec3& b, double eps = 1e-5) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+}  // namespace
+
+TEST(VehicleGeometry, SolidIsAClosedBoxFacingOutwards) {
+    struct Case {
+        Vec3 size;
+        double bevel;
+    };
+    const Case cases[] = {{{2, 1, 3}, 0.1}, {{1, 1, 1}, 0.0}, {{0.5, 0.05, 2}, 0.2}, {{1, 2, 1}, 5.0}};
+    for (const Case& c : cases) {
+        Node3D root;
+        auto mat = VehicleGeometry::material(Color(1, 0, 0));
+        MeshInstance3D* node = VehicleGeometry::solid(&root, Vec3(1, 2, 3), c.size, mat, c.bevel);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->get_parent(), &root);
+        EXPECT_EQ(node->get_material_override(), mat);
+        expect_vec(node->get_position(), Vec3(1, 2, 3));
+        const Mesh& mesh = *node->get_mesh();
+        ASSERT_EQ(mesh.get_surface_count(), 1);
+        EXPECT_EQ(mesh.get_triangle_count(), 60u);
+        expect_vec(mesh.get_aabb().size, c.size);
+        expect_vec(mesh.get_aabb().center(), Vec3(0.0));
+        auto tris = triangles_of(mesh, 0);
+        EXPECT_EQ(inward_faces(tris, Vec3(0.0)), 0) << "bevel " << c.bevel;
+        EXPECT_EQ(normals_against_faces(tris), 0) << "bevel " << c.bevel;
+    }
+}
+
+TEST(VehicleGeometry, SolidWithoutBevelSmoothsItsCornersAcrossThreeFaces) {
+    Node3D root;
+    MeshInstance3D* node = VehicleGeometry::solid(&root, Vec3(0.0), Vec3(2, 2, 2), nullptr, 0.0);
+    bool found = false;
+    for (const Tri& t : triangles_of(*node->get_mesh(), 0))
+        for (int c = 0; c < 3; ++c)
+            if (glm::length(t.p[c] - Vec3(1, 1, 1)) < 1e-6) {
+                found = true;
+                EXPECT_GT(glm::dot(t.n[c], normalized(Vec3(1, 1, 1))), 0.9);
+                EXPECT_GT(std::min({t.n[c].x, t.n[c].y, t.n[c].z}), 0.3);
+            }
+    EXPECT_TRUE(found);
+}
+
+TEST(VehicleGeometry, SolidBevelIsLimitedByTheBoxSize) {
+    Node3D root;
+    // Half sizes 0.5, 1, 0.5: vertical bevel 0.8 x 0.5 = 0.4; the chamfer of the middle rings
+    // 0.65 x 0.5.
+    MeshInstance3D* node = VehicleGeometry::solid(&root, Vec3(0.0), Vec3(1, 2, 1), nullptr, 5.0);
+    std::set<double> heights;
+    double max_x_at_corner_z = 0;
+    for (const Tri& t : triangles_of(*node->get_mesh(), 0))
+        for (const Vec3& p : t.p) {
+            heights.insert(std::round(p.y * 1e6) / 1e6);
+            if (std::abs(std::abs(p.z) - 0.5) < 1e-9 && std::abs(p.y) < 0.7) max_x_at_corner_z = std::max(max_x_at_corner_z, std::abs(p.x));
+        }
+    EXPECT_EQ(heights, (std::set<double>{-1.0, -0.6, 0.6, 1.0}));
+    EXPECT_NEAR(max_x_at_corner_z, 0.5 - 0.65 * 0.5, 1e-6);
+}
+
+TEST(VehicleGeometry, BarRunsFromAToBWithAFlatTopWhenLevel) {
+    Node3D root;
+    MeshInstance3D* bar = VehicleGeometry::bar(&root, Vec3(-1, 1, 0), Vec3(3, 1, 0), 0.2, nullptr);
+    ASSERT_NE(bar, nullptr);
+    expect_vec(bar->get_position(), Vec3(1, 1, 0));
+    Aabb box = bar->get_mesh()->get_aabb().transformed(bar->get_transform());
+    expect_vec(box.size, Vec3(4, 0.2, 0.2));
+    int up = 0;
+    for (const Tri& t : triangles_of(*bar->get_mesh(), 0, bar->get_transform()))
+        if (!t.degenerate() && glm::dot(normalized(t.front()), Vec3(0, 1, 0)) > 0.9999) ++up;
+    EXPECT_GT(up, 0);  // the flat top
+
+    // Straight down: a half turn, still the full length.
+    MeshInstance3D* down = VehicleGeometry::bar(&root, Vec3(0, 2, 0), Vec3(0, -1, 0), 0.1, nullptr);
+    Aabb dbox = down->get_mesh()->get_aabb().transformed(down->get_transform());
+    expect_vec(dbox.size, Vec3(0.1, 3, 0.1));
+    expect_vec(dbox.center(), Vec3(0, 0.5, 0));
+    EXPECT_EQ(inward_faces(triangles_of(*down->get_mesh(), 0, down->get_transform()), Vec3(0, 0.5, 0)), 0);
+}
+
+TEST(VehicleGeometry, RoundedPointsCutEveryCorner) {
+    std::vector<Vec3> tri = {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}};
+    auto out = VehicleGeometry::rounded_points(tri, 0.5);
+    ASSERT_EQ(out.size(), 12u);
+    expect_vec(out[0], Vec3(0, 0.5, 0));  // towards the point before (0, 3)
+    expect_vec(out[1], Vec3(0, 0, 0) + (Vec3(0, 0.5, 0) * (4.0 / 9) + Vec3(0.5, 0, 0) * (1.0 / 9)));
+    expect_vec(out[3], Vec3(0.5, 0, 0));
+
+    // A 0.1 long edge loses 20 % from each end.
+    std::vector<Vec3> quad = {{0, 0, 0}, {0.1, 0, 0}, {0.1, 0, 5}, {0, 0, 5}};
+    auto r = VehicleGeometry::rounded_points(quad, 1.0);
+    expect_vec(r[3], Vec3(0.02, 0, 0));
+    expect_vec(r[4], Vec3(0.08, 0, 0));
+}
+
+TEST(VehicleGeometry, PolygonFacesTheGivenSideWhicheverWayItRuns) {
+    std::vector<Vec3> outline = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    std::vector<Vec3> reversed(outline.rbegin(), outline.rend());
+    for (const auto& pts : {outline, reversed}) {
+        for (Vec3 facing : {Vec3(0, 0, 1), Vec3(0, 0, -1)}) {
+            Node3D root;
+            VehicleGeometry::polygon(&root, pts, nullptr, facing);
+            auto* node = dynamic_cast<MeshInstance3D*>(root.get_child(0));
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(node->get_name(), "FlushWindow");
+            auto tris = triangles_of(*node->get_mesh(), 0);
+            EXPECT_EQ(tris.size(), 4u);
+            for (const Tri& t : tris) {
+                EXPECT_GT(glm::dot(t.front(), facing), 0.0);
+                for (const Vec3& n : t.n) EXPECT_GT(glm::dot(n, facing), 0.999);
+            }
+        }
+    }
+}
+
+TEST(VehicleGeometry, TriangleEmitsItsCornersInTheRenderersOrder) {
+    SurfaceBuilder sb;
+    sb.begin();
+    // Counter-clockwise seen from +Z.
+    VehicleGeometry::face(sb, Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(1, 1, 0), Vec3(0, 1, 0));
+    sb.generate_normals();
+    auto mesh = sb.commit();
+    auto tris = triangles_of(*mesh, 0);
+    ASSERT_EQ(tris.size(), 2u);
+    for (const Tri& t : tris) {
+        EXPECT_GT(t.front().z, 0.0);
+        EXPECT_GT(t.n[0].z, 0.99);
+    }
+}
+
+TEST(VehicleGeometry, MaterialIsNewOnEveryCall) {
+    auto a = VehicleGeometry::material(Color(0.2f, 0.3f, 0.4f));
+    auto b = VehicleGeometry::material(Color(0.2f, 0.3f, 0.4f));
+    EXPECT_NE(a, b);
+    EXPECT_DOUBLE_EQ(a->roughness, 0.7);
+    EXPECT_EQ(a->albedo_color, Color(0.2f, 0.3f, 0.4f));
+    EXPECT_DOUBLE_EQ(VehicleGeometry::material(Color(), 0.3)->roughness, 0.3);
+}
+
+TEST(VehicleGeometry, MergeKeepsOneSurfacePerMaterialObject) {
+    Node3D root;
+    auto red = VehicleGeometry::material(Color(1, 0, 0));
+    auto red_too = VehicleGeometry::material(Color(1, 0, 0));
+    MeshInstance3D* a = VehicleGeometry::solid(&root, Vec3(-2, 0, 0), Vec3(1), red, 0.1);
+    VehicleGeometry::solid(&root, Vec3(2, 0, 0), Vec3(1), red, 0.1);
+    MeshInstance3D* c = VehicleGeometry::solid(&root, Vec3(0, 3, 0), Vec3(1), red_too, 0.1);
+    c->set_scale(Vec3(2, 1, 1));
+    auto* group = root.create_child<Node3D>("Gruppe");
+    VehicleGeometry::solid(group, Vec3(0.0), Vec3(1), red, 0.1);  // a grandchild: stays
+    auto* quad = VehicleGeometry::mesh_instance(&root, std::make_shared<QuadMesh>(Vec2(1, 1)), red, "PaintedDecal");
+    root.create_child<Label3D>("Schild");
+    ObjectId gone = a->get_instance_id();
+
+    VehicleGeometry::merge_solids(&root);
+
+    EXPECT_FALSE(Object::is_valid(gone));
+    ASSERT_EQ(root.get_child_count(), 4);
+    EXPECT_EQ(root.get_child(0), group);
+    EXPECT_EQ(root.get_child(1), quad);
+    EXPECT_EQ(group->get_child_count(), 1);
+    auto* merged = dynamic_cast<MeshInstance3D*>(root.get_child(3));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->get_name(), "BodyAndDetails");
+    EXPECT_EQ(merged->get_material_override(), nullptr);
+    const Mesh& mesh = *merged->get_mesh();
+    ASSERT_EQ(mesh.get_surface_count(), 2);
+    EXPECT_EQ(mesh.surface_get_material(0), red);
+    EXPECT_EQ(mesh.surface_get_material(1), red_too);
+    EXPECT_EQ(triangles_of(mesh, 0).size(), 120u);
+    EXPECT_EQ(triangles_of(mesh, 1).size(), 60u);
+    // Poses are baked in, the scaled box included.
+    expect_vec(mesh.get_aabb().position, Vec3(-2.5, -0.5, -0.5));
+    expect_vec(mesh.get_aabb().end(), Vec3(2.5, 3.5, 0.5));
+    EXPECT_EQ(inward_faces(triangles_of(mesh, 1), Vec3(0, 3, 0)), 0);
+    EXPECT_EQ(normals_against_faces(triangles_of(mesh, 1)), 0);
+}
+
+TEST(VehicleGeometry, MergeOfAMirroredPartStillFacesOutwards) {
+    Node3D root;
+    MeshInstance3D* part = VehicleGeometry::solid(&root, Vec3(1, 0, 0), Vec3(1, 2, 3), nullptr, 0.1);
+    part->set_scale(Vec3(-1, 1, 1));
+    VehicleGeometry::merge_solids(&root);
+    auto* merged = dynamic_cast<MeshInstance3D*>(root.get_child(0));
+    ASSERT_NE(merged, nullptr);
+    auto tris = triangles_of(*merged->get_mesh(), 0);
+    EXPECT_EQ(inward_faces(tris, Vec3(1, 0, 0)), 0);
+    EXPECT_EQ(normals_against_faces(tris), 0);
+}
+
+TEST(VehicleGeometry, MergeWithoutMeshChildrenAddsAnEmptyNode) {
+    Node3D root;
+    root.create_child<Node3D>("Rad");
+    VehicleGeometry::mesh_instance(&root, std::make_shared<QuadMesh>(Vec2(1, 1)), nullptr, "Headlamp");
+    VehicleGeometry::merge_solids(&root);
+    ASSERT_EQ(root.get_child_count(), 3);
+    auto* merged = dynamic_cast<MeshInstance3D*>(root.get_child(2));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->get_name(), "BodyAndDetails");
+    EXPECT_EQ(merged->get_mesh()->get_surface_count(), 0);
+}
+
+TEST(VehicleGeometry, SetOwnerMarksEveryDescendant) {
+    Node3D root;
+    auto* a = root.create_child<Node3D>("A");
+    auto* b = a->create_child<Node3D>("B");
+    VehicleGeometry::set_owner(&root, &root);
+    EXPECT_EQ(a->get_owner(), &root);
+    EXPECT_EQ(b->get_owner(), &root);
+}

@@ -1,0 +1,228 @@
+#pragma once
+// Fixed world positions of the world builders that the track layouts must keep out of the driving
+// corridor. Written by tools/trackgen/trackgen.py --header from tools/trackgen/landmarks.py; edit there.
+#include <string>
+#include <utility>
+#include <vector>
+
+struct Landmark {
+    enum Kind { CIRCLE, RECT, TURNED_RECT, RING };
+    Kind kind;
+    const char* name;
+    // CIRCLE: x, z, radius. RECT: x0, z0, x1, z1. TURNED_RECT: centre x, z, half sizes, turn (degrees).
+    // RING: centre x, z, inner and outer radius.
+    double a, b, c, d, e;
+    // Only road lower than this counts (the lower road of a track with an elevated one).
+    double below = 1e9;
+};
+
+struct TrackLandmarks {
+    const char* base;
+    const char* builder;
+    std::vector<Landmark> marks;
+};
+
+inline const std::vector<TrackLandmarks>& track_landmarks() {
+    static const std::vector<TrackLandmarks> all = {
+        // TestCourse (paddock)
+        {"teststrecke", "TestCourse", {
+            {Landmark::RECT, "Fahrerlager", -37.5, 69.5, 43.5, 80.5, 0},
+            {Landmark::CIRCLE, "Teamfahne", -29, 67, 0.5, 0, 0},
+            {Landmark::CIRCLE, "Teamfahne", -6, 67, 0.5, 0, 0},
+            {Landmark::CIRCLE, "Teamfahne", 17, 67, 0.5, 0, 0},
+            {Landmark::CIRCLE, "Teamfahne", 43, 67, 0.5, 0, 0},
+        }},
+        // FarmCourse and OrchardShortcut
+        {"bauernhof", "FarmCourse and OrchardShortcut", {
+            {Landmark::CIRCLE, "Hofbaum", -93, -163, 3, 0, 0},
+            {Landmark::CIRCLE, "Hofbaum", -84, -162, 3, 0, 0},
+            {Landmark::CIRCLE, "Hofbaum", -75, -150, 3, 0, 0},
+            {Landmark::CIRCLE, "Hofbaum", -84, -111, 3, 0, 0},
+            {Landmark::CIRCLE, "Hofbaum", -69, -113, 3, 0, 0},
+            {Landmark::CIRCLE, "Hofbaum", -18, -78, 3, 0, 0},
+            {Landmark::CIRCLE, "Hofbaum", 22, -76, 3, 0, 0},
+            {Landmark::CIRCLE, "Hofbaum", 17, -150, 3, 0, 0},
+            {Landmark::CIRCLE, "Hofbaum", -23, -161, 3, 0, 0},
+            {Landmark::CIRCLE, "Heuballen", -79, -114, 1.5, 0, 0},
+            {Landmark::CIRCLE, "Heuballen", -74, -112, 1.5, 0, 0},
+            {Landmark::CIRCLE, "Heuballen", -64, -107, 1.5, 0, 0},
+            {Landmark::CIRCLE, "Heuballen", -87, -149, 1.5, 0, 0},
+            {Landmark::CIRCLE, "Heuballen", -83, -152, 1.5, 0, 0},
+            {Landmark::CIRCLE, "Heuballen", -14, -96, 1.5, 0, 0},
+            {Landmark::CIRCLE, "Heuballen", -9, -96, 1.5, 0, 0},
+            {Landmark::TURNED_RECT, "Weizenfeld", -89, -174, 27.5, 15.5, -7},
+            {Landmark::TURNED_RECT, "Weizenfeld", 66, -151, 26, 14, 11},
+            {Landmark::TURNED_RECT, "Weizenfeld", 129, -193, 31.5, 20, 9},
+            {Landmark::TURNED_RECT, "Weizenfeld", 225, -139, 23, 18.5, -8},
+            {Landmark::TURNED_RECT, "Weizenfeld", -149, 199, 25, 15, -7},
+            {Landmark::TURNED_RECT, "Weizenfeld", 104, 182, 26.5, 16, 6},
+            {Landmark::CIRCLE, "Feldweg", 50, -77, 4.6, 0, 0},
+            {Landmark::CIRCLE, "Feldweg", 69, -58, 4.6, 0, 0},
+            {Landmark::CIRCLE, "Feldweg", 88, -40, 4.6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -55, -227, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -53.5, -221.4, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -52, -215.8, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -50.5, -210.1, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -49, -204.5, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -47.5, -198.9, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -46, -193.2, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -44.5, -187.6, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -43, -182, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -41.6, -176.4, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -40.2, -170.8, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -38.8, -165.2, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -37.4, -159.6, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -36, -154, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -33, -110, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -36.7, -106.3, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -40.3, -102.7, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -44, -99, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -49, -99, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -54, -99, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -59, -99, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -64, -99, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -68.5, -100.2, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -73, -101.5, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -77.5, -102.8, 6, 0, 0},
+            {Landmark::CIRCLE, "Bach", -82, -104, 6, 0, 0},
+        }},
+        // AutumnCourse (creek bends apart from the bridge's)
+        {"herbstwald", "AutumnCourse", {
+            {Landmark::CIRCLE, "Bachbiegung", -98, -310, 3, 0, 0},
+            {Landmark::CIRCLE, "Bachbiegung", -74, -255, 3, 0, 0},
+            {Landmark::CIRCLE, "Bachbiegung", -62, -218, 3, 0, 0},
+            {Landmark::CIRCLE, "Bachbiegung", -47, -174, 3, 0, 0},
+            {Landmark::CIRCLE, "Bachbiegung", -31, -146, 3, 0, 0},
+            {Landmark::CIRCLE, "Bachbiegung", -14, -94, 3, 0, 0},
+            {Landmark::CIRCLE, "Bachbiegung", -5, -67, 3, 0, 0},
+            {Landmark::CIRCLE, "Waldsee", 9, -45, 8, 0, 0},
+            {Landmark::CIRCLE, "Waldsee", 20, -18, 12, 0, 0},
+            {Landmark::CIRCLE, "Waldsee", 23, 10, 12, 0, 0},
+            {Landmark::CIRCLE, "Waldsee", 20, 30, 8, 0, 0},
+            {Landmark::CIRCLE, "Bachbiegung", 13, 44, 3, 0, 0},
+            {Landmark::CIRCLE, "Bachbiegung", 9, 47, 1, 0, 0},
+        }},
+        // AlpineCourse and its cable car
+        {"bergpass", "AlpineCourse and its cable car", {
+            {Landmark::CIRCLE, "Felssockel der Bergstation", -77, -153, 30, 0, 0},
+            {Landmark::CIRCLE, "Seilbahnstütze", -121, -86, 5, 0, 0},
+            {Landmark::CIRCLE, "Seilbahnstütze", -199, 32, 5, 0, 0},
+            {Landmark::CIRCLE, "Talstation", -228, 76, 11, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -77, -153, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -81.9, -145.6, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -86.8, -138.1, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -91.7, -130.7, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -96.6, -123.2, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -101.4, -115.8, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -106.3, -108.3, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -111.2, -100.9, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -116.1, -93.4, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -121, -86, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -126.2, -78.1, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -131.4, -70.3, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -136.6, -62.4, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -141.8, -54.5, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -147, -46.7, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -152.2, -38.8, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -157.4, -30.9, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -162.6, -23.1, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -167.8, -15.2, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -173, -7.3, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -178.2, 0.5, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -183.4, 8.4, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -188.6, 16.3, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -193.8, 24.1, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -199, 32, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -203.8, 39.3, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -208.7, 46.7, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -213.5, 54, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -218.3, 61.3, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -223.2, 68.7, 4, 0, 0},
+            {Landmark::CIRCLE, "Tragseil", -228, 76, 4, 0, 0},
+        }},
+        // CastleGrounds
+        {"burg", "CastleGrounds", {
+            {Landmark::RECT, "Palas Nordflügel", -34, 10, 18, 23, 0},
+            {Landmark::RECT, "Palas Südflügel", -34, 49, 18, 64, 0},
+            {Landmark::CIRCLE, "Bergfried mit Ringmauer", -16, -26, 27, 0, 0},
+            {Landmark::CIRCLE, "Tribüne", 18, 4.65, 2, 0, 0},
+        }},
+        // DesertCanyon (formations keep clear of the road by themselves)
+        {"wueste", "DesertCanyon", {
+        }},
+        // Lagoon (boats and ships must stay at sea, about 50 m from land)
+        {"suedsee", "Lagoon", {
+            {Landmark::CIRCLE, "Schiff", -176, 48, 50, 0, 0},
+            {Landmark::CIRCLE, "Schiff", 150, -40, 50, 0, 0},
+            {Landmark::CIRCLE, "Wrack", -40, -190, 35, 0, 0},
+            {Landmark::CIRCLE, "Wachturm", 34, 190, 10, 0, 0},
+            {Landmark::CIRCLE, "Flagge", 196, 2, 5, 0, 0},
+            {Landmark::RING, "Bootsrunde", -40, -362, 65, 171, 0},
+            {Landmark::RING, "Bootsrunde", 40, 392, 97, 203, 0},
+            {Landmark::RING, "Schnellboot", 40, 182, 12, 92, 0},
+            {Landmark::RING, "Jetboot", -222, -14, 8, 88, 0},
+        }},
+        // JungleCourse (the waterfall follows the first bridge)
+        {"dschungel", "JungleCourse", {
+        }},
+        // VolcanoCourse and Coast
+        {"vulkan", "VolcanoCourse and Coast", {
+            {Landmark::CIRCLE, "Vulkankegel", 5, 14, 74, 0, 0},
+            {Landmark::CIRCLE, "Felsinsel", -26, -232, 12, 0, 0},
+            {Landmark::CIRCLE, "Felsinsel", 77, -244, 12, 0, 0},
+            {Landmark::CIRCLE, "Felsinsel", 205, 233, 12, 0, 0},
+            {Landmark::CIRCLE, "Lavaarm", 103, 161, 3, 0, 0},
+            {Landmark::CIRCLE, "Lavaarm", 83, 156, 3, 0, 0},
+            {Landmark::CIRCLE, "Lavaarm", 65, 153, 3, 0, 0},
+            {Landmark::CIRCLE, "Lavaarm", 58, 153.4, 3, 0, 0},
+            {Landmark::CIRCLE, "Lavamündung", 53, 160.5, 3, 0, 0},
+        }},
+        // SnowCourse and Lake
+        {"schnee", "SnowCourse and Lake", {
+            {Landmark::CIRCLE, "Uferhütte", 11, 43, 5, 0, 0},
+            {Landmark::CIRCLE, "Uferhütte", -11, -43, 5, 0, 0},
+        }},
+        // ElevatedRail
+        {"innenstadt", "ElevatedRail", {
+        }},
+        // IndustrialPark (foundry spots beside the lower road)
+        {"industrie", "IndustrialPark", {
+            {Landmark::CIRCLE, "Gießereihalle", -42, -85, 13, 0, 0, 2.7},
+            {Landmark::CIRCLE, "Gießereihalle", -64, -30, 13, 0, 0, 2.7},
+        }},
+        // Warehouse
+        {"lagerhalle", "Warehouse", {
+        }},
+        // HarborCourse
+        {"hafen", "HarborCourse", {
+            {Landmark::RECT, "Hafenbecken", -600, -900, 600, -161, 0},
+            {Landmark::CIRCLE, "Containerkran", 38, -170, 12, 0, 0},
+            {Landmark::CIRCLE, "Containerkran", 111, -169, 12, 0, 0},
+            {Landmark::RECT, "Frachter", 25, -207, 105, -191, 0},
+        }},
+        // RainbowCourse
+        {"regenbogen", "RainbowCourse", {
+            {Landmark::CIRCLE, "Ringplanet", -18, -258, 115, 0, 0},
+            {Landmark::CIRCLE, "Blauer Mond", 250, 157, 40, 0, 0},
+            {Landmark::RING, "Asteroidengürtel", 0, 0, 215, 420, 0},
+        }},
+        // Moonbase (station and pad sites with their clear radii)
+        {"mond", "Moonbase", {
+            {Landmark::CIRCLE, "Station", -100, -151, 28, 0, 0},
+            {Landmark::CIRCLE, "Station", 155, 35, 28, 0, 0},
+            {Landmark::CIRCLE, "Station", -210, 62, 28, 0, 0},
+            {Landmark::CIRCLE, "Startrampe", 254, -142, 23, 0, 0},
+            {Landmark::CIRCLE, "Startrampe", -208, 303, 23, 0, 0},
+        }},
+    };
+    return all;
+}
+
+// The volcano island's coastline (Coast); the volcano track keeps inside it by this margin.
+inline const std::vector<std::pair<double, double>>& volcano_coastline() {
+    static const std::vector<std::pair<double, double>> line = {
+        {-220, -109}, {-190, -166}, {-119, -191}, {-49, -191}, {18, -184}, {93, -177}, {156, -157}, {212, -119}, {233, -55}, {225, 1}, {221, 54}, {208, 94}, {183, 128}, {155, 151}, {131, 166}, {106, 168}, {82, 164}, {57, 154}, {31, 153}, {8, 149}, {-26, 152}, {-56, 171}, {-92, 178}, {-135, 174}, {-170, 167}, {-205, 142}, {-222, 96}, {-218, 41}, {-227, -13}, {-225, -62},
+    };
+    return line;
+}
+constexpr double VOLCANO_COAST_MARGIN = 22;

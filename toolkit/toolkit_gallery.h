@@ -1,0 +1,23 @@
+#pragma once
+// A picture of the toolkit for the snapshot tool, scene "demo/toolkit": bevelled boxes, bars,
+// polygons, curved parts, lofts, fenders, wheels, lamps, signs, a merged model, kit-like models
+// restyled plain, with snow, moss, wetness and at night, textured materials, and the effects,
+// which fire again every 1.2 s so that any frame count shows them.
+#include "engine/scene/node_3d.h"
+
+#include <memory>
+
+class ToolkitGallery : public Node3D {
+public:
+    ToolkitGallery();
+    static void register_scene();
+    static std::unique_ptr<Node> build();
+
+protected:
+    void _process(double delta) override;
+
+private:
+    void _fire_effects();
+    Node3D* _fx = nullptr;
+    double _until_next = 0.0;
+};

@@ -1,0 +1,196 @@
+// Drive harness: one car on a track behind the chase camera.
+//   drive [SZENE] [--vehicle=racecar] [--device=keyboard|pad:0] [--reverse]
+//   drive [SZENE] --headless --seconds=N [--script=mitte | --script="0:1,0;3:1,0.5"]
+//   drive [SZENE] --seconds=N --script=... --screenshot=bild.png [--size=1280x720]
+// SZENE defaults to scenes/tracks/teststrecke; a scene that cannot be loaded gives flat test
+// ground. Headless, it prints the car's track offset, speed and state once per second.
+#include "core/controls.h"
+#include "engine/core/command_line.h"
+#include "engine/core/features.h"
+#include "engine/input/input.h"
+#include "engine/input/scene_input.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/window.h"
+#include "engine/scene/main_loop.h"
+#include "tools/drive/drive_scene.h"
+#include "tools/drive/line_pilot.h"
+#include "tools/drive/timed_script.h"
+#include "vehicle/arcade_car.h"
+#include "vehicle/chase_camera.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "Aufruf: drive [SZENE] [--vehicle=ID] [--device=keyboard|pad:N] [--reverse]\n"
+                 "              [--headless] [--seconds=N] [--script=mitte|ZEIT:GAS,LENKUNG[,DRIFT];...]\n"
+                 "              [--screenshot=bild.png] [--size=BxH]\n");
+    return 1;
+}
+
+std::string state_of(const ArcadeCar& car) {
+    std::string s = car.is_on_ground() ? "Boden" : "Luft";
+    if (car.off_road) s += ",Gelände";
+    else if (car.in_mud()) s += ",Matsch";
+    else s += ",Straße";
+    if (car.frozen) s += ",angehalten";
+    if (car.is_benched()) s += ",Abschleppen";
+    return s;
+}
+
+void report(const DriveScene& scene, double t) {
+    const ArcadeCar& car = *scene.car;
+    const Vec3 p = car.ball->get_global_position();
+    std::printf("t=%5.1f s  Strecke %7.1f m  gefahren %8.1f m  seitlich %+6.2f m  Tempo %5.1f m/s (%3.0f km/h)  "
+                "Höhe %6.2f  %s\n",
+                t, scene.offset_of(p), scene.progress(), scene.lateral_of(p), car.forward_speed, car.speed_kmh(),
+                p.y, state_of(car).c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine::set(argc, argv);
+    std::string scene_path = "scenes/tracks/teststrecke", vehicle = "racecar", device = "keyboard", script_text,
+                screenshot;
+    bool headless = false, reverse = false;
+    double seconds = -1.0;
+    int width = 1280, height = 720;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](const char* key) -> std::optional<std::string> {
+            std::string k = std::string("--") + key + "=";
+            if (a.compare(0, k.size(), k) == 0) return a.substr(k.size());
+            return std::nullopt;
+        };
+        if (auto v = value("vehicle")) vehicle = *v;
+        else if (auto v = value("device")) device = *v;
+        else if (auto v = value("script")) script_text = *v;
+        else if (auto v = value("screenshot")) screenshot = *v;
+        else if (auto v = value("seconds")) {
+            char* end = nullptr;
+            seconds = std::strtod(v->c_str(), &end);
+            if (!end || *end || !std::isfinite(seconds) || seconds < 0.0 || seconds > 36000.0) {
+                std::fprintf(stderr, "drive: ungültige Sekundenzahl '%s'\n", v->c_str());
+                return 1;
+            }
+        } else if (auto v = value("size")) {
+            if (std::sscanf(v->c_str(), "%dx%d", &width, &height) != 2 || width < 16 || height < 16 || width > 8192 ||
+                height > 8192) {
+                std::fprintf(stderr, "drive: ungültige Größe '%s'\n", v->c_str());
+                return 1;
+            }
+        } else if (a == "--headless") headless = true;
+        else if (a == "--reverse") reverse = true;
+        else if (a.rfind("--", 0) == 0) return usage();
+        else scene_path = a;
+    }
+    if (headless && seconds < 0.0) seconds = 30.0;
+    if (!screenshot.empty() && seconds < 0.0) seconds = 3.0;
+    const bool draw = !headless || !screenshot.empty();
+    Features::set_headless(!draw);
+    if (draw && !screenshot.empty() && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
+        !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+
+    // The driver: a script, or the device.
+    std::unique_ptr<Autopilot> pilot;
+    LinePilot* line = nullptr;
+    if (script_text == "mitte") {
+        auto p = std::make_unique<LinePilot>();
+        line = p.get();
+        pilot = std::move(p);
+    } else if (!script_text.empty()) {
+        std::string error;
+        auto parsed = TimedScript::parse(script_text, &error);
+        if (!parsed) {
+            std::fprintf(stderr, "drive: %s\n", error.c_str());
+            return 1;
+        }
+        pilot = std::make_unique<TimedScript>(std::move(*parsed));
+    } else if (headless) {
+        pilot = std::make_unique<TimedScript>(*TimedScript::parse("0:0,0"));
+    }
+
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    MainLoop loop;
+    loop.set_headless(!draw);
+    if (draw) {
+        Window::Options wo;
+        wo.title = "Quimo Vesk Racing Team – Fahrtest";
+        wo.width = width;
+        wo.height = height;
+        wo.hidden = !screenshot.empty();
+        wo.vsync = screenshot.empty();
+        window = Window::create(wo);
+        if (!window) return 2;
+        renderer = GlRenderer::create();
+        if (!renderer) return 2;
+    }
+    if (!headless && screenshot.empty()) {
+        Input& input = Input::singleton();
+        input.open();
+        input.set_window(window->handle());
+        input.set_other_event_handler([&loop](const SDL_Event& event) {
+            if (event.type == SDL_QUIT) loop.quit(0);
+        });
+        SceneInput::attach(input, loop);
+        Controls::instance().start();
+    }
+
+    auto scene = std::make_unique<DriveScene>(scene_path, vehicle, reverse ? -1.0 : 1.0);
+    DriveScene* drive = scene.get();
+    drive->device = device;
+    drive->autopilot = pilot.get();
+    if (line) {
+        line->direction = drive->direction;
+        line->closest_offset = [drive](const Vec3& p) { return drive->offset_of(p); };
+        line->transform_at = [drive](double o) { return drive->line_transform(o); };
+    }
+    loop.tree().change_scene_to_node(std::move(scene));
+    loop.step(0.0);
+    if (!drive->car) {
+        std::fprintf(stderr, "drive: kein Fahrzeug\n");
+        return 1;
+    }
+
+    if (renderer) {
+        loop.render = [&](double) {
+            renderer->draw_world(loop.tree().get_world_3d(), window->get_drawable_size());
+            if (screenshot.empty()) window->swap();
+        };
+    }
+    if (seconds < 0.0) return loop.run_until_quit();
+
+    // A fixed number of 60 Hz frames; drawn only for the picture at the end.
+    auto render = std::move(loop.render);
+    loop.render = nullptr;
+    const int frames = int(std::lround(seconds * SceneTree::PHYSICS_TICKS_PER_SECOND));
+    if (headless) report(*drive, 0.0);
+    for (int f = 1; f <= frames && !loop.should_quit(); ++f) {
+        loop.step(SceneTree::PHYSICS_STEP);
+        if (headless && f % SceneTree::PHYSICS_TICKS_PER_SECOND == 0) report(*drive, f * SceneTree::PHYSICS_STEP);
+    }
+    if (!screenshot.empty()) {
+        loop.render = std::move(render);
+        for (int i = 0; i < 3; ++i) loop.step(SceneTree::PHYSICS_STEP);
+        auto img = window->read_pixels();
+        if (!img || !img->save_png(screenshot)) {
+            std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", screenshot.c_str());
+            return 3;
+        }
+        std::printf("drive: %s geschrieben\n", screenshot.c_str());
+    }
+    return 0;
+}

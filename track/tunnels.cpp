@@ -1,0 +1,8 @@
+#include "track/tunnels.h"
+
+#include "track/race_track.h"
+
+void Tunnels::build(RaceTrack* track) {
+    if (!track) return;
+    track->_remove(HOLDER);
+}

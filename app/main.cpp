@@ -13,6 +13,8 @@
 #include "engine/render/null_renderer.h"
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
+#include "engine/ui/control.h"
+#include "engine/ui/gui.h"
 #include "menus/main_menu.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
             loop.set_max_fps(60);
         }
         renderer->attach(loop, window.get());
+        Gui::attach_overlay(*renderer, loop.tree());
         if (window) Game::set_window_title = [w = window.get()](const std::string& t) { w->set_title(t); };
         Input& input = Input::singleton();
         if (window) input.set_window(window->handle());
@@ -62,6 +65,10 @@ int main(int argc, char** argv) {
     }
     // The global services prepare themselves before the first scene.
     AudioServer::singleton().init(Features::headless());
+    // Every button clicks and every button and slider ticks on focus, through the UI's watcher.
+    Sfx::describe_control = [](Node* node, Sfx::ControlSignals& signals) {
+        return Control::describe_interactive(node, signals.pressed, signals.focus_entered);
+    };
     Sfx::create(loop.tree());
     TouchInput::instance().start();
     Controls::instance().start();

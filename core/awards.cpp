@@ -42,6 +42,17 @@ Basis rot_z(double a) { return basis_from_axis_angle(Vec3(0, 0, 1), a); }
 
 }  // namespace
 
+double Awards::bowl_radius(double height) {
+    // The outer wall: the profile points from the stem up to the lip.
+    for (size_t i = 8; i + 1 < 14; ++i) {
+        const auto& a = CUP_PROFILE[i];
+        const auto& b = CUP_PROFILE[i + 1];
+        if (height >= a.second && height <= b.second && b.second > a.second)
+            return a.first + (b.first - a.first) * (height - a.second) / (b.second - a.second);
+    }
+    return 0.0;
+}
+
 std::shared_ptr<StandardMaterial> Awards::metal(const Color& color, double roughness) {
     auto m = StandardMaterial::create(color, roughness);
     m->metallic = 0.62;
@@ -151,7 +162,10 @@ std::unique_ptr<Node3D> Awards::trophy(int world, int rank) {
     Basis upright = basis_from_scale(Vec3(1, 1.35, 1)) * rot_x(PI / 2);
     part(root.get(), "GriffLinks", handle, m, Vec3(-0.43, 0.92, 0), upright);
     part(root.get(), "GriffRechts", handle, m, Vec3(0.43, 0.92, 0), upright);
-    part(root.get(), "Emblem", star_mesh(0.14, 0.06, 0.04), g, Vec3(0, 0.92, 0.36), rot_x(-0.25));
+    // The emblem sits on the bowl's outer wall; at z = 0.36 the wall (radius 0.39 at that height)
+    // would swallow it, so it goes just outside the wall.
+    part(root.get(), "Emblem", star_mesh(0.14, 0.06, 0.04), g, Vec3(0, EMBLEM_HEIGHT, bowl_radius(EMBLEM_HEIGHT) + 0.005),
+         rot_x(-0.25));
     part(root.get(), "Spitze", std::make_shared<CylinderMesh>(0.025, 0.04, 0.5, 10, 1), m, Vec3(0, 1.08, 0));
     const Vec3 top(0, 1.42, 0);
     switch (world) {

@@ -35,6 +35,9 @@ public:
     static std::shared_ptr<Mesh> star_mesh(double outer, double inner, double depth);
     // A profile of (radius, height) points turned about +Y in `sectors` steps, smooth normals.
     static std::shared_ptr<Mesh> revolution_mesh(const std::vector<std::pair<double, double>>& profile, int sectors);
+    static constexpr double EMBLEM_HEIGHT = 0.92;
+    // Radius of the cup's outer wall at a height of the bowl (0 outside it).
+    static double bowl_radius(double height);
     // The cup body's profile.
     static const std::vector<std::pair<double, double>> CUP_PROFILE;
 };

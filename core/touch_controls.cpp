@@ -236,8 +236,13 @@ void TouchControls::_input(const InputEvent& event) {
     bool lifted = e.type == InputEvent::Type::TOUCH && !e.pressed;
     bool was_on = false;
     for (const Button& b : _buttons) was_on |= b.fingers.count(e.index) > 0;
+    NodeRef<Node> self(this);
     _set_fingers(e.index, e.position, lifted);
-    if (!get_tree()) return;
+    if (!self || !get_tree()) {
+        // The pause button's listener took the overlay away; the touch was still ours.
+        tree->set_input_as_handled();
+        return;
+    }
     bool is_on = false;
     for (const Button& b : _buttons) is_on |= b.fingers.count(e.index) > 0;
     if (was_on || is_on) tree->set_input_as_handled();

@@ -250,9 +250,9 @@ void UiGallery::_process(double) {
     if (!gui || !tip) return;
     gui->update_layout();
     Control* focus = gui->get_focus_owner();
+    // Canvas to window pixels, as the platform would report the pointer.
     Vec2 p = tip->get_global_rect().center();
-    Vec2 window = gui->get_canvas_size();
-    (void)window;
-    get_tree()->push_input(InputEvent::make_mouse_motion(p, Vec2(0.0)));
+    Vec2 back = gui->to_canvas(Vec2(1000.0)) / 1000.0;
+    get_tree()->push_input(InputEvent::make_mouse_motion(p / back, Vec2(0.0)));
     if (focus) focus->grab_focus();
 }

@@ -54,6 +54,8 @@ public:
     static std::unique_ptr<Node3D> scenery(const std::string& model, double size, Rng& rng);
     // One of the 19 set pieces, not in the tree yet; an unknown name warns and stays empty.
     static std::unique_ptr<Node3D> landmark(const std::string& model, double size);
+    // The names `landmark` builds.
+    static const std::vector<std::string>& LANDMARKS();
 
     static MeshInstance3D* cargo_container(Node* parent, const Vec3& at, const Color& color);
     static MeshInstance3D* hay_roll(Node* holder, const Vec3& position, double turn_degrees);
@@ -80,5 +82,6 @@ public:
 private:
     static std::map<std::string, std::shared_ptr<Material>>& _materials();
     static std::unique_ptr<Node3D> _container_stack(Rng& rng);
+    static std::shared_ptr<ShaderMaterial> _building_material();
     static void _embers(Node* parent, int count, double spread, double lift, double radius, Rng& rng);
 };

@@ -1,6 +1,7 @@
 #include "vehicle/arcade_car.h"
 
 #include "core/controls.h"
+#include "engine/core/clock.h"
 #include "core/sfx.h"
 #include "core/tuning.h"
 #include "core/vehicles.h"
@@ -130,8 +131,12 @@ void ArcadeCar::_ready() {
     Vehicles::apply(row, *this);
     ball->set_mass(ball_mass);
 
+    _car_length = row.length > 0.0 ? row.length : 4.0;
+    _rng.set_seed(get_instance_id().value * 2654435761ull + 17);
+
     _build_model();
     _find_model_parts();
+    _build_smoke();
     _top_speed = max_speed;
 }
 
@@ -190,9 +195,10 @@ void ArcadeCar::_find_model_parts() {
 }
 
 void ArcadeCar::_on_body_entered(Node* other) {
-    // Contact shoves between cars of different weight come with the hit rules; the contact
-    // routing is in place so they only need to fill this in.
-    (void)other;
+    if (!other || other->get_name() != "Ball" || _shove_cooldown > 0.0) return;
+    auto* car = cast<ArcadeCar>(other->get_parent());
+    if (!car || car == this || !car->ball) return;
+    _contact_shove(car, car->puppet ? car->net_velocity : car->ball->get_linear_velocity());
 }
 
 // --- Configuration and queries
@@ -223,6 +229,7 @@ void ArcadeCar::setup_wet_leaves(std::function<double(const Vec3&)> probe, std::
     _wet_leaf_probe = std::move(probe);
     _leaf_mesh = std::move(mesh);
     _leaf_colors = std::move(colors);
+    _build_leaf_wake();
 }
 
 bool ArcadeCar::_mud_counts() const {
@@ -233,8 +240,16 @@ bool ArcadeCar::_packed_sand_counts() const { return _packed_sand && !_has_trait
 
 // --- Per-frame update
 
+double ArcadeCar::now() {
+    if (clock_seconds) return clock_seconds();
+    return double(Clock::ms()) / 1000.0;
+}
+
+Vec3 ArcadeCar::_forward() const { return car_mesh ? -normalized(car_mesh->get_global_basis()[2]) : Vec3(0, 0, -1); }
+
+Vec3 ArcadeCar::_right() const { return car_mesh ? normalized(car_mesh->get_global_basis()[0]) : Vec3(1, 0, 0); }
+
 void ArcadeCar::_count_down_frame_timers(double delta) {
-    count_down(_ghost, delta);
     count_down(_spin, delta);
     count_down(_blast_stun, delta);
     count_down(_grace, delta);
@@ -242,26 +257,29 @@ void ArcadeCar::_count_down_frame_timers(double delta) {
     count_down(_shove, delta);
     count_down(_shove_cooldown, delta);
     count_down(_boost, delta);
+    if (_ram_active && _boost > 0.0) _turbo_ram();
     count_down(_slip, delta);
     count_down(_spring, delta);
-    count_down(shield_time, delta);
-    count_down(fire_time, delta);
 }
 
 void ArcadeCar::_process(double delta) {
+    _end_rolls();
+    _run_warning(delta);
     if (is_benched()) {
         count_down(_grace, delta);
-        count_down(_bench, delta);
+        _run_bench(delta);
         _throttle = 0.0;
         _steer = 0.0;
         return;
     }
+    _run_ghost(delta);
     _count_down_frame_timers(delta);
+    _update_exhaust();
+    _run_powers(delta);
     _rev = 0.0;
 
-    const bool human = autopilot == nullptr && !device.empty();
     if (frozen || is_spinning() || is_exploding()) {
-        if (frozen && human) _rev = std::max(Controls::instance().throttle(device), 0.0);
+        if (frozen && _human()) _rev = std::max(Controls::instance().throttle(device), 0.0);
         _throttle = frozen && forward_speed > 1.0 ? -1.0 : 0.0;
         _steer = 0.0;
         _drifting = false;
@@ -289,9 +307,12 @@ void ArcadeCar::_read_device() {
     const bool reset = controls.is_pressed(device, "reset");
     if (reset && !_reset_held) request_respawn();
     _reset_held = reset;
-    // Fire and switch act on the inventory; their presses are tracked here already.
-    _fire_held = controls.is_pressed(device, "fire");
-    _switch_held = controls.is_pressed(device, "switch");
+    const bool fire = controls.is_pressed(device, "fire");
+    if (fire && !_fire_held) use_item(controls.aims_back(device));
+    _fire_held = fire;
+    const bool next = controls.is_pressed(device, "switch");
+    if (next && !_switch_held) next_item();
+    _switch_held = next;
 }
 
 // --- Fixed physics step
@@ -304,6 +325,7 @@ void ArcadeCar::_physics_process(double delta) {
     }
     if (is_benched()) {
         forward_speed = 0.0;
+        _update_sound(true, delta);
         return;
     }
     // Input from outside (autopilot, network) that is not a number drives as no input.
@@ -320,6 +342,7 @@ void ArcadeCar::_physics_process(double delta) {
     car_mesh->set_global_transform(frame);
     const Vec3 forward = -normalized(frame.basis[2]);
     forward_speed = glm::dot(ball->get_linear_velocity(), forward);
+    _crash_check(delta);
 
     count_down(_hop_time, delta);
     count_down(_turbo, delta);
@@ -330,7 +353,9 @@ void ArcadeCar::_physics_process(double delta) {
     _on_ground = ground_ray->is_colliding();
     if (_on_ground) count_down(_hop_wait, delta);
 
+    if (_drifting && !_drift_was) _hop();
     _drift_was = _drifting;
+    _drift(delta);
     if (_on_ground && _hop_time <= 0.0) _jump_boosted = false;
 
     _wet_leaf_cover = 0.0;
@@ -338,7 +363,10 @@ void ArcadeCar::_physics_process(double delta) {
     if (_on_ground) _probe_ground(delta);
 
     _limit_rise();
-    _effects(delta);
+    _landing(delta);
+    _surface_effects(delta);
+    _update_sound(_on_ground, delta);
+    _animate_body(delta);
 }
 
 void ArcadeCar::_reset() {
@@ -351,9 +379,7 @@ void ArcadeCar::_reset() {
 }
 
 void ArcadeCar::teleport(const Transform3D& ground_transform) {
-    _drift_dir = 0;
-    _drift_charge = 0.0;
-    _drift_level = 0;
+    _end_drift(false);
     if (ball) {
         ball->set_global_transform(Transform3D(Basis(1.0), ground_transform.origin - SPHERE_OFFSET));
         ball->set_linear_velocity(Vec3(0.0));
@@ -565,26 +591,3 @@ void ArcadeCar::_low_gravity(bool airborne) {
     }
 }
 
-void ArcadeCar::_effects(double delta) {
-    if (!_on_ground) {
-        _air_time += delta;
-        return;
-    }
-    if (_air_time > LANDING_AIR_TIME) {
-        const double air = std::min(_air_time, LANDING_MAX);
-        landed.emit(air);
-        _rumble(0.3, clampd(air / 1.2, 0.25, 1.0), 0.12 + std::min(air, 1.0) * 0.18);
-        _play("thud", 20.0 * std::log10(clampd(air / 0.8, 0.4, 1.0)));
-    }
-    _air_time = 0.0;
-}
-
-void ArcadeCar::_rumble(double weak, double strong, double seconds) {
-    if (autopilot || device.empty() || net_driven) return;
-    Controls::instance().rumble(device, weak, strong, seconds);
-}
-
-void ArcadeCar::_play(const std::string& sound, double db) {
-    if (quiet) return;
-    if (Sfx* sfx = Sfx::instance()) sfx->play_at(sound, ball->get_global_position(), db);
-}

@@ -42,10 +42,18 @@ void Renderer::draw_viewport(SubViewport& vp) {
 
 void Renderer::attach(MainLoop& loop, Window* window) {
     MainLoop* l = &loop;
-    loop.render = [this, l, window](double fraction) {
+    // The window's cap reaches the loop when it is set or changed; an unset one (0) leaves a cap
+    // the loop has of its own.
+    int forwarded = window && window->get_max_fps() > 0 ? window->get_max_fps() : -1;
+    if (forwarded > 0) loop.set_max_fps(forwarded);
+    loop.render = [this, l, window, forwarded](double fraction) mutable {
         glm::ivec2 size = window ? window->get_drawable_size() : glm::ivec2(1280, 720);
         if (window) {
-            l->set_max_fps(window->get_max_fps());
+            int cap = window->get_max_fps();
+            if (cap != forwarded && (forwarded >= 0 || cap > 0)) {
+                l->set_max_fps(cap);
+                forwarded = cap;
+            }
             set_content_scale(window->get_content_scale());
         }
         _fraction = fraction;
@@ -55,7 +63,6 @@ void Renderer::attach(MainLoop& loop, Window* window) {
         finish_frame(window);
         if (window) window->swap();
     };
-    if (window) loop.set_max_fps(window->get_max_fps());
 }
 
 void Renderer::request_screenshot(const std::string& path, ScreenshotCallback done) {

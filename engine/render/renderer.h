@@ -52,7 +52,7 @@ public:
 
     // Hooks the loop's render step: the tree's viewports and main world every frame, then the
     // overlay, then a requested screenshot, then the window's swap. The window's frame-rate cap
-    // goes to the loop. Without a window the frame size is 1280x720.
+    // goes to the loop once set (Window::set_max_fps). Without a window the frame size is 1280x720.
     void attach(MainLoop& loop, Window* window);
     // Called after the world is drawn, before the swap (the UI draws its canvas lists here); the
     // size is the 2D canvas size (the window's pixels over its content scale).

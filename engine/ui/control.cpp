@@ -1,9 +1,11 @@
 #include "engine/ui/control.h"
 
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/base_button.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/canvas_painter.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/slider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,20 @@ Control::~Control() = default;
 Signal<Control*>& Control::interactive_entered() {
     static Signal<Control*> signal;
     return signal;
+}
+
+bool Control::describe_interactive(Node* node, Signal<>*& pressed, Signal<>*& focus_entered) {
+    if (auto* b = dynamic_cast<BaseButton*>(node)) {
+        pressed = &b->pressed;
+        focus_entered = &b->focus_entered;
+        return true;
+    }
+    if (auto* s = dynamic_cast<Slider*>(node)) {
+        pressed = nullptr;
+        focus_entered = &s->focus_entered;
+        return true;
+    }
+    return false;
 }
 
 // --- Visibility
@@ -129,7 +145,23 @@ void Control::set_size(Vec2 s) {
     }
 }
 
-Vec2 Control::get_combined_minimum_size() const { return glm::max(_custom_min, _get_minimum_size()); }
+namespace {
+uint64_t layout_pass = 0;  // 0: no pass running
+uint64_t layout_pass_counter = 0;
+}  // namespace
+
+void Control::_begin_layout_pass() { layout_pass = ++layout_pass_counter; }
+void Control::_end_layout_pass() { layout_pass = 0; }
+
+Vec2 Control::get_combined_minimum_size() const {
+    if (layout_pass != 0 && _min_pass == layout_pass) return _min_cached;
+    Vec2 m = glm::max(_custom_min, _get_minimum_size());
+    if (layout_pass != 0) {
+        _min_pass = layout_pass;
+        _min_cached = m;
+    }
+    return m;
+}
 
 void Control::_apply_rect(const Rect2& r) {
     bool resized_now = r.size != _rect.size;
@@ -255,7 +287,7 @@ Control* Control::find_focus_neighbor(Side side) const {
         // Overlapping rows or columns win over nearer diagonal ones; the centres break ties.
         bool horizontal = side == SIDE_LEFT || side == SIDE_RIGHT;
         double centre_off = horizontal ? std::abs(bc.y - ac.y) : std::abs(bc.x - ac.x);
-        double score = along + across_gap * 4.0 + centre_off * 0.01;
+        double score = along + across_gap * 10.0 + centre_off * 0.01;
         if (score < best_score) {
             best_score = score;
             best = c;

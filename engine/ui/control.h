@@ -64,6 +64,9 @@ public:
     // Every button and slider that enters any tree, right after it entered (the sound service
     // hangs its click and focus sounds on them this way).
     static Signal<Control*>& interactive_entered();
+    // For a button or slider: its pressed signal (buttons only, else null) and its focus signal;
+    // false for any other node. The sound service's watcher asks this.
+    static bool describe_interactive(Node* node, Signal<>*& pressed, Signal<>*& focus_entered);
 
     Signal<> resized;
     Signal<> focus_entered;
@@ -116,6 +119,9 @@ public:
     Vec2 get_custom_minimum_size() const { return _custom_min; }
     // The larger of the custom minimum and what the content needs.
     Vec2 get_combined_minimum_size() const;
+    // While a layout pass runs, minimum sizes are measured once per control and pass.
+    static void _begin_layout_pass();
+    static void _end_layout_pass();
 
     void set_h_size_flags(int flags) { _size_flags[0] = flags; }
     void set_v_size_flags(int flags) { _size_flags[1] = flags; }
@@ -281,5 +287,8 @@ private:
     std::map<std::string, std::shared_ptr<StyleBoxFlat>> _style_over;
     CanvasCommands _commands;
     CanvasTransform _global_xf;
+    // Minimum size remembered within one layout pass (pass number, value).
+    mutable uint64_t _min_pass = 0;
+    mutable Vec2 _min_cached{0.0};
     bool _accepted = false;
 };

@@ -105,13 +105,19 @@ std::vector<Gui::Layer> Gui::_layers() const {
 }
 
 void Gui::update_layout() {
-    for (Layer& l : _layers()) {
-        for (Control* c : l.roots) {
-            if (!c->_visible) continue;
-            c->_layout_from_parent(_canvas_size);
-            c->_layout_children();
-            c->_update_transforms(CanvasTransform{l.offset, Vec2(1.0)});
+    auto layers = _layers();
+    // Twice: text that wraps to its width asks for its height only once the width is known.
+    for (int round = 0; round < 2; ++round) {
+        Control::_begin_layout_pass();
+        for (Layer& l : layers) {
+            for (Control* c : l.roots) {
+                if (!c->_visible) continue;
+                c->_layout_from_parent(_canvas_size);
+                c->_layout_children();
+                c->_update_transforms(CanvasTransform{l.offset, Vec2(1.0)});
+            }
         }
+        Control::_end_layout_pass();
     }
 }
 
@@ -140,9 +146,14 @@ void Gui::build(CanvasList& list) {
 
 void Gui::_draw_control(Control* c, CanvasList& list, const Color& parent_mod, const glm::ivec4& clip) {
     if (!c->_visible) return;
-    if (c->_redraw) c->_redraw_now();
     Color mod = parent_mod * c->_modulate;
-    c->_commands.emit(list, c->_global_xf, mod * c->_self_modulate, clip);
+    // Controls scrolled or cut out of view cost nothing (their children may still show).
+    Rect2 r = c->get_global_rect();
+    bool shown = clip.z < 0 || !r.has_area() || r.intersects(Rect2(clip.x, clip.y, clip.z, clip.w));
+    if (shown) {
+        if (c->_redraw) c->_redraw_now();
+        c->_commands.emit(list, c->_global_xf, mod * c->_self_modulate, clip);
+    }
     glm::ivec4 child_clip = clip;
     if (c->_clip_contents) child_clip = intersect(clip, to_clip(c->get_global_rect()));
     for (Node* n : c->get_children())

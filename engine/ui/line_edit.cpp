@@ -96,17 +96,21 @@ void LineEdit::delete_char_after() {
 
 void LineEdit::_focus_changed(bool on) {
     if (on && _select_all_on_focus) select_all();
+    _keep_selection = on && _select_all_on_focus;
     if (!on) deselect();
     queue_redraw();
 }
 
 void LineEdit::_gui_input(const InputEvent& e) {
     if (e.type == InputEvent::Type::MOUSE_BUTTON && e.button == MOUSE_BUTTON_LEFT) {
-        if (e.pressed && !(has_focus() && _select_all_on_focus && has_selection())) set_caret_column(_column_at(e.position.x));
+        // The click that gave focus keeps the select-all; later clicks place the caret.
+        if (e.pressed && !_keep_selection) set_caret_column(_column_at(e.position.x));
+        if (e.pressed) _keep_selection = false;
         accept_event();
         return;
     }
     if (!has_focus()) return;
+    if (e.type != InputEvent::Type::MOUSE_MOTION) _keep_selection = false;
     if (e.type == InputEvent::Type::TEXT) {
         if (_editable) insert_text_at_caret(e.text);
         accept_event();

@@ -66,4 +66,5 @@ private:
     bool _select_all_on_focus = false;
     bool _editable = true;
     double _scroll_x = 0.0;
+    bool _keep_selection = false;
 };

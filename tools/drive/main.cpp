@@ -2,11 +2,15 @@
 //   drive [SZENE] [--vehicle=racecar] [--device=keyboard|pad:0] [--reverse]
 //   drive [SZENE] --headless --seconds=N [--script=mitte | --script="0:1,0;3:1,0.5"]
 //   drive [SZENE] --seconds=N --script=... --screenshot=bild.png [--size=1280x720]
+//   drive [SZENE] --watch [--difficulty=0|1|2] [--laps=3] [--player] [--headless]
+// Watch mode: seven autopilot cars (and with --player the device's car behind them); headless it
+// drives until every car has its laps and prints lap times and incidents per car.
 // SZENE defaults to scenes/tracks/teststrecke; a scene that cannot be loaded gives flat test
 // ground. Headless, it prints the car's track offset, speed and state once per second.
 #include "core/controls.h"
 #include "engine/core/command_line.h"
 #include "engine/core/features.h"
+#include "engine/core/rng.h"
 #include "engine/input/input.h"
 #include "engine/input/scene_input.h"
 #include "engine/render/gl_renderer.h"
@@ -15,6 +19,9 @@
 #include "tools/drive/drive_scene.h"
 #include "tools/drive/line_pilot.h"
 #include "tools/drive/timed_script.h"
+#include "tools/drive/watch_scene.h"
+#include "track/race_track.h"
+#include "vehicle/ai_driver.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/chase_camera.h"
 
@@ -33,7 +40,8 @@ int usage() {
     std::fprintf(stderr,
                  "Aufruf: drive [SZENE] [--vehicle=ID] [--device=keyboard|pad:N] [--reverse]\n"
                  "              [--headless] [--seconds=N] [--script=mitte|ZEIT:GAS,LENKUNG[,DRIFT];...]\n"
-                 "              [--screenshot=bild.png] [--size=BxH]\n");
+                 "              [--screenshot=bild.png] [--size=BxH]\n"
+                 "       drive [SZENE] --watch [--difficulty=0|1|2] [--laps=N] [--player] [--headless]\n");
     return 1;
 }
 
@@ -57,13 +65,33 @@ void report(const DriveScene& scene, double t) {
     std::fflush(stdout);
 }
 
+bool parse_int(const std::string& text, int lo, int hi, int* out) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end || v < lo || v > hi) return false;
+    *out = int(v);
+    return true;
+}
+
+void print_watch(const WatchScene& watch, double t, bool final) {
+    std::printf(final ? "Ergebnis nach %.1f s:\n" : "t=%5.1f s\n", t);
+    for (size_t i = 0; i < watch.entries.size(); ++i) {
+        const WatchScene::Entry& e = watch.entries[i];
+        std::printf("  %-8s %zu: %6.0f m", e.driver ? "KI" : "Spieler", i + 1, e.progress);
+        for (size_t l = 0; l < e.lap_times.size(); ++l) std::printf("  Runde %zu %6.2f s", l + 1, e.lap_times[l]);
+        std::printf("  Abschleppen %d, neben der Strecke %d, festgefahren %d\n", e.respawns, e.off_track, e.stuck);
+    }
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CommandLine::set(argc, argv);
     std::string scene_path = "scenes/tracks/teststrecke", vehicle = "racecar", device = "keyboard", script_text,
                 screenshot;
-    bool headless = false, reverse = false;
+    bool headless = false, reverse = false, watch = false, player = false;
+    int difficulty = 1, laps = 3;
     double seconds = -1.0;
     int width = 1280, height = 720;
     for (int i = 1; i < argc; ++i) {
@@ -90,12 +118,24 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "drive: ungültige Größe '%s'\n", v->c_str());
                 return 1;
             }
-        } else if (a == "--headless") headless = true;
+        } else if (auto v = value("difficulty")) {
+            if (!parse_int(*v, 0, 2, &difficulty)) {
+                std::fprintf(stderr, "drive: ungültige Schwierigkeit '%s' (0, 1 oder 2)\n", v->c_str());
+                return 1;
+            }
+        } else if (auto v = value("laps")) {
+            if (!parse_int(*v, 1, 50, &laps)) {
+                std::fprintf(stderr, "drive: ungültige Rundenzahl '%s'\n", v->c_str());
+                return 1;
+            }
+        } else if (a == "--watch") watch = true;
+        else if (a == "--player") player = true;
+        else if (a == "--headless") headless = true;
         else if (a == "--reverse") reverse = true;
         else if (a.rfind("--", 0) == 0) return usage();
         else scene_path = a;
     }
-    if (headless && seconds < 0.0) seconds = 30.0;
+    if (headless && seconds < 0.0 && !watch) seconds = 30.0;
     if (!screenshot.empty() && seconds < 0.0) seconds = 3.0;
     const bool draw = !headless || !screenshot.empty();
     Features::set_headless(!draw);
@@ -147,6 +187,43 @@ int main(int argc, char** argv) {
         });
         SceneInput::attach(input, loop);
         Controls::instance().start();
+    }
+
+    if (watch) {
+        auto scene = std::make_unique<WatchScene>(scene_path, vehicle, difficulty, 7, reverse ? -1.0 : 1.0,
+                                                  Rng::chance().randi());
+        WatchScene* w = scene.get();
+        if (!w->track) return 1;
+        w->laps = laps;
+        if (player && headless) std::fprintf(stderr, "drive: --player braucht ein Fenster; es fahren nur die KI-Wagen\n");
+        if (player && !headless) w->player_device = device;
+        loop.tree().change_scene_to_node(std::move(scene));
+        loop.step(0.0);
+        if (w->entries.empty()) {
+            std::fprintf(stderr, "drive: keine Fahrzeuge\n");
+            return 1;
+        }
+        std::printf("Zuschauen: %zu Wagen, Schwierigkeit %s, %d Runden\n", w->entries.size(),
+                    AiDriver::difficulty_name(difficulty).c_str(), laps);
+        if (renderer) {
+            auto* cam = w->create_child<ChaseCamera>();
+            cam->make_current();
+            cam->set_car(w->player() ? w->player() : w->entries[0].car);
+            loop.render = [&](double) {
+                renderer->draw_world(loop.tree().get_world_3d(), window->get_drawable_size());
+                window->swap();
+            };
+            return loop.run_until_quit();
+        }
+        // Headless: until every car has its laps, at most `seconds` (default 20 minutes).
+        const double limit = seconds < 0.0 ? 1200.0 : seconds;
+        const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));
+        for (int f = 1; f <= frames && !w->all_finished() && !loop.should_quit(); ++f) {
+            loop.step(SceneTree::PHYSICS_STEP);
+            if (f % (30 * SceneTree::PHYSICS_TICKS_PER_SECOND) == 0) print_watch(*w, w->time(), false);
+        }
+        print_watch(*w, w->time(), true);
+        return w->all_finished() ? 0 : 4;
     }
 
     auto scene = std::make_unique<DriveScene>(scene_path, vehicle, reverse ? -1.0 : 1.0);

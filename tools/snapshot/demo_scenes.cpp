@@ -26,6 +26,14 @@
 #include "toolkit/toolkit_gallery.h"
 #define QUIMO_TOOLKIT_GALLERY
 #endif
+#if __has_include("track/props_gallery.h")
+#include "track/props_gallery.h"
+#define QUIMO_PROPS_GALLERY
+#endif
+#if __has_include("vehicle/tow_drone.h")
+#include "vehicle/drone_gallery.h"
+#define QUIMO_DRONE_GALLERY
+#endif
 
 #include <memory>
 
@@ -191,5 +199,11 @@ void register_demo_scenes() {
     TrackSceneLoader::install();
 #ifdef QUIMO_TOOLKIT_GALLERY
     ToolkitGallery::register_scene();
+#endif
+#ifdef QUIMO_PROPS_GALLERY
+    PropsGallery::register_scenes();
+#endif
+#ifdef QUIMO_DRONE_GALLERY
+    DroneGallery::register_scene();
 #endif
 }

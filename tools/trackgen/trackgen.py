@@ -13,6 +13,8 @@ import math
 import os
 import sys
 
+sys.dont_write_bytecode = True  # keep the source folder clean
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from trackgen_core import Track, Curve, spans, dists, r2, plan_dist  # noqa: E402
 from trackgen_check import check, picture  # noqa: E402
@@ -78,6 +80,46 @@ def span_around(t, x, z, half, y=None):
     return (d - half, d + half)
 
 
+def stand_beside(t, dist, side, model="grandStandCovered"):
+    """A Decor landmark entry: a stand `side` metres right (negative: left) of the road at `dist`
+    after the finish line, turned to face the road."""
+    off = t.off(dist)
+    p = t.curve.at(off)
+    r = t.curve.right(off)
+    x, z = p[0] + r[0] * side, p[2] + r[2] * side
+    turn = math.degrees(math.atan2(p[0] - x, p[2] - z))
+    return [model, [r2(x), 0.0, r2(z)], r2(turn), 8.0]
+
+
+def widen_bends(t, below=32.0, extra=3.0):
+    """Width profile: the road widens by up to `extra` metres in bends tighter than `below`
+    metres radius (hairpins), back to 12 m on the straights."""
+    c = t.curve
+    n = len(c.baked)
+    k = max(1, int(round(6.0 / c.step)))
+    widths = []
+    for i in range(0, n, max(1, int(round(5.0 / c.step)))):
+        a, b, q = c.baked[(i - k) % n], c.baked[i], c.baked[(i + k) % n]
+        la, lb, lc = plan_dist(a, b), plan_dist(b, q), plan_dist(a, q)
+        area2 = abs((b[0] - a[0]) * (q[2] - a[2]) - (b[2] - a[2]) * (q[0] - a[0]))
+        r = la * lb * lc / (2 * area2) if area2 > 1e-9 else 1e9
+        u = max(0.0, min(1.0, (below - r) / (below - 14.0)))
+        widths.append((i * c.step, t.width + extra * u * u * (3 - 2 * u)))
+    if all(abs(w - t.width) < 0.05 for _, w in widths):
+        return
+    # smooth over neighbours so the edge never steps, and keep only the corners of the profile
+    sm = []
+    for j in range(len(widths)):
+        ws = [widths[(j + d) % len(widths)][1] for d in range(-3, 4)]
+        sm.append((widths[j][0], max(ws)))
+    prof = [sm[0]]
+    for j in range(1, len(sm) - 1):
+        if abs(sm[j][1] - sm[j - 1][1]) > 0.01 or abs(sm[j + 1][1] - sm[j][1]) > 0.01:
+            prof.append(sm[j])
+    prof.append(sm[-1])
+    t.width_profile = [(o, w) for o, w in prof if o <= c.length - 3.0]
+
+
 def lerp(a, b, u):
     return a + (b - a) * u
 
@@ -99,6 +141,8 @@ def bauernhof():
         "mud": spans([span_around(t, -40, 75, 18), span_around(t, -150, 50, 16), span_around(t, 248, 40, 15)]),
         "cow_crossings": dists([t.dist_near(100, 138), t.dist_near(-225, -20)]),
         "off_track_limit": 34.0, "road_tufts": True, "offroad_max_speed": 18.0,
+        # open side walls where the orchard lane leaves and rejoins the road
+        "barrier_spans": spans([(305.0, 388.0), (408.0, t.curve.length + 285.0)]),
         "curb_color_a": [0.72, 0.5, 0.24], "curb_color_b": [0.93, 0.9, 0.8],
         "dust_color": [0.5, 0.42, 0.28, 0.5],
     }
@@ -114,7 +158,7 @@ def bauernhof():
 def herbstwald():
     P = [(-22, 2.4, -120), (10, 0.8, -131), (45, 0, -155), (70, 0.5, -190), (115, 1.5, -185), (160, 2.5, -140),
          (172, 2.5, -80), (125, 1.5, -55), (95, 0.5, -10), (88, 0, 30), (62, 0, 62), (20, 0, 92),
-         (-5, 0, 140), (-55, 0.5, 172), (-115, 1.5, 145), (-130, 3, 95), (-165, 4, 40), (-180, 3.5, -30),
+         (-5, 0, 140), (-55, 0.5, 172), (-110, 1.5, 160), (-150, 3, 120), (-175, 4, 55), (-180, 3.5, -30),
          (-160, 2, -90), (-115, 0.6, -110), (-65, 0.8, -114)]
     t = Track("herbstwald", "Herbstwald", P)
     t.set_finish_dist(near_point(t, -55, 172))
@@ -168,13 +212,13 @@ def bergpass():
 
 def wueste():
     P = [(-110, 0, 100), (0, 0.5, 104), (90, 0, 100), (130, 0.5, 85), (140, 1, 45), (136, 0.5, 8),
-         (128.6, 0, -36.5), (100, 0, -53), (71.4, 0, -36.5), (65, 0, -5), (40, 0, 15), (10, 1, -20), (-10, 1.5, -62),
+         (128.6, 0, -36.5), (100, 0, -53), (71.4, 0, -36.5), (66, 0, -5), (52, 0, 32), (10, 0.5, 48), (-35, 1.5, 20), (-52, 2, -30),
          (-45, 2.5, -100), (-110, 1.5, -120), (-190, 0.5, -118), (-232, 1.5, -50), (-222, 2.5, 40),
          (-172, 1, 100)]
     t = Track("wueste", "Wüstenschlucht", P, smooth=0.36)
     t.set_finish_dist(near_point(t, 134, -20) - 280.0)
     j1 = t.dist_near(-5, 103)
-    j2 = t.dist_near(-210, -100)
+    j2 = t.dist_near(-150, -121)
     t.settings = {
         "jumps": dists([j1, j2]), "jump_height": 1.5, "jump_length": 14.0,
         "dust_color": [0.78, 0.58, 0.36, 0.6], "offroad_max_speed": 17.0,
@@ -227,7 +271,7 @@ def schnee():
     t.materials["pfeiler"] = {"color": [0.6, 0.6, 0.62], "roughness": 0.9}
     t.nodes_after = pillars
     t.decor = {"scenery": ["pine", "pine", "rock"], "world_half_size": half_size(t, 60), "snow_cover": 0.9,
-               "scenery_tint": [0.9, 0.95, 1.0]}
+               "scenery_tint": [0.9, 0.95, 1.0], "landmarks": [stand_beside(t, 40.0, -26.0)]}
     return t
 
 
@@ -235,14 +279,16 @@ def dschungel():
     P = [(-150, 0, 40), (-150, 0.5, -20), (-120, 0.5, -70), (-70, 0, -90), (-20, 0, -92), (15, 1.2, -92),
          (45, 2.2, -92), (75, 1.2, -92), (110, 0, -88), (150, 0.5, -60), (168, 1, -10), (150, 1, 40),
          (110, 0.5, 60), (70, 0, 55), (30, 0, 60), (-5, 0, 95), (-40, 0.5, 125), (-90, 1, 120), (-135, 0.5, 90)]
+    S = 1.45
+    P = [(x * S, y, z * S) for x, y, z in P]
     t = Track("dschungel", "Dschungel-Tempel", P, smooth=0.36)
     t.set_finish_point(1)
-    bridge = span_around(t, 45, -92, 12)
-    temple = (t.dist_near(-5, 95) - 35, t.dist_near(-5, 95) + 35)
+    bridge = span_around(t, 45 * S, -92 * S, 12)
+    temple = (t.dist_near(-5 * S, 95 * S) - 35, t.dist_near(-5 * S, 95 * S) + 35)
     t.settings = {
         "bridges": spans([bridge]),
         "tunnels": spans([temple]), "tunnel_style": "temple", "tunnel_color": [0.55, 0.5, 0.38], "tunnel_graffiti": 0.0,
-        "mud": spans([span_around(t, -100, -82, 15), span_around(t, 160, 20, 14), span_around(t, -70, 125, 14)]),
+        "mud": spans([span_around(t, -100 * S, -82 * S, 15), span_around(t, 160 * S, 20 * S, 14), span_around(t, -70 * S, 125 * S, 14)]),
         "river_width": 14.0, "river_length": 60.0,
         "hill_color": [0.2, 0.42, 0.18], "hill_height": 40.0,
         "curb_color_a": [0.55, 0.42, 0.2], "curb_color_b": [0.85, 0.8, 0.6],
@@ -261,11 +307,11 @@ def dschungel():
 def vulkan():
     P = [(150, 0, 105), (110, 0, 124), (60, 0.5, 118), (10, 1.5, 112), (-40, 1, 125), (-95, 0.5, 130),
          (-150, 1, 100), (-175, 2, 45), (-160, 3, 0), (-180, 2, -45), (-160, 1, -105), (-110, 0.5, -135),
-         (-65, 1.5, -110), (-20, 2.5, -120), (30, 1.5, -150), (90, 0.5, -140), (150, 1, -110),
-         (185, 2, -60), (175, 3, -15), (192, 2, 30), (185, 1, 75)]
+         (-65, 0.3, -115), (-25, 0.1, -90), (20, 0.8, -100), (45, 1, -148), (90, 0.5, -140), (150, 1, -110),
+         (188, 2, -62), (140, 3, -38), (118, 3, 5), (150, 2.5, 35), (183, 2, 48), (178, 1, 78)]
     t = Track("vulkan", "Vulkaninsel", P, smooth=0.36)
     t.set_finish_point(7)
-    lava1 = t.dist_near(-20, -120)
+    lava1 = t.dist_near(-45, -100)
     lava2 = t.dist_near(110, 124)
     t.settings = {
         "lava": dists([lava1, lava2]), "lava_length": 8.0,
@@ -291,9 +337,9 @@ def vulkan():
 
 def innenstadt():
     P = [(-200, 0, 230), (-200, 0, 120), (-200, 0, 40), (-200, 0, -20), (-185, 0, -62), (-145, 0, -52),
-         (-110, 0, -31), (-60, 0, -30), (-15, 0, -34), (14, 0, -14), (20, 0, 20), (38, 0, 60), (88, 0, 90),
-         (125, 0, 135), (110, 0, 185), (55, 0, 200), (0, 0, 205), (-45, 0, 235), (-70, 0, 285), (-120, 0, 318),
-         (-180, 0, 300)]
+         (-110, 0, -31), (-60, 0, -30), (-15, 0, -34), (14, 0, -14), (20, 0, 20), (40, 0, 55), (95, 0, 62),
+         (145, 0, 95), (140, 0, 140), (85, 0, 150), (20, 0, 150), (-40, 0, 175), (-45, 0, 225), (0, 0, 255),
+         (70, 0, 265), (130, 0, 295), (110, 0, 345), (20, 0, 365), (-90, 0, 365), (-170, 0, 340), (-200, 0, 290)]
     t = Track("innenstadt", "Innenstadt", P, smooth=0.36)
     plaza = t.curve.closest((-75, 0, -30))[0]
     t.set_finish_dist(plaza - 420.0)
@@ -379,9 +425,9 @@ def industrie():
 
 def lagerhalle():
     # Four aisles along x, joined by U-turns, and a return lane along the hall's north side.
-    P = [(-100, 0, 0), (0, 0, 0), (80, 0, 0), (112, 0, 20), (80, 0, 40), (0, 0, 40), (-80, 0, 40),
-         (-112, 0, 60), (-80, 0, 80), (0, 0, 80), (80, 0, 80), (112, 0, 100), (80, 0, 120), (0, 0, 120),
-         (-80, 0, 120), (-130, 0, 120), (-155, 0, 90), (-160, 0, 50), (-150, 0, 12)]
+    P = [(-125, 0, 0), (0, 0, 0), (105, 0, 0), (137, 0, 20), (105, 0, 40), (0, 0, 40), (-105, 0, 40),
+         (-137, 0, 60), (-105, 0, 80), (0, 0, 80), (105, 0, 80), (137, 0, 100), (105, 0, 120), (0, 0, 120),
+         (-105, 0, 120), (-155, 0, 120), (-180, 0, 90), (-185, 0, 50), (-175, 0, 12)]
     t = Track("lagerhalle", "Kordal-Lagerhalle", P, smooth=0.36)
     t.set_finish_point(0)
     L = t.curve.length
@@ -405,9 +451,10 @@ def lagerhalle():
 
 
 def hafen():
-    P = [(190, 0, -134), (147, 0, -134), (90, 0, -136), (30, 0, -136), (-25, 0, -130), (-58, 0, -100),
-         (-62, 0, -55), (-95, 0, -25), (-100, 0, 25), (-60, 0, 55), (-15, 0, 40), (25, 0, 70),
-         (70, 0, 75), (95, 0, 30), (140, 0, 20), (185, 0, 45), (225, 0, 10), (230, 0, -60), (215, 0, -110)]
+    P = [(190, 0, -134), (147, 0, -134), (90, 0, -136), (30, 0, -136), (-25, 0, -130), (-60, 0, -100),
+         (-70, 0, -50), (-110, 0, -20), (-130, 0, 30), (-105, 0, 78), (-60, 0, 92), (-22, 0, 62), (15, 0, 85),
+         (28, 0, 132), (45, 0, 190), (100, 0, 205), (140, 0, 160), (130, 0, 115), (118, 0, 72), (150, 0, 32), (200, 0, 50), (238, 0, 10),
+         (238, 0, -60), (218, 0, -112)]
     t = Track("hafen", "Hafenstadt bei Nacht", P, smooth=0.36)
     t.set_finish_point(8)
     d_quay_end = t.dist_near(-25, -130)
@@ -435,9 +482,10 @@ def hafen():
 
 
 def regenbogen():
-    P = [(0, 12, 150), (-80, 14, 140), (-140, 18, 95), (-150, 24, 20), (-120, 28, -40), (-70, 24, -70),
-         (-20, 16, -55), (15, 10, -85), (60, 8, -110), (115, 12, -95), (145, 20, -45), (130, 26, 10),
-         (90, 22, 40), (50, 14, 30), (20, 10, 60), (40, 9, 100), (80, 10, 135), (50, 11, 160)]
+    P = [(0, 12, 150), (-80, 13, 140), (-140, 16, 95), (-150, 20, 20), (-120, 23, -40), (-70, 21, -70),
+         (-20, 17, -55), (15, 13, -85), (60, 11, -110), (115, 13, -95), (145, 17, -45), (130, 20, 10),
+         (90, 18.5, 40), (50, 15, 30), (20, 12.5, 60), (40, 11, 100), (80, 11, 135), (50, 11.5, 160)]
+    P = [(x * 1.2, y, z * 1.2) for x, y, z in P]
     t = Track("regenbogen", "Regenbogen-Strecke", P, smooth=0.36)
     t.set_finish_point(0)
     t.settings = {
@@ -457,18 +505,18 @@ def regenbogen():
 
 
 def burg():
-    P = [(30, 0.6, -190), (15, 1.5, -150), (8, 1.6, -125), (4, 0.6, -100), (20, 0, -70), (45, 0, -35),
-         (52, 0, 5), (40, 0, 36), (-8, 0, 36), (-56, 0, 36), (-90, 0, 36), (-112, 1.6, 36), (-128, 1.6, 36),
-         (-150, 0.6, 28), (-175, 0, 0), (-190, 0, -60), (-180, 0, -140), (-140, 0, -205), (-80, 0, -235),
-         (-10, 0, -230)]
+    P = [(18, 0.3, -148), (11, 1.6, -124), (8, 1.6, -100), (16, 0.3, -75), (40, 0, -45), (56, 0, -5),
+         (50, 0, 24), (30, 0, 36), (0, 0, 36), (-30, 0, 36), (-55, 0, 33), (-78, 0, 15), (-95, 0.3, -10),
+         (-110, 1.6, -27), (-124, 1.6, -38), (-145, 0.5, -55), (-195, 0, -105), (-225, 0, -190), (-180, 0, -278),
+         (-70, 0, -310), (40, 0, -300), (135, 0, -255), (150, 0, -185), (95, 0, -152), (40, 0, -158)]
     t = Track("burg", "Ritterburg", P, smooth=0.36)
     t.set_finish_point(len(P) - 2)
     rect = [-100.0, -95.0, 190.0, 190.0]  # x -100..90, z -95..95; north side z = -95
     north = span_around(t, 6, -95 - 16.5, 10)
-    west = span_around(t, -100 - 16.5, 36, 10)
+    west = span_around(t, -117, -32, 10)
     t.settings = {
         "castle_rect": rect, "bridges": spans([north, west]), "river_width": 0.0,
-        "cow_crossings": dists([t.dist_near(-185, -90)]), "crossing_model": "ram",
+        "cow_crossings": dists([t.dist_near(-200, -150)]), "crossing_model": "ram",
         "hill_color": [0.36, 0.5, 0.3], "hill_radius": 300.0,
         "curb_color_a": [0.55, 0.5, 0.45], "curb_color_b": [0.85, 0.82, 0.74],
     }
@@ -482,21 +530,29 @@ def burg():
 
 
 def suedsee():
-    P = [(-60, 0.3, 40), (-30, 0.3, 70), (10, 0.2, 60), (45, 0.0, 35), (62, -0.35, 0), (58, -0.55, -40),
-         (40, -0.55, -75), (10, -0.35, -95), (-20, 0.0, -100), (-55, 0.3, -110), (-85, 1.8, -95),
-         (-100, 1.8, -65), (-95, 0.4, -30), (-110, 0.3, 10), (-100, 0.3, 60), (-70, 0.3, 110), (-20, 0.3, 130),
-         (30, 0.3, 100)]
+    P = [(-104, 0.3, 40), (-108, 0.3, 70), (-98, 0.3, 118), (-62, 0.3, 140), (-40, 0.3, 100), (-14, 0.3, 58),
+         (14, 0.3, 22), (50, 0.2, 36), (84, 0.1, 26), (86, -0.6, -15), (74, -0.6, -60), (45, -0.6, -95), (8, 0, -112),
+         (-30, 0.3, -128), (-80, 0.3, -152), (-130, 0.3, -176), (-180, 0.3, -180), (-202, 0.3, -142),
+         (-178, 0.6, -110), (-142, 2.2, -88),
+         (-114, 2.2, -64), (-92, 0.6, -38), (-58, 0.3, -22), (-50, 0.3, 12), (-76, 0.3, 28)]
     t = Track("suedsee", "Südsee-Kristallhöhle", P, smooth=0.36)
-    sandbar_start = t.curve.closest((62, -0.35, 0), plan=False)[0]
+    sandbar_start = t.curve.closest((86, -0.6, -12), plan=False)[0]
     t.set_finish_dist(sandbar_start - 140.0)
-    bridge = span_around(t, -93, -82, 14)
-    cave_mid = t.dist_near(-100, 60)
+    # The bridge covers the whole raised stretch: higher road shapes no ground under it.
+    mid = t.dist_near(-128, -76)
+    lo = hi = mid
+    while t.curve.at(t.off(lo - 1))[1] > 0.9:
+        lo -= 1
+    while t.curve.at(t.off(hi + 1))[1] > 0.9:
+        hi += 1
+    bridge = (lo - 4, hi + 4)
+    cave_mid = t.dist_near(-80, 130)
     L = t.curve.length
-    cave = (cave_mid - 55, cave_mid + 55)
+    cave = (cave_mid - 45, cave_mid + 45)
     if cave[0] < 0 or cave[1] > L:
         raise SystemExit("suedsee: cave would wrap past the finish")
     t.settings = {
-        "lagoon": True, "lagoon_islets": [[34, 190, 30], [130, 60, 18], [-150, -120, 20]],
+        "lagoon": True, "lagoon_islets": [[34, 190, 30], [140, 60, 18], [-250, -235, 16]],
         "caves": spans([cave]), "cave_lake_side": -1.0, "bridges": spans([bridge]),
         "river_width": 0.0, "horizon": "none", "grip_factor": 0.95,
         "curb_color_a": [0.95, 0.85, 0.6], "curb_color_b": [0.3, 0.75, 0.8],
@@ -512,15 +568,15 @@ def suedsee():
 
 
 def mond():
-    P = [(0, 4, -60), (60, 6, -80), (120, 9, -60), (150, 14, -10), (120, 18, 60), (60, 20, 90), (0, 16, 110),
-         (-60, 10, 120), (-130, 8, 130), (-170, 8, 180), (-150, 10, 230), (-90, 12, 210), (-50, 10, 160),
-         (-20, 6, 70), (-60, 4, 20), (-120, 3, -20), (-170, 4, -60), (-150, 5, -100), (-60, 4, -100)]
+    P = [(0, 4, -60), (70, 6, -85), (130, 9, -70), (190, 12, -40), (215, 15, 20), (200, 18, 80), (140, 20, 110),
+         (60, 16, 120), (-20, 16, 132), (-90, 15, 150), (-150, 13, 190), (-130, 11, 240), (-70, 8, 230),
+         (-40, 5, 180), (-60, 4, 90), (-110, 5, 40), (-150, 4, -20), (-140, 4, -80), (-70, 4, -95)]
     t = Track("mond", "Mondbasis", P, smooth=0.36)
     t.set_finish_point(0)
     tube = (t.dist_at_point(2) - 10, t.dist_at_point(4) + 10)
     t.settings = {
         "moonbase": True, "tubes": spans([tube]), "gravity_factor": 0.4,
-        "jumps": dists([t.dist_near(-20, 70), t.dist_near(-150, 10 - 40)]), "jump_height": 1.8, "jump_length": 16.0,
+        "jumps": dists(sorted([t.dist_near(-85, 65), t.dist_near(20, 125)])), "jump_height": 1.8, "jump_length": 16.0,
         "horizon": "none", "dust_color": [0.6, 0.6, 0.62, 0.5], "grip_factor": 0.9,
         "curb_color_a": [0.15, 0.85, 1.0], "curb_color_b": [0.9, 0.9, 0.95],
     }
@@ -600,6 +656,9 @@ def teststrecke():
 
 def main(argv):
     tracks = [b() for b in BUILDERS]
+    for t in tracks:
+        if t.base != "regenbogen":
+            widen_bends(t)
     problems = []
     for t in tracks:
         bounds = (COASTLINE, COAST_MARGIN) if t.base == "vulkan" else None

@@ -8,6 +8,7 @@ polyline used to place the distance settings and to check the layout before writ
 import json
 import math
 
+TILE = 250.0  # largest ground collider box
 BAKE_STEP = 0.5  # metres between baked points here (the game bakes finer; offsets agree closely)
 
 
@@ -41,7 +42,18 @@ class Curve:
             d = v_norm(v_sub(nxt, prev))
             lin = v_len(v_sub(p, prev)) * s
             lout = v_len(v_sub(nxt, p)) * s
-            self.handles.append((v_mul(d, -lin), v_mul(d, lout)))
+            hin, hout = v_mul(d, -lin), v_mul(d, lout)
+            # Heights: a monotone slope (zero at a crest, a dip or a flat point, the harmonic mean
+            # between), so the road never overshoots below or above its control points - a dip
+            # of a few centimetres would sink the road under the ground plane.
+            dp = math.hypot(p[0] - prev[0], p[2] - prev[2])
+            dn = math.hypot(nxt[0] - p[0], nxt[2] - p[2])
+            sp = (p[1] - prev[1]) / dp if dp > 1e-9 else 0.0
+            sn = (nxt[1] - p[1]) / dn if dn > 1e-9 else 0.0
+            m = 2.0 / (1.0 / sp + 1.0 / sn) if sp * sn > 0 else 0.0
+            hin = (hin[0], -m * math.hypot(hin[0], hin[2]), hin[2])
+            hout = (hout[0], m * math.hypot(hout[0], hout[2]), hout[2])
+            self.handles.append((hin, hout))
         self._bake()
 
     def segment_point(self, i, t):
@@ -216,11 +228,19 @@ def ground_node(g):
                 "children": [{"type": "StaticBody3D", "name": "Bodenkoerper", "groups": ["offroad"], "friction": 1.0,
                               "children": [{"type": "CollisionShape3D", "name": "Form",
                                             "shape": {"box": [sx, thick, sz]}}]}]}
+    # The collider is tiled: ray tests against one very large box come out a few centimetres
+    # off, enough to find the ground above a road that lies just over it.
+    nx, nz = max(1, int(math.ceil(sx / TILE))), max(1, int(math.ceil(sz / TILE)))
+    tx, tz = sx / nx, sz / nz
+    shapes = []
+    for i in range(nx):
+        for j in range(nz):
+            shapes.append({"type": "CollisionShape3D", "name": "Form%d" % (len(shapes) + 1),
+                           "position": [r2(-sx / 2 + tx * (i + 0.5)), -thick / 2, r2(-sz / 2 + tz * (j + 0.5))],
+                           "shape": {"box": [r2(tx), thick, r2(tz)]}})
     return {"type": "StaticBody3D", "name": "Ground", "groups": ["offroad"], "position": [cx, top, cz],
             "friction": 1.0,
-            "children": [
-                {"type": "CollisionShape3D", "name": "Form", "position": [0, -thick / 2, 0],
-                 "shape": {"box": [sx, thick, sz]}},
+            "children": shapes + [
                 {"type": "MeshInstance3D", "name": "Boden", "mesh": {"plane": [sx, sz], "subdivide": [16, 16]},
                  "material": g["material"], "cast_shadow": False}]}
 

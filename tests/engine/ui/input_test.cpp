@@ -218,6 +218,15 @@ TEST_F(Routing, InteractiveControlsAreAnnounced) {
     auto* s = add<HSlider>();
     Control::interactive_entered().disconnect(id);
     EXPECT_EQ(seen, (std::vector<Control*>{b, s}));
+    Signal<>* pressed = nullptr;
+    Signal<>* focus = nullptr;
+    EXPECT_TRUE(Control::describe_interactive(b, pressed, focus));
+    EXPECT_EQ(pressed, &b->pressed);
+    EXPECT_EQ(focus, &b->focus_entered);
+    EXPECT_TRUE(Control::describe_interactive(s, pressed, focus));
+    EXPECT_EQ(pressed, nullptr);
+    EXPECT_EQ(focus, &s->focus_entered);
+    EXPECT_FALSE(Control::describe_interactive(tree.get_root(), pressed, focus));
 }
 
 TEST_F(Routing, TooltipShowsAfterHovering) {

@@ -1,4 +1,5 @@
 #include "engine/ui/box_container.h"
+#include "engine/ui/button.h"
 #include "engine/ui/center_container.h"
 #include "engine/ui/color_rect.h"
 #include "engine/ui/grid_container.h"
@@ -187,6 +188,54 @@ TEST_F(Layout, ScrollContainerClampsAndFollowsWheelAndDrag) {
     push(InputEvent::make_mouse_motion(Vec2(150, 130), Vec2(0, -50)));
     push(InputEvent::make_mouse_button(MOUSE_BUTTON_LEFT, false, Vec2(150, 130)));
     EXPECT_DOUBLE_EQ(scroll->get_v_scroll(), std::min(200.0, before + 50));
+}
+
+TEST_F(Layout, ScrollContainerFollowsTheFocus) {
+    auto* scroll = add<ScrollContainer>();
+    scroll->set_size(Vec2(200, 100));
+    auto* list = scroll->create_child<VBoxContainer>();
+    list->add_theme_constant_override("separation", 0);
+    std::vector<Button*> items;
+    for (int i = 0; i < 6; ++i) {
+        auto* b = list->create_child<Button>("B" + std::to_string(i));
+        b->set_custom_minimum_size(Vec2(50, 50));
+        items.push_back(b);
+    }
+    layout();
+    items[0]->grab_focus();
+    key(KEY_DOWN);
+    key(KEY_DOWN);  // the third item, 100..150: scrolled by 50 to show it whole
+    layout();
+    EXPECT_TRUE(items[2]->has_focus());
+    EXPECT_DOUBLE_EQ(scroll->get_v_scroll(), 50);
+    items[5]->grab_focus();
+    layout();
+    EXPECT_DOUBLE_EQ(scroll->get_v_scroll(), 200);
+    items[1]->grab_focus();
+    layout();
+    EXPECT_DOUBLE_EQ(scroll->get_v_scroll(), 50);
+}
+
+TEST_F(Layout, DraggingAListOfButtonsScrollsInsteadOfPressing) {
+    auto* scroll = add<ScrollContainer>();
+    scroll->set_size(Vec2(200, 100));
+    auto* list = scroll->create_child<VBoxContainer>();
+    list->add_theme_constant_override("separation", 0);
+    int pressed = 0;
+    for (int i = 0; i < 6; ++i) {
+        auto* b = list->create_child<Button>("B" + std::to_string(i));
+        b->set_custom_minimum_size(Vec2(50, 50));
+        b->pressed.connect([&] { ++pressed; });
+    }
+    push(InputEvent::make_mouse_button(MOUSE_BUTTON_LEFT, true, Vec2(50, 80)));
+    push(InputEvent::make_mouse_motion(Vec2(50, 77), Vec2(0, -3)));  // within the threshold: still a press
+    push(InputEvent::make_mouse_motion(Vec2(50, 40), Vec2(0, -37)));
+    push(InputEvent::make_mouse_button(MOUSE_BUTTON_LEFT, false, Vec2(50, 40)));
+    EXPECT_EQ(pressed, 0);
+    EXPECT_DOUBLE_EQ(scroll->get_v_scroll(), 40);
+    // A plain tap still presses.
+    click(Vec2(50, 30));
+    EXPECT_EQ(pressed, 1);
 }
 
 TEST_F(Layout, PivotAndScaleMoveTheGlobalRect) {

@@ -236,7 +236,11 @@ TEST_F(GlViewports, ScreenshotOfTheFinishedFrame) {
 TEST_F(GlViewports, WindowContentScaleAndFrameRateCapReachTheLoop) {
     MainLoop loop;
     environment(loop.tree().get_root(), Color(0, 0, 0));
+    // A cap of the loop's own stays while the window sets none.
+    loop.set_max_fps(60);
     renderer->attach(loop, window.get());
+    loop.step(1.0 / 60.0);
+    EXPECT_EQ(loop.get_max_fps(), 60);
     window->set_content_scale(2.0);
     window->set_max_fps(30);
     EXPECT_EQ(window->get_canvas_size(), glm::ivec2(W / 2, H / 2));

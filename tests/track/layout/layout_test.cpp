@@ -4,6 +4,9 @@
 // corridor. Problems are listed by track and by metres after the finish line.
 #include "tests/track/layout/landmarks.h"
 
+#include "engine/physics/collision_shape_3d.h"
+#include "engine/physics/shape_3d.h"
+#include "engine/physics/static_body_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/scene/curve_3d.h"
 #include "engine/scene/path_3d.h"
@@ -44,13 +47,6 @@ std::string read_text(const std::string& path) {
 
 std::string scene_file(const std::string& rel) { return std::string(QUIMO_SOURCE_DIR) + "/" + rel; }
 
-// The rainbow course node is a world builder's node type; until that layer registers it, a stand-in
-// keeps the geometry checkable.
-void ensure_stand_in(const std::string& error) {
-    if (error.find("'RainbowCourse'") != std::string::npos)
-        TrackSceneLoader::register_type("RainbowCourse", [] { return std::make_unique<Node3D>("RainbowCourse"); });
-}
-
 struct Loaded {
     std::unique_ptr<Node> root;
     RaceTrack* track = nullptr;
@@ -62,10 +58,6 @@ Loaded load_track(const std::string& base) {
     std::string rel = "scenes/tracks/" + base + ".json";
     std::string text = read_text(scene_file(rel));
     out.root = TrackSceneLoader::parse(text, rel, &out.error);
-    if (!out.root) {
-        ensure_stand_in(out.error);
-        out.root = TrackSceneLoader::parse(text, rel, &out.error);
-    }
     if (out.root) {
         out.track = dynamic_cast<RaceTrack*>(out.root.get());
         if (out.track) out.track->bind_nodes();
@@ -167,6 +159,34 @@ std::string fmt(const char* f, double a, double b = 0, double c = 0) {
     return buf;
 }
 
+// The road must lie above every off-road ground box it passes over: where it dips under the
+// ground's top, cars drive on the off-road ground instead.
+void check_above_ground(const RaceTrack& t, const Line& l, Report& r) {
+    std::vector<Node*> todo{const_cast<RaceTrack*>(&t)};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        for (Node* c : n->get_children()) todo.push_back(c);
+        auto* body = dynamic_cast<StaticBody3D*>(n);
+        if (!body || !body->is_in_group("offroad")) continue;
+        for (Node* c : body->get_children()) {
+            auto* cs = dynamic_cast<CollisionShape3D*>(c);
+            if (!cs || !cs->get_shape() || cs->get_shape()->get_kind() != Shape3D::Kind::BOX) continue;
+            Vec3 half = cs->get_shape()->get_size() * 0.5;
+            Vec3 centre = cs->get_global_transform().origin;
+            double top = centre.y + half.y;
+            for (size_t i = 0; i < l.p.size(); ++i) {
+                const Vec3& p = l.p[i];
+                if (std::abs(p.x - centre.x) > half.x || std::abs(p.z - centre.z) > half.z) continue;
+                if (p.y < top + 0.02) {
+                    r.add(l.dist(i), fmt("the road (%.2f m) does not clear the off-road ground's top (%.2f m)", p.y, top));
+                    break;
+                }
+            }
+        }
+    }
+}
+
 void check_shape(const Line& l, Report& r) {
     const size_t n = l.p.size();
     const size_t k = 4;  // metres either side for bend and slope
@@ -239,7 +259,6 @@ void check_landmarks(const Line& l, const TrackLandmarks& marks, Report& r) {
     }
 }
 
-std::vector<Vec2> spans_of(const RaceTrack& t, const std::vector<Vec2>& s) { (void)t; return s; }
 
 // Rules of single worlds that are not a list of points.
 void check_world(const std::string& base, const RaceTrack& t, const Line& l, Report& r) {
@@ -374,6 +393,20 @@ void check_world(const std::string& base, const RaceTrack& t, const Line& l, Rep
                 }
             }
     }
+    if (base == "bergpass" && !t.tunnels.empty()) {
+        // The hut on its terrace stands 25.5 m right of the road 37 m before the tunnel.
+        const double porch = t.tunnels[0].x - 37;
+        Transform3D f = t.transform_at(t.finish_offset() + porch);
+        Vec3 hut = f.origin + f.basis[0] * 25.5;
+        for (size_t i = 0; i < l.p.size(); ++i) {
+            double e = l.dist(i);
+            if (std::abs(e - porch) < 60) continue;
+            if (plan(l.p[i], hut) < 30) {
+                r.add(e, "runs over the alpine hut's terrace");
+                break;
+            }
+        }
+    }
     if (base == "dschungel" && !t.bridges.empty()) {
         // The waterfall, its pool and grove stand 13 to 60 m right of the first bridge's middle.
         double mid = (t.bridges[0].x + t.bridges[0].y) / 2;
@@ -415,6 +448,7 @@ TEST_P(TrackLayout, LoadsAndKeepsItsLayout) {
     for (const TrackLandmarks& m : track_landmarks())
         if (base == m.base) check_landmarks(l, m, r);
     check_world(base, *s.track, l, r);
+    check_above_ground(*s.track, l, r);
     for (const std::string& line : r.lines()) ADD_FAILURE() << line;
     std::printf("%-11s %5.0f m\n", base.c_str(), l.length);
 }

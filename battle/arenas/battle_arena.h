@@ -1,0 +1,24 @@
+#pragma once
+// Root of every battle arena, and unchanged the round colosseum. The arena stands centred on the
+// world origin. These are the questions the arena autopilot asks while it drives; the subclasses
+// answer them for their own ground.
+#include "engine/core/math.h"
+#include "engine/scene/node_3d.h"
+
+#include <string>
+
+class BattleArena : public Node3D {
+public:
+    explicit BattleArena(std::string name = "BattleArena");
+
+    // The arena's extent around the origin.
+    double radius = 75.0;
+
+    // The next point to drive towards on the way from `from` to `to`; the colosseum has nothing to
+    // drive round, so it is `to`.
+    virtual Vec3 route(const Vec3& from, const Vec3& to) const;
+    // A direction back towards the centre when a car near the edge heads outwards, else zero.
+    virtual Vec3 edge_turn(const Vec3& position, const Vec3& forward) const;
+    // Whether a car at this point would fall out; never in the colosseum.
+    virtual bool is_hazard(const Vec3& point) const;
+};

@@ -1,0 +1,89 @@
+// The wheat rows: row and column counts, ragged ends, seeds, edge plants and the shared meshes.
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/multi_mesh_instance_3d.h"
+#include "track/props.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Field {
+    Node3D holder;
+    MeshInstance3D* soil = nullptr;
+    MultiMesh* plain = nullptr;
+    MultiMesh* detailed = nullptr;
+    Field(const Vec2& size, int64_t seed) {
+        Props::Wheat::field(&holder, size, seed);
+        soil = dynamic_cast<MeshInstance3D*>(holder.get_child(0));
+        plain = dynamic_cast<MultiMeshInstance3D*>(holder.get_child(1))->get_multimesh().get();
+        detailed = dynamic_cast<MultiMeshInstance3D*>(holder.get_child(2))->get_multimesh().get();
+    }
+    std::vector<Vec3> plants(MultiMesh* mm) const {
+        std::vector<Vec3> out;
+        for (int i = 0; i < mm->get_instance_count(); ++i) out.push_back(mm->get_instance_transform(i).origin);
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(WheatField, ThreeNodesWithoutShadows) {
+    Field f(Vec2(38, 32), 41);
+    ASSERT_EQ(f.holder.get_child_count(), 3);
+    EXPECT_EQ(f.holder.get_child(0)->get_name(), "Goldene Feldreihen");
+    EXPECT_EQ(f.holder.get_child(1)->get_name(), "Weizenreihen");
+    EXPECT_EQ(f.holder.get_child(2)->get_name(), "Ähren und Grannen");
+    for (Node* c : f.holder.get_children()) EXPECT_FALSE(dynamic_cast<GeometryInstance3D*>(c)->is_casting_shadow());
+}
+
+TEST(WheatField, RowsColumnsAndRaggedEnds) {
+    Field f(Vec2(38, 32), 41);
+    // Two strips (four triangles) per row: 41 rows.
+    EXPECT_EQ(f.soil->get_mesh()->get_triangle_count(), 41u * 4u);
+    Aabb box = f.soil->get_mesh()->get_aabb();
+    EXPECT_NEAR(box.position.x, -19.0, 1e-4);
+    EXPECT_NEAR(box.end().x, 19.0, 1e-4);
+    EXPECT_GE(box.position.z, -16.0 - 0.72 - 1e-4);
+    EXPECT_LE(box.end().z, 16.0 + 0.67 + 1e-4);
+    // 41 x 40 places, about 6.5 % empty, about half of the edge plants doubled.
+    int places = 41 * 40;
+    int edge_places = places - (41 - 6) * (40 - 6);
+    int plain = f.plain->get_instance_count();
+    EXPECT_NEAR(double(plain) / ((41 - 6) * (40 - 6)), 1.0 - 0.065, 0.03);
+    int detailed = f.detailed->get_instance_count();
+    double edge_used = edge_places * (1.0 - 0.065);
+    EXPECT_NEAR(detailed / edge_used, 1.52, 0.06);
+}
+
+TEST(WheatField, SeedChangesPlantsButNotSoil) {
+    Field a(Vec2(20, 12), 7), b(Vec2(20, 12), 7), c(Vec2(20, 12), 8);
+    EXPECT_EQ(a.plants(a.plain), b.plants(b.plain));
+    EXPECT_EQ(a.plants(a.detailed), b.plants(b.detailed));
+    EXPECT_NE(a.plants(a.plain), c.plants(c.plain));
+    const auto& sa = a.soil->get_mesh()->surface_get_arrays(0).positions;
+    const auto& sc = c.soil->get_mesh()->surface_get_arrays(0).positions;
+    EXPECT_EQ(sa, sc);
+}
+
+TEST(WheatField, SmallFieldsHoldDetailedPlantsOnly) {
+    Field f(Vec2(5, 30), 3);  // 6 rows
+    EXPECT_EQ(f.plain->get_instance_count(), 0);
+    EXPECT_GT(f.detailed->get_instance_count(), 0);
+}
+
+TEST(WheatField, PlantMeshesAreSharedAndStandOnTheRidges) {
+    Field a(Vec2(38, 32), 41), b(Vec2(3, 4), 99);
+    EXPECT_EQ(a.plain->get_mesh(), Props::Wheat::plant_mesh(0));
+    EXPECT_EQ(b.detailed->get_mesh(), a.detailed->get_mesh());
+    EXPECT_NEAR(Props::Wheat::plant_mesh(0)->get_aabb().end().y, 1.08, 1e-4);
+    double gap = 38.0 / 41;
+    for (const Vec3& p : a.plants(a.plain)) {
+        double r = std::floor((p.x + 19.0) / gap);
+        double in_row = (p.x + 19.0 - r * gap) / gap;
+        EXPECT_GE(in_row, 0.43 - 1e-6);
+        EXPECT_LE(in_row, 0.9 + 1e-6);
+        EXPECT_DOUBLE_EQ(p.y, 0.025);
+    }
+}

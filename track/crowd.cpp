@@ -1,0 +1,325 @@
+#include "track/crowd.h"
+
+#include "core/sfx.h"
+#include "engine/core/rng.h"
+#include "engine/render/animation_player.h"
+#include "engine/render/bone_attachment_3d.h"
+#include "engine/render/cpu_particles_3d.h"
+#include "engine/render/gltf_scene_loader.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/skeleton_3d.h"
+#include "engine/render/visible_on_screen_enabler_3d.h"
+#include "engine/scene/scene_tree.h"
+#include "toolkit/asset_images.h"
+#include "toolkit/asset_paths/asset_entry.h"
+#include "toolkit/kit.h"
+#include "vehicle/arcade_car.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+bool file_exists(const std::string& path) { return AssetImages::exists(path) || GltfSceneLoader::exists(path); }
+
+// A seed that follows a position to the centimetre.
+uint64_t position_seed(const Vec3& p) {
+    auto q = [](double v) { return uint64_t(int64_t(std::llround(v * 100.0))); };
+    return q(p.x) * 73856093ULL ^ q(p.y) * 19349663ULL ^ q(p.z) * 83492791ULL;
+}
+
+template <class T>
+T* first_below(Node* node) {
+    for (Node* c : node->get_children()) {
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+        if (T* t = first_below<T>(c)) return t;
+    }
+    return nullptr;
+}
+
+struct WorldTri {
+    Vec3 a, b, c;
+};
+
+void collect(Node* node, std::vector<WorldTri>& out) {
+    if (auto* mi = dynamic_cast<MeshInstance3D*>(node); mi && mi->get_mesh()) {
+        const Transform3D& xf = mi->get_global_transform();
+        const Mesh& mesh = *mi->get_mesh();
+        for (int s = 0; s < mesh.get_surface_count(); ++s) {
+            if (mesh.surface_get_primitive(s) != PrimitiveType::TRIANGLES) continue;
+            const SurfaceArrays& a = mesh.surface_get_arrays(s);
+            size_t n = a.index_count();
+            for (size_t t = 0; t + 2 < n; t += 3) {
+                Vec3 p[3];
+                for (int k = 0; k < 3; ++k) {
+                    uint32_t i = a.indices.empty() ? uint32_t(t + k) : a.indices[t + k];
+                    p[k] = xf.xform(Vec3(a.positions[i]));
+                }
+                out.push_back({p[0], p[1], p[2]});
+            }
+        }
+    }
+    for (Node* c : node->get_children()) collect(c, out);
+}
+
+// Where a vertical line through (x, z) meets the triangle, if it does.
+bool vertical_hit(const WorldTri& t, double x, double z, double& y, double& up) {
+    double d = (t.b.z - t.c.z) * (t.a.x - t.c.x) + (t.c.x - t.b.x) * (t.a.z - t.c.z);
+    if (std::abs(d) < 1e-12) return false;  // seen edge-on from above
+    double l1 = ((t.b.z - t.c.z) * (x - t.c.x) + (t.c.x - t.b.x) * (z - t.c.z)) / d;
+    double l2 = ((t.c.z - t.a.z) * (x - t.c.x) + (t.a.x - t.c.x) * (z - t.c.z)) / d;
+    double l3 = 1.0 - l1 - l2;
+    const double e = -1e-9;
+    if (l1 < e || l2 < e || l3 < e) return false;
+    y = l1 * t.a.y + l2 * t.b.y + l3 * t.c.y;
+    Vec3 n = glm::cross(t.b - t.a, t.c - t.a);
+    double len = glm::length(n);
+    up = len > 0 ? std::abs(n.y) / len : 0.0;
+    return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& Crowd::NAMES() {
+    static const std::vector<std::string> n = {"female-a", "female-b", "female-c", "female-d", "female-e", "female-f",
+                                               "male-a",   "male-b",   "male-c",   "male-d",   "male-e",   "male-f"};
+    return n;
+}
+
+bool Crowd::available() { return file_exists(asset_path(MODELS, NAMES()[0])); }
+
+std::unique_ptr<Crowd> Crowd::on_stand(Node3D* stand, int count, bool covered) {
+    auto c = std::make_unique<Crowd>("Crowd");
+    c->_stand = stand;
+    c->_count = count;
+    c->_covered = covered;
+    return c;
+}
+
+std::unique_ptr<Crowd> Crowd::at_spots(const std::vector<Transform3D>& spots) {
+    auto c = std::make_unique<Crowd>("Crowd");
+    c->_spots = spots;
+    return c;
+}
+
+std::unique_ptr<Crowd> Crowd::marshal(const Transform3D& spot) {
+    auto c = std::make_unique<Crowd>("Marshal");
+    c->_spots = {spot};
+    c->_flag = true;
+    return c;
+}
+
+std::unique_ptr<Node> Crowd::_copy_self() const {
+    auto c = std::make_unique<Crowd>();
+    Node3D::_copy_into(*c);
+    c->_stand = _stand;
+    c->_count = _count;
+    c->_covered = _covered;
+    c->_spots = _spots;
+    c->_flag = _flag;
+    return c;
+}
+
+bool Crowd::standing_point(std::vector<Hit> hits, bool covered, double roof, double& out_y) {
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.y > b.y; });
+    bool has_above = false;
+    double above = 0.0;
+    for (size_t i = 0; i < hits.size(); ++i) {
+        const Hit& h = hits[i];
+        if (covered && (i == 0 || h.y > roof)) {
+            has_above = true;
+            above = h.y;
+            continue;
+        }
+        if (h.up >= 0.7 && (!has_above || above - h.y > 1.9)) {
+            out_y = h.y;
+            return true;
+        }
+        has_above = true;
+        above = h.y;
+    }
+    return false;
+}
+
+std::vector<Transform3D> Crowd::stand_spots(Node3D* stand, int count, bool covered) {
+    std::vector<Transform3D> out;
+    if (!stand || count <= 0) return out;
+    std::vector<WorldTri> tris;
+    collect(stand, tris);
+    if (tris.empty()) return out;
+
+    const Transform3D& sx = stand->get_global_transform();
+    Transform3D inv = sx.affine_inverse();
+    Vec3 lo(1e300), hi(-1e300);
+    double top = -1e300, bottom = 1e300;
+    for (const WorldTri& t : tris) {
+        for (const Vec3& p : {t.a, t.b, t.c}) {
+            Vec3 l = inv.xform(p);
+            lo = glm::min(lo, l);
+            hi = glm::max(hi, l);
+            top = std::max(top, p.y);
+            bottom = std::min(bottom, p.y);
+        }
+    }
+    double unit = 1.0 / std::max(glm::length(sx.basis[0]), 0.001);
+    double roof = top - 0.15 * (top - bottom);
+
+    std::vector<Vec3> kept;
+    for (double x = lo.x + 0.8 * unit; x < hi.x - 0.6 * unit; x += 1.3 * unit) {
+        for (double z = lo.z + 0.6 * unit; z < hi.z - 0.6 * unit; z += 1.5 * unit) {
+            Vec3 from = sx.xform(Vec3(x, hi.y + unit, z));
+            std::vector<Hit> hits;
+            for (const WorldTri& t : tris) {
+                double y, up;
+                if (vertical_hit(t, from.x, from.z, y, up) && y <= from.y) hits.push_back({y, up});
+            }
+            double y;
+            if (!standing_point(hits, covered, roof, y)) continue;
+            if (covered && y > roof - 1.9) continue;
+            if (!covered && y > top - 0.04 * (top - bottom)) continue;
+            kept.push_back(Vec3(from.x, y, from.z));
+        }
+    }
+    if (kept.empty()) return out;
+
+    Vec3 front = sx.basis[2];
+    front.y = 0.0;
+    front = length_squared(front) < 1e-12 ? Vec3(0, 0, 1) : normalized(front);
+    // Other places on every run; the same headings for the same stand.
+    Rng& shuffle = Rng::chance();
+    for (size_t i = kept.size(); i > 1; --i) std::swap(kept[i - 1], kept[size_t(shuffle.randi_range(0, int64_t(i) - 1))]);
+    Rng turns(position_seed(sx.origin));
+    size_t n = std::min(kept.size(), size_t(count));
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 dir = rotated(front, Vec3(0, 1, 0), turns.randf_range(-0.3, 0.3));
+        out.push_back(Transform3D(basis_looking_at(dir), kept[i]));
+    }
+    return out;
+}
+
+void Crowd::_ready() {
+    if (_made) return;
+    _made = true;
+    _populate();
+    if (_people.empty()) set_process(false);
+}
+
+void Crowd::_populate() {
+    if (!available()) return;
+    if (_stand) _spots = stand_spots(_stand.get(), _count, _covered);
+    if (_spots.empty()) return;
+
+    Rng rng(position_seed(_spots[0].origin));
+    Vec3 lo(1e300), hi(-1e300);
+    for (const Transform3D& spot : _spots) {
+        const std::string& name = NAMES()[size_t(rng.randi_range(0, int64_t(NAMES().size()) - 1))];
+        double factor = rng.randf_range(0.9, 1.1);
+        lo = glm::min(lo, spot.origin);
+        hi = glm::max(hi, spot.origin);
+        std::string path = asset_path(MODELS, name);
+        // A missing figure leaves its place empty; the draws of the others stay the same.
+        if (!file_exists(path)) continue;
+        auto holder = Kit::spawn_height(path, HEIGHT * factor);
+        Vec3 scale = holder->get_scale();
+        Node3D* person = add_child(std::move(holder));
+        person->set_global_transform(
+            Transform3D(basis_orthonormalized(spot.basis) * FACE_FRONT * basis_from_scale(scale), spot.origin));
+        if (_flag) _give_flag(person);
+        AnimationPlayer* player = first_below<AnimationPlayer>(person);
+        if (!player) continue;
+        for (const char* clip : {"idle", "emote-yes", "jump"})
+            if (player->has_animation(clip)) player->set_animation_loop(clip, true);
+        if (player->has_animation("idle")) {
+            player->play("idle");
+            player->seek(rng.randf() * player->get_animation_length("idle"), true);
+            player->set_speed_scale(rng.randf_range(0.85, 1.2));
+        }
+        _people.push_back(player);
+    }
+    _centre = (lo + hi) * 0.5;
+
+    auto enabler = std::make_unique<VisibleOnScreenEnabler3D>("Sichtbarkeit");
+    enabler->set_as_top_level(true);
+    Vec3 from = lo - Vec3(1.0, 1.0, 1.0);
+    Vec3 to = hi + Vec3(1.0, 1.0 + HEIGHT, 1.0);
+    enabler->set_aabb(Aabb(from, to - from));
+    add_child(std::move(enabler));
+}
+
+void Crowd::_give_flag(Node3D* person) {
+    Skeleton3D* skeleton = first_below<Skeleton3D>(person);
+    char buf[256];
+    std::snprintf(buf, sizeof buf, Kit::RACING_KIT, "flagCheckers");
+    if (!skeleton || skeleton->find_bone("arm-right") < 0 || !file_exists(buf)) return;
+    auto* hand = skeleton->create_child<BoneAttachment3D>("Flaggenhand");
+    hand->set_bone_name("arm-right");
+    skeleton->force_update();
+    hand->pull_pose();
+    double world_scale = std::max(glm::length(hand->get_global_transform().basis[0]), 1e-6);
+    auto flag = Kit::spawn("flagCheckers", 1.0);
+    flag->set_scale(Vec3(1.3 / world_scale));
+    flag->set_position(Vec3(0, -0.2 / world_scale, 0));
+    hand->add_child(std::move(flag));
+}
+
+bool Crowd::_car_near() const {
+    SceneTree* tree = get_tree();
+    if (!tree) return false;
+    for (Node* n : tree->get_nodes_in_group("cars")) {
+        auto* car = dynamic_cast<ArcadeCar*>(n);
+        if (!car || !car->ball || !car->is_visible() || car->frozen) continue;
+        if (std::abs(car->forward_speed) <= 4.0) continue;
+        if (length_squared(car->ball->get_global_position() - _centre) < CHEER_RADIUS * CHEER_RADIUS) return true;
+    }
+    return false;
+}
+
+void Crowd::_cheer() {
+    Rng& r = Rng::chance();
+    for (auto& ref : _people) {
+        AnimationPlayer* p = ref.get();
+        if (!p) continue;
+        const char* clip = r.randf() < 0.4 ? "jump" : "emote-yes";
+        if (!p->has_animation(clip)) continue;
+        p->play(clip, 0.2);
+        p->seek(r.randf() * std::min(0.4, p->get_animation_length(clip)));
+    }
+}
+
+void Crowd::_idle() {
+    Rng& r = Rng::chance();
+    for (auto& ref : _people) {
+        AnimationPlayer* p = ref.get();
+        if (!p || !p->has_animation("idle")) continue;
+        p->play("idle", 0.4);
+        p->seek(r.randf() * std::min(0.4, p->get_animation_length("idle")));
+    }
+}
+
+void Crowd::_process(double delta) {
+    if (_people.empty()) return;
+    _sound_wait = std::max(0.0, _sound_wait - delta);
+    _check_timer -= delta;
+    if (_check_timer <= 0.0) {
+        _check_timer = CHECK_INTERVAL;
+        if (_car_near()) {
+            if (_cheer_time <= 0.0) {
+                _cheer();
+                if (!_flag && _people.size() >= 4 && _sound_wait <= 0.0) {
+                    if (Sfx* sfx = Sfx::instance()) sfx->play_at("crowd_cheer", _centre + Vec3(0, 1, 0), -6.0, 64.0);
+                    ++_sounds;
+                    _sound_wait = CHEER_SOUND_GAP;
+                }
+            }
+            _cheer_time = CHEER_TIME;
+        }
+    }
+    if (_cheer_time > 0.0) {
+        _cheer_time -= delta;
+        if (_cheer_time <= 0.0) {
+            _cheer_time = 0.0;
+            _idle();
+        }
+    }
+}

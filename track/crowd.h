@@ -1,0 +1,76 @@
+#pragma once
+// Animated spectators: on a grandstand model (the places are found on the stand's own triangles),
+// at given spots, or one flag marshal beside the finish line. They idle with small differences
+// and cheer, with a crowd sound, while a fast car passes within 35 m. The people are made when the
+// crowd enters the tree; without the character models nobody is made.
+#include "engine/core/math.h"
+#include "engine/scene/node_3d.h"
+#include "engine/scene/node_ref.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AnimationPlayer;
+
+class Crowd : public Node3D {
+public:
+    static constexpr const char* MODELS = "assets/mini-characters/models/character-%s.glb";
+    static const std::vector<std::string>& NAMES();
+    static constexpr double HEIGHT = 1.5;
+    static constexpr double CHEER_RADIUS = 35.0;
+    static constexpr double CHEER_TIME = 2.5;
+    static constexpr double CHEER_SOUND_GAP = 6.0;
+    static constexpr double CHECK_INTERVAL = 0.3;
+    static inline const Basis FACE_FRONT = basis_from_axis_angle(Vec3(0, 1, 0), PI);
+
+    explicit Crowd(std::string name = "Crowd") : Node3D(std::move(name)) {}
+
+    static std::unique_ptr<Crowd> on_stand(Node3D* stand, int count = 30, bool covered = false);
+    static std::unique_ptr<Crowd> at_spots(const std::vector<Transform3D>& spots);
+    static std::unique_ptr<Crowd> marshal(const Transform3D& spot);
+    static bool available();
+
+    // The places on a stand (world transforms looking along its front); the choice among them
+    // changes from run to run, their headings do not.
+    static std::vector<Transform3D> stand_spots(Node3D* stand, int count, bool covered);
+    // The standing point under a world point's downward ray, if any.
+    struct Hit {
+        double y;
+        double up;  // |vertical part of the triangle's unit normal|
+    };
+    static bool standing_point(std::vector<Hit> hits, bool covered, double roof, double& out_y);
+
+    // What tests and callers look at.
+    const std::vector<Transform3D>& spots() const { return _spots; }
+    int animated_count() const { return int(_people.size()); }
+    bool is_cheering() const { return _cheer_time > 0.0; }
+    const Vec3& centre() const { return _centre; }
+    int sounds_played() const { return _sounds; }
+    bool is_marshal() const { return _flag; }
+
+protected:
+    void _ready() override;
+    void _process(double delta) override;
+    std::unique_ptr<Node> _copy_self() const override;
+
+private:
+    void _populate();
+    bool _car_near() const;
+    void _cheer();
+    void _idle();
+    void _give_flag(Node3D* person);
+
+    NodeRef<Node3D> _stand;
+    int _count = 30;
+    bool _covered = false;
+    std::vector<Transform3D> _spots;
+    std::vector<NodeRef<AnimationPlayer>> _people;
+    double _cheer_time = 0.0;
+    double _sound_wait = 0.0;
+    double _check_timer = 0.0;
+    Vec3 _centre{0.0};
+    bool _flag = false;
+    bool _made = false;
+    int _sounds = 0;
+};

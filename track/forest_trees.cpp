@@ -1,0 +1,317 @@
+#include "track/forest_trees.h"
+
+#include "engine/core/stable_hash.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/standard_material.h"
+#include "engine/render/surface_builder.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const Vec3 UP(0, 1, 0);
+
+struct Corner {
+    Vec3 p, n;
+};
+
+// Triangles collected in the four shade groups: 0 bark, 1..3 foliage of three brightnesses.
+class Shape {
+public:
+    std::vector<Corner> groups[4];
+
+    // Oriented so that the drawn side faces along the corners' normals.
+    void tri(int group, Corner a, Corner b, Corner c) {
+        Vec3 face = glm::cross(b.p - a.p, c.p - a.p);
+        if (glm::dot(face, a.n + b.n + c.n) < 0.0) std::swap(b, c);
+        // Stored clockwise from the front, as the renderer draws it.
+        auto& g = groups[group];
+        g.push_back(a);
+        g.push_back(c);
+        g.push_back(b);
+    }
+    void quad(int group, const Corner& a, const Corner& b, const Corner& c, const Corner& d) {
+        tri(group, a, b, c);
+        tri(group, a, c, d);
+    }
+
+    void branch(const Vec3& a, const Vec3& b, double r0, double r1, const Vec3& bend = Vec3(0.0), int steps = 6,
+                int sides = 12) {
+        Vec3 axis = normalized(b - a);
+        Vec3 reference = std::abs(axis.z) >= 0.9 ? Vec3(1, 0, 0) : Vec3(0, 0, -1);
+        Vec3 right = normalized(glm::cross(axis, reference));
+        Vec3 front = normalized(glm::cross(right, axis));
+        double len = std::max(length(b - a), 1e-9);
+        auto corner = [&](int i, int j) {
+            double t = double(i) / steps, phi = TAU * j / sides;
+            Vec3 radial = right * std::cos(phi) + front * std::sin(phi);
+            Vec3 centre = a + (b - a) * t + bend * std::sin(PI * t);
+            return Corner{centre + radial * (r0 + (r1 - r0) * t), normalized(radial + axis * ((r0 - r1) / len))};
+        };
+        for (int i = 0; i < steps; ++i)
+            for (int j = 0; j < sides; ++j)
+                quad(0, corner(i, j), corner(i, j + 1), corner(i + 1, j + 1), corner(i + 1, j));
+    }
+
+    void crown(const Vec3& centre, const Vec3& radii, int group, double phase, int columns = 14, int rows = 8) {
+        auto corner = [&](int i, int j) {
+            double la = PI * i / rows, lo = TAU * j / columns;
+            Vec3 n(std::sin(la) * std::cos(lo), std::cos(la), std::sin(la) * std::sin(lo));
+            double lump = 1.0 + (0.055 * std::sin(5 * lo + phase) + 0.035 * std::sin(3 * lo - 4 * la + phase)) * std::sin(la);
+            return Corner{centre + n * radii * lump, normalized(n / radii)};
+        };
+        for (int i = 0; i < rows; ++i) {
+            for (int j = 0; j < columns; ++j) {
+                Corner a = corner(i, j), b = corner(i, j + 1), c = corner(i + 1, j + 1), d = corner(i + 1, j);
+                if (i == 0)
+                    tri(group, a, c, d);
+                else if (i == rows - 1)
+                    tri(group, a, b, d);
+                else
+                    quad(group, a, b, c, d);
+            }
+        }
+    }
+
+    void leaf(const Vec3& a, const Vec3& b, double width, int group, const Vec3& bend) {
+        Vec3 axis = normalized(b - a);
+        Vec3 side = glm::cross(axis, UP);
+        side = length_squared(side) < 0.1 ? Vec3(1, 0, 0) : normalized(side);
+        Vec3 normal = normalized(glm::cross(side, axis));
+        auto corner = [&](int i, int k) {
+            double t = i / 3.0, u = k - 1.0, bulge = std::sin(PI * t);
+            Vec3 p = a + (b - a) * t + bend * bulge + side * u * width * bulge - normal * std::abs(u) * width * 0.12 * bulge;
+            return Corner{p, normalized(normal + side * u * 0.2)};
+        };
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                Corner c[4] = {corner(i, k), corner(i, k + 1), corner(i + 1, k + 1), corner(i + 1, k)};
+                quad(group, c[0], c[1], c[2], c[3]);
+                for (Corner& x : c) x.n = -x.n;
+                quad(group, c[0], c[1], c[2], c[3]);
+            }
+        }
+    }
+
+    void needle_tier(const Vec3& centre, double radius, double height, int group, double phase) {
+        static const Vec2 profile[8] = {{0, 0},     {0.07, 0.73}, {0.16, 1.0}, {0.29, 0.91},
+                                        {0.47, 0.7}, {0.69, 0.39}, {0.88, 0.13}, {1.0, 0}};
+        const int around = 24;
+        auto corner = [&](int k, int j) {
+            double phi = TAU * j / around;
+            const Vec2& pr = profile[k];
+            const Vec2& before = profile[std::max(k - 1, 0)];
+            const Vec2& after = profile[std::min(k + 1, 7)];
+            double slope = (after.y - before.y) / std::max(after.x - before.x, 0.001);
+            double wobble = 1 + 0.06 * std::sin(5 * phi + phase) + 0.035 * std::sin(9 * phi - phase);
+            Vec3 p = centre + Vec3(std::cos(phi) * radius * pr.y * wobble, pr.x * height,
+                                   std::sin(phi) * radius * pr.y * wobble);
+            return Corner{p, normalized(Vec3(std::cos(phi) / radius, -slope / height, std::sin(phi) / radius))};
+        };
+        for (int k = 0; k < 7; ++k)
+            for (int j = 0; j < around; ++j) quad(group, corner(k, j), corner(k, j + 1), corner(k + 1, j + 1), corner(k + 1, j));
+    }
+};
+
+void broadleaf(Shape& s, const std::string& kind, Rng& rng) {
+    bool jungle = kind == "jungle";
+    double top = jungle ? 0.76 : 0.69;
+    double foot = jungle ? 0.043 : 0.036;
+    double w = jungle ? 1.18 : kind == "treeSmall" ? 0.84 : 1.0;
+    Vec3 T(rng.randf_range(-0.045, 0.045), top, 0.0);
+    T.z = rng.randf_range(-0.025, 0.025);
+    s.branch(Vec3(0.0), T, foot, 0.012, Vec3(-0.025, 0, 0.02), 9);
+    for (int i = 0; i < 5; ++i) {
+        double a = TAU * i / 5 + rng.randf_range(-0.2, 0.2);
+        s.branch(Vec3(0, 0.07, 0), Vec3(0.09 * std::cos(a), -0.012, 0.09 * std::sin(a)), 0.026, 0.003, Vec3(0, 0.008, 0), 3);
+    }
+    for (int i = 0; i < 7; ++i) {
+        double a = 2.399 * i + rng.randf_range(-0.2, 0.2);
+        s.branch(Vec3(0, 0.34 + 0.06 * (i % 3), 0), T + Vec3(0.2 * std::cos(a), -0.03 + 0.025 * (i % 3), 0.18 * std::sin(a)),
+                 0.021, 0.005, Vec3(0.035 * std::cos(a), 0.05, 0.025 * std::sin(a)), 6);
+    }
+    Vec3 C = T + Vec3(0, 0.035, 0);
+    s.crown(C, Vec3(0.23 * w, 0.23, 0.22 * w), 1, rng.randf_range(0.0, TAU), 18);
+    for (int i = 0; i < 12; ++i) {
+        double a = 2.399 * i + rng.randf_range(-0.2, 0.2);
+        double y = 0.105 * std::sin(1.73 * i);
+        Vec3 centre = C + Vec3(0.17 * w * std::cos(a), y, 0.16 * w * std::sin(a));
+        Vec3 radii(rng.randf_range(0.13, 0.16) * w, 0.0, 0.0);
+        radii.y = rng.randf_range(0.13, 0.17);
+        radii.z = rng.randf_range(0.13, 0.16) * w;
+        s.crown(centre, radii, y < 0 ? 2 : 3, rng.randf_range(0.0, TAU));
+    }
+}
+
+void pine(Shape& s, Rng& rng) {
+    double L = rng.randf_range(-0.025, 0.025);
+    s.branch(Vec3(0.0), Vec3(L, 0.95, 0), 0.029, 0.006, Vec3(0.008, 0, 0), 8);
+    for (int i = 0; i < 5; ++i) {
+        double y = 0.13 + 0.145 * i;
+        double radius = (0.235 - 0.037 * i) * rng.randf_range(0.91, 1.06);
+        s.needle_tier(Vec3(L * (0.3 + 0.14 * i), y, 0), radius, 0.33, 1 + i % 3, 1.9 * i);
+        for (int j = 0; j < 5; ++j) {
+            double a = TAU * j / 5 + i;
+            s.branch(Vec3(L, y + 0.045, 0), Vec3(0.88 * radius * std::cos(a), y + 0.04, 0.88 * radius * std::sin(a)), 0.009,
+                     0.002, Vec3(0, 0.025, 0), 3);
+        }
+    }
+}
+
+void palm(Shape& s, Rng& rng) {
+    double L = rng.randf_range(0.08, 0.16);
+    Vec3 T(L, 0.83, 0.015);
+    s.branch(Vec3(0.0), T, 0.035, 0.015, Vec3(-0.035, 0, 0.025), 12);
+    s.crown(T, Vec3(0.047, 0.045, 0.047), 0, 0.0, 12);
+    for (int f = 0; f < 10; ++f) {
+        double a = TAU * f / 10 + rng.randf_range(-0.16, 0.16);
+        Vec3 radial(std::cos(a), 0, std::sin(a)), side(-std::sin(a), 0, std::cos(a));
+        double len = rng.randf_range(0.34, 0.46);
+        auto arc = [&](double t) { return T + radial * len * t + UP * (0.15 * std::sin(0.85 * PI * t) - 0.22 * t * t); };
+        for (int j = 0; j < 10; ++j) {
+            double t = (j + 1) / 10.0;
+            s.branch(arc(j / 10.0), arc(t), 0.006 * (1 - t) + 0.001, 0.005 * (1 - t) + 0.001, Vec3(0.0), 1);
+        }
+        for (int j = 0; j < 16; ++j) {
+            double t = 0.1 + 0.87 * j / 16;
+            Vec3 M = arc(t);
+            double feather = 0.1 * std::pow(std::sin(PI * t), 0.75);
+            for (double sgn : {-1.0, 1.0})
+                s.leaf(M, M + side * sgn * feather + radial * 0.035 - UP * 0.025, 0.016, 1 + f % 3, UP * 0.013);
+        }
+    }
+}
+
+// Bark first, then the foliage groups joined in order into one surface.
+std::shared_ptr<Mesh> finish(const Shape& s, const Color& foliage) {
+    auto bark = StandardMaterial::create(Color::html("79604b"), 0.9);
+    bark->set_name("bark_tree_soft");
+    auto leaves = StandardMaterial::create(foliage.lightened(0.04), 0.95);
+    leaves->set_name("leaf_soft_tree");
+    leaves->vertex_color_use_as_albedo = true;
+    const float shade[4] = {1.0f, 0.82f, 0.91f, 1.0f};
+    std::shared_ptr<Mesh> mesh;
+    for (int surface = 0; surface < 2; ++surface) {
+        SurfaceBuilder sb;
+        sb.begin();
+        for (int g = surface == 0 ? 0 : 1; g <= (surface == 0 ? 0 : 3); ++g) {
+            sb.set_color(Color(shade[g], shade[g], shade[g], 1.0f));
+            for (const Corner& c : s.groups[g]) {
+                sb.set_normal(c.n);
+                sb.add_vertex(c.p);
+            }
+        }
+        if (sb.vertex_count() == 0) continue;
+        sb.index();
+        sb.set_material(surface == 0 ? std::shared_ptr<Material>(bark) : std::shared_ptr<Material>(leaves));
+        mesh = sb.commit(mesh);
+    }
+    return mesh ? mesh : Mesh::create();
+}
+
+}  // namespace
+
+const std::vector<std::string>& ForestTrees::KINDS() {
+    static const std::vector<std::string> k = {"treeLarge", "treeSmall", "autumn", "autumn_bright",
+                                               "pine",      "jungle",    "palm"};
+    return k;
+}
+
+const std::map<std::string, double>& ForestTrees::HEIGHTS() {
+    static const std::map<std::string, double> h = {{"treeLarge", 11}, {"treeSmall", 7}, {"autumn", 11},
+                                                    {"autumn_bright", 11}, {"pine", 12}, {"jungle", 14},
+                                                    {"palm", 10}};
+    return h;
+}
+
+const std::vector<std::string>& ForestTrees::AUTUMN_COLORS() {
+    static const std::vector<std::string> c = {"d45524", "dda424", "bc482c", "e17b29"};
+    return c;
+}
+
+bool ForestTrees::supports(const std::string& kind) {
+    const auto& k = KINDS();
+    return std::find(k.begin(), k.end(), kind) != k.end();
+}
+
+Color ForestTrees::foliage_color(const std::string& kind, int variant) {
+    int v = int(posmod(variant, VARIANTS));
+    static const char* autumn[4] = {"bd783d", "bd9447", "a85840", "9a873c"};
+    if (kind == "autumn") return Color::html(autumn[v]);
+    if (kind == "autumn_bright") return Color::html(AUTUMN_COLORS()[size_t(v)]);
+    if (kind == "jungle") return Color::html("3f7252");
+    if (kind == "pine") return Color::html("426f61");
+    if (kind == "palm") return Color::html("4d8663");
+    return Color::html("54834c");
+}
+
+std::map<std::string, std::unique_ptr<Node3D>>& ForestTrees::_models() {
+    static std::map<std::string, std::unique_ptr<Node3D>> cache;
+    return cache;
+}
+
+std::unique_ptr<Node3D> ForestTrees::_build(const std::string& kind, int variant) {
+    Rng rng{uint64_t(stable_hash(kind)) + uint64_t(7139 * variant)};
+    Shape shape;
+    if (kind == "pine")
+        pine(shape, rng);
+    else if (kind == "palm")
+        palm(shape, rng);
+    else
+        broadleaf(shape, kind, rng);
+    auto mesh = finish(shape, foliage_color(kind, variant));
+
+    auto root = std::make_unique<Node3D>("Tree_" + kind);
+    root->set_meta("forest_tree", kind);
+    Node3D* geometry = root->create_child<Node3D>("Geometry");
+    auto* mi = geometry->create_child<MeshInstance3D>(kind == "palm" ? "PalmTree" : "SculptedTree");
+    mi->set_mesh(mesh);
+    Aabb box = mesh->get_aabb();
+    double scale = 1.0 / std::max(box.size.y, 0.001);
+    mi->set_scale(Vec3(scale));
+    mi->set_position(Vec3(0, -box.position.y * scale, 0));
+    return root;
+}
+
+const Node3D* ForestTrees::_template(const std::string& kind, int variant) {
+    std::string key = kind + std::to_string(variant);
+    auto& cache = _models();
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.emplace(key, _build(kind, variant)).first;
+    return it->second.get();
+}
+
+std::unique_ptr<Node3D> ForestTrees::create(const std::string& kind, double size, Rng& rng) {
+    int variant = int(rng.randi_range(0, VARIANTS - 1));
+    // Callers ask `supports` first; an unknown kind still grows a plain broadleaf tree.
+    const Node3D* tpl = _template(kind, variant);
+    auto tree = std::make_unique<Node3D>(tpl->get_name());
+    tree->set_meta("forest_tree", tpl->get_meta("forest_tree"));
+    const Node3D* tpl_geometry = static_cast<const Node3D*>(tpl->get_child(0));
+    const auto* tpl_mesh = static_cast<const MeshInstance3D*>(tpl_geometry->get_child(0));
+    Node3D* geometry = tree->create_child<Node3D>(tpl_geometry->get_name());
+    auto* mi = geometry->create_child<MeshInstance3D>(tpl_mesh->get_name());
+    mi->set_mesh(tpl_mesh->get_mesh());
+    mi->set_transform(tpl_mesh->get_transform());
+    auto h = HEIGHTS().find(kind);
+    double height = h == HEIGHTS().end() ? 11.0 : h->second;
+    tree->set_scale(Vec3(height * size / 8.0));
+    return tree;
+}
+
+std::shared_ptr<Mesh> ForestTrees::autumn_grove_mesh(int variant) {
+    int v = int(posmod(variant, VARIANTS));
+    Rng rng{uint64_t(1348 + 113 * v)};
+    Shape s;
+    Vec3 T(0.015, 0.77, -0.02);
+    s.branch(Vec3(0.0), T, 0.036, 0.008, Vec3(-0.028, 0, 0.014), 4, 7);
+    s.crown(T, Vec3(0.23, 0.25, 0.22), 3, rng.randf_range(0.0, TAU), 8, 5);
+    for (int i = 0; i < 5; ++i) {
+        double a = TAU * i / 5 + rng.randf_range(-0.34, 0.34);
+        Vec3 centre = T + Vec3(0.2 * std::cos(a), rng.randf_range(-0.14, 0.04), 0.2 * std::sin(a));
+        s.branch(Vec3(0, 0.32 + 0.05 * i, 0), centre, 0.02, 0.004, UP * 0.03, 2, 5);
+        s.crown(centre, Vec3(0.16, rng.randf_range(0.17, 0.22), 0.16), 1 + i % 3, a, 8, 5);
+    }
+    return finish(s, Color::html(AUTUMN_COLORS()[size_t(v)]));
+}

@@ -1,0 +1,162 @@
+#include "track/wheat_field.h"
+
+#include "engine/core/rng.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/multi_mesh_instance_3d.h"
+#include "engine/render/standard_material.h"
+#include "engine/render/surface_builder.h"
+#include "toolkit/vehicle_geometry.h"
+#include "toolkit/world_textures.h"
+
+#include <cmath>
+
+namespace {
+
+void tri(SurfaceBuilder& sb, const Vec3& a, const Vec3& b, const Vec3& c, const Color& col) {
+    sb.set_color(WheatField::linear(col));
+    VehicleGeometry::triangle(sb, a, b, c);
+}
+
+void stem(SurfaceBuilder& sb) {
+    Color c = Color::html("b28021");
+    double top = WheatField::H + 0.2;
+    for (int axis = 0; axis < 2; ++axis) {
+        Vec3 across = axis == 0 ? Vec3(1, 0, 0) : Vec3(0, 0, 1);
+        Vec3 a = -across * 0.006, b = across * 0.006;
+        Vec3 d = -across * 0.003 + Vec3(0, top, 0), e = across * 0.003 + Vec3(0, top, 0);
+        tri(sb, a, b, e, c);
+        tri(sb, a, e, d, c);
+    }
+}
+
+void leaf(SurfaceBuilder& sb, const Vec3& start, const Vec3& end, const Vec3& bend) {
+    Color c = Color::html("e6ad31");
+    Vec3 across = normalized(glm::cross(end - start, Vec3(0, 0, 1))) * 0.018;
+    Vec3 mid = start + (end - start) * 0.52 + bend;
+    tri(sb, start, mid + across, end, c);
+    tri(sb, start, end, mid - across, c);
+}
+
+// A double pyramid; returns the colour of its last sector.
+Color kernel(SurfaceBuilder& sb, const Vec3& centre, const Vec3& half, const Color& colour) {
+    Vec3 belt[4] = {centre + Vec3(half.x, 0, 0), centre + Vec3(0, 0, half.z), centre + Vec3(-half.x, 0, 0),
+                    centre + Vec3(0, 0, -half.z)};
+    Vec3 top = centre + Vec3(0, half.y, 0), bottom = centre - Vec3(0, half.y, 0);
+    Color last = colour;
+    for (int k = 0; k < 4; ++k) {
+        last = colour.lightened(0.05 * k);
+        const Vec3& p = belt[k];
+        const Vec3& q = belt[(k + 1) % 4];
+        tri(sb, p, top, q, last);
+        tri(sb, p, q, bottom, last);
+    }
+    return last;
+}
+
+std::shared_ptr<Mesh> build_plant(bool detailed) {
+    const double H = WheatField::H;
+    SurfaceBuilder sb;
+    sb.begin();
+    stem(sb);
+    leaf(sb, Vec3(0, 0.42 * H, 0), Vec3(-0.13, 0.68 * H, 0.03), Vec3(-0.03, 0.02, 0.03));
+    leaf(sb, Vec3(0, 0.3 * H, 0), Vec3(0.13, 0.55 * H, -0.02), Vec3(0.03, 0.02, 0.02));
+    Color ear = Color::html("f4bf4c");
+    if (!detailed) {
+        kernel(sb, Vec3(0, 0.78 * H + 0.123, 0), Vec3(0.041, 0.139, 0.023), ear);
+    } else {
+        for (int r = 0; r < 5; ++r) {
+            for (double side : {-1.0, 1.0}) {
+                Vec3 c(side * 0.016, 0.78 * H + 0.044 * r + 0.02, 0.008 * std::sin(1.8 * r));
+                Color last = kernel(sb, c, Vec3(0.018, 0.032, 0.017), ear.lightened(0.022 * r));
+                Vec3 base = c + Vec3(0, 0.01, 0);
+                tri(sb, base + Vec3(0, 0, -0.003), base + Vec3(side * 0.028, 0.106, 0), base + Vec3(0, 0, 0.003), last);
+            }
+        }
+        kernel(sb, Vec3(0, 0.78 * H + 0.233, 0), Vec3(0.013, 0.028, 0.014), ear.lightened(0.12));
+    }
+    sb.generate_normals();
+    sb.index();
+    auto m = std::make_shared<StandardMaterial>();
+    m->roughness = 0.88;
+    m->vertex_color_use_as_albedo = true;
+    m->cull_mode = StandardMaterial::CullMode::DISABLED;
+    sb.set_material(m);
+    return sb.commit();
+}
+
+Basis yaw(double a) { return basis_from_axis_angle(Vec3(0, 1, 0), a); }
+
+}  // namespace
+
+Color WheatField::linear(const Color& s) {
+    auto ch = [](float c) {
+        return c <= 0.04045f ? c / 12.92f : float(std::pow((c + 0.055) / 1.055, 2.4));
+    };
+    return Color(ch(s.r), ch(s.g), ch(s.b), s.a);
+}
+
+std::shared_ptr<Mesh> WheatField::plant_mesh(int variant) {
+    static std::shared_ptr<Mesh> meshes[2];
+    int v = variant == 0 ? 0 : 1;
+    if (!meshes[v]) meshes[v] = build_plant(v == 1);
+    return meshes[v];
+}
+
+void WheatField::field(Node* holder, const Vec2& size, int64_t seed_value) {
+    // Sizes come from code and world data: an empty or broken size makes no field at all.
+    if (!holder || !(size.x > 0.0 && size.y > 0.0) || !std::isfinite(size.x) || !std::isfinite(size.y)) return;
+    Rng rng{uint64_t(seed_value)};
+    int rows = std::max(1, int(std::ceil(size.x / ROW_PITCH)));
+    int columns = std::max(1, int(std::ceil(size.y / COLUMN_PITCH)));
+    double gap = size.x / rows;
+    const double SOIL = 0.031;
+
+    SurfaceBuilder soil;
+    soil.begin();
+    std::vector<Transform3D> plants[2];
+    auto strip = [&](double xa, double xb, double za, double zb, const Color& c) {
+        soil.set_color(linear(c));
+        VehicleGeometry::face(soil, Vec3(xa, SOIL, za), Vec3(xa, SOIL, zb), Vec3(xb, SOIL, zb), Vec3(xb, SOIL, za));
+    };
+    for (int r = 0; r < rows; ++r) {
+        double x = -size.x / 2 + r * gap;
+        double z0 = -size.y / 2 + 0.72 * std::sin(0.38 * r);
+        double z1 = size.y / 2 + 0.67 * std::cos(0.42 * r);
+        strip(x, x + 0.31 * gap, z0, z1, Color::html("a87537"));
+        strip(x + 0.31 * gap, x + gap, z0, z1, Color::html("c49b47").lightened(0.039 * std::sin(0.93 * r)));
+        for (int c = 0; c < columns; ++c) {
+            if (rng.randf() < 0.065) continue;
+            double z = z0 + (z1 - z0) * (c + 0.5) / columns;
+            Vec3 at(x + gap * rng.randf_range(0.43, 0.9), 0.025, 0.0);
+            at.z = z + rng.randf_range(-0.26, 0.26);
+            double height = rng.randf_range(0.79, 1.11);
+            double turn = rng.randf_range(0.0, TAU);
+            double lean = rng.randf_range(-0.11, 0.11);
+            double across = rng.randf_range(0.9, 1.18);
+            Basis b = yaw(turn) * basis_from_axis_angle(Vec3(0, 0, 1), lean) * basis_from_scale(Vec3(across, height, 1.0));
+            Transform3D t(b, at);
+            bool edge = r < 3 || r >= rows - 3 || c < 3 || c >= columns - 3;
+            plants[edge ? 1 : 0].push_back(t);
+            if (edge && rng.randf() < 0.52)
+                plants[1].push_back(Transform3D(yaw(1.2) * b, at + Vec3(0.28, 0.0, -0.32)));
+        }
+    }
+    soil.generate_normals();
+    soil.set_material(WorldTextures::textured_material(WorldTextures::MUD, Color(1, 1, 1, 1), 0.41, 0.35, 0.52, true));
+    auto ground = std::make_unique<MeshInstance3D>("Goldene Feldreihen");
+    ground->set_mesh(soil.commit());
+    ground->set_cast_shadow(false);
+    holder->add_child(std::move(ground));
+
+    const char* names[2] = {"Weizenreihen", "Ähren und Grannen"};
+    for (int v = 0; v < 2; ++v) {
+        auto mm = MultiMesh::create();
+        mm->set_mesh(plant_mesh(v));
+        mm->set_instance_count(int(plants[v].size()));
+        for (size_t i = 0; i < plants[v].size(); ++i) mm->set_instance_transform(int(i), plants[v][i]);
+        auto node = std::make_unique<MultiMeshInstance3D>(names[v]);
+        node->set_multimesh(mm);
+        node->set_cast_shadow(false);
+        holder->add_child(std::move(node));
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The arena autopilot: no course to follow; it fetches items when it needs them and otherwise
+// hunts the nearest enemy, keeps off the arena's edge and hazards, backs out when blocked and uses
+// its items. It reuses the race autopilot's tables, trap-box dodge and item use.
+#include "vehicle/ai_driver.h"
+
+class BattleArena;
+
+class BattleAi : public AiDriver {
+public:
+    BattleAi() = default;
+    explicit BattleAi(Rng& rng) : AiDriver(rng) {}
+
+    BattleArena* arena = nullptr;
+    std::vector<ArcadeCar*> enemies;
+
+    void drive(ArcadeCar& car, double delta) override;
+
+    Vec3 _goal{0.0};
+    ArcadeCar* _chasing = nullptr;
+    double _retarget = 0.0;
+    double _blocked_time = 0.0;
+    double _reverse_time = 0.0;
+
+private:
+    void _choose_goal(const ArcadeCar& car);
+};

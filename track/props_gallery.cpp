@@ -58,7 +58,7 @@ void PropsGallery::register_scenes() {
 std::unique_ptr<Node> PropsGallery::build_props() {
     auto root = std::make_unique<Node3D>("PropsGallery");
     Node3D* r = root.get();
-    stage(r, Vec3(-2, 5, -4), Vec3(-2, 3, -22), 75);
+    stage(r, Vec3(0, 30, 58), Vec3(0, 0, -22), 55);
     Rng rng(5);
 
     // Front row: the primitive props, containers and bales.

@@ -56,6 +56,17 @@ protected:
     void _enter_tree() override;
     void _exit_tree() override;
     virtual Aabb _content_aabb() const { return Aabb(); }
+    // Copies the drawing settings onto a copy made by duplicate().
+    void _copy_into(GeometryInstance3D& copy) const {
+        Node3D::_copy_into(copy);
+        copy._material_override = _material_override;
+        copy._cast_shadow = _cast_shadow;
+        copy._custom_aabb = _custom_aabb;
+        copy._has_custom_aabb = _has_custom_aabb;
+        copy._instance_params = _instance_params;
+        copy._instance_params_version = _instance_params_version;
+        copy._layers = _layers;
+    }
 
 private:
     std::shared_ptr<Material> _material_override;

@@ -23,6 +23,14 @@ public:
 
 protected:
     Aabb _content_aabb() const override { return _mesh ? _mesh->get_aabb() : Aabb(); }
+    // Copies share the mesh and materials, as templates expect.
+    std::unique_ptr<Node> _copy_self() const override {
+        auto c = std::make_unique<MeshInstance3D>(get_name());
+        GeometryInstance3D::_copy_into(*c);
+        c->_mesh = _mesh;
+        c->_surface_overrides = _surface_overrides;
+        return c;
+    }
 
 private:
     std::shared_ptr<Mesh> _mesh;

@@ -221,3 +221,20 @@ TEST(ShaderMaterial, NamesAndTypedParameters) {
     EXPECT_EQ(m.get_shader_parameter("wheel_style").as_int(), 3);
     EXPECT_FALSE(m.has_shader_parameter("name"));
 }
+
+// Templates hand out copies: a copied mesh instance must still draw the same mesh and materials.
+TEST_F(World, DuplicatedMeshInstanceSharesMeshAndMaterials) {
+    auto box = BoxMesh::create();
+    auto mat = std::make_shared<StandardMaterial>();
+    auto* original = mesh(box, Vec3(1, 2, 3), mat);
+    original->set_surface_override_material(0, mat);
+    original->set_cast_shadow(false);
+    std::unique_ptr<Node> copy = original->duplicate();
+    auto* mi = dynamic_cast<MeshInstance3D*>(copy.get());
+    ASSERT_NE(mi, nullptr);
+    EXPECT_EQ(mi->get_mesh(), original->get_mesh());
+    EXPECT_EQ(mi->get_material_override(), mat);
+    EXPECT_EQ(mi->get_surface_override_material(0), mat);
+    EXPECT_EQ(mi->get_cast_shadows_setting(), original->get_cast_shadows_setting());
+    EXPECT_EQ(mi->get_position(), Vec3(1, 2, 3));
+}

@@ -40,6 +40,17 @@ Basis rot_x(double a) { return basis_from_axis_angle(Vec3(1, 0, 0), a); }
 Basis rot_y(double a) { return basis_from_axis_angle(Vec3(0, 1, 0), a); }
 Basis rot_z(double a) { return basis_from_axis_angle(Vec3(0, 0, 1), a); }
 
+// Metal and gems: lit a little from within in their own colour, both sides drawn.
+std::shared_ptr<StandardMaterial> glowing(const Color& color, double roughness, double metallic, double glow) {
+    auto m = StandardMaterial::create(color, roughness);
+    m->metallic = metallic;
+    m->emission_enabled = true;
+    m->emission = color;
+    m->emission_energy = glow;
+    m->cull_mode = StandardMaterial::CullMode::DISABLED;
+    return m;
+}
+
 }  // namespace
 
 double Awards::bowl_radius(double height) {
@@ -54,25 +65,12 @@ double Awards::bowl_radius(double height) {
 }
 
 std::shared_ptr<StandardMaterial> Awards::metal(const Color& color, double roughness) {
-    auto m = StandardMaterial::create(color, roughness);
-    m->metallic = 0.62;
+    auto m = glowing(color, roughness, 0.62, 0.2);
     m->specular = 0.8;
-    m->emission_enabled = true;
-    m->emission = color;
-    m->emission_energy = 0.2;
-    m->cull_mode = StandardMaterial::CullMode::DISABLED;
     return m;
 }
 
-std::shared_ptr<StandardMaterial> Awards::gem(const Color& color) {
-    auto m = StandardMaterial::create(color, 0.08);
-    m->metallic = 0.3;
-    m->emission_enabled = true;
-    m->emission = color;
-    m->emission_energy = 0.9;
-    m->cull_mode = StandardMaterial::CullMode::DISABLED;
-    return m;
-}
+std::shared_ptr<StandardMaterial> Awards::gem(const Color& color) { return glowing(color, 0.08, 0.3, 0.9); }
 
 std::shared_ptr<StandardMaterial> Awards::ribbon(const Color& color) {
     auto m = StandardMaterial::create(color, 0.7);

@@ -38,30 +38,32 @@ std::vector<double> tone(double f, double d) {
     return b;
 }
 
-std::vector<double> blips(const std::vector<double>& notes, double step) {
-    auto b = buffer(step * double(notes.size()) + 0.25);
+// Struck notes, one every `step` seconds into `b`, each a sum of harmonics {weight, multiple}
+// with a 3 ms attack, dying away over `decay` seconds.
+struct Harmonic {
+    double weight, multiple;
+};
+std::vector<double> struck(std::vector<double> b, const std::vector<double>& notes, double step,
+                           std::initializer_list<Harmonic> harmonics, double decay) {
     for (size_t n = 0; n < notes.size(); ++n) {
         double f = notes[n];
         size_t start = size_t(int(double(n) * step * R));
         for (size_t i = start; i < b.size(); ++i) {
             double t = double(i - start) / R;
-            b[i] += (s2(f * t) + 0.3 * s2(2 * f * t)) * std::min(t / 0.003, 1.0) * std::exp(-t / 0.08);
+            double v = 0.0;
+            for (const Harmonic& h : harmonics) v += h.weight * s2(h.multiple * f * t);
+            b[i] += v * std::min(t / 0.003, 1.0) * std::exp(-t / decay);
         }
     }
     return b;
 }
 
+std::vector<double> blips(const std::vector<double>& notes, double step) {
+    return struck(buffer(step * double(notes.size()) + 0.25), notes, step, {{1.0, 1.0}, {0.3, 2.0}}, 0.08);
+}
+
 std::vector<double> bells(const std::vector<double>& notes) {
-    auto b = buffer(1.0);
-    for (size_t n = 0; n < notes.size(); ++n) {
-        double f = notes[n];
-        size_t start = size_t(int(double(n) * 0.12 * R));
-        for (size_t i = start; i < b.size(); ++i) {
-            double t = double(i - start) / R;
-            b[i] += (s2(f * t) + 0.5 * s2(2 * f * t) + 0.2 * s2(3 * f * t)) * std::min(t / 0.003, 1.0) * std::exp(-t / 0.3);
-        }
-    }
-    return b;
+    return struck(buffer(1.0), notes, 0.12, {{1.0, 1.0}, {0.5, 2.0}, {0.2, 3.0}}, 0.3);
 }
 
 void fanfare_note(std::vector<double>& b, double s, double d, double f, double a, bool vibrato) {

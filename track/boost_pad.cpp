@@ -1,5 +1,7 @@
 #include "track/boost_pad.h"
 
+#include "vehicle/arcade_car.h"
+
 #include "core/game.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"
@@ -57,6 +59,10 @@ BoostPad* BoostPad::create(RaceTrack* track, Node* parent, double from, double t
     strip->set_cast_shadow(false);
     return pad;
 }
+
+std::function<void(Node* car)> BoostPad::boost_car = [](Node* car) {
+    if (auto* arcade = dynamic_cast<ArcadeCar*>(car)) arcade->pad_boost();
+};
 
 void BoostPad::_physics_process(double delta) {
     (void)delta;

@@ -16,10 +16,9 @@ public:
     static constexpr double STEP = 1.0;
     static constexpr const char* SHADER = "materials/boost_pad";
 
-    // What a touching car (the parent of a body "Ball" in the group "cars") gets on each step.
-    // The car's own pad boost is called through it; until the car offers one it is empty and a
-    // pad only counts its touches.
-    static inline std::function<void(Node* car)> boost_car;
+    // What a touching car (the parent of a body "Ball" in the group "cars") gets on each step:
+    // the car's own pad boost. Tests replace it to count touches.
+    static std::function<void(Node* car)> boost_car;
 
     explicit BoostPad(std::string name = "BoostPad");
 

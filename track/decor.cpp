@@ -99,7 +99,7 @@ void Decor::rebuild() {
     }
 
     // 3-4. Landmarks, then the gantry.
-    _place_landmarks(track);
+    _place_landmarks();
     if (finish_gantry) _place_gantry(track);
 
     // 5. The generator and the centre-line samples of the free test.
@@ -204,7 +204,7 @@ bool Decor::_free(const Vec3& spot, double track_distance, const std::vector<Vec
     return true;
 }
 
-void Decor::_place_landmarks(RaceTrack* track) {
+void Decor::_place_landmarks() {
     for (const Variant& entry_value : landmarks) {
         const VariantArray& e = entry_value.as_array();
         if (e.size() != 4) {
@@ -248,7 +248,6 @@ void Decor::_place_landmarks(RaceTrack* track) {
                 add_child(std::move(crowd));
         }
         // The snow world's roof lamps over a covered stand come with the snow world's scenery.
-        (void)track;
     }
 }
 
@@ -351,7 +350,11 @@ void Decor::_restyle(RaceTrack* track) {
     if (track->night)
         for (const auto& p : _scenery)
             if (p.node && _is_building(p.kind)) buildings.insert(p.node);
-    for (Node* c : get_children()) Surface::apply(c, buildings.count(c) ? windowed : style);
+    for (Node* c : get_children()) {
+        // The gantry keeps its own materials: the countdown drives its lens materials directly.
+        if (cast<StartLights>(c)) continue;
+        Surface::apply(c, buildings.count(c) ? windowed : style);
+    }
     _style = windowed;
 }
 

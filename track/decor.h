@@ -96,7 +96,7 @@ protected:
 private:
     bool _free(const Vec3& spot, double track_distance, const std::vector<Vec3>* others, double other_distance,
                double horizon_cut_z) const;
-    void _place_landmarks(RaceTrack* track);
+    void _place_landmarks();
     void _place_gantry(RaceTrack* track);
     std::unique_ptr<Node3D> _make_scenery(const std::string& kind, double size, Rng& rng);
     std::unique_ptr<Node3D> _rock(double scale, Rng& rng);

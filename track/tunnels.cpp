@@ -76,7 +76,7 @@ MeshInstance3D* shell(Node* holder, const Span& s, const Tunnels::Profile& prof,
 }
 
 struct Looks {
-    std::shared_ptr<Material> inner, exterior, face, trim, footing, metal, marker, lens;
+    std::shared_ptr<Material> inner, exterior, face, trim, footing, metal, hazard, marker, lens;
 };
 
 void portal(Node* holder, const Transform3D& station, bool exit, const Tunnels::Profile& outline,
@@ -101,19 +101,28 @@ void portal(Node* holder, const Transform3D& station, bool exit, const Tunnels::
     }
     face.generate_normals();
     VehicleGeometry::mesh_instance(node, face.commit(), m.face, "Stirnwand");
-    // Arch band: one piece per vault segment, standing out of the mouth.
+    // Arch band round the mouth: rock and temple in three voussoirs per segment, the others in
+    // one piece per segment; every third piece stands out further.
     SurfaceBuilder arch;
     arch.begin();
+    const int split = (style == "rock" || style == "temple") ? 3 : 1;
     for (size_t k = 0; k + 1 < inner.size(); ++k) {
         Vec2 a = inner[k], bq = inner[k + 1];
         Vec2 ao(a.x * 1.1, a.y + (k == 0 ? 0.0 : 0.92)), bo(bq.x * 1.1, bq.y + (k + 2 == inner.size() ? 0.0 : 0.92));
-        double depth = k % 3 == 0 ? 0.26 : 0.19;
-        Vec3 A(px(a.x), a.y, depth), B(px(bq.x), bq.y, depth), C(px(bo.x), bo.y, depth), D(px(ao.x), ao.y, depth);
-        VehicleGeometry::face(arch, A, D, C, B);
-        VehicleGeometry::face(arch, A, B, C, D);
-        Vec3 A0(A.x, A.y, 0), B0(B.x, B.y, 0), C0(C.x, C.y, 0), D0(D.x, D.y, 0);
-        VehicleGeometry::face(arch, A0, A, B, B0);
-        VehicleGeometry::face(arch, D0, C0, C, D);
+        for (int piece = 0; piece < split; ++piece) {
+            double gap = split > 1 ? 0.012 : 0.0;
+            double t0 = double(piece) / split + gap, t1 = double(piece + 1) / split - gap;
+            Vec2 i0 = a + (bq - a) * t0, i1 = a + (bq - a) * t1, o0 = ao + (bo - ao) * t0, o1 = ao + (bo - ao) * t1;
+            double depth = (piece + int(k)) % 3 == 0 ? 0.26 : 0.19;
+            Vec3 A(px(i0.x), i0.y, depth), B(px(i1.x), i1.y, depth), C(px(o1.x), o1.y, depth), D(px(o0.x), o0.y, depth);
+            VehicleGeometry::face(arch, A, D, C, B);
+            VehicleGeometry::face(arch, A, B, C, D);
+            Vec3 A0(A.x, A.y, 0), B0(B.x, B.y, 0), C0(C.x, C.y, 0), D0(D.x, D.y, 0);
+            VehicleGeometry::face(arch, A0, A, B, B0);
+            VehicleGeometry::face(arch, A0, B0, B, A);
+            VehicleGeometry::face(arch, D0, C0, C, D);
+            VehicleGeometry::face(arch, D0, D, C, C0);
+        }
     }
     arch.generate_normals();
     VehicleGeometry::mesh_instance(node, arch.commit(), style == "industry" ? m.metal : m.trim, "Portalbogen");
@@ -128,7 +137,18 @@ void portal(Node* holder, const Transform3D& station, bool exit, const Tunnels::
             VehicleGeometry::solid(node, Vec3(xx, 2.5, 0.51), Vec3(0.68, 0.9, 0.13), m.metal, 0.02);
             VehicleGeometry::solid(node, Vec3(xx, 2.5, 0.59), Vec3(0.32, 0.46, 0.11), m.marker, 0.01);
         }
-        if (style == "industry") VehicleGeometry::solid(node, Vec3(xx, 1.15, 0.48), Vec3(1.16, 1.64, 0.11), m.metal, 0.02);
+        if (style == "industry") {
+            VehicleGeometry::solid(node, Vec3(xx, 1.15, 0.48), Vec3(1.16, 1.64, 0.11), m.metal, 0.02);
+            SurfaceBuilder stripes;
+            stripes.begin();
+            stripes.set_normal(Vec3(0, 0, 1));
+            for (int k = 0; k < 4; ++k) {
+                double y = 0.49 + 0.34 * k;
+                VehicleGeometry::face(stripes, Vec3(xx - 0.52, y, 0.544), Vec3(xx + 0.52, y + 0.28, 0.544),
+                                      Vec3(xx + 0.52, y + 0.44, 0.544), Vec3(xx - 0.52, y + 0.16, 0.544));
+            }
+            VehicleGeometry::mesh_instance(node, stripes.commit(), m.hazard, "Warnstreifen");
+        }
     }
     if (temple) {
         const double hs[3] = {10.04, 11.02, 12.0}, ws[3] = {26.6, 21.6, 16.6};
@@ -246,6 +266,7 @@ void Tunnels::build(RaceTrack* track) {
     m.trim = WorldTextures::wall_material(c.lightened(0.25), 0.0, temple || rock);
     m.footing = WorldTextures::wall_material(c.darkened(0.14), 0.0, temple || rock);
     m.metal = VehicleGeometry::material(Color::html("#3a3c40"), 0.74);
+    m.hazard = VehicleGeometry::material(Color::html("#d9a21e"), 0.82);
     auto glow = [](const Color& col, double energy) {
         auto g = VehicleGeometry::material(col, 0.5);
         g->emission_enabled = true;

@@ -36,6 +36,7 @@ void BM_AiDriverStep(benchmark::State& state) {
         boxes.red.push_back(watch->track->transform_at(watch->track->finish_offset() + 60.0 * i, 1.0, 2.0).origin);
     watch->rows = {&boxes};
     tree.get_root()->add_child(std::move(scene));
+    watch->freeze_figures();
     // Under way, so the cars spread out and the bends ahead vary.
     for (int i = 0; i < 8 * 60; ++i) {
         tree.process_pass(SceneTree::PHYSICS_STEP);

@@ -242,20 +242,21 @@ void SceneTree::_list_rebuild(int list) {
     L.holes = false;
 }
 
-void SceneTree::_run_list(int list, double delta) {
+// Calls `hook` on each node of the list that can process, first to last (last to first when
+// `backward`), until `stop` says so. A node whose hook only reached the base class has nothing to
+// do on that list: it comes off it.
+template <class Stop, class Hook>
+void SceneTree::_walk_list(int list, bool backward, Stop&& stop, Hook&& hook) {
     ProcessList& L = _lists[list];
     if (L.iterating == 0) _list_rebuild(list);
     ++L.iterating;
     const size_t n = L.run.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t k = 0; k < n && !stop(); ++k) {
+        const size_t i = backward ? n - 1 - k : k;
         Node* node = L.run[i];
         if (!node || !node->can_process()) continue;
         node->_base_called[list] = false;
-        if (list == LIST_PROCESS)
-            node->_process(delta);
-        else
-            node->_physics_process(delta);
-        // Only the base class ran: the node has nothing to do here; take it off the list.
+        hook(node);
         if (L.run[i] == node && node->_base_called[list]) {
             node->_base_called[list] = false;
             if (node->_list_state[list] == Node::STATE_AUTO) node->_set_list_state(list, Node::STATE_AUTO_OFF);
@@ -264,24 +265,22 @@ void SceneTree::_run_list(int list, double delta) {
     --L.iterating;
 }
 
+void SceneTree::_run_list(int list, double delta) {
+    _walk_list(list, false, [] { return false; }, [list, delta](Node* node) {
+        if (list == LIST_PROCESS)
+            node->_process(delta);
+        else
+            node->_physics_process(delta);
+    });
+}
+
 void SceneTree::_input_list(int list, const InputEvent& event) {
-    ProcessList& L = _lists[list];
-    if (L.iterating == 0) _list_rebuild(list);
-    ++L.iterating;
-    for (size_t i = L.run.size(); i-- > 0 && !_input_handled;) {
-        Node* node = L.run[i];
-        if (!node || !node->can_process()) continue;
-        node->_base_called[list] = false;
+    _walk_list(list, true, [this] { return _input_handled; }, [list, &event](Node* node) {
         if (list == LIST_INPUT)
             node->_input(event);
         else
             node->_unhandled_input(event);
-        if (L.run[i] == node && node->_base_called[list]) {
-            node->_base_called[list] = false;
-            if (node->_list_state[list] == Node::STATE_AUTO) node->_set_list_state(list, Node::STATE_AUTO_OFF);
-        }
-    }
-    --L.iterating;
+    });
 }
 
 void SceneTree::push_input(const InputEvent& event) {

@@ -145,6 +145,8 @@ private:
     void _list_rebuild(int list);
     void _run_list(int list, double delta);
     void _input_list(int list, const InputEvent& event);
+    template <class Stop, class Hook>
+    void _walk_list(int list, bool backward, Stop&& stop, Hook&& hook);
     void _group_add(const std::string& group, Node* node);
     void _group_remove(const std::string& group, Node* node);
     void _tree_order_changed();

@@ -216,6 +216,7 @@ int main(int argc, char** argv) {
             return loop.run_until_quit();
         }
         // Headless: until every car has its laps, at most `seconds` (default 20 minutes).
+        w->freeze_figures();
         const double limit = seconds < 0.0 ? 1200.0 : seconds;
         const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));
         for (int f = 1; f <= frames && !w->all_finished() && !loop.should_quit(); ++f) {

@@ -54,7 +54,11 @@ public:
     double offset_of(const Vec3& point) const;
     double lateral_of(const Vec3& point) const;
 
-    // Cars by grid slot, and the player's car (null without one).
+    // Stops the skeletal animation of the track's figures (spectators, animals): pure looks, and
+    // most of the cost of a headless run. Call once the scene is in the tree.
+    void freeze_figures();
+
+    // The player's car (null without one).
     ArcadeCar* player() const { return _player; }
 
     void _ready() override;

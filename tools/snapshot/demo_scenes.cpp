@@ -17,6 +17,7 @@
 #include "engine/render/torus_mesh.h"
 #include "engine/render/world_environment.h"
 #include "engine/scene/scene_registry.h"
+#include "tools/snapshot/scene_parts.h"
 #include "track/track_scene_loader.h"
 #if __has_include("core/ui_gallery.h")
 #include "core/ui_gallery.h"
@@ -34,19 +35,14 @@
 #include "vehicle/drone_gallery.h"
 #define QUIMO_DRONE_GALLERY
 #endif
+#if __has_include("vehicle/car_effects_gallery.h")
+#include "vehicle/car_effects_gallery.h"
+#define QUIMO_CAR_EFFECTS_GALLERY
+#endif
 
 #include <memory>
 
 namespace {
-
-MeshInstance3D* add_mesh(Node* parent, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
-                         const Vec3& pos) {
-    auto* mi = parent->create_child<MeshInstance3D>(name);
-    mi->set_mesh(std::move(mesh));
-    mi->set_material_override(std::move(mat));
-    mi->set_position(pos);
-    return mi;
-}
 
 std::shared_ptr<ImageTexture> checker_texture() {
     auto img = Image::create(128, 128);
@@ -62,20 +58,12 @@ std::unique_ptr<Node> build_demo_render() {
     auto root = std::make_unique<Node3D>("DemoRender");
 
     // Evening light: a low warm sun, a blue sky, fog for depth.
-    auto env = Environment::create();
-    env->background_mode = Environment::Background::SKY;
-    env->sky.sky_top_color = Color::html("#2d4f8a");
-    env->sky.sky_horizon_color = Color::html("#b9c9dc");
-    env->sky.ground_horizon_color = Color::html("#9aa8b4");
-    env->sky.ground_bottom_color = Color::html("#3a3530");
+    auto env = sky_environment("#2d4f8a", "#b9c9dc", "#9aa8b4", "#3a3530", 0.6);
     env->sky.sun_angle_max = 20.0;
-    env->ambient_light_source = Environment::AmbientSource::SKY;
-    env->ambient_light_energy = 0.6;
     env->fog_enabled = true;
     env->fog_light_color = Color::html("#aebccb");
     env->fog_density = 0.006;
     env->fog_sky_affect = 0.6;
-    env->tonemap_mode = Environment::Tonemap::ACES;
     env->glow_enabled = true;
     env->glow_intensity = 0.6;
     env->glow_hdr_threshold = 1.0;
@@ -205,5 +193,8 @@ void register_demo_scenes() {
 #endif
 #ifdef QUIMO_DRONE_GALLERY
     DroneGallery::register_scene();
+#endif
+#ifdef QUIMO_CAR_EFFECTS_GALLERY
+    CarEffectsGallery::register_scene();
 #endif
 }

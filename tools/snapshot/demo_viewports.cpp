@@ -17,20 +17,12 @@
 #include "engine/render/viewport_texture.h"
 #include "engine/render/world_environment.h"
 #include "engine/scene/scene_registry.h"
+#include "tools/snapshot/scene_parts.h"
 #include "tools/snapshot/snapshot_overlay.h"
 
 #include <memory>
 
 namespace {
-
-MeshInstance3D* add_mesh(Node* parent, const char* name, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
-                         const Vec3& pos) {
-    auto* mi = parent->create_child<MeshInstance3D>(name);
-    mi->set_mesh(std::move(mesh));
-    mi->set_material_override(std::move(mat));
-    mi->set_position(pos);
-    return mi;
-}
 
 // One line of text as glyph quads (top-left corner at `pos`).
 void add_text(CanvasList& list, Font& font, const std::string& text, int size, glm::vec2 pos, const Color& color) {
@@ -75,19 +67,6 @@ public:
     }
 };
 
-std::shared_ptr<Environment> sky_environment() {
-    auto env = Environment::create();
-    env->background_mode = Environment::Background::SKY;
-    env->sky.sky_top_color = Color::html("#3d6fa8");
-    env->sky.sky_horizon_color = Color::html("#c4d8e8");
-    env->sky.ground_horizon_color = Color::html("#9fb08a");
-    env->sky.ground_bottom_color = Color::html("#3a4a30");
-    env->ambient_light_source = Environment::AmbientSource::SKY;
-    env->ambient_light_energy = 0.7;
-    env->tonemap_mode = Environment::Tonemap::ACES;
-    return env;
-}
-
 // A small world of its own: a turning ring and a ball on a pastel background.
 void build_preview(SubViewport* vp) {
     auto env = Environment::create();
@@ -115,7 +94,7 @@ void build_preview(SubViewport* vp) {
 
 std::unique_ptr<Node> build_demo_viewports() {
     auto root = std::make_unique<DemoViewports>();
-    root->create_child<WorldEnvironment>("Umgebung")->set_environment(sky_environment());
+    root->create_child<WorldEnvironment>("Umgebung")->set_environment(sky_environment("#3d6fa8", "#c4d8e8", "#9fb08a", "#3a4a30", 0.7));
     auto* sun = root->create_child<DirectionalLight3D>("Sonne");
     sun->light_color = Color::html("#fff0d8");
     sun->light_energy = 1.2;

@@ -10,6 +10,7 @@
 #include "engine/scene/scene_registry.h"
 #include "tools/snapshot/demo_scenes.h"
 #include "tools/snapshot/demo_viewports.h"
+#include "tools/snapshot/kits_gallery.h"
 #include "tools/snapshot/snapshot_overlay.h"
 
 #include <cstdio>
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
     }
     register_demo_scenes();
     register_viewport_demo();
+    register_kits_gallery();
     if (list) {
         for (const std::string& p : SceneRegistry::get_paths()) std::printf("%s\n", p.c_str());
         return 0;

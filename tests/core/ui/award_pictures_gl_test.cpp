@@ -10,6 +10,8 @@
 #include "engine/ui/color_rect.h"
 #include "engine/ui/gui.h"
 
+#include "tests/support/gl_test_context.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,31 +20,12 @@ namespace {
 
 constexpr int W = 200, H = 100;
 
-struct AwardPictures : ::testing::Test {
-    static std::unique_ptr<Window> window;
-    static std::unique_ptr<GlRenderer> renderer;
+struct AwardPictures : GlTestContext<W, H> {
     SceneTree tree;
 
-    static void SetUpTestSuite() {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Window::Options o;
-        o.width = W;
-        o.height = H;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::create(o);
-        if (window) renderer = GlRenderer::create();
-    }
-    static void TearDownTestSuite() {
-        renderer.reset();
-        window.reset();
-    }
     void SetUp() override {
-        if (!renderer) GTEST_SKIP() << "kein OpenGL-3.3-Kontext (SDL offscreen/llvmpipe fehlt): GL-Tests übersprungen";
-        auto env = Environment::create();
-        env->background_mode = Environment::Background::COLOR;
-        env->background_color = Color(0, 0, 0);
-        tree.get_root()->create_child<WorldEnvironment>()->set_environment(env);
+        if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
+        add_plain_background(tree.get_root(), Color(0, 0, 0), true);
         Gui& gui = Gui::of(tree);
         gui.set_window_size(Vec2(W, H));
     }
@@ -52,8 +35,6 @@ struct AwardPictures : ::testing::Test {
         Gui::of(tree).draw(*renderer, glm::ivec2(W, H));
     }
 };
-std::unique_ptr<Window> AwardPictures::window;
-std::unique_ptr<GlRenderer> AwardPictures::renderer;
 
 TEST_F(AwardPictures, StillRendersOnceSpinningEveryFrameOnATransparentGround) {
     auto* still = tree.get_root()->add_child(

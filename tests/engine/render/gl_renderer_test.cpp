@@ -18,71 +18,33 @@
 #include "engine/render/world_environment.h"
 #include "engine/scene/scene_tree.h"
 
+#include "tests/support/gl_test_context.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 constexpr int W = 160, H = 90;
 
-struct Gl : ::testing::Test {
-    static std::unique_ptr<Window> window;
-    static std::unique_ptr<GlRenderer> renderer;
+struct Gl : GlTestContext<W, H> {
     SceneTree tree;
 
-    static void SetUpTestSuite() {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Window::Options o;
-        o.width = W;
-        o.height = H;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::create(o);
-        if (window) renderer = GlRenderer::create();
-    }
-    static void TearDownTestSuite() {
-        renderer.reset();
-        window.reset();
-    }
     void SetUp() override {
-        if (!renderer) GTEST_SKIP() << "kein OpenGL-3.3-Kontext (SDL offscreen/llvmpipe fehlt): GL-Tests übersprungen";
-        // Unlit black background, no ambient: pixels show only what a test puts there.
-        auto env = Environment::create();
-        env->background_mode = Environment::Background::COLOR;
-        env->background_color = Color(0, 0, 0);
-        env->ambient_light_source = Environment::AmbientSource::DISABLED;
-        tree.get_root()->create_child<WorldEnvironment>()->set_environment(env);
-        env_ = env;
+        if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
+        env_ = add_plain_background(tree.get_root(), Color(0, 0, 0));
     }
     std::shared_ptr<Environment> env_;
-    Camera3D* camera(const Vec3& pos, const Vec3& target) {
-        auto* c = tree.get_root()->create_child<Camera3D>();
-        c->set_position(pos);
-        c->look_at(target);
-        c->make_current();
-        return c;
-    }
+    Camera3D* camera(const Vec3& pos, const Vec3& target) { return add_camera(tree.get_root(), pos, target); }
     MeshInstance3D* mesh(std::shared_ptr<Mesh> m, const Vec3& pos, std::shared_ptr<Material> mat) {
-        auto* mi = tree.get_root()->create_child<MeshInstance3D>();
-        mi->set_mesh(std::move(m));
-        mi->set_material_override(std::move(mat));
-        mi->set_position(pos);
-        return mi;
+        return add_mesh(tree.get_root(), std::move(m), pos, std::move(mat));
     }
     std::shared_ptr<Image> draw() {
         renderer->draw_world(tree.get_world_3d(), {W, H});
         return window->read_pixels();
     }
-    static std::shared_ptr<StandardMaterial> unlit(const Color& c) {
-        auto m = StandardMaterial::create(c);
-        m->shading_mode = StandardMaterial::ShadingMode::UNSHADED;
-        return m;
-    }
 };
-std::unique_ptr<Window> Gl::window;
-std::unique_ptr<GlRenderer> Gl::renderer;
 
 }  // namespace
 

@@ -13,6 +13,8 @@
 #include "engine/scene/main_loop.h"
 #include "engine/scene/scene_tree.h"
 
+#include "tests/support/gl_test_context.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,56 +26,12 @@ namespace {
 
 constexpr int W = 160, H = 90;
 
-struct GlViewports : ::testing::Test {
-    static std::unique_ptr<Window> window;
-    static std::unique_ptr<GlRenderer> renderer;
+struct GlViewports : GlTestContext<W, H> {
     SceneTree tree;
 
-    static void SetUpTestSuite() {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Window::Options o;
-        o.width = W;
-        o.height = H;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::create(o);
-        if (window) renderer = GlRenderer::create();
-    }
-    static void TearDownTestSuite() {
-        renderer.reset();
-        window.reset();
-    }
     void SetUp() override {
-        if (!renderer) GTEST_SKIP() << "kein OpenGL-3.3-Kontext (SDL offscreen/llvmpipe fehlt): GL-Tests übersprungen";
-        environment(tree.get_root(), Color(0, 0, 0));
-    }
-    // Unlit background of one colour, no ambient light, no tone mapping.
-    static void environment(Node* parent, const Color& background) {
-        auto env = Environment::create();
-        env->background_mode = Environment::Background::COLOR;
-        env->background_color = background;
-        env->ambient_light_source = Environment::AmbientSource::DISABLED;
-        parent->create_child<WorldEnvironment>()->set_environment(env);
-    }
-    static std::shared_ptr<StandardMaterial> unlit(const Color& c, std::shared_ptr<Texture> tex = nullptr) {
-        auto m = StandardMaterial::create(c);
-        m->shading_mode = StandardMaterial::ShadingMode::UNSHADED;
-        m->albedo_texture = std::move(tex);
-        return m;
-    }
-    static MeshInstance3D* mesh(Node* parent, std::shared_ptr<Mesh> m, const Vec3& pos, std::shared_ptr<Material> mat) {
-        auto* mi = parent->create_child<MeshInstance3D>();
-        mi->set_mesh(std::move(m));
-        mi->set_material_override(std::move(mat));
-        mi->set_position(pos);
-        return mi;
-    }
-    static Camera3D* camera(Node* parent, const Vec3& pos, const Vec3& target) {
-        auto* c = parent->create_child<Camera3D>();
-        c->set_position(pos);
-        c->look_at(target);
-        c->make_current();
-        return c;
+        if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
+        add_plain_background(tree.get_root(), Color(0, 0, 0));
     }
     // An own-world viewport: green in its top half, blue below.
     SubViewport* green_over_blue(SubViewport::UpdateMode mode) {
@@ -81,9 +39,9 @@ struct GlViewports : ::testing::Test {
         vp->set_use_own_world_3d(true);
         vp->set_size({32, 32});
         vp->set_update_mode(mode);
-        environment(vp, Color(0, 0, 1));
-        camera(vp, Vec3(0, 0, 5), Vec3(0));
-        mesh(vp, BoxMesh::create(Vec3(20, 10, 1)), Vec3(0, 5, 0), unlit(Color(0, 1, 0)));
+        add_plain_background(vp, Color(0, 0, 1));
+        add_camera(vp, Vec3(0, 0, 5), Vec3(0));
+        add_mesh(vp, BoxMesh::create(Vec3(20, 10, 1)), Vec3(0, 5, 0), unlit(Color(0, 1, 0)));
         return vp;
     }
     std::shared_ptr<Image> frame() {
@@ -91,8 +49,6 @@ struct GlViewports : ::testing::Test {
         return window->read_pixels();
     }
 };
-std::unique_ptr<Window> GlViewports::window;
-std::unique_ptr<GlRenderer> GlViewports::renderer;
 
 ::testing::AssertionResult pixel_is(const Image& img, int x, int y, const Color& want) {
     Color c = img.get_pixel(x, y);
@@ -107,8 +63,8 @@ std::unique_ptr<GlRenderer> GlViewports::renderer;
 TEST_F(GlViewports, OwnWorldPictureAsTextureIn3DAndIn2D) {
     SubViewport* vp = green_over_blue(SubViewport::UpdateMode::ONCE);
     // The main view: a quad filling the view shows the picture (top of the picture at the top).
-    camera(tree.get_root(), Vec3(0, 0, 1), Vec3(0));
-    mesh(tree.get_root(), QuadMesh::create(Vec2(4, 4)), Vec3(0), unlit(Color(1, 1, 1), vp->get_texture()));
+    add_camera(tree.get_root(), Vec3(0, 0, 1), Vec3(0));
+    add_mesh(tree.get_root(), QuadMesh::create(Vec2(4, 4)), Vec3(0), unlit(Color(1, 1, 1), vp->get_texture()));
     auto img = frame();
     auto pic = renderer->read_viewport_pixels(*vp);
     ASSERT_TRUE(pic);
@@ -134,15 +90,15 @@ TEST_F(GlViewports, OwnWorldPictureAsTextureIn3DAndIn2D) {
 }
 
 TEST_F(GlViewports, SplitScreenTwoCamerasGiveDifferentPictures) {
-    mesh(tree.get_root(), BoxMesh::create(Vec3(2)), Vec3(-5, 0, 0), unlit(Color(1, 0, 0)));
-    mesh(tree.get_root(), BoxMesh::create(Vec3(2)), Vec3(5, 0, 0), unlit(Color(1, 1, 0)));
+    add_mesh(tree.get_root(), BoxMesh::create(Vec3(2)), Vec3(-5, 0, 0), unlit(Color(1, 0, 0)));
+    add_mesh(tree.get_root(), BoxMesh::create(Vec3(2)), Vec3(5, 0, 0), unlit(Color(1, 1, 0)));
     SubViewport* views[2];
     for (int i = 0; i < 2; ++i) {
         views[i] = tree.get_root()->create_child<SubViewport>();
         views[i]->set_size({W / 2, H});
         views[i]->set_update_mode(SubViewport::UpdateMode::ALWAYS);
         double x = i == 0 ? -5 : 5;
-        camera(views[i], Vec3(x, 0, 4), Vec3(x, 0, 0));
+        add_camera(views[i], Vec3(x, 0, 4), Vec3(x, 0, 0));
         // Each view's HUD: a white corner mark in its own picture only.
         views[i]->get_canvas().add_rect(glm::vec4(0, 0, 6, 6), Color(1, 1, 1));
     }
@@ -172,9 +128,9 @@ TEST_F(GlViewports, TransparentBackgroundAndMsaa) {
     vp->set_transparent_background(true);
     vp->set_msaa(SubViewport::Msaa::MSAA_4X);
     vp->set_update_mode(SubViewport::UpdateMode::ONCE);
-    environment(vp, Color(0, 0, 1));
-    camera(vp, Vec3(0, 0, 5), Vec3(0));
-    mesh(vp, BoxMesh::create(Vec3(1.5)), Vec3(0), unlit(Color(1, 0, 0)))->set_rotation(Vec3(0, 0, 0.5));
+    add_plain_background(vp, Color(0, 0, 1));
+    add_camera(vp, Vec3(0, 0, 5), Vec3(0));
+    add_mesh(vp, BoxMesh::create(Vec3(1.5)), Vec3(0), unlit(Color(1, 0, 0)))->set_rotation(Vec3(0, 0, 0.5));
     frame();
     auto pic = renderer->read_viewport_pixels(*vp);
     ASSERT_TRUE(pic);
@@ -198,8 +154,8 @@ TEST_F(GlViewports, TransparentBackgroundAndMsaa) {
 }
 
 TEST_F(GlViewports, ScreenshotOfTheFinishedFrame) {
-    camera(tree.get_root(), Vec3(0, 0, 5), Vec3(0));
-    mesh(tree.get_root(), BoxMesh::create(Vec3(1)), Vec3(0), unlit(Color(1, 0, 0)));
+    add_camera(tree.get_root(), Vec3(0, 0, 5), Vec3(0));
+    add_mesh(tree.get_root(), BoxMesh::create(Vec3(1)), Vec3(0), unlit(Color(1, 0, 0)));
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("quimo_shot_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -235,7 +191,7 @@ TEST_F(GlViewports, ScreenshotOfTheFinishedFrame) {
 
 TEST_F(GlViewports, WindowContentScaleAndFrameRateCapReachTheLoop) {
     MainLoop loop;
-    environment(loop.tree().get_root(), Color(0, 0, 0));
+    add_plain_background(loop.tree().get_root(), Color(0, 0, 0));
     // A cap of the loop's own stays while the window sets none.
     loop.set_max_fps(60);
     renderer->attach(loop, window.get());

@@ -15,6 +15,8 @@
 #include "track/road_patches.h"
 #include "track/tunnels.h"
 
+#include "vehicle/arcade_car.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -161,6 +163,7 @@ TEST(BoostPad, BoostsEveryCarOnItAndIgnoresScenery) {
     auto* t = circle_track(tree);
     BoostPad* pad = BoostPad::create(t, t, 100.0, 107.0);
     int calls = 0;
+    auto boost_before = BoostPad::boost_car;
     BoostPad::boost_car = [&](Node*) { ++calls; };
     const double F = t->finish_offset();
     for (double side : {-2.0, 2.0}) {
@@ -177,7 +180,20 @@ TEST(BoostPad, BoostsEveryCarOnItAndIgnoresScenery) {
     for (int i = 0; i < 3; ++i) tree.physics_pass();
     EXPECT_EQ(pad->last_boosted(), 2);
     EXPECT_GE(calls, 2);
-    BoostPad::boost_car = nullptr;
+    BoostPad::boost_car = boost_before;
+}
+
+// The pad's default hook is the car's own pad boost.
+TEST(BoostPad, RealCarGetsItsPadBoost) {
+    SceneTree tree;
+    auto* t = circle_track(tree);
+    BoostPad::create(t, t, 100.0, 107.0);
+    std::unique_ptr<ArcadeCar> owned = ArcadeCar::instantiate_scene();
+    ArcadeCar* car = owned.get();
+    t->add_child(std::move(owned));
+    car->teleport(t->transform_at(t->finish_offset() + 103.0).translated(Vec3(0, 1.0, 0)));
+    for (int i = 0; i < 3 && car->pad_time() <= 0.0; ++i) tree.physics_pass();
+    EXPECT_GT(car->pad_time(), 0.0);
 }
 
 // ---------------------------------------------------------------- Lava and mud
@@ -271,6 +287,16 @@ TEST(TrackBridges, RailPiecesEveryFiveMetres) {
     EXPECT_NE(t->get_node_or_null("Bridges/HolmUndHandlauf"), nullptr);
     SceneTree tree2;
     EXPECT_EQ(circle_track(tree2)->get_node_or_null("Bridges"), nullptr);
+    // Temple tracks hang rope railings; a scene with its own walls needs no rail colliders.
+    SceneTree tree3;
+    auto* temple = circle_track(tree3, [](RaceTrack& r) {
+        r.tunnel_style = "temple";
+        r.bridges = {Vec2(100, 124)};
+        r.create_child<Node3D>("WallLeft");
+    });
+    EXPECT_NE(temple->get_node_or_null("Bridges/Seilgeländer"), nullptr);
+    EXPECT_EQ(temple->get_node_or_null("Bridges/HolmUndHandlauf"), nullptr);
+    EXPECT_TRUE(children_named(temple->get_node("Bridges"), "Brückenschutz").empty());
 }
 
 // ---------------------------------------------------------------- Edges

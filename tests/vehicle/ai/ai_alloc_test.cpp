@@ -33,6 +33,7 @@ TEST(AutopilotFrame, RaceAndArenaAutopilotsDriveWithoutAllocating) {
     watch->rows = {&boxes};
     watch->track->lava = {60.0};
     tree.get_root()->add_child(std::move(scene));
+    watch->freeze_figures();
     for (int i = 0; i < 3 * 60; ++i) {
         tree.process_pass(SceneTree::PHYSICS_STEP);
         tree.physics_pass();

@@ -65,6 +65,7 @@ Race run_race(int difficulty) {
     watch->rows = {&row};
     watch->laps = LAPS;
     tree.get_root()->add_child(std::move(scene));
+    watch->freeze_figures();
     if (watch->entries.size() != 7) return race;
     race.loaded = true;
 
@@ -156,82 +157,79 @@ protected:
     }
 };
 
-TEST_P(AiRace, SevenCarsDriveThreeLapsWithoutGettingStuck) {
+// One race per difficulty (each test binary run drives it once) with all its checks.
+TEST_P(AiRace, SevenCarsDriveThreeLapsDodgeTrapBoxesAndJumpTheLava) {
     const Race& r = race(GetParam());
     ASSERT_TRUE(r.loaded);
-    std::printf("%s: %.1f s Rennzeit\n", AiDriver::DIFFICULTY_NAMES[GetParam()].c_str(), r.seconds);
-    for (size_t c = 0; c < r.entries.size(); ++c) {
-        const auto& e = r.entries[c];
-        SCOPED_TRACE(c);
-        ASSERT_EQ(int(e.lap_times.size()), LAPS);
-        EXPECT_EQ(e.stuck, 0);
-        EXPECT_EQ(e.respawns, 0);
-        EXPECT_EQ(e.off_track, 0);
-        std::printf("  Wagen %zu: Runden %.2f %.2f %.2f s\n", c, e.lap_times[0], e.lap_times[1], e.lap_times[2]);
-    }
-}
-
-TEST_P(AiRace, EachDriverDodgesTheSameTrapBoxesEveryLap) {
-    const Race& r = race(GetParam());
-    ASSERT_TRUE(r.loaded);
-    ASSERT_GE(r.boxes.size(), 4u);
-    int dodged = 0, decisions = 0, encounters = 0;
-    double dodged_pass = 0.0, kept_pass = 0.0;
-    int dodged_passes = 0, kept_passes = 0;
-    for (size_t c = 0; c < r.entries.size(); ++c) {
-        for (size_t b = 0; b < r.boxes.size(); ++b) {
-            ++decisions;
-            dodged += r.dodges[c][b];
-            for (int lap = 0; lap < LAPS; ++lap) {
-                const int s = r.steered[c][b][lap];
-                if (s < 0) continue;  // not in this driver's way this lap
-                ++encounters;
-                EXPECT_EQ(s == 1, bool(r.dodges[c][b])) << "car " << c << " box " << b << " lap " << lap;
-                (s == 1 ? dodged_pass : kept_pass) += r.pass[c][b][lap];
-                ++(s == 1 ? dodged_passes : kept_passes);
-            }
+    {
+        SCOPED_TRACE("drei Runden");
+        std::printf("%s: %.1f s Rennzeit\n", AiDriver::DIFFICULTY_NAMES[GetParam()].c_str(), r.seconds);
+        for (size_t c = 0; c < r.entries.size(); ++c) {
+            const auto& e = r.entries[c];
+            SCOPED_TRACE(c);
+            ASSERT_EQ(int(e.lap_times.size()), LAPS);
+            EXPECT_EQ(e.stuck, 0);
+            EXPECT_EQ(e.respawns, 0);
+            EXPECT_EQ(e.off_track, 0);
+            std::printf("  Wagen %zu: Runden %.2f %.2f %.2f s\n", c, e.lap_times[0], e.lap_times[1], e.lap_times[2]);
         }
     }
-    // The boxes were in the way often enough to show it (7 drivers x 6 boxes x 3 laps in all).
-    EXPECT_GT(encounters, 40);
-    // The share of dodged boxes follows the difficulty, roughly.
-    EXPECT_NEAR(double(dodged) / decisions, AiDriver::DODGE[GetParam()], 0.2);
-    // How far the cars passed the boxes, for the record: the dodge moves the aim, not the car at
-    // once, so at racing speed it widens the pass only a little.
-    std::printf("%d Begegnungen; ausgewichen: %.2f m Abstand im Mittel, Linie gehalten: %.2f m\n", encounters,
-                dodged_passes ? dodged_pass / dodged_passes : 0.0, kept_passes ? kept_pass / kept_passes : 0.0);
-}
-
-TEST_P(AiRace, FullThrottleAndNoDriftOverTheLavaPit) {
-    const Race& r = race(GetParam());
-    ASSERT_TRUE(r.loaded);
-    for (size_t c = 0; c < r.entries.size(); ++c) {
-        SCOPED_TRACE(c);
-        // Three passes of the 102 m window at no more than 40 m/s: well over a second each.
-        EXPECT_GT(r.lava_steps[c], 3 * 60);
-        EXPECT_EQ(r.lava_faults[c], 0);
-        EXPECT_GT(r.lava_exit_speed[c], 15.0);  // over the pit at speed
-        EXPECT_EQ(r.entries[c].respawns, 0);     // never touched the lava
+    {
+        SCOPED_TRACE("Fallen");
+        ASSERT_GE(r.boxes.size(), 4u);
+        int dodged = 0, decisions = 0, encounters = 0;
+        double dodged_pass = 0.0, kept_pass = 0.0;
+        int dodged_passes = 0, kept_passes = 0;
+        for (size_t c = 0; c < r.entries.size(); ++c) {
+            for (size_t b = 0; b < r.boxes.size(); ++b) {
+                ++decisions;
+                dodged += r.dodges[c][b];
+                for (int lap = 0; lap < LAPS; ++lap) {
+                    const int s = r.steered[c][b][lap];
+                    if (s < 0) continue;  // not in this driver's way this lap
+                    ++encounters;
+                    EXPECT_EQ(s == 1, bool(r.dodges[c][b])) << "car " << c << " box " << b << " lap " << lap;
+                    (s == 1 ? dodged_pass : kept_pass) += r.pass[c][b][lap];
+                    ++(s == 1 ? dodged_passes : kept_passes);
+                }
+            }
+        }
+        // The boxes were in the way often enough to show it (7 drivers x 6 boxes x 3 laps in all).
+        EXPECT_GT(encounters, 40);
+        // The share of dodged boxes follows the difficulty, roughly.
+        EXPECT_NEAR(double(dodged) / decisions, AiDriver::DODGE[GetParam()], 0.2);
+        // How far the cars passed the boxes, for the record: the dodge moves the aim, not the car at
+        // once, so at racing speed it widens the pass only a little.
+        std::printf("%d Begegnungen; ausgewichen: %.2f m Abstand im Mittel, Linie gehalten: %.2f m\n", encounters,
+                    dodged_passes ? dodged_pass / dodged_passes : 0.0, kept_passes ? kept_pass / kept_passes : 0.0);
+    }
+    {
+        SCOPED_TRACE("Lava");
+        for (size_t c = 0; c < r.entries.size(); ++c) {
+            SCOPED_TRACE(c);
+            // Three passes of the 102 m window at no more than 40 m/s: well over a second each.
+            EXPECT_GT(r.lava_steps[c], 3 * 60);
+            EXPECT_EQ(r.lava_faults[c], 0);
+            EXPECT_GT(r.lava_exit_speed[c], 15.0);  // over the pit at speed
+            EXPECT_EQ(r.entries[c].respawns, 0);     // never touched the lava
+        }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stufen, AiRace, ::testing::Values(0, 1, 2),
                          [](const auto& info) { return AiDriver::DIFFICULTY_NAMES[info.param]; });
 
-TEST(AiRaceOrder, HigherDifficultyLapsFaster) {
+TEST(AiRaceOrder, HigherDifficultyLapsFasterAndDriftsMore) {
     if (!track_exists()) GTEST_SKIP();
     const double leicht = mean_lap(race(0)), mittel = mean_lap(race(1)), schwer = mean_lap(race(2));
     std::printf("mittlere Rundenzeit: Leicht %.2f s, Mittel %.2f s, Schwer %.2f s\n", leicht, mittel, schwer);
     EXPECT_GT(leicht, mittel);
     EXPECT_GT(mittel, schwer);
-}
-
-TEST(AiRaceOrder, DriftsByDifficulty) {
-    if (!track_exists()) GTEST_SKIP();
+    // Leicht never holds the drift button; Schwer drifts every bend that qualifies.
     std::printf("Driftbilder: Leicht %d, Mittel %d, Schwer %d\n", race(0).drift_frames, race(1).drift_frames,
                 race(2).drift_frames);
     EXPECT_EQ(race(0).drift_frames, 0);
-    EXPECT_GT(race(2).drift_frames, 0);
+    EXPECT_GT(race(2).drift_frames, race(1).drift_frames);
 }
 
 TEST(AiDriverWatch, AStandingOrTurnedCarAsksForOneRespawn) {
@@ -243,6 +241,7 @@ TEST(AiDriverWatch, AStandingOrTurnedCarAsksForOneRespawn) {
         auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 1, 1, 1.0, 4);
         WatchScene* watch = scene.get();
         tree.get_root()->add_child(std::move(scene));
+        watch->freeze_figures();
         ASSERT_EQ(watch->entries.size(), 1u);
         ArcadeCar* car = watch->entries[0].car;
         AiDriver* driver = watch->entries[0].driver;
@@ -276,6 +275,7 @@ TEST(AiDriverDodge, SteersRoundACrossingFigureAhead) {
     auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 2, 1, 1.0, 6);
     WatchScene* watch = scene.get();
     tree.get_root()->add_child(std::move(scene));
+    watch->freeze_figures();
     ASSERT_EQ(watch->entries.size(), 1u);
     ArcadeCar* car = watch->entries[0].car;
     // The figure 20 m ahead of the standing car, a little right of its line.

@@ -1,4 +1,4 @@
-#include "tools/assetgen/kits_gallery.h"
+#include "tools/snapshot/kits_gallery.h"
 
 #include "engine/render/animation_player.h"
 #include "engine/render/camera_3d.h"
@@ -10,6 +10,7 @@
 #include "engine/render/world_environment.h"
 #include "engine/scene/scene_registry.h"
 #include "toolkit/asset_paths/all_assets.h"
+#include "tools/snapshot/scene_parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,16 +60,8 @@ void play_clip(Node* n, const std::vector<std::string>& clips) {
 std::unique_ptr<Node> build_kit(const std::string& kit_name, const std::vector<ModelAsset>& models,
                                 const std::vector<std::string>& clips = {"idle", "Armature|Idle"}) {
     auto root = std::make_unique<Node3D>("Galerie");
-    auto env = Environment::create();
-    env->background_mode = Environment::Background::SKY;
-    env->sky.sky_top_color = Color::html("#4f7fc0");
-    env->sky.sky_horizon_color = Color::html("#cfdceb");
-    env->sky.ground_horizon_color = Color::html("#b8c2b0");
-    env->sky.ground_bottom_color = Color::html("#8a9480");
-    env->ambient_light_source = Environment::AmbientSource::SKY;
-    env->ambient_light_energy = 0.7;
-    env->tonemap_mode = Environment::Tonemap::ACES;
-    root->create_child<WorldEnvironment>("Umgebung")->set_environment(env);
+    root->create_child<WorldEnvironment>("Umgebung")->set_environment(
+        sky_environment("#4f7fc0", "#cfdceb", "#b8c2b0", "#8a9480", 0.7));
     auto* sun = root->create_child<DirectionalLight3D>("Sonne");
     sun->light_energy = 1.2;
     sun->shadow_enabled = true;

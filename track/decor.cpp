@@ -20,6 +20,8 @@
 #include "track/race_track.h"
 #include "track/start_lights.h"
 #include "track/test_course.h"
+#include "worlds/industrial_park.h"
+#include "worlds/snow_course.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,6 +207,8 @@ bool Decor::_free(const Vec3& spot, double track_distance, const std::vector<Vec
 }
 
 void Decor::_place_landmarks() {
+    auto* track = cast<RaceTrack>(get_parent());
+    const bool snow = track && track->weather == "snow";
     for (const Variant& entry_value : landmarks) {
         const VariantArray& e = entry_value.as_array();
         if (e.size() != 4) {
@@ -217,10 +221,7 @@ void Decor::_place_landmarks() {
         double size = e[3].as_real(1.0);
         std::unique_ptr<Node3D> mark;
         if (name == "@werkkran") {
-            // The industrial crane comes with the industrial world's scenery; until then its
-            // place stays empty but blocked.
-            warn_once("Decor: Wahrzeichen '%s' wird noch nicht gebaut", name);
-            mark = std::make_unique<Node3D>("werkkran");
+            mark = IndustrialPark::crane(size);
         } else if (!name.empty() && name[0] == '@') {
             mark = Props::landmark(name.substr(1), size);  // warns itself when unknown
             if (!mark) mark = std::make_unique<Node3D>(name.substr(1));
@@ -247,7 +248,7 @@ void Decor::_place_landmarks() {
             if (auto crowd = Crowd::on_stand(placed, 30, name.find("Covered") != std::string::npos))
                 add_child(std::move(crowd));
         }
-        // The snow world's roof lamps over a covered stand come with the snow world's scenery.
+        if (name == "grandStandCovered" && snow) SnowCourse::light_stand(placed);
     }
 }
 
@@ -275,12 +276,7 @@ void Decor::_place_gantry(RaceTrack* track) {
 }
 
 std::unique_ptr<Node3D> Decor::_make_scenery(const std::string& kind, double size, Rng& rng) {
-    if (kind == "factory") {
-        rng.randi_range(0, 2);
-        // The factory comes with the industrial world's scenery.
-        warn_once("Decor: Landschaft '%s' wird noch nicht gebaut", kind);
-        return nullptr;
-    }
+    if (kind == "factory") return IndustrialPark::factory(size / 8.0, rng.randi_range(0, 2));
     if (ForestTrees::supports(kind)) return ForestTrees::create(kind, size, rng);
     if (auto m = Props::kit_scenery(kind, size / 8.0, rng)) {
         if (kind == "rock") Kit::tint(m.get(), rock_color, 0.55);

@@ -48,7 +48,7 @@ void ArcadeCar::_build_smoke() {
     if (!car_mesh || _smoke) return;
     const bool bike = vehicle_id == "motorrad";
     auto smoke = std::make_unique<CpuParticles3D>("Reifenqualm");
-    auto puff = sphere(0.4, 0.4, 8, 4);
+    auto puff = sphere(0.4, 0.8, 8, 4);
     puff->set_material(unshaded(true));
     smoke->set_mesh(puff);
     smoke->set_amount(bike ? mobile_or(22, 10) : mobile_or(40, 16));

@@ -16,7 +16,6 @@
 #include "vehicle/skid_marks.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -44,7 +43,8 @@ constexpr double JOIN_LEVEL_1 = 1.75;     // ... the level-1 car near 1.25
 constexpr double LIGHT_FLAMES = 1.45;     // flames burning for about 1.5 s
 constexpr double CALL_TOW = 1.97;         // about 1.1 s into the 2.4 s tow: the car halfway down
 constexpr double START_SPEED = 17.0;      // m/s, enough to drift at once
-constexpr double LEAN_STEER = 1.0;
+constexpr double LEAN_STEER = 1.0;      // full lock at speed: the body leans about 6 degrees
+constexpr int SETTLE_STEPS = 18;          // the cars find the ground before the first drift
 
 double yaw_of(const ArcadeCar* car) {
     const Vec3 f = -car->car_mesh->get_global_basis()[2];
@@ -69,7 +69,7 @@ std::unique_ptr<Node> CarEffectsGallery::build() {
     const Pose wanted[DRIVERS] = {{Vec3(-9.0, 0.0, 6.0), 1.25},
                                   {Vec3(0.0, 0.0, 7.0), 1.25},
                                   {Vec3(9.0, 0.0, 6.0), 1.25},
-                                  {Vec3(11.5, 0.0, -4.0), 2.6}};
+                                  {Vec3(12.0, 0.0, -5.0), 2.6}};
     // Rehearsal, the cars far apart, to learn each one's path from its start.
     const Pose apart[DRIVERS] = {{Vec3(-300.0, 0.0, 0.0), 0.0},
                                  {Vec3(-100.0, 0.0, 0.0), 0.0},
@@ -135,10 +135,8 @@ void CarEffectsGallery::_build_ground() {
     auto* asphalt = ground->create_child<MeshInstance3D>("Asphalt");
     asphalt->set_mesh(PlaneMesh::create(Vec2(140.0, 140.0)));
     asphalt->set_material_override(StandardMaterial::create(Color::html("#55585e"), 0.85));
-    asphalt->set_position(Vec3(0.0, 0.0, 0.0));
 
-    auto* skids = create_child<SkidMarks>("Bremsspuren");
-    _skids = skids;
+    _skids = create_child<SkidMarks>("Bremsspuren");
 }
 
 ArcadeCar* CarEffectsGallery::_add_car(const char* name, const char* vehicle, const Pose& pose) {
@@ -156,19 +154,19 @@ ArcadeCar* CarEffectsGallery::_add_car(const char* name, const char* vehicle, co
 }
 
 void CarEffectsGallery::_add_cars(const Pose (&starts)[DRIVERS]) {
-    shield_car = _add_car("Schutzmantel", "racecar", {Vec3(-10.0, 0.0, -4.0), 0.6});
-    flame_car = _add_car("Flammenmantel", "sports", {Vec3(-3.5, 0.0, -5.0), 0.6});
-    tow_car = _add_car("Abschleppen", "taxi", {Vec3(4.0, 0.0, -5.0), 0.6});
-    drift_cars[0] = _add_car("Drift 1", "racecar_green", starts[0]);
-    drift_cars[1] = _add_car("Drift 2", "future", starts[1]);
-    drift_cars[2] = _add_car("Drift 3", "hatchback", starts[2]);
+    shield_car = _add_car("Schutzmantel", "racecar", {Vec3(-9.0, 0.0, -1.5), 0.6});
+    flame_car = _add_car("Flammenmantel", "sports", {Vec3(-2.5, 0.0, -2.5), 0.6});
+    tow_car = _add_car("Abschleppen", "taxi", {Vec3(4.0, 0.0, -2.5), 0.6});
+    drift_cars[0] = _add_car("Driftstufe 1", "racecar_green", starts[0]);
+    drift_cars[1] = _add_car("Driftstufe 2", "future", starts[1]);
+    drift_cars[2] = _add_car("Driftstufe 3", "hatchback", starts[2]);
     lean_car = _add_car("Schräglage", "sedan_sports", starts[3]);
 
     // 1.8 m figure for scale.
     auto* figure = create_child<MeshInstance3D>("Figur");
     figure->set_mesh(std::make_shared<CapsuleMesh>(0.25, 1.8));
     figure->set_material_override(StandardMaterial::create(Color::html("#e8c13a"), 0.8));
-    figure->set_position(Vec3(-6.8, 0.9, -2.0));
+    figure->set_position(Vec3(-5.6, 0.9, 0.0));
 }
 
 void CarEffectsGallery::_play_out(SceneTree& sim) {
@@ -191,7 +189,7 @@ void CarEffectsGallery::_play_out(SceneTree& sim) {
         p.steer = 1.0;
         p.drift = true;
     };
-    for (int i = 0; i < 18; ++i) step(sim);
+    for (int i = 0; i < SETTLE_STEPS; ++i) step(sim);
     join(drift_cars[2]);
     bool flames = false, towed = false;
     const int limit = 12 * SceneTree::PHYSICS_TICKS_PER_SECOND;
@@ -208,12 +206,6 @@ void CarEffectsGallery::_play_out(SceneTree& sim) {
             towed = true;
         }
         step(sim);
-    }
-    for (ArcadeCar* car : all) {
-        Vec3 p = car->car_mesh->get_global_position();
-        Vec3 r = car->body->get_rotation();
-        std::fprintf(stderr, "%s: %.1f %.1f %.1f yaw %.2f level %d charge %.2f body %.3f %.3f %.3f speed %.1f\n", car->get_name().c_str(), p.x, p.y, p.z, yaw_of(car),
-                     car->drift_level(), car->drift_charge(), r.x, r.y, r.z, car->forward_speed);
     }
 }
 

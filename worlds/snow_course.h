@@ -1,10 +1,12 @@
 #pragma once
-// Mountains, the overpass, the frozen lake and the floodlights of the snow track.
-// Until the scenery lands this builds only its empty holder and keeps nothing clear.
+// Mountains, the overpass, the frozen lake and the floodlights of the snow track, and the roof
+// lamps the scenery hangs under covered grandstands in the snow.
+// The track dressing is not built yet: `build` makes only its empty holder and keeps nothing clear.
 #include "engine/core/math.h"
 
 #include <vector>
 
+class Node3D;
 class RaceTrack;
 
 class SnowCourse {
@@ -12,4 +14,9 @@ public:
     static constexpr const char* HOLDER = "SnowCourse";
     // Replaces the holder child "SnowCourse" of the track; returns the ground points the scatterer keeps clear.
     static std::vector<Vec3> build(RaceTrack* track);
+
+    // Adds the rig "Tribünenlicht" beside the stand, under the stand's parent: two lamps under the
+    // front edge of the roof and a warm point light below them. Lamp sizes are metres whatever the
+    // stand's scale. Does nothing for a stand without a parent or without mesh parts.
+    static void light_stand(Node3D* stand);
 };

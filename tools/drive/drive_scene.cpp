@@ -10,8 +10,10 @@
 #include "engine/render/world_environment.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/chase_camera.h"
+#include "vehicle/skid_marks.h"
 #ifdef QUIMO_DRIVE_WITH_TRACK
 #include "engine/scene/path_3d.h"
+#include "tools/drive/track_respawn.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #endif
@@ -96,8 +98,11 @@ void DriveScene::_ready() {
     if (track) start = track->finish_offset() - direction * GRID_BACK;
 #endif
     Transform3D pose = line_transform(start);
+    // At the origin, unrotated: marks stand at world positions.
+    skids = create_child<SkidMarks>("Bremsspuren");
     auto scene = ArcadeCar::instantiate_scene();
     scene->vehicle_id = _vehicle_id;
+    scene->skids = skids;
     scene->device = autopilot ? std::string() : device;
     scene->autopilot = autopilot;
 #ifdef QUIMO_DRIVE_WITH_TRACK
@@ -110,6 +115,7 @@ void DriveScene::_ready() {
 #endif
     scene->set_transform(Transform3D(pose.basis, pose.origin + Vec3(0.0, 1.1, 0.0)));
     car = add_child(std::move(scene));
+    car->respawn_requested.connect([this] { _respawn(); });
     camera = create_child<ChaseCamera>();
     camera->make_current();
     camera->set_car(car);
@@ -125,6 +131,20 @@ void DriveScene::_physics_process(double) {
     if (lap > 0.0) step -= lap * std::round(step / lap);  // across the finish line
     _progress += step;
     _last_offset = now;
+}
+
+void DriveScene::_respawn() {
+    if (!car || !car->ball) return;
+    ++_respawns;
+    const double here = offset_of(car->ball->get_global_position());
+#ifdef QUIMO_DRIVE_WITH_TRACK
+    if (track) {
+        _progress += TrackRespawn::bench(*car, *track, direction, here, &_last_offset);
+        return;
+    }
+#endif
+    car->bench(line_transform(here));
+    _last_offset = here;
 }
 
 double DriveScene::offset_of(const Vec3& point) const {

@@ -1,6 +1,8 @@
 #pragma once
 // The drive harness's scene: a track (or flat test ground when the track cannot be loaded), one
-// car on its grid and a chase camera behind it.
+// car on its grid, its tyre-mark layer and a chase camera behind it. The scene answers the car's
+// respawn requests: the tow drone benches it at the track's safe spot (on the flat ground, back
+// on the lane where it left it).
 #include "engine/scene/node_3d.h"
 
 #include <memory>
@@ -10,6 +12,7 @@ class ArcadeCar;
 class Autopilot;
 class ChaseCamera;
 class RaceTrack;
+class SkidMarks;
 
 class DriveScene : public Node3D {
 public:
@@ -21,6 +24,7 @@ public:
     ArcadeCar* car = nullptr;
     ChaseCamera* camera = nullptr;
     RaceTrack* track = nullptr;  // null on the flat test ground
+    SkidMarks* skids = nullptr;
     std::string device = "keyboard";
     Autopilot* autopilot = nullptr;
     double direction = 1.0;
@@ -33,6 +37,7 @@ public:
     double lap_length() const;
     // Metres driven along the line in the driving direction since the start (wrapped laps add up).
     double progress() const { return _progress; }
+    int respawns() const { return _respawns; }
 
     void _ready() override;
     void _physics_process(double delta) override;
@@ -40,8 +45,10 @@ public:
 private:
     void _add_flat_ground();
     void _add_light_if_missing();
+    void _respawn();
 
     std::string _vehicle_id;
     double _progress = 0.0;
     double _last_offset = 0.0;
+    int _respawns = 0;
 };

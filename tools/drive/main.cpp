@@ -1,12 +1,15 @@
 // Drive harness: one car on a track behind the chase camera.
 //   drive [SZENE] [--vehicle=racecar] [--device=keyboard|pad:0] [--reverse]
-//   drive [SZENE] --headless --seconds=N [--script=mitte | --script="0:1,0;3:1,0.5"]
+//   drive [SZENE] --headless --seconds=N [--script=mitte | --script="0:1,0;3:1,0.5;6:0,0,0,1"]
 //   drive [SZENE] --seconds=N --script=... --screenshot=bild.png [--size=1280x720]
+//   drive [SZENE] --script=... --screenshot=bild.png --screenshot-at=2.5,4 (bild-2.5.png, bild-4.png)
 //   drive [SZENE] --watch [--difficulty=0|1|2] [--laps=3] [--player] [--headless]
 // Watch mode: seven autopilot cars (and with --player the device's car behind them); headless it
 // drives until every car has its laps and prints lap times and incidents per car.
 // SZENE defaults to scenes/tracks/teststrecke; a scene that cannot be loaded gives flat test
 // ground. Headless, it prints the car's track offset, speed and state once per second.
+// Script parts are ZEIT:GAS,LENKUNG[,DRIFT[,RESET]]; RESET 1 asks for the tow drone once. In a
+// window the device's reset (R, pad Back) does the same.
 #include "core/controls.h"
 #include "engine/core/command_line.h"
 #include "engine/core/features.h"
@@ -29,18 +32,23 @@
 
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 int usage() {
     std::fprintf(stderr,
                  "Aufruf: drive [SZENE] [--vehicle=ID] [--device=keyboard|pad:N] [--reverse]\n"
-                 "              [--headless] [--seconds=N] [--script=mitte|ZEIT:GAS,LENKUNG[,DRIFT];...]\n"
-                 "              [--screenshot=bild.png] [--size=BxH]\n"
+                 "              [--headless] [--seconds=N] [--script=mitte|ZEIT:GAS,LENKUNG[,DRIFT[,RESET]];...]\n"
+                 "              [--screenshot=bild.png [--screenshot-at=ZEIT,ZEIT,...]] [--size=BxH]\n"
+                 "       DRIFT 1 hält den Drift, RESET 1 ruft einmal die Abschleppdrohne;\n"
+                 "       --screenshot-at macht je Zeit ein Bild (bild-ZEIT.png) statt eines am Ende.\n"
                  "       drive [SZENE] --watch [--difficulty=0|1|2] [--laps=N] [--player] [--headless]\n");
     return 1;
 }
@@ -52,6 +60,7 @@ std::string state_of(const ArcadeCar& car) {
     else s += ",Straße";
     if (car.frozen) s += ",angehalten";
     if (car.is_benched()) s += ",Abschleppen";
+    if (car.drift_charge() > 0.0 || car.drift_level() > 0) s += ",Drift " + std::to_string(car.drift_level());
     return s;
 }
 
@@ -63,6 +72,34 @@ void report(const DriveScene& scene, double t) {
                 t, scene.offset_of(p), scene.progress(), scene.lateral_of(p), car.forward_speed, car.speed_kmh(),
                 p.y, state_of(car).c_str());
     std::fflush(stdout);
+}
+
+// "2.5,4,7": seconds from the start, each finite and at most `limit`; sorted, without repeats.
+bool parse_times(const std::string& text, double limit, std::vector<double>* out) {
+    std::vector<double> times;
+    std::stringstream all(text);
+    std::string part;
+    while (std::getline(all, part, ',')) {
+        char* end = nullptr;
+        const double t = std::strtod(part.c_str(), &end);
+        if (part.empty() || !end || *end || !std::isfinite(t) || t < 0.0 || t > limit) return false;
+        times.push_back(t);
+    }
+    if (times.empty() || text.back() == ',') return false;
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    *out = std::move(times);
+    return true;
+}
+
+// "bild.png" at 2.5 s -> "bild-2.5.png".
+std::string picture_name(const std::string& base, double t) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "-%g", t);
+    const size_t slash = base.find_last_of('/');
+    const size_t dot = base.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return base + stamp;
+    return base.substr(0, dot) + stamp + base.substr(dot);
 }
 
 bool parse_int(const std::string& text, int lo, int hi, int* out) {
@@ -93,6 +130,7 @@ int main(int argc, char** argv) {
     bool headless = false, reverse = false, watch = false, player = false;
     int difficulty = 1, laps = 3;
     double seconds = -1.0;
+    std::vector<double> shot_times;
     int width = 1280, height = 720;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -105,6 +143,12 @@ int main(int argc, char** argv) {
         else if (auto v = value("device")) device = *v;
         else if (auto v = value("script")) script_text = *v;
         else if (auto v = value("screenshot")) screenshot = *v;
+        else if (auto v = value("screenshot-at")) {
+            if (!parse_times(*v, 36000.0, &shot_times)) {
+                std::fprintf(stderr, "drive: ungültige Bildzeiten '%s' (erwartet ZEIT,ZEIT,...)\n", v->c_str());
+                return 1;
+            }
+        }
         else if (auto v = value("seconds")) {
             char* end = nullptr;
             seconds = std::strtod(v->c_str(), &end);
@@ -134,6 +178,17 @@ int main(int argc, char** argv) {
         else if (a == "--reverse") reverse = true;
         else if (a.rfind("--", 0) == 0) return usage();
         else scene_path = a;
+    }
+    if (!shot_times.empty()) {
+        if (screenshot.empty() || watch) {
+            std::fprintf(stderr, "drive: --screenshot-at braucht --screenshot=bild.png und keinen Zuschaumodus\n");
+            return 1;
+        }
+        if (seconds < 0.0) seconds = shot_times.back();
+        if (shot_times.back() > seconds) {
+            std::fprintf(stderr, "drive: Bildzeit %g s liegt nach dem Ende (%g s)\n", shot_times.back(), seconds);
+            return 1;
+        }
     }
     if (headless && seconds < 0.0 && !watch) seconds = 30.0;
     if (!screenshot.empty() && seconds < 0.0) seconds = 3.0;
@@ -251,24 +306,36 @@ int main(int argc, char** argv) {
     }
     if (seconds < 0.0) return loop.run_until_quit();
 
-    // A fixed number of 60 Hz frames; drawn only for the picture at the end.
+    // A fixed number of 60 Hz frames; drawn only for the pictures, each over the last few frames
+    // before it (the picture at the end, or one at each --screenshot-at time).
     auto render = std::move(loop.render);
     loop.render = nullptr;
     const int frames = int(std::lround(seconds * SceneTree::PHYSICS_TICKS_PER_SECOND));
-    if (headless) report(*drive, 0.0);
-    for (int f = 1; f <= frames && !loop.should_quit(); ++f) {
-        loop.step(SceneTree::PHYSICS_STEP);
-        if (headless && f % SceneTree::PHYSICS_TICKS_PER_SECOND == 0) report(*drive, f * SceneTree::PHYSICS_STEP);
-    }
+    std::vector<std::pair<int, std::string>> shots;
     if (!screenshot.empty()) {
-        loop.render = std::move(render);
-        for (int i = 0; i < 3; ++i) loop.step(SceneTree::PHYSICS_STEP);
-        auto img = window->read_pixels();
-        if (!img || !img->save_png(screenshot)) {
-            std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", screenshot.c_str());
-            return 3;
+        if (shot_times.empty()) shots.emplace_back(frames + 3, screenshot);
+        for (double t : shot_times)
+            shots.emplace_back(std::max(1, int(std::lround(t * SceneTree::PHYSICS_TICKS_PER_SECOND))),
+                               picture_name(screenshot, t));
+    }
+    const int last = shots.empty() ? frames : std::max(frames, shots.back().first);
+    size_t next_shot = 0;
+    if (headless) report(*drive, 0.0);
+    for (int f = 1; f <= last && !loop.should_quit(); ++f) {
+        const bool drawing = next_shot < shots.size() && f + 2 >= shots[next_shot].first;
+        loop.render = drawing ? render : nullptr;
+        loop.step(SceneTree::PHYSICS_STEP);
+        if (headless && f <= frames && f % 6 == 0) // SCRATCH
+            report(*drive, f * SceneTree::PHYSICS_STEP);
+        while (next_shot < shots.size() && shots[next_shot].first <= f) {
+            const std::string& name = shots[next_shot++].second;
+            auto img = window->read_pixels();
+            if (!img || !img->save_png(name)) {
+                std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", name.c_str());
+                return 3;
+            }
+            std::printf("drive: %s geschrieben (t=%.2f s)\n", name.c_str(), f * SceneTree::PHYSICS_STEP);
         }
-        std::printf("drive: %s geschrieben\n", screenshot.c_str());
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Scripted input by time: "0:1,0;3:1,0.5;6:-1,0" - from second 0 full throttle straight, from
-// second 3 full throttle half left, from second 6 full brake. A third value 1 holds drift.
+// second 3 full throttle half left, from second 6 full brake. A third value 1 holds drift; a
+// fourth value 1 asks for a reset (the tow drone) once, when its part begins: "9:0,0,0,1".
 #include "vehicle/autopilot.h"
 
 #include <optional>
@@ -14,6 +15,7 @@ public:
         double throttle = 0.0;
         double steer = 0.0;
         bool drift = false;
+        bool reset = false;
     };
 
     // Nothing (and an error text) when the text is malformed.
@@ -25,4 +27,5 @@ public:
 private:
     std::vector<Entry> _entries;
     double _time = 0.0;
+    int _current = -1;  // the part driven last
 };

@@ -5,8 +5,10 @@
 #include "engine/render/skeleton_3d.h"
 #include "engine/scene/path_3d.h"
 #include "track/race_track.h"
+#include "tools/drive/track_respawn.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
+#include "vehicle/skid_marks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +34,8 @@ void WatchScene::_ready() {
     Rng rng(_seed);
     const double finish = track->finish_offset();
     const int count = _ai_count + (player_device.empty() ? 0 : 1);
+    // One mark layer for the whole field, at the origin so marks stand at world positions.
+    skids = create_child<SkidMarks>("Bremsspuren");
     std::vector<ArcadeCar*> cars;
     for (int slot = 0; slot < count; ++slot) {
         const bool is_player = slot == _ai_count;
@@ -43,6 +47,7 @@ void WatchScene::_ready() {
         scene->grip_factor = track->grip_factor;
         scene->max_speed_offroad = track->offroad_max_speed;
         scene->dust_color = track->dust_color;
+        scene->skids = skids;
         if (track->gravity_factor != 1.0) scene->set_gravity_factor(track->gravity_factor);
         if (is_player) {
             scene->device = player_device;
@@ -83,14 +88,7 @@ void WatchScene::_ready() {
 void WatchScene::_respawn(Entry& entry) {
     ++entry.respawns;
     const double here = offset_of(entry.car->ball->get_global_position());
-    const double spot = track->safe_offset(here, _direction);
-    entry.car->bench(track->transform_at(spot, _direction));
-    // The respawn costs the metres between the spot and where the car was.
-    double step = (spot - here) * _direction;
-    const double lap = track->length();
-    step -= lap * std::round(step / lap);
-    entry.progress += step;
-    entry._last_offset = spot;
+    entry.progress += TrackRespawn::bench(*entry.car, *track, _direction, here, &entry._last_offset);
 }
 
 void WatchScene::_physics_process(double delta) {

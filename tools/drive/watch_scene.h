@@ -11,6 +11,7 @@
 
 class ArcadeCar;
 class RaceTrack;
+class SkidMarks;
 
 class WatchScene : public Node3D {
 public:
@@ -46,6 +47,7 @@ public:
     std::vector<const ItemBoxQueries*> rows;  // handed to every driver
 
     RaceTrack* track = nullptr;
+    SkidMarks* skids = nullptr;  // the tyre marks of every car
     std::vector<Entry> entries;
     double time() const { return _time; }
     // Every car has driven `laps` laps.

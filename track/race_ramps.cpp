@@ -1,5 +1,7 @@
 #include "track/race_ramps.h"
 
+#include "toolkit/asset_images.h"
+
 #include "engine/core/rng.h"
 #include "engine/io/assets.h"
 #include "engine/io/files.h"
@@ -38,16 +40,10 @@ const std::map<std::string, DeckLook>& deck_looks() {
     return looks;
 }
 
-// Deck images are looked up once per run; a missing one stays missing.
+// Deck images are loaded once per run (shared with the toolkit); a missing one stays missing.
 std::shared_ptr<ImageTexture> deck_texture(const std::string& name) {
-    static std::map<std::string, std::shared_ptr<ImageTexture>> cache;
-    auto it = cache.find(name);
-    if (it != cache.end()) return it->second;
     std::string path = WorldTextures::map_path(name, "Color");
-    std::shared_ptr<ImageTexture> tex;
-    if (Files::exists(Assets::resolve(path))) tex = ImageTexture::load(path);
-    cache[name] = tex;
-    return tex;
+    return AssetImages::exists(path) ? AssetImages::texture(path, "RaceRamps") : nullptr;
 }
 
 std::shared_ptr<Material> glow(const Color& c, double energy, double roughness = 0.5) {

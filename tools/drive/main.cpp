@@ -325,7 +325,7 @@ int main(int argc, char** argv) {
         const bool drawing = next_shot < shots.size() && f + 2 >= shots[next_shot].first;
         loop.render = drawing ? render : nullptr;
         loop.step(SceneTree::PHYSICS_STEP);
-        if (headless && f <= frames && f % 6 == 0) // SCRATCH
+        if (headless && f <= frames && f % SceneTree::PHYSICS_TICKS_PER_SECOND == 0)
             report(*drive, f * SceneTree::PHYSICS_STEP);
         while (next_shot < shots.size() && shots[next_shot].first <= f) {
             const std::string& name = shots[next_shot++].second;

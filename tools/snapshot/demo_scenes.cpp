@@ -31,6 +31,10 @@
 #include "track/props_gallery.h"
 #define QUIMO_PROPS_GALLERY
 #endif
+#if __has_include("worlds/services_gallery.h")
+#include "worlds/services_gallery.h"
+#define QUIMO_WORLD_SERVICES_GALLERY
+#endif
 #if __has_include("vehicle/tow_drone.h")
 #include "vehicle/drone_gallery.h"
 #define QUIMO_DRONE_GALLERY
@@ -190,6 +194,9 @@ void register_demo_scenes() {
 #endif
 #ifdef QUIMO_PROPS_GALLERY
     PropsGallery::register_scenes();
+#endif
+#ifdef QUIMO_WORLD_SERVICES_GALLERY
+    ServicesGallery::register_scene();
 #endif
 #ifdef QUIMO_DRONE_GALLERY
     DroneGallery::register_scene();

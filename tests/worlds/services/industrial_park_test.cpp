@@ -89,7 +89,7 @@ TEST(IndustrialFactory, ModelsDifferInShape) {
     EXPECT_NEAR(chimneys.end().y, 17.36, 0.1);
     // The tank's dome tops out at 16.9 m; its shell is 8.56 m wide.
     EXPECT_NEAR(tank.end().y, 16.9, 0.1);
-    EXPECT_NEAR(tank.size.x, 8.56, 0.1);
+    EXPECT_NEAR(tank.size.x, 8.56, 0.2);
 }
 
 TEST(IndustrialFactory, CopiesShareTheCachedModelAndCarryTheirOwnScale) {

@@ -140,8 +140,8 @@ vec3 light_contribution(vec3 light_color, float spec_amount, vec3 l, vec3 n, vec
                         float shininess) {
     float ndl = max(dot(n, l), 0.0);
     vec3 h = normalize(l + v);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / (8.0 * PI);
-    return light_color * ndl * (diffuse + spec_col * spec * spec_amount * 2.0);
+    float specular = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / (8.0 * PI);
+    return light_color * ndl * (diffuse + spec_col * specular * spec_amount * 2.0);
 }
 
 vec3 quimo_light(vec3 albedo, vec3 n, vec3 v, float roughness, float metallic, float specular, vec3 p) {

@@ -6,16 +6,9 @@ uniform float emission_scale;
 uniform bool sink_at_ends;
 
 #ifdef FRAGMENT_STAGE
-float lava_hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float lava_noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(lava_hash(i), lava_hash(i + vec2(1, 0)), u.x), mix(lava_hash(i + vec2(0, 1)), lava_hash(i + vec2(1, 1)), u.x), u.y);
-}
-
 void fragment() {
     vec2 p = vec2(UV.x * 3.0, UV.y * 26.0 - TIME * 0.35);
-    float n = lava_noise(p * 1.7) * 0.6 + lava_noise(p * 4.1 + 3.0) * 0.3 + lava_noise(p * 9.3) * 0.1;
+    float n = value_noise(p * 1.7) * 0.6 + value_noise(p * 4.1 + 3.0) * 0.3 + value_noise(p * 9.3) * 0.1;
     float melt = smoothstep(0.35, 0.75, n);
     float cool = sink_at_ends ? mix(0.45, 1.0, clamp(UV2.x, 0.0, 1.0)) : 1.0;
     vec3 crust = vec3(0.09, 0.05, 0.04);

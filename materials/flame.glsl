@@ -27,21 +27,11 @@ void vertex() {
 #ifdef FRAGMENT_STAGE
 in float v_seed;
 
-float flame_hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-
-float flame_noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    f = f * f * (3.0 - 2.0 * f);
-    float a = flame_hash(i), b = flame_hash(i + vec2(1.0, 0.0));
-    float c = flame_hash(i + vec2(0.0, 1.0)), d = flame_hash(i + vec2(1.0, 1.0));
-    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
-}
-
 void fragment() {
     float h = 1.0 - UV.y;              // 0 at the base, 1 at the tip
     float x = (UV.x - 0.5) * 2.0;      // -1 .. 1 across
     vec2 q = vec2(x * 1.6 + v_seed, h * 2.2 - TIME * 3.4);
-    float n = flame_noise(q) * 0.65 + flame_noise(q * 2.3 + 7.0) * 0.35;
+    float n = value_noise(q) * 0.65 + value_noise(q * 2.3 + 7.0) * 0.35;
     x += (n - 0.5) * 0.55 * h;
     // Round base over the lowest quarter, then a taper to the tip.
     float base = sqrt(clamp(1.0 - pow((0.25 - min(h, 0.25)) / 0.25, 2.0), 0.0, 1.0));

@@ -5,13 +5,6 @@ uniform sampler2D lava_tex;
 uniform bool use_tex;
 
 #ifdef FRAGMENT_STAGE
-float lava_hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
-float lava_noise(vec2 p) {
-    vec2 i = floor(p), f = fract(p);
-    vec2 u = f * f * (3.0 - 2.0 * f);
-    return mix(mix(lava_hash(i), lava_hash(i + vec2(1, 0)), u.x), mix(lava_hash(i + vec2(0, 1)), lava_hash(i + vec2(1, 1)), u.x), u.y);
-}
-
 void fragment() {
     vec3 n = normalize(NORMAL);
     // The face's own plane: top faces by XZ, steep ones by the horizontal axis and height.
@@ -23,7 +16,7 @@ void fragment() {
         melt = clamp(dot(t, vec3(0.5, 0.4, 0.1)) * 1.6, 0.0, 1.0);
     } else {
         vec2 q = p * 0.35 + vec2(0.0, TIME * 0.08);
-        float v = lava_noise(q) * 0.6 + lava_noise(q * 2.3 + 5.0) * 0.3 + lava_noise(q * 5.1) * 0.1;
+        float v = value_noise(q) * 0.6 + value_noise(q * 2.3 + 5.0) * 0.3 + value_noise(q * 5.1) * 0.1;
         melt = smoothstep(0.38, 0.72, v);
     }
     vec3 hot = mix(vec3(0.95, 0.25, 0.04), vec3(1.0, 0.7, 0.2), melt * melt);

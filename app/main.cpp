@@ -15,6 +15,7 @@
 #include "engine/scene/main_loop.h"
 #include "engine/ui/control.h"
 #include "engine/ui/gui.h"
+#include "battle/arenas/arena_types.h"
 #include "menus/main_menu.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
@@ -29,6 +30,7 @@ void register_scenes() {
     Server::register_scene();
     ArcadeCar::register_scene();
     TrackSceneLoader::install();
+    ArenaTypes::install();
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ public:
 
     // The arena's extent around the origin.
     double radius = 75.0;
+    // The central platform.
+    double platform_height = 3.0;
+    double platform_radius = 14.0;
 
     // The next point to drive towards on the way from `from` to `to`; the colosseum has nothing to
     // drive round, so it is `to`.

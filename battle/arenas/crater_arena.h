@@ -14,6 +14,13 @@ public:
     double lava_width = 8.0;
     double bridge_distance = 38.0;
     double island_radius = 14.0;
+    double island_height = 4.5;
+    // Eruptions: seconds between them (from, to), rocks per eruption, warning before impact,
+    // radius of an impact.
+    Vec2 eruption_pause{12.0, 20.0};
+    int eruption_rocks = 3;
+    double warning_time = 1.5;
+    double impact_radius = 4.5;
 
     // Bridge entries and waypoints on the ring, so that cars cross the streams only on the bridges.
     Vec3 route(const Vec3& from, const Vec3& to) const override;

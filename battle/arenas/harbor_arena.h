@@ -10,6 +10,7 @@ public:
     double half_x = 60.0;
     double half_z = 44.0;
     Vec2 basin_half{18.0, 11.0};
+    double basin_depth = 3.5;
     double pier_x = 9.0;
     double pier_width = 6.0;
 

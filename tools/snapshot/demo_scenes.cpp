@@ -18,6 +18,7 @@
 #include "engine/render/world_environment.h"
 #include "engine/scene/scene_registry.h"
 #include "tools/snapshot/scene_parts.h"
+#include "battle/arenas/arena_types.h"
 #include "track/track_scene_loader.h"
 #if __has_include("core/ui_gallery.h")
 #include "core/ui_gallery.h"
@@ -189,6 +190,7 @@ void register_demo_scenes() {
     SceneRegistry::register_scene("demo/render", build_demo_render);
     // Track and arena scene files (--scene=scenes/tracks/teststrecke).
     TrackSceneLoader::install();
+    ArenaTypes::install();
 #ifdef QUIMO_TOOLKIT_GALLERY
     ToolkitGallery::register_scene();
 #endif

@@ -4,6 +4,7 @@
 //   drive [SZENE] --seconds=N --script=... --screenshot=bild.png [--size=1280x720]
 //   drive [SZENE] --script=... --screenshot=bild.png --screenshot-at=2.5,4 (bild-2.5.png, bild-4.png)
 //   drive [SZENE] --watch [--difficulty=0|1|2] [--laps=3] [--player] [--headless]
+//   drive [SZENE] --watch --screenshot=feld.png [--screenshot-at=5,10] (pictures behind the first car)
 // Watch mode: seven autopilot cars (and with --player the device's car behind them); headless it
 // drives until every car has its laps and prints lap times and incidents per car.
 // SZENE defaults to scenes/tracks/teststrecke; a scene that cannot be loaded gives flat test
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -47,9 +49,10 @@ int usage() {
                  "Aufruf: drive [SZENE] [--vehicle=ID] [--device=keyboard|pad:N] [--reverse]\n"
                  "              [--headless] [--seconds=N] [--script=mitte|ZEIT:GAS,LENKUNG[,DRIFT[,RESET]];...]\n"
                  "              [--screenshot=bild.png [--screenshot-at=ZEIT,ZEIT,...]] [--size=BxH]\n"
-                 "       DRIFT 1 hält den Drift, RESET 1 ruft einmal die Abschleppdrohne;\n"
-                 "       --screenshot-at macht je Zeit ein Bild (bild-ZEIT.png) statt eines am Ende.\n"
-                 "       drive [SZENE] --watch [--difficulty=0|1|2] [--laps=N] [--player] [--headless]\n");
+                 "       drive [SZENE] --watch [--difficulty=0|1|2] [--laps=N] [--player] [--headless]\n"
+                 "              [--seconds=N] [--screenshot=bild.png [--screenshot-at=...]]\n"
+                 "Im Skript hält DRIFT 1 den Drift, RESET 1 ruft einmal die Abschleppdrohne (im Fenster: Taste R).\n"
+                 "--screenshot-at macht je Zeit ein Bild (bild-ZEIT.png) statt eines am Ende.\n");
     return 1;
 }
 
@@ -100,6 +103,49 @@ std::string picture_name(const std::string& base, double t) {
     const size_t dot = base.find_last_of('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return base + stamp;
     return base.substr(0, dot) + stamp + base.substr(dot);
+}
+
+struct Shot {
+    int frame;
+    std::string file;
+};
+
+// The pictures of a timed run: one after the last frame, or one at each given time.
+std::vector<Shot> plan_shots(const std::string& screenshot, const std::vector<double>& times, int frames) {
+    std::vector<Shot> shots;
+    if (screenshot.empty()) return shots;
+    if (times.empty()) shots.push_back({frames + 3, screenshot});
+    for (double t : times)
+        shots.push_back(
+            {std::max(1, int(std::lround(t * SceneTree::PHYSICS_TICKS_PER_SECOND))), picture_name(screenshot, t)});
+    return shots;
+}
+
+// Fixed 60 Hz frames until `frames` have run and every picture is taken, or `each` (called after
+// every frame with its number) says stop. Drawn only for the pictures, each over the three frames
+// up to it. 3 when a picture cannot be written.
+int run_frames(MainLoop& loop, Window* window, const std::function<void(double)>& render, int frames,
+               const std::vector<Shot>& shots, const std::function<bool(int)>& each) {
+    const int last = shots.empty() ? frames : std::max(frames, shots.back().frame);
+    size_t next = 0;
+    for (int f = 1; f <= last && !loop.should_quit(); ++f) {
+        const bool drawing = render && next < shots.size() && f + 2 >= shots[next].frame;
+        loop.render = drawing ? render : nullptr;
+        loop.step(SceneTree::PHYSICS_STEP);
+        const bool go_on = each(f);
+        while (next < shots.size() && shots[next].frame <= f) {
+            const std::string& name = shots[next++].file;
+            auto img = window ? window->read_pixels() : nullptr;
+            if (!img || !img->save_png(name)) {
+                std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", name.c_str());
+                return 3;
+            }
+            std::printf("drive: %s geschrieben (t=%.2f s)\n", name.c_str(), f * SceneTree::PHYSICS_STEP);
+        }
+        if (!go_on && next >= shots.size()) break;
+    }
+    loop.render = nullptr;
+    return 0;
 }
 
 bool parse_int(const std::string& text, int lo, int hi, int* out) {
@@ -180,8 +226,8 @@ int main(int argc, char** argv) {
         else scene_path = a;
     }
     if (!shot_times.empty()) {
-        if (screenshot.empty() || watch) {
-            std::fprintf(stderr, "drive: --screenshot-at braucht --screenshot=bild.png und keinen Zuschaumodus\n");
+        if (screenshot.empty()) {
+            std::fprintf(stderr, "drive: --screenshot-at braucht --screenshot=bild.png\n");
             return 1;
         }
         if (seconds < 0.0) seconds = shot_times.back();
@@ -260,26 +306,35 @@ int main(int argc, char** argv) {
         }
         std::printf("Zuschauen: %zu Wagen, Schwierigkeit %s, %d Runden\n", w->entries.size(),
                     AiDriver::difficulty_name(difficulty).c_str(), laps);
+        std::function<void(double)> render;
         if (renderer) {
             auto* cam = w->create_child<ChaseCamera>();
             cam->make_current();
             cam->set_car(w->player() ? w->player() : w->entries[0].car);
-            loop.render = [&](double) {
+            render = [&](double) {
                 renderer->draw_world(loop.tree().get_world_3d(), window->get_drawable_size());
-                window->swap();
+                if (screenshot.empty()) window->swap();
             };
-            return loop.run_until_quit();
+            if (screenshot.empty()) {
+                loop.render = render;
+                return loop.run_until_quit();
+            }
+        } else {
+            w->freeze_figures();
         }
-        // Headless: until every car has its laps, at most `seconds` (default 20 minutes).
-        w->freeze_figures();
+        // Timed: until every car has its laps, at most `seconds` (default 20 minutes); with
+        // pictures, until the last one.
         const double limit = seconds < 0.0 ? 1200.0 : seconds;
         const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));
-        for (int f = 1; f <= frames && !w->all_finished() && !loop.should_quit(); ++f) {
-            loop.step(SceneTree::PHYSICS_STEP);
-            if (f % (30 * SceneTree::PHYSICS_TICKS_PER_SECOND) == 0) print_watch(*w, w->time(), false);
-        }
+        const int rc = run_frames(loop, window.get(), render, frames, plan_shots(screenshot, shot_times, frames),
+                                  [&](int f) {
+                                      if (f % (30 * SceneTree::PHYSICS_TICKS_PER_SECOND) == 0)
+                                          print_watch(*w, w->time(), false);
+                                      return !w->all_finished();
+                                  });
         print_watch(*w, w->time(), true);
-        return w->all_finished() ? 0 : 4;
+        if (rc != 0) return rc;
+        return w->all_finished() || !screenshot.empty() ? 0 : 4;
     }
 
     auto scene = std::make_unique<DriveScene>(scene_path, vehicle, reverse ? -1.0 : 1.0);
@@ -306,36 +361,14 @@ int main(int argc, char** argv) {
     }
     if (seconds < 0.0) return loop.run_until_quit();
 
-    // A fixed number of 60 Hz frames; drawn only for the pictures, each over the last few frames
-    // before it (the picture at the end, or one at each --screenshot-at time).
+    // A fixed number of frames, printed once a second headless.
     auto render = std::move(loop.render);
     loop.render = nullptr;
     const int frames = int(std::lround(seconds * SceneTree::PHYSICS_TICKS_PER_SECOND));
-    std::vector<std::pair<int, std::string>> shots;
-    if (!screenshot.empty()) {
-        if (shot_times.empty()) shots.emplace_back(frames + 3, screenshot);
-        for (double t : shot_times)
-            shots.emplace_back(std::max(1, int(std::lround(t * SceneTree::PHYSICS_TICKS_PER_SECOND))),
-                               picture_name(screenshot, t));
-    }
-    const int last = shots.empty() ? frames : std::max(frames, shots.back().first);
-    size_t next_shot = 0;
     if (headless) report(*drive, 0.0);
-    for (int f = 1; f <= last && !loop.should_quit(); ++f) {
-        const bool drawing = next_shot < shots.size() && f + 2 >= shots[next_shot].first;
-        loop.render = drawing ? render : nullptr;
-        loop.step(SceneTree::PHYSICS_STEP);
+    return run_frames(loop, window.get(), render, frames, plan_shots(screenshot, shot_times, frames), [&](int f) {
         if (headless && f <= frames && f % SceneTree::PHYSICS_TICKS_PER_SECOND == 0)
             report(*drive, f * SceneTree::PHYSICS_STEP);
-        while (next_shot < shots.size() && shots[next_shot].first <= f) {
-            const std::string& name = shots[next_shot++].second;
-            auto img = window->read_pixels();
-            if (!img || !img->save_png(name)) {
-                std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", name.c_str());
-                return 3;
-            }
-            std::printf("drive: %s geschrieben (t=%.2f s)\n", name.c_str(), f * SceneTree::PHYSICS_STEP);
-        }
-    }
-    return 0;
+        return true;
+    });
 }

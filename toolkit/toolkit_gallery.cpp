@@ -122,10 +122,7 @@ ToolkitGallery::ToolkitGallery() : Node3D("ToolkitGallery") {}
 
 void ToolkitGallery::register_scene() { SceneRegistry::register_scene("demo/toolkit", &ToolkitGallery::build); }
 
-std::unique_ptr<Node> ToolkitGallery::build() {
-    auto root = std::make_unique<ToolkitGallery>();
-    Node3D* r = root.get();
-
+Node3D* ToolkitGallery::stage(Node3D* r, const Vec3& eye, const Vec3& target, double fov, const Stage& look) {
     auto env = Environment::create();
     env->background_mode = Environment::Background::SKY;
     env->sky.sky_top_color = Color::html("#3b6db3");
@@ -135,21 +132,35 @@ std::unique_ptr<Node> ToolkitGallery::build() {
     env->ambient_light_source = Environment::AmbientSource::SKY;
     env->ambient_light_energy = 0.7;
     env->tonemap_mode = Environment::Tonemap::ACES;
-    env->glow_enabled = true;
-    env->glow_intensity = 0.5;
+    if (look.glow) {
+        env->glow_enabled = true;
+        env->glow_intensity = 0.5;
+    }
     r->create_child<WorldEnvironment>("Umgebung")->set_environment(env);
     auto* sun = r->create_child<DirectionalLight3D>("Sonne");
     sun->light_color = Color::html("#fff0d8");
     sun->light_energy = 1.25;
     sun->shadow_enabled = true;
-    sun->set_rotation(Vec3(deg_to_rad(-48), deg_to_rad(35), 0));
+    sun->set_rotation(Vec3(deg_to_rad(look.sun_degrees.x), deg_to_rad(look.sun_degrees.y), 0));
     auto* cam = r->create_child<Camera3D>("Kamera");
-    cam->set_fov(55);
-    cam->set_position(Vec3(0, 13.5, 19.5));
-    cam->look_at(Vec3(0, 0.2, -2.5));
+    cam->set_fov(fov);
+    cam->set_position(eye);
+    cam->look_at(target);
     cam->make_current();
+    VehicleGeometry::mesh_instance(r, std::make_shared<PlaneMesh>(Vec2(look.ground, look.ground)),
+                                   VehicleGeometry::material(Color::html("6f9a58"), 0.95), "Boden");
+    return cam;
+}
 
-    G::mesh_instance(r, std::make_shared<PlaneMesh>(Vec2(400, 400)), G::material(Color::html("6f9a58"), 0.95), "Boden");
+std::unique_ptr<Node> ToolkitGallery::build() {
+    auto root = std::make_unique<ToolkitGallery>();
+    Node3D* r = root.get();
+
+    ToolkitGallery::Stage look;
+    look.ground = 400.0;
+    look.glow = true;
+    look.sun_degrees = Vec2(-48, 35);
+    stage(r, Vec3(0, 13.5, 19.5), Vec3(0, 0.2, -2.5), 55, look);
 
     // Row 1: bevelled boxes, bars, flat polygons, signs, lamps.
     auto* row1 = r->create_child<Node3D>("Grundformen");

@@ -3,6 +3,7 @@
 // polygons, curved parts, lofts, fenders, wheels, lamps, signs, a merged model, kit-like models
 // restyled plain, with snow, moss, wetness and at night, textured materials, and the effects,
 // which fire again every 1.2 s so that any frame count shows them.
+#include "engine/core/math.h"
 #include "engine/scene/node_3d.h"
 
 #include <memory>
@@ -12,6 +13,15 @@ public:
     ToolkitGallery();
     static void register_scene();
     static std::unique_ptr<Node> build();
+
+    // The common set of the galleries: afternoon sky, sun with shadows, a current camera and a
+    // grass ground. Returns the camera.
+    struct Stage {
+        double ground = 1200.0;       // edge of the square ground, metres
+        bool glow = false;
+        Vec2 sun_degrees{-50, 30};    // pitch, yaw
+    };
+    static Node3D* stage(Node3D* root, const Vec3& eye, const Vec3& target, double fov, const Stage& look);
 
 protected:
     void _process(double delta) override;

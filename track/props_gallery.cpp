@@ -1,45 +1,16 @@
 #include "track/props_gallery.h"
 
 #include "engine/core/rng.h"
-#include "engine/render/camera_3d.h"
-#include "engine/render/directional_light_3d.h"
 #include "engine/render/multi_mesh_instance_3d.h"
-#include "engine/render/plane_mesh.h"
-#include "engine/render/world_environment.h"
 #include "engine/scene/scene_registry.h"
 #include "toolkit/kit.h"
+#include "toolkit/toolkit_gallery.h"
 #include "toolkit/vehicle_geometry.h"
 #include "track/crowd.h"
 #include "track/forest_trees.h"
 #include "track/props.h"
 
 namespace {
-
-Node3D* stage(Node3D* r, const Vec3& eye, const Vec3& target, double fov) {
-    auto env = Environment::create();
-    env->background_mode = Environment::Background::SKY;
-    env->sky.sky_top_color = Color::html("#3b6db3");
-    env->sky.sky_horizon_color = Color::html("#c4d6e8");
-    env->sky.ground_horizon_color = Color::html("#a4b0a0");
-    env->sky.ground_bottom_color = Color::html("#4a5040");
-    env->ambient_light_source = Environment::AmbientSource::SKY;
-    env->ambient_light_energy = 0.7;
-    env->tonemap_mode = Environment::Tonemap::ACES;
-    r->create_child<WorldEnvironment>("Umgebung")->set_environment(env);
-    auto* sun = r->create_child<DirectionalLight3D>("Sonne");
-    sun->light_color = Color::html("#fff0d8");
-    sun->light_energy = 1.25;
-    sun->shadow_enabled = true;
-    sun->set_rotation(Vec3(deg_to_rad(-50), deg_to_rad(30), 0));
-    auto* cam = r->create_child<Camera3D>("Kamera");
-    cam->set_fov(fov);
-    cam->set_position(eye);
-    cam->look_at(target);
-    cam->make_current();
-    VehicleGeometry::mesh_instance(r, std::make_shared<PlaneMesh>(Vec2(1200, 1200)),
-                                   VehicleGeometry::material(Color::html("6f9a58"), 0.95), "Boden");
-    return cam;
-}
 
 void place(Node3D* parent, std::unique_ptr<Node3D> node, const Vec3& at, double turn = 0.0) {
     if (!node) return;
@@ -58,7 +29,7 @@ void PropsGallery::register_scenes() {
 std::unique_ptr<Node> PropsGallery::build_props() {
     auto root = std::make_unique<Node3D>("PropsGallery");
     Node3D* r = root.get();
-    stage(r, Vec3(0, 30, 58), Vec3(0, 0, -22), 55);
+    ToolkitGallery::stage(r, Vec3(0, 30, 58), Vec3(0, 0, -22), 55, {});
     Rng rng(5);
 
     // Front row: the primitive props, containers and bales.
@@ -122,7 +93,7 @@ std::unique_ptr<Node> PropsGallery::build_props() {
 std::unique_ptr<Node> PropsGallery::build_landmarks() {
     auto root = std::make_unique<Node3D>("LandmarkGallery");
     Node3D* r = root.get();
-    stage(r, Vec3(0, 70, 170), Vec3(0, 10, -20), 60);
+    ToolkitGallery::stage(r, Vec3(0, 70, 170), Vec3(0, 10, -20), 60, {});
     struct Entry {
         const char* name;
         double size;

@@ -335,6 +335,20 @@ ConnectionId SceneTree::watch_subtree(Node* subtree, const Object* receiver, std
     return node_added.connect(receiver ? receiver : subtree, std::move(slot));
 }
 
+// Fires one timer; its slot is kept alive while the handlers run (they may add timers).
+void SceneTree::_fire_timer(size_t i) {
+    SceneTreeTimer* t = _timers[i].get();
+    t->_fired = true;
+    std::shared_ptr<SceneTreeTimer> keep = _timers[i];
+    keep->timeout.emit();
+}
+
+void SceneTree::_sweep_timers() {
+    _timers.erase(std::remove_if(_timers.begin(), _timers.end(),
+                                 [](const std::shared_ptr<SceneTreeTimer>& t) { return t->_fired || t->_cancelled; }),
+                  _timers.end());
+}
+
 void SceneTree::_step_timers(double delta, bool physics) {
     const size_t n = _timers.size();
     bool any_done = false;
@@ -349,16 +363,11 @@ void SceneTree::_step_timers(double delta, bool physics) {
         t->_time_left -= delta;
         if (t->_time_left <= 0.0) {
             t->_time_left = 0.0;
-            t->_fired = true;
+            _fire_timer(i);
             any_done = true;
-            std::shared_ptr<SceneTreeTimer> keep = _timers[i];
-            keep->timeout.emit();
         }
     }
-    if (any_done)
-        _timers.erase(std::remove_if(_timers.begin(), _timers.end(),
-                                     [](const std::shared_ptr<SceneTreeTimer>& t) { return t->_fired || t->_cancelled; }),
-                      _timers.end());
+    if (any_done) _sweep_timers();
 }
 
 void SceneTree::_step_step_timers() {
@@ -369,16 +378,11 @@ void SceneTree::_step_step_timers() {
         if (!t->_step_timer || t->_fired || t->_cancelled) continue;
         t->_steps_left = t->_fire_step > _physics_frames ? int(t->_fire_step - _physics_frames) : 0;
         if (t->_steps_left == 0) {
-            t->_fired = true;
+            _fire_timer(i);
             any_done = true;
-            std::shared_ptr<SceneTreeTimer> keep = _timers[i];
-            keep->timeout.emit();
         }
     }
-    if (any_done)
-        _timers.erase(std::remove_if(_timers.begin(), _timers.end(),
-                                     [](const std::shared_ptr<SceneTreeTimer>& t) { return t->_fired || t->_cancelled; }),
-                      _timers.end());
+    if (any_done) _sweep_timers();
 }
 
 void SceneTree::_step_tweens(double delta, bool physics) {

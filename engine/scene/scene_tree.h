@@ -156,6 +156,8 @@ private:
     void _queue_deferred(ObjectId owner, bool has_owner, std::function<void()> fn);
     void _free_node(Node* node);
     void _step_timers(double delta, bool physics);
+    void _fire_timer(size_t index);
+    void _sweep_timers();
     void _step_step_timers();
     void _step_tweens(double delta, bool physics);
     void _apply_scene_change();

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 
-#include "tests/track/track/alloc_counter.h"
+#include "tests/support/alloc_counter.h"
 
 namespace {
 

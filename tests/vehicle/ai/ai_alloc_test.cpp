@@ -1,5 +1,5 @@
 // The autopilots allocate nothing per frame: every heap allocation made while they drive is counted.
-#include "alloc_counter.h"
+#include "tests/support/alloc_counter.h"
 #include "engine/scene/scene_tree.h"
 #include "battle/arenas/battle_arena.h"
 #include "tools/drive/watch_scene.h"
@@ -47,16 +47,14 @@ TEST(AutopilotFrame, RaceAndArenaAutopilotsDriveWithoutAllocating) {
     hunter.rows = {&boxes};
     for (auto& e : watch->entries) hunter.enemies.push_back(e.car);
     // The counter itself counts.
-    alloc_counter::counting = true;
+    AllocCounter::start();
     auto probe = std::make_unique<int>(1);
-    alloc_counter::counting = false;
-    ASSERT_EQ(alloc_counter::allocations.exchange(0), 1);
+    ASSERT_EQ(AllocCounter::stop(), 1);
 
-    alloc_counter::counting = true;
+    AllocCounter::start();
     for (int frame = 0; frame < 120; ++frame) {
         for (auto& e : watch->entries) e.driver->drive(*e.car, SceneTree::PHYSICS_STEP);
         hunter.drive(*watch->entries[6].car, SceneTree::PHYSICS_STEP);
     }
-    alloc_counter::counting = false;
-    EXPECT_EQ(alloc_counter::allocations.load(), 0);
+    EXPECT_EQ(AllocCounter::stop(), 0);
 }

@@ -1,26 +1,10 @@
 #include "vehicle/skid_marks.h"
 
+#include "tests/support/alloc_counter.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
-
-// Counts heap allocations while armed, to prove that stamping never allocates.
-namespace {
-std::atomic<bool> g_counting{false};
-std::atomic<int> g_allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (g_counting) ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// Kept out of line so the compiler does not pair an inlined free() with a new-expression.
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -112,11 +96,9 @@ TEST(SkidMarks, BadValuesLeaveNoMark) {
 TEST(SkidMarks, StampingNeverAllocates) {
     SkidMarks marks;
     marks.stamp(Vec3(0.0), 0.0);
-    g_allocations = 0;
-    g_counting = true;
+    AllocCounter::start();
     for (int i = 0; i < 3 * SkidMarks::MAX_MARKS; ++i) marks.stamp(Vec3(i * 0.5, 0.04, 0.0), i * 0.01, 0.55);
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0);
+    EXPECT_EQ(AllocCounter::stop(), 0);
     EXPECT_EQ(marks.get_shown_count(), SkidMarks::MAX_MARKS);
 }
 

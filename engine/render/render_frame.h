@@ -110,6 +110,13 @@ struct RenderFrame {
     Stats stats;
 
     void clear();
+
+private:
+    friend class FrameBuilder;
+    // The light grid's storage between frames: all cells empty but the ones written last (clear()
+    // empties those), so that a frame writes only the cells its lights reach.
+    std::vector<glm::vec4> _spare_light_grid;
+    std::vector<uint32_t> _light_grid_written;
 };
 
 class FrameBuilder {

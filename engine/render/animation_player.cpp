@@ -10,13 +10,6 @@
 namespace {
 enum Component { POS = 1, ROT = 2, SCALE = 4 };
 
-struct Sampled {
-    int has = 0;
-    Vec3 position{0.0};
-    Quat rotation{1, 0, 0, 0};
-    Vec3 scale{1.0};
-};
-
 int component_of(Animation::TrackType t) {
     switch (t) {
         case Animation::TrackType::POSITION_3D: return POS;
@@ -211,14 +204,21 @@ AnimationPlayer::Target* AnimationPlayer::_target(const std::string& path) {
 
 void AnimationPlayer::_apply() {
     if (!_current.animation) return;
-    std::map<Target*, Sampled> cur, prev;
-    auto sample = [this](const Playback& p, std::map<Target*, Sampled>& out) {
+    ++_apply_count;
+    _applied.clear();
+    auto sample = [this](const Playback& p, bool fading) {
         const Animation& a = *p.animation;
         for (int i = 0; i < a.get_track_count(); ++i) {
             const Animation::Track& tr = a.get_track(i);
             Target* t = _target(tr.path);
             if (!t) continue;
-            Sampled& s = out[t];
+            if (t->applied_at != _apply_count) {
+                t->applied_at = _apply_count;
+                t->applied = _applied.size();
+                _applied.push_back({t, Sampled(), Sampled()});
+            }
+            Applied& entry = _applied[t->applied];
+            Sampled& s = fading ? entry.previous : entry.current;
             int c = component_of(tr.type);
             s.has |= c;
             if (c == POS) s.position = a.sample_vec3(i, p.position);
@@ -226,21 +226,17 @@ void AnimationPlayer::_apply() {
             else s.scale = a.sample_vec3(i, p.position);
         }
     };
-    sample(_current, cur);
+    sample(_current, false);
     double w = 1.0;
-    if (_blend_time > 0.0 && _previous.animation) {
-        sample(_previous, prev);
-        w = clampd(_blend_elapsed / _blend_time, 0.0, 1.0);
-        for (auto& [t, s] : prev) cur.try_emplace(t);
-    }
     const bool blending = _blend_time > 0.0 && _previous.animation;
-    const Sampled none;
-    for (auto& [t, s] : cur) {
-        const Sampled* p = nullptr;
-        if (blending) {
-            auto it = prev.find(t);
-            p = it != prev.end() ? &it->second : &none;
-        }
+    if (blending) {
+        sample(_previous, true);
+        w = clampd(_blend_elapsed / _blend_time, 0.0, 1.0);
+    }
+    for (const Applied& entry : _applied) {
+        Target* t = entry.target;
+        const Sampled& s = entry.current;
+        const Sampled* p = blending ? &entry.previous : nullptr;
         int has = s.has | (p ? p->has : 0);
         if (!t->node || has == 0) continue;
         // Each side falls back to the rest value for a component only the other side moves.

@@ -223,6 +223,32 @@ BuildScratch& scratch() {
     return s;
 }
 
+// Surfaces and instances the world would draw with everything in view.
+void measure(const RenderWorld& world, size_t& items, size_t& instances) {
+    items = instances = 0;
+    for (const GeometryInstance3D* g : world.geometries()) {
+        switch (g->get_kind()) {
+            case GeometryInstance3D::Kind::MESH: {
+                const Mesh* m = static_cast<const MeshInstance3D*>(g)->get_mesh().get();
+                items += m ? size_t(m->get_surface_count()) : 0;
+                instances += 1;
+                break;
+            }
+            case GeometryInstance3D::Kind::MULTIMESH: {
+                const MultiMesh* mm = static_cast<const MultiMeshInstance3D*>(g)->get_multimesh().get();
+                const Mesh* m = mm ? mm->get_mesh().get() : nullptr;
+                items += m ? size_t(m->get_surface_count()) : 0;
+                instances += mm ? size_t(std::max(0, mm->get_instance_count())) : 0;
+                break;
+            }
+            default:  // a label: a surface per font page
+                items += 4;
+                instances += 1;
+                break;
+        }
+    }
+}
+
 uint64_t program_key_of(Material* m, bool& transparent) {
     if (m->kind() == Material::Kind::SHADER) {
         auto* sm = static_cast<ShaderMaterial*>(m);
@@ -278,6 +304,22 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     frame.size = size;
     frame.time = time;
     frame.stats.geometries = int(world.geometries().size());
+    BuildScratch& scratch_buffers = scratch();
+    if (frame._room_for != world.geometries().size() + 1) {
+        // Grown once to the whole world, so that a camera seeing more than ever before does not
+        // grow the lists in the middle of a race.
+        frame._room_for = world.geometries().size() + 1;
+        size_t items = 0, instances = 0;
+        measure(world, items, instances);
+        frame.instances.reserve(instances);
+        frame._instance_room = instances;
+        for (auto* list : {&frame.opaque, &frame.transparent, &frame.shadow_casters, &scratch_buffers.solid})
+            list->reserve(items);
+        for (auto* list : {&frame.opaque_batches, &frame.transparent_batches, &frame.shadow_batches})
+            list->reserve(items);
+        scratch_buffers.solid_lists.reserve(items);
+        scratch_buffers.order.reserve(items);
+    }
     world.note_drawn();
     if (WorldEnvironment* we = world.get_environment()) frame.environment = we->get_environment().get();
     if (!camera || !camera->is_inside_tree()) return;
@@ -291,7 +333,6 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     Planes planes = frustum_planes(frame.projection * frame.view);
     uint32_t cull_mask = camera->get_cull_mask();
 
-    BuildScratch& scratch_buffers = scratch();
     // Lights: the first visible sun, and the omni/spot lights that reach into the view.
     std::vector<std::pair<double, FrameLight>>& candidates = scratch_buffers.candidates;
     candidates.clear();
@@ -587,7 +628,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
 
 void FrameBuilder::batch(RenderFrame& frame) {
     frame.batched_instances.clear();
-    frame.batched_instances.reserve(frame.instances.size() * 2);
+    frame.batched_instances.reserve(std::max(frame.instances.size() * 2, frame._instance_room));
     auto run = [&](const std::vector<DrawItem>& items, std::vector<RenderFrame::Batch>& out) {
         out.clear();
         for (const DrawItem& it : items) {

@@ -27,7 +27,7 @@ TEST(AutopilotFrame, RaceAndArenaAutopilotsDriveWithoutAllocating) {
     Boxes boxes;
     auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 1, 7, 1.0, 2);
     WatchScene* watch = scene.get();
-    if (!watch->track) GTEST_SKIP() << "Teststrecke nicht ladbar";
+    ASSERT_TRUE(watch->track) << "Teststrecke nicht ladbar";
     for (int i = 0; i < 10; ++i)
         boxes.red.push_back(watch->track->transform_at(watch->track->finish_offset() + 25.0 * i, 1.0, 1.0).origin);
     watch->rows = {&boxes};

@@ -153,7 +153,7 @@ bool track_exists() {
 class AiRace : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        if (!track_exists()) GTEST_SKIP() << "scenes/tracks/teststrecke.json fehlt";
+        ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     }
 };
 
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Stufen, AiRace, ::testing::Values(0, 1, 2),
                          [](const auto& info) { return AiDriver::DIFFICULTY_NAMES[info.param]; });
 
 TEST(AiRaceOrder, HigherDifficultyLapsFasterAndDriftsMore) {
-    if (!track_exists()) GTEST_SKIP();
+    ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     const double leicht = mean_lap(race(0)), mittel = mean_lap(race(1)), schwer = mean_lap(race(2));
     std::printf("mittlere Rundenzeit: Leicht %.2f s, Mittel %.2f s, Schwer %.2f s\n", leicht, mittel, schwer);
     EXPECT_GT(leicht, mittel);
@@ -233,7 +233,7 @@ TEST(AiRaceOrder, HigherDifficultyLapsFasterAndDriftsMore) {
 }
 
 TEST(AiDriverWatch, AStandingOrTurnedCarAsksForOneRespawn) {
-    if (!track_exists()) GTEST_SKIP();
+    ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     // Both timers, with the car held still (no physics steps between the autopilot's frames).
     for (bool turned : {false, true}) {
         SCOPED_TRACE(turned);
@@ -270,7 +270,7 @@ TEST(AiDriverWatch, AStandingOrTurnedCarAsksForOneRespawn) {
 }
 
 TEST(AiDriverDodge, SteersRoundACrossingFigureAhead) {
-    if (!track_exists()) GTEST_SKIP();
+    ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     SceneTree tree;
     auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 2, 1, 1.0, 6);
     WatchScene* watch = scene.get();

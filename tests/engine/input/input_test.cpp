@@ -1,5 +1,6 @@
 #include "engine/input/input.h"
 #include "engine/input/key_codes.h"
+#include "tests/engine/input/sdl_input_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -161,17 +162,8 @@ TEST(InputRouting, HandlerMayRemoveAnotherWhileRouting) {
 }
 
 // Events that SDL delivers, through the real queue.
-class InputFromSdl : public ::testing::Test {
+class InputFromSdl : public SdlInputTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(input.open());
-        input.poll();
-        input.router().add_handler(InputRouter::Stage::INPUT, [this](const InputEvent& e) {
-            seen.push_back(e);
-            return false;
-        });
-    }
-    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
         SDL_Event e;
         SDL_zero(e);
@@ -182,8 +174,6 @@ protected:
         e.tfinger.y = y;
         return e;
     }
-    Input input;
-    std::vector<InputEvent> seen;
 };
 
 TEST_F(InputFromSdl, KeysArePhysicalWithEcho) {

@@ -2,6 +2,7 @@
 #include "tests/support/alloc_counter.h"
 #include "engine/scene/scene_tree.h"
 #include "battle/arenas/battle_arena.h"
+#include "tools/drive/fixed_boxes.h"
 #include "tools/drive/watch_scene.h"
 #include "track/race_track.h"
 #include "vehicle/arcade_car.h"
@@ -11,20 +12,9 @@
 
 #include <memory>
 
-namespace {
-
-class Boxes : public ItemBoxQueries {
-public:
-    std::vector<Vec3> red, green;
-    const std::vector<Vec3>& bomb_positions() const override { return red; }
-    const std::vector<Vec3>& green_positions() const override { return green; }
-};
-
-}  // namespace
-
 TEST(AutopilotFrame, RaceAndArenaAutopilotsDriveWithoutAllocating) {
     SceneTree tree;
-    Boxes boxes;
+    FixedBoxes boxes;
     auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 1, 7, 1.0, 2);
     WatchScene* watch = scene.get();
     ASSERT_TRUE(watch->track) << "Teststrecke nicht ladbar";

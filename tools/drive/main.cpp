@@ -7,10 +7,11 @@
 //   drive [SZENE] --watch --screenshot=feld.png [--screenshot-at=5,10] (pictures behind the first car)
 // Watch mode: seven autopilot cars (and with --player the device's car behind them); headless it
 // drives until every car has its laps and prints lap times and incidents per car.
-// SZENE defaults to scenes/tracks/teststrecke; a scene that cannot be loaded gives flat test
-// ground. Headless, it prints the car's track offset, speed and state once per second.
+// SZENE is a track or a battle arena and defaults to scenes/tracks/teststrecke; a scene that
+// cannot be loaded gives flat test ground. Headless, it prints the car's track offset, speed and state once per second.
 // Script parts are ZEIT:GAS,LENKUNG[,DRIFT[,RESET]]; RESET 1 asks for the tow drone once. In a
 // window the device's reset (R, pad Back) does the same.
+#include "battle/arenas/arena_types.h"
 #include "core/controls.h"
 #include "engine/core/command_line.h"
 #include "engine/core/features.h"
@@ -50,6 +51,7 @@ const char* const USAGE =
     "              [--screenshot=bild.png [--screenshot-at=ZEIT,ZEIT,...]] [--size=BxH]\n"
     "       drive [SZENE] --watch [--difficulty=0|1|2] [--laps=N] [--player] [--headless]\n"
     "              [--seconds=N] [--screenshot=bild.png [--screenshot-at=...]]\n"
+    "SZENE: eine Strecke oder Arena (scenes/tracks/NAME, scenes/arenas/NAME); sonst die Teststrecke.\n"
     "Im Skript hält DRIFT 1 den Drift, RESET 1 ruft einmal die Abschleppdrohne (im Fenster: Taste R).\n"
     "--screenshot-at macht je Zeit ein Bild (bild-ZEIT.png) statt eines am Ende.\n"
     "--watch: sieben KI-Wagen; ohne Fenster bis alle ihre Runden haben, mit Rundenzeiten und Vorfällen.\n";
@@ -160,6 +162,7 @@ void print_watch(const WatchScene& watch, double t, bool final) {
 
 int main(int argc, char** argv) {
     CommandLine::set(argc, argv);
+    ArenaTypes::install();  // arena scenes load with their root types, as in the game
     std::string scene_path = "scenes/tracks/teststrecke", vehicle = "racecar", device = "keyboard", script_text,
                 screenshot;
     bool headless = false, reverse = false, watch = false, player = false;

@@ -11,6 +11,7 @@
 #include "tools/snapshot/demo_scenes.h"
 #include "tools/snapshot/demo_viewports.h"
 #include "tools/snapshot/kits_gallery.h"
+#include "tools/snapshot/scene_view.h"
 #include "tools/snapshot/snapshot_overlay.h"
 #include "tools/options/tool_options.h"
 
@@ -31,7 +32,9 @@ bool parse_vec3(const std::string& s, Vec3& out) {
 
 const char* const USAGE =
     "Aufruf: snapshot --scene=PFAD | --file=SZENENDATEI [--out=bild.png] [--size=BxH] [--frames=N]\n"
-    "                 [--camera=x,y,z --look-at=x,y,z] [--fov=GRAD] [--list]\n";
+    "                 [--camera=x,y,z --look-at=x,y,z] [--fov=GRAD] [--list]\n"
+    "Ohne --camera zeigt sich eine Strecke von hinter der Startaufstellung, eine Arena von oben.\n"
+    "Zeichnet das Bild nichts, meldet snapshot das und endet mit 4.\n";
 
 }  // namespace
 
@@ -103,6 +106,8 @@ int main(int argc, char** argv) {
         if (length(target - p) > 1e-9) cam->look_at(target, std::abs(normalized(target - p).y) > 0.999 ? Vec3(0, 0, -1) : Vec3(0, 1, 0));
         if (fov > 0) cam->set_fov(fov);
         cam->make_current();
+    } else {
+        add_default_view(loop.tree());
     }
     int frame = 0;
     loop.render = [&](double fraction) {
@@ -121,5 +126,11 @@ int main(int argc, char** argv) {
     std::printf("snapshot: %s %dx%d, %d Zeichenaufrufe (+%d Schatten), %d Objekte sichtbar, %d Lichter, %zu Dreiecke\n",
                 out.c_str(), img->get_width(), img->get_height(), s.draw_calls, s.shadow_draw_calls, s.visible, s.lights,
                 s.triangles);
+    const bool two_d = Gui::find(loop.tree()) || dynamic_cast<SnapshotOverlay*>(loop.tree().get_current_scene());
+    if (s.draw_calls == 0 && !two_d) {
+        std::fprintf(stderr, "snapshot: nichts gezeichnet: die Szene '%s' zeigt vor der Kamera nichts "
+                             "(--camera=x,y,z --look-at=x,y,z wählt einen anderen Blick)\n", scene.c_str());
+        return 4;
+    }
     return 0;
 }

@@ -19,6 +19,14 @@ protected:
         });
     }
     void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    static SDL_Event key(Uint32 type, SDL_Scancode code, bool repeat = false) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = type;
+        e.key.keysym.scancode = code;
+        e.key.repeat = repeat ? 1 : 0;
+        return e;
+    }
     std::vector<InputEvent> of_type(InputEvent::Type t) const {
         std::vector<InputEvent> out;
         for (const InputEvent& e : seen)

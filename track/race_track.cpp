@@ -180,6 +180,11 @@ double RaceTrack::length() const {
     return c ? c->get_baked_length() : 0.0;
 }
 
+double RaceTrack::closest_offset(const Vec3& world) const {
+    if (!path || !path->get_curve()) return 0.0;
+    return path->get_curve()->get_closest_offset(path->to_local(world));
+}
+
 double RaceTrack::wrap(double offset) const {
     double L = length();
     if (!(L > 0.0) || !std::isfinite(offset)) return 0.0;

@@ -75,7 +75,7 @@ void WatchScene::_ready() {
         if (is_player) _player = car;
     }
     for (auto& d : _drivers) {
-        d->others = cars;
+        d->others.assign(cars.begin(), cars.end());
         d->rows = rows;
     }
     for (size_t i = 0; i < entries.size(); ++i) {

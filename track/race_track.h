@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 #include "engine/scene/node_3d.h"
 #include "engine/scene/path_3d.h"
+#include "track/track_worlds.h"
 #include "vehicle/autopilot_queries.h"
 
 #include <memory>
@@ -90,8 +91,10 @@ public:
     Path3D* path = nullptr;
     Node3D* finish_line = nullptr;
 
-    // The scene's file base name ("teststrecke"); the build order and several builders select by it.
+    // The scene's file base name ("teststrecke"); the world builders select by it.
     std::string scene_name;
+    // What the furniture asks of the world that dresses this track (set when the build starts).
+    TrackWorldHooks world;
 
     // --- Centre-line queries (no allocation)
     double length() const override;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,7 +15,9 @@ struct Outcome {
 };
 
 Outcome call(const std::string& tool, const std::string& args) {
-    const std::string err_file = std::string(QUIMO_BINARY_DIR) + "/tests/tools_" + tool + "_stderr.txt";
+    // One file per process: ctest runs the cases of this binary side by side.
+    const std::string err_file =
+        std::string(QUIMO_BINARY_DIR) + "/tests/tools_" + tool + "_" + std::to_string(getpid()) + "_stderr.txt";
     const std::string cmd = "cd " + std::string(QUIMO_SOURCE_DIR) + " && " + QUIMO_BINARY_DIR + "/tools/" + tool +
                             "/" + tool + " " + args + " 2>" + err_file;
     Outcome r;
@@ -29,6 +32,7 @@ Outcome call(const std::string& tool, const std::string& args) {
         while ((n = fread(buf, 1, sizeof buf, e)) > 0) r.err.append(buf, n);
         std::fclose(e);
     }
+    std::remove(err_file.c_str());
     return r;
 }
 

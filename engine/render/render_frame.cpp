@@ -336,6 +336,10 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     // Lights: the first visible sun, and the omni/spot lights that reach into the view.
     std::vector<std::pair<double, FrameLight>>& candidates = scratch_buffers.candidates;
     candidates.clear();
+    // Room for every light, so that more lights in view than ever before grow nothing.
+    candidates.reserve(world.lights().size());
+    scratch_buffers.light_refs.reserve(std::min(world.lights().size(), size_t(MAX_FRAME_LIGHTS)));
+    frame.lights.reserve(std::min(world.lights().size(), size_t(MAX_FRAME_LIGHTS)));
     const DirectionalLight3D* sun = nullptr;
     for (Light3D* l : world.lights()) {
         if (!l->is_visible_in_tree() || l->light_energy <= 0.0) continue;
@@ -391,6 +395,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         cells.resize(size_t(g) * g);
         counts.resize(size_t(g) * g, 0);
         std::vector<uint32_t>& written = frame._light_grid_written;
+        written.reserve(size_t(g) * g);
         for (size_t li = 0; li < frame.lights.size(); ++li) {
             const FrameLight& l = frame.lights[li];
             double r = l.range;

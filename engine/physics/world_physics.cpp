@@ -29,7 +29,8 @@ WorldPhysics::WorldPhysics(SceneTree* tree) {
 }
 
 WorldPhysics::~WorldPhysics() {
-    for (CollisionObject3D* node : _colliders) node->_physics = nullptr;
+    for (CollisionObject3D* node : _colliders)
+        if (node) node->_physics = nullptr;  // null: left during the step that freed this world
 }
 
 void WorldPhysics::_add_collider(CollisionObject3D* node) {

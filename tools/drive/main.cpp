@@ -5,6 +5,7 @@
 //   drive [SZENE] --script=... --screenshot=bild.png --screenshot-at=2.5,4 (bild-2.5.png, bild-4.png)
 //   drive [SZENE] --watch [--difficulty=0|1|2] [--laps=3] [--player] [--headless]
 //   drive [SZENE] --watch --screenshot=feld.png [--screenshot-at=5,10] (pictures behind the first car)
+//   drive --race [--track=ID] [--laps=N] [--players=2] ...: the race scene (see race_mode.h)
 // Watch mode: seven autopilot cars (and with --player the device's car behind them); headless it
 // drives until every car has its laps and prints lap times and incidents per car.
 // SZENE defaults to scenes/tracks/teststrecke; a scene that cannot be loaded gives flat test
@@ -21,7 +22,9 @@
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
 #include "tools/drive/drive_scene.h"
+#include "tools/drive/drive_options.h"
 #include "tools/drive/line_pilot.h"
+#include "tools/drive/race_mode.h"
 #include "tools/drive/timed_script.h"
 #include "tools/drive/watch_scene.h"
 #include "track/race_track.h"
@@ -95,15 +98,6 @@ bool parse_times(const std::string& text, double limit, std::vector<double>* out
     return true;
 }
 
-// "bild.png" at 2.5 s -> "bild-2.5.png".
-std::string picture_name(const std::string& base, double t) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "-%g", t);
-    const size_t slash = base.find_last_of('/');
-    const size_t dot = base.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return base + stamp;
-    return base.substr(0, dot) + stamp + base.substr(dot);
-}
 
 struct Shot {
     int frame;
@@ -148,13 +142,6 @@ int run_frames(MainLoop& loop, Window* window, const std::function<void(double)>
     return 0;
 }
 
-bool parse_int(const std::string& text, int lo, int hi, int* out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || !end || *end || v < lo || v > hi) return false;
-    *out = int(v);
-    return true;
-}
 
 void print_watch(const WatchScene& watch, double t, bool final) {
     std::printf(final ? "Ergebnis nach %.1f s:\n" : "t=%5.1f s\n", t);
@@ -170,6 +157,7 @@ void print_watch(const WatchScene& watch, double t, bool final) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (RaceMode::wanted(argc, argv)) return RaceMode::run(argc, argv);
     CommandLine::set(argc, argv);
     std::string scene_path = "scenes/tracks/teststrecke", vehicle = "racecar", device = "keyboard", script_text,
                 screenshot;

@@ -168,11 +168,11 @@ void RaceController::_build_view(int index) {
     wrong->add_theme_color_override("font_color", Color(1.0f, 0.3f, 0.2f));
     wrong->set_visible(false);
     auto* map = vp->create_child<Minimap>("Minimap");
-    anchor(map, 1, 1, 1, 1);
+    anchor(map, 1, 0, 1, 0);
     map->set_offset(Control::SIDE_LEFT, -244);
-    map->set_offset(Control::SIDE_TOP, -244);
+    map->set_offset(Control::SIDE_TOP, 96);
     map->set_offset(Control::SIDE_RIGHT, -24);
-    map->set_offset(Control::SIDE_BOTTOM, -24);
+    map->set_offset(Control::SIDE_BOTTOM, 316);
     auto* speed = vp->create_child<Speedometer>("Speedometer");
     anchor(speed, 0, 1, 0, 1);
     speed->set_offset(Control::SIDE_LEFT, 24);
@@ -281,20 +281,14 @@ void RaceController::_set_up() {
         Racer& r = *_racers[size_t(_hud_racer[k])];
         if (h.rockets) h.rockets->set_visible(false);  // the item bar takes its place
         if (split) {
-            h.minimap->set_anchor(Control::SIDE_LEFT, 1);
-            h.minimap->set_anchor(Control::SIDE_TOP, 0);
-            h.minimap->set_anchor(Control::SIDE_RIGHT, 1);
-            h.minimap->set_anchor(Control::SIDE_BOTTOM, 0);
+            // Minimap in the view's top-right corner, speedometer in its bottom-left one.
             h.minimap->set_offset(Control::SIDE_LEFT, -180);
-            h.minimap->set_offset(Control::SIDE_TOP, 96);
-            h.minimap->set_offset(Control::SIDE_RIGHT, -16);
-            h.minimap->set_offset(Control::SIDE_BOTTOM, 96 + 160);
+            h.minimap->set_offset(Control::SIDE_BOTTOM, h.minimap->get_offset(Control::SIDE_TOP) + 160);
             h.speedometer->set_offset(Control::SIDE_TOP, -136);
             h.speedometer->set_offset(Control::SIDE_RIGHT, 136);
-            h.speedometer->set_offset(Control::SIDE_LEFT, 8);
-            h.speedometer->set_offset(Control::SIDE_BOTTOM, -8);
         }
         h.minimap->setup(track, _all_cars, colors, r.car);
+        if (h.place) h.place->set_visible(total > 1);
     }
     help_label->set_text(Controls::help_text());
     countdown_label->set_text("");
@@ -370,8 +364,6 @@ void RaceController::_bind_hud(Racer& r, int view, bool split_screen) {
         h.name->set_visible(split_screen);
     }
     if (!split_screen) _close_name_gap(h);
-    if (h.place) h.place->set_visible(Game::MAX_DRIVERS > 0 && (Controls::instance().players.size() > 1 ||
-                                                                Game::instance().opponents > 0));
     if (h.message) h.message->set_visible(false);
     _huds.push_back(std::move(h));
     _hud_racer.push_back(int(_racers.size()) - 1);

@@ -20,6 +20,7 @@
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "netz/server.h"
+#include "race/race_controller.h"
 
 #include <cstdio>
 
@@ -29,6 +30,7 @@ void register_scenes() {
     MainMenu::register_scene();
     Server::register_scene();
     ArcadeCar::register_scene();
+    RaceController::register_scene();
     TrackSceneLoader::install();
     ArenaTypes::install();
 }

@@ -7,6 +7,7 @@
 #include "core/sfx.h"
 #include "core/tuning.h"
 #include "core/vehicles.h"
+#include "engine/core/features.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -207,6 +208,8 @@ void RaceController::_set_up() {
     length = track->length();
     finish = track->finish_offset();
     _course = CourseLine::of(*track);
+    // Nobody sees the figures of a headless race (tests, tools, the server's rules).
+    if (Features::headless()) track->freeze_figures();
 
     std::vector<std::string> devices = Controls::instance().players;
     if (devices.empty()) devices.push_back("keyboard");

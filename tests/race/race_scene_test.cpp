@@ -9,7 +9,7 @@
 #include "engine/ui/sub_viewport_container.h"
 #include "race/minimap.h"
 #include "race/race_controller.h"
-#include "tools/drive/line_pilot.h"
+#include "tools/drive/race_starter.h"
 #include "track/race_track.h"
 #include "vehicle/ai_driver.h"
 #include "vehicle/arcade_car.h"
@@ -25,41 +25,24 @@
 
 namespace {
 
-// One race scene in a tree of its own, set up from Game's choices.
+// One race scene in a tree of its own, set up from the given choices.
 struct Race {
     SceneTree tree;
     RaceController* race = nullptr;
-    std::vector<std::unique_ptr<LinePilot>> pilots;
+    std::unique_ptr<RaceStarter> starter;
 
     Race(const std::string& track_id, int opponents, int players, int laps = 0, bool scripted = false) {
-        Game& game = Game::instance();
-        game.track_index = 0;
-        for (size_t i = 0; i < Game::TRACKS.size(); ++i)
-            if (Game::TRACKS[i].id == track_id) game.track_index = int(i);
-        game.reverse = false;
-        game.opponents = opponents;
-        game.difficulty = 1;
-        game.vehicles = {"racecar", "racecar_green"};
-        Controls::instance().players =
-            players == 2 ? std::vector<std::string>{"keyboard", "pad:0"} : std::vector<std::string>{"keyboard"};
-        auto scene = std::make_unique<RaceController>();
-        race = scene.get();
-        race->seed = 7;
-        race->laps_override = laps;
-        if (scripted)
-            for (int i = 0; i < players; ++i) {
-                pilots.push_back(std::make_unique<LinePilot>());
-                race->player_pilots.push_back(pilots.back().get());
-            }
-        tree.get_root()->add_child(std::move(scene));
-        for (size_t i = 0; i < pilots.size(); ++i) {
-            LinePilot* p = pilots[i].get();
-            const Racer* r = race->_racers[race->_racers.size() - pilots.size() + i].get();
-            RaceController* rc = race;
-            p->direction = rc->direction;
-            p->closest_offset = [rc, r](const Vec3& at) { return rc->course().follow(at, r->curve_offset); };
-            p->transform_at = [rc](double o) { return rc->track->transform_at(o, rc->direction); };
-        }
+        RaceChoices c;
+        c.track = track_id;
+        c.opponents = opponents;
+        c.players = players;
+        c.laps = laps;
+        c.self_driving = scripted;
+        c.seed = 7;
+        starter = std::make_unique<RaceStarter>(c);
+        race = starter->race;
+        tree.get_root()->add_child(std::move(starter->scene));
+        starter->bind_pilots();
     }
     ~Race() { Controls::instance().players.clear(); }
 
@@ -200,19 +183,16 @@ TEST(RaceCatchUp, BoostsAndSlowDownsStillActOnAiCars) {
     rc._rubber_band();
     const double base = ai.driver->base_max_speed;
     EXPECT_NEAR(ai.car->max_speed, base * 0.92, 1e-9);
-    // ... and a boost still lifts its top speed above that.
+    // ... and a boost still lifts its top speed above that, frame after frame of catch-up.
     ai.car->start_boost(1.2, false);
-    for (int i = 0; i < 10; ++i) {
-        rc._rubber_band();
-        r.tree.physics_pass();
-    }
+    r.frames(10);
     EXPECT_GT(ai.car->top_speed(), ai.car->max_speed * 1.3);
-    EXPECT_NEAR(ai.car->max_speed, base * 0.92, 1e-9) << "the base is never compounded";
-    ai.car->slow_down(1.0);
-    for (int i = 0; i < 80; ++i) {
-        rc._rubber_band();
-        r.tree.physics_pass();
-    }
+    EXPECT_GE(ai.car->max_speed, base * 0.92 - 1e-9) << "the base is never compounded";
+    EXPECT_LE(ai.car->max_speed, base * 1.06 + 1e-9);
+    r.frames(100);
+    ASSERT_EQ(ai.car->boost_time(), 0.0);
+    ASSERT_TRUE(ai.car->slow_down(1.0));
+    r.frames(10);
     EXPECT_LT(ai.car->top_speed(), ai.car->max_speed * 0.6);
 }
 

@@ -15,7 +15,7 @@
 #include "engine/ui/gui.h"
 #include "race/race_controller.h"
 #include "tools/drive/drive_options.h"
-#include "tools/drive/line_pilot.h"
+#include "tools/drive/race_starter.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/ai_driver.h"
@@ -77,7 +77,6 @@ bool RaceMode::wanted(int argc, char** argv) {
 
 int RaceMode::run(int argc, char** argv) {
     CommandLine::set(argc, argv);
-    Game& game = Game::instance();
     std::string track = "level1", vehicle = "racecar", screenshot;
     int laps = 0, opponents = 7, difficulty = 1, players = 1, width = 1280, height = 720;
     bool reverse = false, headless = false;
@@ -121,10 +120,7 @@ int RaceMode::run(int argc, char** argv) {
             return 1;
         }
     }
-    int index = -1;
-    for (size_t i = 0; i < Game::TRACKS.size(); ++i)
-        if (Game::TRACKS[i].id == track) index = int(i);
-    if (index < 0) {
+    if (RaceStarter::track_index(track) < 0) {
         std::fprintf(stderr, "drive: unbekannte Strecke '%s'; bekannt sind:", track.c_str());
         for (const TrackRow& row : Game::TRACKS) std::fprintf(stderr, " %s", row.id.c_str());
         std::fprintf(stderr, "\n");
@@ -134,16 +130,6 @@ int RaceMode::run(int argc, char** argv) {
         std::fprintf(stderr, "drive: --screenshot-at braucht --screenshot=bild.png\n");
         return 1;
     }
-    game.mode = "race";
-    game.track_index = index;
-    game.reverse = reverse;
-    game.opponents = opponents;
-    game.difficulty = difficulty;
-    game.vehicles = {vehicle, players == 2 ? "racecar_green" : vehicle};
-    if (players == 2 && vehicle != "racecar") game.vehicles[1] = vehicle;
-    Controls::instance().players = players == 2 ? std::vector<std::string>{"keyboard", "pad:0"}
-                                                : std::vector<std::string>{"keyboard"};
-
     const bool pictures = !screenshot.empty();
     const bool draw = !headless || pictures;
     // Without a window nobody presses a key: the players' cars then drive themselves.
@@ -185,29 +171,21 @@ int RaceMode::run(int argc, char** argv) {
         Controls::instance().start();
     }
 
-    auto scene = std::make_unique<RaceController>();
-    RaceController* race = scene.get();
-    std::vector<std::unique_ptr<LinePilot>> pilots;
-    if (self_driving) {
-        for (int i = 0; i < players; ++i) {
-            auto p = std::make_unique<LinePilot>();
-            race->player_pilots.push_back(p.get());
-            pilots.push_back(std::move(p));
-        }
-    }
-    if (laps > 0) race->laps_override = laps;
-    loop.tree().change_scene_to_node(std::move(scene));
+    RaceChoices choices;
+    choices.track = track;
+    choices.laps = laps;
+    choices.reverse = reverse;
+    choices.opponents = opponents;
+    choices.difficulty = difficulty;
+    choices.vehicle = vehicle;
+    choices.players = players;
+    choices.self_driving = self_driving;
+    RaceStarter starter(choices);
+    RaceController* race = starter.race;
+    loop.tree().change_scene_to_node(std::move(starter.scene));
     loop.step(0.0);
     if (!race->track) return 1;
-    for (size_t i = 0; i < pilots.size(); ++i) {
-        LinePilot* p = pilots[i].get();
-        const Racer* r = nullptr;
-        for (const auto& x : race->_racers)
-            if (!x->is_ai && x->number == int(i) + 1) r = x.get();
-        p->direction = race->direction;
-        p->closest_offset = [race, r](const Vec3& at) { return race->course().follow(at, r->curve_offset); };
-        p->transform_at = [race](double o) { return race->track->transform_at(o, race->direction); };
-    }
+    starter.bind_pilots();
     std::printf("Rennen: %s, %d Runden, %d Wagen, Schwierigkeit %s\n", race->track_name.c_str(), race->laps,
                 race->total(), AiDriver::difficulty_name(difficulty).c_str());
 

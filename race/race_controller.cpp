@@ -31,6 +31,8 @@
 #include "vehicle/arcade_car.h"
 #include "vehicle/chase_camera.h"
 #include "vehicle/skid_marks.h"
+#include "worlds/autumn_course.h"
+#include "worlds/lagoon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -307,7 +309,7 @@ Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int
     scene->grip_factor = track->grip_factor;
     scene->max_speed_offroad = track->offroad_max_speed;
     scene->dust_color = track->dust_color;
-    if (track->lagoon) scene->water_level = -0.3;
+    if (track->lagoon) scene->water_level = Lagoon::WATER_Y;
     if (track->gravity_factor != 1.0) scene->set_gravity_factor(track->gravity_factor);
     scene->skids = skids;
     scene->frozen = true;
@@ -316,7 +318,13 @@ Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int
     const Transform3D pose = RaceRules::grid_pose(*track, grid_index, total, direction);
     scene->set_transform(pose);
     ArcadeCar* car = world->add_child(std::move(scene));
-    // A wet-leaf probe goes here once the autumn world offers one (no cover until then).
+    if (track->wet_leaf_span.y > track->wet_leaf_span.x) {
+        const RaceTrack* t = track;
+        const double f = finish;
+        // The leaf colours join with the race weather.
+        car->setup_wet_leaves([t, f](const Vec3& ground) { return AutumnCourse::wet_leaf_cover_at(ground, *t, f); },
+                              AutumnCourse::wheel_leaf_mesh());
+    }
     auto racer = std::make_unique<Racer>();
     racer->car = car;
     const GridSlot slot = RaceRules::grid_slot(grid_index, total);

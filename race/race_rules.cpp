@@ -2,6 +2,7 @@
 
 #include "core/ai_driver_levels.h"
 #include "track/race_track.h"
+#include "worlds/lagoon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,7 +92,7 @@ bool RaceRules::is_off_track(const Vec3& p, const Vec3& n, double limit, bool la
     if (n.y - p.y > OFF_TRACK_DROP) return true;
     const double dx = p.x - n.x, dz = p.z - n.z;
     if (std::sqrt(dx * dx + dz * dz) > limit) return true;
-    return lagoon && p.y < DROWN_Y;
+    return lagoon && p.y < Lagoon::DROWN_Y;
 }
 
 bool RaceRules::run_timer(double& timer, bool on, double delta, double delay) {

@@ -52,7 +52,6 @@ public:
     static constexpr double FLAME_REACH = 3.6;
     static constexpr double RUBBER_SLOPE = 0.3;        // top-speed share per lap ahead
     static constexpr double RESPAWN_LIFT = 0.1;
-    static constexpr double DROWN_Y = -1.45;           // lagoon tracks: below this a car is in the sea
 
     // --- Grid
     static GridSlot grid_slot(int index, int total);

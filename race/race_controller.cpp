@@ -564,28 +564,27 @@ void RaceController::_finish(Racer& r) {
     r.finished = true;
     r.finish_time = race_clock;
     r.place = ++finished_count;
+    r.car->frozen = true;  // brakes to a stop and ignores its driver
+    if (gantry) gantry->finish_arrival(r.place);
+    r.car->silence_sounds();
     int index = 0;
     for (size_t i = 0; i < _racers.size(); ++i)
         if (_racers[i].get() == &r) index = int(i);
     if (!r.is_ai) {
-        if (gantry) gantry->finish_arrival(r.place);
-        char text[32];
-        std::snprintf(text, sizeof text, "ZIEL!  PLATZ %d", r.place);
-        _flash_message(r, text);
-        // The car drives on by itself: an autopilot takes the wheel.
-        if (!r.car->autopilot) {
-            auto driver = std::make_unique<AiDriver>(_rng);
-            driver->track = track;
-            driver->direction = direction;
-            driver->difficulty = 0;
-            driver->base_max_speed = r.car->max_speed;
-            driver->others = _all_cars;
-            r.car->autopilot = driver.get();
-            _drivers.push_back(std::move(driver));
+        // Records, medals and unlocks join here with the results.
+        Controls::instance().stop_all_rumble();
+        std::string text = total() > 1 ? "ZIEL!  " + std::to_string(r.place) + ". Platz\n" : "ZIEL!\n";
+        text += Highscores::format_time(r.finish_time);
+        const Racer* waiting = nullptr;
+        for (int i : _players)
+            if (!_racers[size_t(i)]->finished && !waiting) waiting = _racers[size_t(i)].get();
+        if (!waiting) {
+            state = State::RESULTS;
+        } else {
+            if (Sfx* sfx = Sfx::instance()) sfx->play(r.place == 1 ? "win" : "finish");
+            text += "\nWarte auf " + waiting->short_name + " \u2026";
         }
-        bool all_players = true;
-        for (int i : _players) all_players = all_players && _racers[size_t(i)]->finished;
-        if (all_players) state = State::RESULTS;
+        _flash_message(r, text);
     }
     racer_finished.emit(index);
 }

@@ -11,6 +11,7 @@
 #include "race/race_controller.h"
 #include "tools/drive/race_starter.h"
 #include "track/race_track.h"
+#include "track/start_lights.h"
 #include "vehicle/ai_driver.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/skid_marks.h"
@@ -31,8 +32,10 @@ struct Race {
     RaceController* race = nullptr;
     std::unique_ptr<RaceStarter> starter;
 
-    Race(const std::string& track_id, int opponents, int players, int laps = 0, bool scripted = false) {
+    Race(const std::string& track_id, int opponents, int players, int laps = 0, bool scripted = false,
+         bool reverse = false) {
         RaceChoices c;
+        c.reverse = reverse;
         c.track = track_id;
         c.opponents = opponents;
         c.players = players;
@@ -130,6 +133,23 @@ TEST(RaceSetUp, OnePlayerAloneStandsCentred) {
     EXPECT_FALSE(r.racer(0).hud->get_node_as<Label>("PlayerName")->is_visible());
     // The name gap is closed: the lap counter moved up to where the name was.
     EXPECT_DOUBLE_EQ(r.racer(0).hud->get_node_as<Label>("Lap")->get_offset(Control::SIDE_TOP), 16.0);
+}
+
+TEST(RaceSetUp, BackwardsTheGridStandsBehindTheLineTheOtherWay) {
+    Race r("level1", 3, 1, 0, false, true);
+    RaceController& rc = *r.race;
+    ASSERT_DOUBLE_EQ(rc.direction, -1.0);
+    for (int i = 0; i < 4; ++i) {
+        const GridSlot s = RaceRules::grid_slot(i, 4);
+        const Vec3 p = r.racer(i).car->get_global_position();
+        const double o = rc.course().closest_offset(p);
+        EXPECT_NEAR(RaceRules::since_line(o, rc.finish, -1.0, rc.length), rc.length - s.behind, 0.3) << i;
+        // Facing the backwards direction.
+        const Vec3 nose = -r.racer(i).car->get_global_transform().basis[2];
+        EXPECT_GT(glm::dot(nose, -rc.track->transform_at(o, -1.0).basis[2]), 0.95) << i;
+    }
+    ASSERT_TRUE(rc.gantry) << "the test track has a start gantry";
+    EXPECT_TRUE(rc.gantry->is_reversed());
 }
 
 TEST(RaceSetUp, RacersAreClampedToTheMaximum) {

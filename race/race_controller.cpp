@@ -81,10 +81,7 @@ void format_time(char* out, size_t size, double t) {
 
 RaceController::RaceController() : Node("Race") { _build_scene(); }
 
-RaceController::~RaceController() {
-    // The cars hold raw pointers to the autopilots: they go first.
-    if (world) world->set_process_mode(PROCESS_MODE_DISABLED);
-}
+RaceController::~RaceController() = default;
 
 void RaceController::register_scene() {
     SceneRegistry::register_scene(SCENE, [] { return std::unique_ptr<Node>(std::make_unique<RaceController>()); });
@@ -229,18 +226,28 @@ void RaceController::_set_up() {
             if ((gantry = dynamic_cast<StartLights*>(n))) break;
     if (gantry) gantry->configure(direction);
 
-    // The AI drivers fill the front of the grid.
+    // The AI drivers fill the front of the grid; in a grand prix the worst placed first.
     const std::vector<std::string> names = AiNames::pick(opponents);
     const int d = std::clamp(game.difficulty, 0, 2);
+    std::vector<int> gp_order;
+    if (game.grand_prix) {
+        const std::vector<int> standings = game.gp_standings();
+        for (auto it = standings.rbegin(); it != standings.rend(); ++it)
+            if (size_t(*it) < game.gp_drivers.size() && game.gp_drivers[size_t(*it)].ai) gp_order.push_back(*it);
+    }
     for (int i = 0; i < opponents; ++i) {
-        const VehicleRow& vehicle = AiDriver::pick_vehicle(d);
-        const std::string name = i < int(names.size()) ? names[size_t(i)] : "KI " + std::to_string(i + 1);
+        const GpDriver* gp = i < int(gp_order.size()) ? &game.gp_drivers[size_t(gp_order[size_t(i)])] : nullptr;
+        const VehicleRow& vehicle = gp ? Vehicles::find(gp->vehicle) : AiDriver::pick_vehicle(d);
+        const std::string name =
+            gp ? gp->name : (i < int(names.size()) ? names[size_t(i)] : "KI " + std::to_string(i + 1));
         Racer& r = _spawn(vehicle.id, i, total);
         r.is_ai = true;
-        r.number = i + 1;
+        r.number = gp ? gp->number : i + 1;
+        r.gp_index = gp ? gp_order[size_t(i)] : -1;
         r.display_name = name + "  (" + vehicle.name + ")";
         r.short_name = name;
-        r.color = AI_COLORS[(r.number - 1) % 7];
+        r.color = AI_COLORS[size_t(std::max(r.number - 1, 0) % 7)];
+        // Paint jobs join here with the vehicle models (kept per grand-prix driver).
         r.car->apply_tuning(Tuning::ai_parts(vehicle.id, d));
         auto driver = std::make_unique<AiDriver>(_rng);
         driver->track = track;
@@ -268,6 +275,9 @@ void RaceController::_set_up() {
         r.car->special_override = game.special_of(i, vehicle_id);
         r.car->apply_tuning(Tuning::of_player(i, vehicle_id));
         r.number = i + 1;
+        if (game.grand_prix)
+            for (size_t k = 0; k < game.gp_drivers.size(); ++k)
+                if (!game.gp_drivers[k].ai && game.gp_drivers[k].number == i + 1) r.gp_index = int(k);
         r.short_name = Highscores::instance().last_name(i + 1);
         r.display_name = r.short_name + "  (" + Vehicles::find(vehicle_id).name + ")";
         r.color = PLAYER_COLORS[i];

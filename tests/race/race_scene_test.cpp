@@ -282,3 +282,31 @@ TEST_P(RaceRun, SevenAutopilotsAndAScriptedPlayerFinishInProgressOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, RaceRun, ::testing::Values("level1", "bauernhof", "schnee"));
+
+TEST(RaceSetUp, GrandPrixPutsTheLastInTheStandingsOnPole) {
+    SceneTree tree;
+    RaceChoices c;
+    c.players = 1;
+    RaceStarter::choose(c);
+    Game& game = Game::instance();
+    game.start_grand_prix(0, 1);
+    ASSERT_EQ(game.opponents, 7);
+    // Everyone but the third AI driver has points: it is last in the standings.
+    for (size_t i = 0; i < game.gp_drivers.size(); ++i) game.gp_drivers[i].points = i == 2 ? 0 : 10 + int(i);
+    RaceStarter starter(c);
+    game.opponents = 7;
+    game.grand_prix = true;
+    RaceController* rc = starter.race;
+    tree.get_root()->add_child(std::move(starter.scene));
+    ASSERT_EQ(rc->total(), 8);
+    const Racer& pole = *rc->_racers[0];
+    EXPECT_EQ(pole.gp_index, 2);
+    EXPECT_EQ(pole.short_name, game.gp_drivers[2].name);
+    EXPECT_EQ(pole.number, game.gp_drivers[2].number);
+    EXPECT_EQ(pole.car->vehicle_id, game.gp_drivers[2].vehicle);
+    const Racer& player = *rc->_racers[7];
+    EXPECT_FALSE(player.is_ai);
+    ASSERT_GE(player.gp_index, 0);
+    EXPECT_FALSE(game.gp_drivers[size_t(player.gp_index)].ai);
+    game.end_grand_prix();
+}

@@ -13,6 +13,7 @@
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
 #include "engine/ui/gui.h"
+#include "race/hi_res_view.h"
 #include "race/race_controller.h"
 #include "tools/drive/drive_options.h"
 #include "tools/drive/race_starter.h"
@@ -157,6 +158,7 @@ int RaceMode::run(int argc, char** argv) {
         if (!window) return 2;
         renderer = GlRenderer::create();
         if (!renderer) return 2;
+        HiResView::display_scale = window->get_content_scale();
     }
     AudioServer::singleton().init(!draw || pictures);
     Sfx::create(loop.tree());

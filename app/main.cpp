@@ -22,6 +22,7 @@
 #include "netz/server.h"
 #include "race/hi_res_view.h"
 #include "race/race_controller.h"
+#include "worlds/world_builders.h"
 
 #include <cstdio>
 
@@ -34,6 +35,7 @@ void register_scenes() {
     RaceController::register_scene();
     TrackSceneLoader::install();
     ArenaTypes::install();
+    WorldBuilders::install();
 }
 
 }  // namespace

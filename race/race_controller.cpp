@@ -290,7 +290,7 @@ void RaceController::_set_up() {
     // Item rows and road crossings are placed here once the items arrive.
     std::vector<Color> colors;
     for (auto& r : _racers) colors.push_back(r->color);
-    for (auto& dr : _drivers) dr->others = _all_cars;
+    for (auto& dr : _drivers) dr->others.assign(_all_cars.begin(), _all_cars.end());
     for (size_t k = 0; k < _huds.size(); ++k) {
         Hud& h = _huds[k];
         Racer& r = *_racers[size_t(_hud_racer[k])];

@@ -87,9 +87,18 @@ double CourseLine::closest_offset_near(const Vec3& p, double near, double reach)
 double CourseLine::follow(const Vec3& p, double previous) const {
     if (empty()) return 0.0;
     const double here = closest_offset_near(p, previous, FOLLOW_REACH);
-    const Vec3 q = point_at(here);
-    if (glm::length(p - q) <= LOST_DISTANCE) return here;
-    return closest_offset(p);
+    const double here_d = glm::length(p - point_at(here));
+    if (here_d <= LOST_DISTANCE) return here;
+    // Lost (a lane far from the line, or carried off): the nearest of every few points, refined
+    // round it, wins when it is nearer.
+    double best_d2 = std::numeric_limits<double>::infinity();
+    size_t best = 0;
+    for (size_t i = 0; i < _points.size(); i += COARSE_STRIDE) {
+        const double d2 = glm::dot(p - _points[i], p - _points[i]);
+        if (d2 < best_d2) best_d2 = d2, best = i;
+    }
+    const double there = closest_offset_near(p, _dist[best], FOLLOW_REACH);
+    return glm::length(p - point_at(there)) < here_d ? there : here;
 }
 
 Vec3 CourseLine::point_at(double offset) const {

@@ -8,6 +8,7 @@
 // falls back to the whole line only when that stretch has lost the car.
 #include "engine/core/math.h"
 
+#include <cstddef>
 #include <vector>
 
 class RaceTrack;
@@ -18,6 +19,8 @@ public:
     static constexpr double FOLLOW_REACH = 40.0;
     // A car further than this from the searched stretch is looked for along the whole line.
     static constexpr double LOST_DISTANCE = 30.0;
+    // The search for a lost car first looks at every few points only.
+    static constexpr size_t COARSE_STRIDE = 8;
 
     CourseLine() = default;
     // `points` in world coordinates, `distances` their offsets (ascending from 0); the line is

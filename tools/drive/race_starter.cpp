@@ -4,6 +4,7 @@
 #include "core/game.h"
 #include "race/race_controller.h"
 #include "track/race_track.h"
+#include "worlds/world_builders.h"
 
 int RaceStarter::track_index(const std::string& id) {
     for (size_t i = 0; i < Game::TRACKS.size(); ++i)
@@ -27,6 +28,8 @@ bool RaceStarter::choose(const RaceChoices& c) {
 }
 
 RaceStarter::RaceStarter(const RaceChoices& c) {
+    // As the game does at start-up: the tracks build their worlds' scenery.
+    WorldBuilders::install();
     choose(c);
     scene = std::make_unique<RaceController>();
     race = scene.get();

@@ -1,13 +1,24 @@
 #include "tools/drive/drive_options.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "tools/options/tool_options.h"
 
-bool parse_int(const std::string& text, int lo, int hi, int* out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || !end || *end || v < lo || v > hi) return false;
-    *out = int(v);
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+bool parse_times(const std::string& text, double limit, std::vector<double>* out) {
+    std::vector<double> times;
+    std::stringstream all(text);
+    std::string part;
+    while (std::getline(all, part, ',')) {
+        double t = 0.0;
+        if (!ToolOptions::read_real(part, 0.0, limit, &t)) return false;
+        times.push_back(t);
+    }
+    if (times.empty() || text.back() == ',') return false;
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    *out = std::move(times);
     return true;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Small command-line helpers shared by the harness's modes.
 #include <string>
+#include <vector>
 
-// A whole number within lo..hi; false (and *out untouched) otherwise.
-bool parse_int(const std::string& text, int lo, int hi, int* out);
+// "2.5,4,7": seconds from the start, each finite and at most `limit`; sorted, without repeats.
+bool parse_times(const std::string& text, double limit, std::vector<double>* out);
 // "bild.png" at 2.5 s -> "bild-2.5.png".
 std::string picture_name(const std::string& base, double t);

@@ -16,7 +16,9 @@
 #include "race/hi_res_view.h"
 #include "race/race_controller.h"
 #include "tools/drive/drive_options.h"
+#include "tools/drive/drive_options.h"
 #include "tools/drive/race_starter.h"
+#include "tools/options/tool_options.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/ai_driver.h"
@@ -30,30 +32,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
-                 "Aufruf: drive --race [--track=ID] [--laps=N] [--reverse] [--opponents=N] [--difficulty=0|1|2]\n"
-                 "                     [--vehicle=ID] [--players=1|2] [--headless] [--seconds=N]\n"
-                 "                     [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH]\n");
-    return 1;
-}
-
-
-bool parse_seconds(const std::string& text, double* out) {
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.empty() || !end || *end || !std::isfinite(v) || v < 0.0 || v > 36000.0) return false;
-    *out = v;
-    return true;
-}
-
+const char* const USAGE =
+    "Aufruf: drive --race [--track=ID] [--laps=N] [--reverse] [--opponents=N] [--difficulty=0|1|2]\n"
+    "                     [--vehicle=ID] [--players=1|2] [--headless] [--seconds=N]\n"
+    "                     [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH]\n"
+    "Im Fenster fahren die Spieler selbst; mit --headless oder --screenshot folgen ihre Wagen der\n"
+    "Mittellinie, und am Ende steht der Stand aller Wagen.\n";
 
 void print_standings(const RaceController& race) {
     std::vector<const Racer*> order;
@@ -80,47 +69,26 @@ int RaceMode::run(int argc, char** argv) {
     CommandLine::set(argc, argv);
     std::string track = "level1", vehicle = "racecar", screenshot;
     int laps = 0, opponents = 7, difficulty = 1, players = 1, width = 1280, height = 720;
-    bool reverse = false, headless = false;
+    bool reverse = false, headless = false, race_flag = false;
     double seconds = -1.0;
     std::vector<double> shot_times;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](const char* key) -> std::optional<std::string> {
-            const std::string k = std::string("--") + key + "=";
-            if (a.compare(0, k.size(), k) == 0) return a.substr(k.size());
-            return std::nullopt;
-        };
-        bool ok = true;
-        if (a == "--race") continue;
-        if (a == "--reverse") reverse = true;
-        else if (a == "--headless") headless = true;
-        else if (auto v = value("track")) track = *v;
-        else if (auto v = value("vehicle")) vehicle = *v;
-        else if (auto v = value("screenshot")) screenshot = *v;
-        else if (auto v = value("laps")) ok = parse_int(*v, 1, 50, &laps);
-        else if (auto v = value("opponents")) ok = parse_int(*v, 0, Game::MAX_DRIVERS - 1, &opponents);
-        else if (auto v = value("difficulty")) ok = parse_int(*v, 0, 2, &difficulty);
-        else if (auto v = value("players")) ok = parse_int(*v, 1, 2, &players);
-        else if (auto v = value("seconds")) ok = parse_seconds(*v, &seconds);
-        else if (auto v = value("size"))
-            ok = std::sscanf(v->c_str(), "%dx%d", &width, &height) == 2 && width >= 16 && height >= 16 &&
-                 width <= 8192 && height <= 8192;
-        else if (auto v = value("screenshot-at")) {
-            std::stringstream all(*v);
-            std::string part;
-            while (ok && std::getline(all, part, ',')) {
-                double t = 0.0;
-                ok = parse_seconds(part, &t);
-                shot_times.push_back(t);
-            }
-            ok = ok && !shot_times.empty();
-            std::sort(shot_times.begin(), shot_times.end());
-        } else return usage();
-        if (!ok) {
-            std::fprintf(stderr, "drive: ungültiger Wert in '%s'\n", a.c_str());
-            return 1;
-        }
-    }
+    ToolOptions options("drive", USAGE);
+    options.flag("race", &race_flag);
+    options.text("track", &track);
+    options.text("vehicle", &vehicle);
+    options.text("screenshot", &screenshot);
+    options.custom("screenshot-at", [&](const std::string& v) { return parse_times(v, 36000.0, &shot_times); },
+                   "ungültige Bildzeiten '%s' (erwartet ZEIT,ZEIT,...)");
+    options.whole("laps", 1, 50, &laps, "ungültige Rundenzahl '%s'");
+    options.whole("opponents", 0, Game::MAX_DRIVERS - 1, &opponents, "ungültige Gegnerzahl '%s' (0 bis 7)");
+    options.whole("difficulty", 0, 2, &difficulty, "ungültige Schwierigkeit '%s' (0, 1 oder 2)");
+    options.whole("players", 1, 2, &players, "ungültige Spielerzahl '%s' (1 oder 2)");
+    options.real("seconds", 0.0, 36000.0, &seconds, "ungültige Sekundenzahl '%s'");
+    options.size("size", 16, 8192, &width, &height);
+    options.flag("reverse", &reverse);
+    options.flag("headless", &headless);
+    const ToolOptions::Outcome parsed = options.parse(argc, argv);
+    if (parsed != ToolOptions::Outcome::RUN) return ToolOptions::exit_code(parsed);
     if (RaceStarter::track_index(track) < 0) {
         std::fprintf(stderr, "drive: unbekannte Strecke '%s'; bekannt sind:", track.c_str());
         for (const TrackRow& row : Game::TRACKS) std::fprintf(stderr, " %s", row.id.c_str());

@@ -93,6 +93,10 @@ RaceController::Start RaceController::start_of(double gas_since) {
     return Start::NORMAL;
 }
 
+bool RaceController::ai_superstart(Rng& rng, int difficulty) {
+    return rng.randf() < SUPERSTART_AI[std::clamp(difficulty, 0, 2)];
+}
+
 double RaceController::watch_gas(double gas_since, double throttle, double time_left) {
     if (throttle > 0.5) return gas_since < 0.0 ? time_left : gas_since;
     return -1.0;
@@ -495,8 +499,7 @@ void RaceController::_go() {
 
 void RaceController::_superstart(Racer& r) {
     if (r.is_ai) {
-        const int d = std::clamp(Game::instance().difficulty, 0, 2);
-        if (_rng.randf() < SUPERSTART_AI[d]) r.car->start_boost(SUPERSTART_TIME, false);
+        if (ai_superstart(_rng, Game::instance().difficulty)) r.car->start_boost(SUPERSTART_TIME, false);
         return;
     }
     switch (start_of(r.gas_since)) {

@@ -58,6 +58,8 @@ public:
 
     // The start of a player whose gas press began `gas_since` seconds before the start (-1: no gas).
     static Start start_of(double gas_since);
+    // Whether an AI driver gets a superstart (its chance by difficulty).
+    static bool ai_superstart(Rng& rng, int difficulty);
     // One countdown frame of the gas watch: the time left when the current unbroken press began.
     static double watch_gas(double gas_since, double throttle, double time_left);
 

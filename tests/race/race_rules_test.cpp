@@ -82,6 +82,16 @@ TEST(RaceRulesStart, OnlyTheLastUnbrokenPressCounts) {
     }
 }
 
+TEST(RaceRulesStart, AiSuperstartChancesByDifficulty) {
+    const double chance[3] = {0.1, 0.3, 0.6};
+    Rng rng(11);
+    for (int d = 0; d < 3; ++d) {
+        int hits = 0;
+        for (int i = 0; i < 10000; ++i) hits += RaceController::ai_superstart(rng, d) ? 1 : 0;
+        EXPECT_NEAR(hits / 10000.0, chance[d], 0.02) << d;
+    }
+}
+
 TEST(RaceRulesLine, DistanceSinceTheLineInBothDirections) {
     struct Case {
         double offset, finish, direction, since;
@@ -153,6 +163,11 @@ TEST(RaceRulesLine, CrossingsCheckpointsAndLaps) {
          {C::START, C::MISSED},
          0,
          2},
+        {"respawned 15 m behind the line just after a lap: that lap is not scored again",
+         join({ramp(960, 1000), ramp(0, 1000), ramp(0, 10), {995.0}, ramp(996, 1000, 2), ramp(0, 30)}),
+         {C::START, C::LAP, C::MISSED},
+         1,
+         1},
         {"checkpoints are taken in order only", join({ramp(960, 1000), ramp(0, 20), {520.0, 530.0}}), {C::START}, 0, 1},
         {"a crossing backwards is no crossing", join({ramp(30, 0, -10), ramp(990, 900, -10)}), {}, 0, 1},
     };

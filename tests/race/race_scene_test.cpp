@@ -310,3 +310,29 @@ TEST(RaceSetUp, GrandPrixPutsTheLastInTheStandingsOnPole) {
     EXPECT_FALSE(game.gp_drivers[size_t(player.gp_index)].ai);
     game.end_grand_prix();
 }
+
+TEST(RaceWrongWay, RollingBackwardsShowsTheWarningAfterASecond) {
+    Race r("level1", 0, 1);
+    RaceController& rc = *r.race;
+    r.frames(200);
+    ASSERT_EQ(rc.state, RaceController::State::RACING);
+    Racer& p = r.player(1);
+    auto* warning = p.hud->get_node_as<Label>("WrongWay");
+    const Vec3 ahead = -rc.track->transform_at(p.curve_offset, rc.direction).basis[2];
+    auto roll = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            p.car->ball->set_linear_velocity(-ahead * 6.0);
+            r.frames(1);
+        }
+    };
+    roll(54);  // 0.9 s
+    EXPECT_FALSE(warning->is_visible());
+    roll(15);
+    EXPECT_TRUE(warning->is_visible());
+    EXPECT_LE(warning->get_modulate().a, 1.0f);
+    EXPECT_GE(warning->get_modulate().a, 0.2f);
+    // Rolling the right way again clears it at once.
+    p.car->ball->set_linear_velocity(ahead * 6.0);
+    r.frames(1);
+    EXPECT_FALSE(warning->is_visible());
+}

@@ -336,3 +336,21 @@ TEST(RaceWrongWay, RollingBackwardsShowsTheWarningAfterASecond) {
     r.frames(1);
     EXPECT_FALSE(warning->is_visible());
 }
+
+TEST(RaceOffTrack, OnlyLongerThanTheDelayOffTheRoadRespawns) {
+    Race r("level1", 0, 1);
+    RaceController& rc = *r.race;
+    r.frames(200);
+    Racer& p = r.player(1);
+    const double here = p.curve_offset;
+    auto put = [&](double side) { p.car->teleport(rc.track->transform_at(here, rc.direction, side)); };
+    put(25.0);  // far beyond the 13 m limit
+    r.frames(60);
+    put(0.0);   // back on the road after 1 s: nothing happens
+    r.frames(2);
+    EXPECT_FALSE(p.car->is_benched());
+    EXPECT_DOUBLE_EQ(p.off_track_time, 0.0);
+    put(25.0);
+    r.frames(80);  // 1.33 s
+    EXPECT_TRUE(p.car->is_benched());
+}

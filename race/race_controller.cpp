@@ -21,6 +21,7 @@
 #include "engine/ui/panel_container.h"
 #include "engine/ui/sub_viewport_container.h"
 #include "engine/ui/v_box_container.h"
+#include "race/followed_course.h"
 #include "race/hi_res_view.h"
 #include "race/minimap.h"
 #include "race/speedometer.h"
@@ -254,7 +255,9 @@ void RaceController::_set_up() {
         // Paint jobs join here with the vehicle models (kept per grand-prix driver).
         r.car->apply_tuning(Tuning::ai_parts(vehicle.id, d));
         auto driver = std::make_unique<AiDriver>(_rng);
-        driver->track = track;
+        _courses.push_back(std::make_unique<FollowedCourse>(*track, _course, r.curve_offset));
+        r.course = _courses.back().get();
+        driver->track = r.course;
         driver->direction = direction;
         driver->difficulty = d;
         const double lanes[3] = {-2.5, 2.5, 0.0};
@@ -649,6 +652,7 @@ void RaceController::_respawn(Racer& r) {
     pose.origin.y += RaceRules::RESPAWN_LIFT;
     r.car->bench(pose);
     r.curve_offset = offset;
+    if (r.course) r.course->reset(offset);
     r.prev_offset = RaceRules::since_line(offset, finish, direction, length);
     r.road_offset = offset;
 }

@@ -17,6 +17,7 @@
 
 class Autopilot;
 class AiDriver;
+class FollowedCourse;
 class ArcadeCar;
 class ChaseCamera;
 class CanvasLayer;
@@ -157,6 +158,7 @@ private:
     void _update_messages(double delta);
 
     CourseLine _course;
+    std::vector<std::unique_ptr<FollowedCourse>> _courses;  // one per autopilot
     std::vector<std::unique_ptr<AiDriver>> _drivers;
     std::vector<Hud> _huds;          // one per player racer, in player order
     std::vector<int> _hud_racer;     // racer index of each HUD

@@ -9,6 +9,7 @@
 
 class ArcadeCar;
 class AiDriver;
+class FollowedCourse;
 class SubViewport;
 
 struct Racer : LapState {
@@ -34,5 +35,6 @@ struct Racer : LapState {
     // Bookkeeping: the autopilot of an AI racer, and the curve offset of the car's last position
     // (the centre-line search starts there, so a crossing road never captures the car).
     AiDriver* driver = nullptr;
+    FollowedCourse* course = nullptr;
     double curve_offset = 0.0;
 };

@@ -1,6 +1,7 @@
 // The centre-line search where the road passes over itself: a car keeps the offset of its own
 // level, on a drawn figure eight with a bridge and on the snow track's real crossing.
 #include "race/course_line.h"
+#include "race/followed_course.h"
 #include "race/race_rules.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
@@ -57,6 +58,17 @@ TEST(CourseLineCrossing, FollowKeepsTheCarOnItsOwnLevel) {
     // A car far from its last offset (carried off, respawned) is found along the whole line.
     const Vec3 far_away = line.point_at(0.25 * line.length()) + Vec3(0, 1, 0);
     EXPECT_NEAR(line.follow(far_away, high), 0.25 * line.length(), 1.0);
+}
+
+TEST(CourseLineCrossing, AnAiDriversCourseKeepsItsLevelToo) {
+    double low = 0.0, high = 0.0;
+    const CourseLine line = figure_eight(&low, &high);
+    RaceTrack track;
+    FollowedCourse course(track, line, low - 3.0);
+    const Vec3 under(3.54, 1.0, 3.54);
+    EXPECT_LT(line.point_at(course.closest_offset(under)).y, 0.5);
+    course.reset(line.length() - 2.0);
+    EXPECT_GT(line.point_at(course.closest_offset(Vec3(-2.0, 6.5, -2.0))).y, 5.0);
 }
 
 TEST(CourseLineCrossing, OffsetsAdvanceSmoothlyThroughTheCrossing) {

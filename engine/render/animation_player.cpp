@@ -67,12 +67,13 @@ void AnimationPlayer::set_blend_time(const std::string& from, const std::string&
 }
 
 double AnimationPlayer::get_blend_time(const std::string& from, const std::string& to) const {
+    if (_blend_times.empty()) return _default_blend;  // no key pair to make
     auto it = _blend_times.find({from, to});
     return it == _blend_times.end() ? _default_blend : it->second;
 }
 
 void AnimationPlayer::play(const std::string& name, double custom_blend, double custom_speed, bool from_end) {
-    std::string n = name.empty() ? _current.name : name;
+    const std::string& n = name.empty() ? _current.name : name;
     auto anim = get_animation(n);
     if (!anim) {
         log_error("AnimationPlayer: unknown animation \"%s\"", n.c_str());
@@ -104,7 +105,7 @@ void AnimationPlayer::play(const std::string& name, double custom_blend, double 
     _current.speed = custom_speed;
     _current.position = from_end ? length : 0.0;
     _playing = true;
-    animation_started.emit(n);
+    if (animation_started.has_connections()) animation_started.emit(n);  // the name is copied for the listeners
     _apply();
 }
 
@@ -160,7 +161,7 @@ void AnimationPlayer::advance(double delta) {
     if (finished) {
         _playing = false;
         _blend_time = 0.0;
-        animation_finished.emit(_current.name);
+        if (animation_finished.has_connections()) animation_finished.emit(_current.name);
     }
 }
 

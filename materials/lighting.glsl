@@ -105,6 +105,7 @@ uniform mat4 u_shadow_matrix;
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadow_bias;
 uniform float u_shadow_texel;
+uniform vec2 u_shadow_scale;  // the used part of the map
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
 uniform bool u_light_grid_on;
@@ -136,7 +137,7 @@ float sun_shadow(vec3 p, vec3 n) {
     float s = 0.0;
     for (int y = -1; y <= 1; ++y)
         for (int x = -1; x <= 1; ++x)
-            s += texture(u_shadow_map, vec3(c.xy + vec2(x, y) * u_shadow_texel, c.z - 0.0005));
+            s += texture(u_shadow_map, vec3(c.xy * u_shadow_scale + vec2(x, y) * u_shadow_texel, c.z - 0.0005));
     s /= 9.0;
     // Fade out towards the edge of the shadowed area.
     vec2 e = min(c.xy, 1.0 - c.xy);

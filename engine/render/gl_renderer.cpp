@@ -351,7 +351,9 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     std::string key;
     const ShaderLibrary::Program* src = nullptr;
     bool standard = true;
-    if (m->kind() == Material::Kind::SHADER) {
+    if (m->kind() == Material::Kind::SHADER && shadow_pass && _shadow_as_plain(*static_cast<ShaderMaterial*>(m))) {
+        // Depth only: the plain caster program does the same work without the colour code.
+    } else if (m->kind() == Material::Kind::SHADER) {
         auto* sm = static_cast<ShaderMaterial*>(m);
         const ShaderLibrary::Program& p = ShaderLibrary::get().program(sm->get_program_name());
         key = "prog:" + sm->get_program_name() + (shadow_pass ? ":s" : "");
@@ -393,13 +395,24 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
                                   "BILLBOARD_FIXED_Y", "FIXED_SIZE",       "BLEND_ADD"};
     for (int i = 0; i < 11; ++i)
         if (bits & (1u << i)) defines += std::string("#define ") + names[i] + "\n";
-    defines += "#define HAS_FRAGMENT_FN\n";
+    // The shadow map needs the colour code only where alpha cuts the shape.
+    if (!shadow_pass || (bits & 64)) defines += "#define HAS_FRAGMENT_FN\n";
     if (shadow_pass) defines += "#define SHADOW_PASS\n";
     src = &ShaderLibrary::get().program("standard");
     if (!src->ok) return nullptr;
     GlProgram* gp = _build_program(key, "standard", *src, defines, true);
     if (gp) gp->standard = standard;
     return gp;
+}
+
+bool GlRenderer::_shadow_as_plain(const ShaderMaterial& m) {
+    auto it = _plain_shadow.find(m.get_program_name());
+    if (it != _plain_shadow.end()) return it->second;
+    const ShaderLibrary::Program& p = ShaderLibrary::get().program(m.get_program_name());
+    // A program that moves vertices or discards fragments changes the shadow's shape.
+    bool plain = p.ok && !p.has_vertex && p.code.find("discard") == std::string::npos;
+    _plain_shadow[m.get_program_name()] = plain;
+    return plain;
 }
 
 GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
@@ -665,6 +678,8 @@ void GlRenderer::_upload_frame_uniforms(GlProgram& p, bool shadow_pass) {
     glUniformMatrix4fv(p.u("u_shadow_matrix"), 1, GL_FALSE, &sm[0][0]);
     glUniform1f(p.u("u_shadow_bias"), f.sun_shadow_bias);
     glUniform1f(p.u("u_shadow_texel"), 1.0f / SHADOW_MAP_SIZE);
+    glm::vec2 used = glm::vec2(glm::clamp(f.shadow_texels, glm::ivec2(1), glm::ivec2(SHADOW_MAP_SIZE))) / float(SHADOW_MAP_SIZE);
+    glUniform2f(p.u("u_shadow_scale"), used.x, used.y);
     Ambient a = ambient_of(f.environment);
     glUniform3fv(p.u("u_ambient_sky"), 1, &a.sky[0]);
     glUniform3fv(p.u("u_ambient_ground"), 1, &a.ground[0]);
@@ -842,7 +857,9 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             st.blend = false;
             st.depth_write = true;
             st.depth_test = true;
-            st.cull = 2;
+            // Faces turned away from the camera are turned away from the sun as well on closed
+            // shapes; open ones ask for both sides.
+            if (it.double_sided_shadow) st.cull = 2;
         }
         GlMesh* gm = _mesh(it.mesh, it.surface);
         if (!gm) continue;
@@ -953,6 +970,7 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     if (glow) {
         GlProgram* g = _programs["pass:glow"].get();
         if (g) {
+            _pass_timer.begin(PassTimer::GLOW);
             glUseProgram(g->id);
             glViewport(0, 0, t.glow_size.x, t.glow_size.y);
             glActiveTexture(GL_TEXTURE0);
@@ -977,12 +995,14 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
                 glUniform2f(g->u("u_direction"), 0, 1);
                 glDrawArrays(GL_TRIANGLES, 0, 3);
             }
+            _pass_timer.end();
         }
     }
     GlProgram* p = _programs["pass:post"].get();
     glBindFramebuffer(GL_FRAMEBUFFER, out_fbo);
     glViewport(0, 0, size.x, size.y);
     if (!p) return;
+    _pass_timer.begin(PassTimer::POST);
     glUseProgram(p->id);
     _bound = nullptr;
     glActiveTexture(GL_TEXTURE0);
@@ -997,6 +1017,7 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     glUniform1f(p->u("u_exposure"), float(env ? env->tonemap_exposure : 1.0));
     glUniform1f(p->u("u_white"), float(env ? env->tonemap_white : 1.0));
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    _pass_timer.end();
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
 }
@@ -1021,6 +1042,8 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
     RenderWorld* rw = RenderWorld::of(world);
     _ensure_targets(_targets, size, 1, false);
     _render(world, rw ? rw->get_current_camera() : nullptr, size, *_targets, _target_fbo, false);
+    _pass_timer.end_frame();
+    _cpu_ms = double(Clock::us() - uint64_t(now * 1e6)) / 1000.0;
 }
 
 void GlRenderer::_draw_viewport(SubViewport& vp, RenderFrame::Stats& stats) {
@@ -1127,19 +1150,27 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
 
     // Shadow map.
     if (_frame.sun_shadow) {
+        _pass_timer.begin(PassTimer::SHADOW);
         glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
-        glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+        glm::ivec2 used = glm::clamp(_frame.shadow_texels, glm::ivec2(1), glm::ivec2(SHADOW_MAP_SIZE));
+        glViewport(0, 0, used.x, used.y);
         glDepthMask(GL_TRUE);
+        // Only the used corner (and one texel beyond, which the filter's taps reach).
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, std::min(used.x + 2, SHADOW_MAP_SIZE), std::min(used.y + 2, SHADOW_MAP_SIZE));
         glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
         _draw_batches(_frame.shadow_batches, true, false);
         glDisable(GL_POLYGON_OFFSET_FILL);
+        _pass_timer.end();
     }
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
     glBindTexture(GL_TEXTURE_2D, _shadow_tex);
 
     // Scene into the HDR target (multisampled, then resolved, with MSAA).
+    _pass_timer.begin(PassTimer::SCENE);
     glBindFramebuffer(GL_FRAMEBUFFER, targets.ms_fbo ? targets.ms_fbo : targets.fbo);
     glViewport(0, 0, size.x, size.y);
     glDepthMask(GL_TRUE);
@@ -1156,6 +1187,7 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targets.fbo);
         glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
+    _pass_timer.end();
     _post(size, targets, out_fbo);
     _frame.stats.program_switches = _program_switches;
     _purge();

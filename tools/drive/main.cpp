@@ -17,6 +17,7 @@
 #include "engine/core/rng.h"
 #include "engine/input/input.h"
 #include "engine/input/scene_input.h"
+#include "engine/render/frame_stats.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
@@ -52,7 +53,8 @@ int usage() {
                  "       drive [SZENE] --watch [--difficulty=0|1|2] [--laps=N] [--player] [--headless]\n"
                  "              [--seconds=N] [--screenshot=bild.png [--screenshot-at=...]]\n"
                  "Im Skript hält DRIFT 1 den Drift, RESET 1 ruft einmal die Abschleppdrohne (im Fenster: Taste R).\n"
-                 "--screenshot-at macht je Zeit ein Bild (bild-ZEIT.png) statt eines am Ende.\n");
+                 "--screenshot-at macht je Zeit ein Bild (bild-ZEIT.png) statt eines am Ende.\n"
+                 "--stats schreibt jede Sekunde Bilder/s, CPU- und GPU-Zeit, Zeichenaufrufe, Dreiecke, Lichter und Speicher.\n");
     return 1;
 }
 
@@ -173,7 +175,7 @@ int main(int argc, char** argv) {
     CommandLine::set(argc, argv);
     std::string scene_path = "scenes/tracks/teststrecke", vehicle = "racecar", device = "keyboard", script_text,
                 screenshot;
-    bool headless = false, reverse = false, watch = false, player = false;
+    bool headless = false, reverse = false, watch = false, player = false, stats = false;
     int difficulty = 1, laps = 3;
     double seconds = -1.0;
     std::vector<double> shot_times;
@@ -222,6 +224,7 @@ int main(int argc, char** argv) {
         else if (a == "--player") player = true;
         else if (a == "--headless") headless = true;
         else if (a == "--reverse") reverse = true;
+        else if (a == "--stats") stats = true;
         else if (a.rfind("--", 0) == 0) return usage();
         else scene_path = a;
     }
@@ -279,6 +282,8 @@ int main(int argc, char** argv) {
         renderer = GlRenderer::create();
         if (!renderer) return 2;
     }
+    std::optional<FrameStatsMeter> meter;
+    if (stats) meter.emplace(renderer.get());
     if (!headless && screenshot.empty()) {
         Input& input = Input::singleton();
         input.open();
@@ -314,6 +319,7 @@ int main(int argc, char** argv) {
             render = [&](double) {
                 renderer->draw_world(loop.tree().get_world_3d(), window->get_drawable_size());
                 if (screenshot.empty()) window->swap();
+                if (meter) meter->tick();
             };
             if (screenshot.empty()) {
                 loop.render = render;
@@ -328,6 +334,7 @@ int main(int argc, char** argv) {
         const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));
         const int rc = run_frames(loop, window.get(), render, frames, plan_shots(screenshot, shot_times, frames),
                                   [&](int f) {
+                                      if (meter && !renderer) meter->tick();
                                       if (f % (30 * SceneTree::PHYSICS_TICKS_PER_SECOND) == 0)
                                           print_watch(*w, w->time(), false);
                                       return !w->all_finished();
@@ -357,6 +364,7 @@ int main(int argc, char** argv) {
         loop.render = [&](double) {
             renderer->draw_world(loop.tree().get_world_3d(), window->get_drawable_size());
             if (screenshot.empty()) window->swap();
+            if (meter) meter->tick();
         };
     }
     if (seconds < 0.0) return loop.run_until_quit();
@@ -367,6 +375,7 @@ int main(int argc, char** argv) {
     const int frames = int(std::lround(seconds * SceneTree::PHYSICS_TICKS_PER_SECOND));
     if (headless) report(*drive, 0.0);
     return run_frames(loop, window.get(), render, frames, plan_shots(screenshot, shot_times, frames), [&](int f) {
+        if (meter && !renderer) meter->tick();
         if (headless && f <= frames && f % SceneTree::PHYSICS_TICKS_PER_SECOND == 0)
             report(*drive, f * SceneTree::PHYSICS_STEP);
         return true;

@@ -1,8 +1,9 @@
 // Pictures a scene: renders a registered scene (or a scene file) after some frames into a PNG,
 // offscreen on llvmpipe when there is no display.
 //   snapshot --scene=demo/render --out=demo.png [--size=1280x720] [--frames=5]
-//            [--camera=x,y,z --look-at=x,y,z] [--fov=60] [--list]
+//            [--camera=x,y,z --look-at=x,y,z] [--fov=60] [--list] [--stats]
 #include "engine/render/camera_3d.h"
+#include "engine/render/frame_stats.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
@@ -31,7 +32,7 @@ bool parse_vec3(const std::string& s, Vec3& out) {
 int usage() {
     std::fprintf(stderr,
                  "Aufruf: snapshot --scene=PFAD | --file=SZENENDATEI [--out=bild.png] [--size=BxH] [--frames=N]\n"
-                 "                 [--camera=x,y,z --look-at=x,y,z] [--fov=GRAD] [--list]\n");
+                 "                 [--camera=x,y,z --look-at=x,y,z] [--fov=GRAD] [--list] [--stats]\n");
     return 1;
 }
 
@@ -42,7 +43,7 @@ int main(int argc, char** argv) {
     int width = 1280, height = 720, frames = 5;
     double fov = 0;
     std::optional<Vec3> cam_pos, look_at;
-    bool list = false;
+    bool list = false, stats = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* key) -> std::optional<std::string> {
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
             fov = std::atof(v->c_str());
         } else if (a == "--list") {
             list = true;
+        } else if (a == "--stats") {
+            stats = true;
         } else {
             return usage();
         }
@@ -106,6 +109,8 @@ int main(int argc, char** argv) {
     if (!window) return 2;
     auto renderer = GlRenderer::create();
     if (!renderer) return 2;
+    std::optional<FrameStatsMeter> meter;
+    if (stats) meter.emplace(renderer.get(), true);
 
     MainLoop loop;
     if (!loop.tree().change_scene_to(scene)) return 1;
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
             overlay->draw_overlay(*renderer, size);
         if (Gui* gui = Gui::find(loop.tree())) gui->draw(*renderer, size);
         if (++frame < frames) window->swap();
+        if (meter) meter->tick();
     };
     for (int i = 0; i < frames; ++i) loop.step(1.0 / 60.0);
     auto img = window->read_pixels();
@@ -140,5 +146,6 @@ int main(int argc, char** argv) {
     std::printf("snapshot: %s %dx%d, %d Zeichenaufrufe (+%d Schatten), %d Objekte sichtbar, %d Lichter, %zu Dreiecke\n",
                 out.c_str(), img->get_width(), img->get_height(), s.draw_calls, s.shadow_draw_calls, s.visible, s.lights,
                 s.triangles);
+    if (meter) std::printf("%s\n", meter->line().c_str());
     return 0;
 }

@@ -38,6 +38,10 @@ FrameStatsMeter::FrameStatsMeter(Renderer* renderer, bool finish_passes, std::FI
     _window_start = _last_tick = Clock::us();
 }
 
+FrameStatsMeter::~FrameStatsMeter() {
+    if (_frames > 0) std::fprintf(_out, "%s\n", line().c_str());
+}
+
 void FrameStatsMeter::tick() {
     uint64_t now = Clock::us();
     ++_frames;
@@ -58,7 +62,8 @@ std::string FrameStatsMeter::line() {
     int len = std::snprintf(buf, sizeof buf, "Statistik: %.1f Bilder/s", _fps);
     auto* gl = dynamic_cast<GlRenderer*>(_renderer);
     if (gl) {
-        len += std::snprintf(buf + len, sizeof buf - size_t(len), ", CPU %.1f ms", _cpu_ms / n);
+        len += std::snprintf(buf + len, sizeof buf - size_t(len), ", CPU %.1f ms, %zu Texturen, %zu Netze", _cpu_ms / n,
+                             gl->cached_texture_count(), gl->cached_mesh_count());
         if (gl->pass_timer().mode() != PassTimer::Mode::OFF) {
             double total = 0.0;
             for (double v : _gpu_ms) total += v;

@@ -17,6 +17,8 @@ public:
     // A GL renderer gets its pass timer switched on (finish mode: exact on llvmpipe, but the frames
     // no longer overlap; queries otherwise).
     explicit FrameStatsMeter(Renderer* renderer, bool finish_passes = false, std::FILE* out = stdout);
+    // Prints the frames since the last line (a short run still gets one).
+    ~FrameStatsMeter();
     // Once after each frame; prints once a second.
     void tick();
     // The line for the frames since the last print (also used at the end of a run).

@@ -4,6 +4,7 @@
 #include "engine/render/camera_3d.h"
 #include "engine/render/environment.h"
 #include "engine/render/geometry_instance_3d.h"
+#include "engine/render/image_texture.h"
 #include "engine/render/render_world.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
@@ -522,6 +523,9 @@ unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repea
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     if (f == F::LINEAR_MIPMAP_ANISOTROPIC && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
+    // The GPU has its copy; a file's pixels can be decoded again should anything read them.
+    img.reset();
+    if (auto* it = dynamic_cast<ImageTexture*>(tex)) it->release_pixels();
     return slot->id;
 }
 

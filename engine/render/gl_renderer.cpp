@@ -5,6 +5,7 @@
 #include "engine/render/environment.h"
 #include "engine/render/geometry_instance_3d.h"
 #include "engine/render/image_texture.h"
+#include "engine/render/mesh_lod.h"
 #include "engine/render/render_world.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
@@ -29,6 +30,13 @@ constexpr int UNIT_NORMAL = 3;
 constexpr int UNIT_LIGHT_GRID = 4;
 constexpr int UNIT_USER = 5;
 constexpr int MAX_UNITS = 16;
+
+// Far copies of detailed surfaces are drawn with clustered indices: LOD_GRID cells across the
+// surface, used once a cell covers at most LOD_CELL_PIXELS pixels on screen.
+constexpr int LOD_MIN_TRIANGLES = 1000;
+constexpr int LOD_GRID = 32;
+constexpr float LOD_CELL_PIXELS = 2.5f;
+constexpr float LOD_SHADOW_TEXELS = 2.0f;
 
 // Blanks a function's body (keeps line numbers), so a stage never compiles code it cannot run.
 std::string strip_function(const std::string& code, const char* name) {
@@ -67,12 +75,17 @@ struct GlRenderer::GlMesh {
     int count = 0;
     bool indexed = false;
     bool has[6] = {false, false, false, false, false, false};
+    // The coarse indices for far copies (none for small surfaces), and the surface's radius.
+    unsigned lod_ebo = 0;
+    int lod_count = 0;
+    float radius = 0.0f;
     uint64_t version = 0;
     uint64_t last_used = 0;
     ~GlMesh() {
         if (vao) glDeleteVertexArrays(1, &vao);
         if (vbo) glDeleteBuffers(1, &vbo);
         if (ebo) glDeleteBuffers(1, &ebo);
+        if (lod_ebo) glDeleteBuffers(1, &lod_ebo);
     }
 };
 
@@ -469,6 +482,22 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(a.indices.size() * 4), a.indices.data(), GL_STATIC_DRAW);
         g.indexed = true;
         g.count = int(a.indices.size());
+        if (g.count / 3 >= LOD_MIN_TRIANGLES) {
+            std::vector<uint32_t> coarse = clustered_indices(a, LOD_GRID);
+            if (!coarse.empty() && coarse.size() * 10 < a.indices.size() * 7) {
+                glGenBuffers(1, &g.lod_ebo);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.lod_ebo);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(coarse.size() * 4), coarse.data(), GL_STATIC_DRAW);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+                g.lod_count = int(coarse.size());
+                glm::vec3 lo(1e30f), hi(-1e30f);
+                for (const glm::vec3& p : a.positions) {
+                    lo = glm::min(lo, p);
+                    hi = glm::max(hi, p);
+                }
+                g.radius = glm::length(hi - lo) * 0.5f;
+            }
+        }
     } else {
         g.count = int(n);
     }
@@ -838,10 +867,46 @@ void apply_state(const RenderState& s) {
 
 }  // namespace
 
-void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent) {
+void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vector<uint32_t>& near_counts) {
+    near_counts.resize(batches.size());
+    const bool shadow = &batches == &_frame.shadow_batches;
+    const glm::vec3 cam(_frame.camera_position);
+    // Screen pixels per metre at one metre away.
+    const float pixels = float(_frame.projection[1][1]) * float(_frame.size.y) * 0.5f;
+    const float far_radius = LOD_CELL_PIXELS * LOD_GRID * 0.5f;  // on-screen radius in pixels
+    // In the shadow map a cell may span LOD_SHADOW_TEXELS texels: the filter blurs more than that.
+    float shadow_radius = 0.0f;
+    if (shadow) {
+        const glm::dmat4& vp = _frame.shadow_view_projection;
+        const double across = 2.0 / std::max(1e-9, glm::length(glm::dvec3(vp[0][0], vp[1][0], vp[2][0])));
+        shadow_radius = float(across / std::max(1, _frame.shadow_texels.x)) * LOD_SHADOW_TEXELS * LOD_GRID * 0.5f;
+    }
+    for (size_t i = 0; i < batches.size(); ++i) {
+        RenderFrame::Batch& b = batches[i];
+        near_counts[i] = b.count;
+        GlMesh* gm = _frame.has_camera ? _mesh(b.item->mesh, b.item->surface) : nullptr;
+        if (!gm || !gm->lod_count) continue;
+        auto begin = _frame.batched_instances.begin() + b.first;
+        auto mid = std::partition(begin, begin + b.count, [&](const InstanceData& d) {
+            float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
+                                    glm::length(glm::vec3(d.model[2]))});
+            if (shadow && gm->radius * scale <= shadow_radius) return false;
+            float dist = glm::length(glm::vec3(d.model[3]) - cam);
+            return gm->radius * scale * pixels > far_radius * dist;
+        });
+        near_counts[i] = uint32_t(mid - begin);
+        if (&batches == &_frame.opaque_batches)
+            _frame.stats.triangles -= size_t(gm->count - gm->lod_count) / 3 * (b.count - near_counts[i]);
+    }
+}
+
+void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent,
+                               const std::vector<uint32_t>* near_counts) {
     Material* last_material = nullptr;
     GlProgram* last_program = nullptr;
-    for (const RenderFrame::Batch& b : batches) {
+    for (size_t bi = 0; bi < batches.size(); ++bi) {
+        const RenderFrame::Batch& b = batches[bi];
+        const uint32_t near = near_counts && bi < near_counts->size() ? (*near_counts)[bi] : b.count;
         const DrawItem& it = *b.item;
         GlProgram* p = _scene_program(it.material, shadow_pass, it.params_node);
         if (!p) continue;
@@ -874,18 +939,30 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
         if (!gm->has[4]) glVertexAttrib2f(4, 0, 0);
         if (!gm->has[5]) glVertexAttrib4f(5, 1, 1, 1, 1);
         glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
-        size_t base = size_t(b.first) * sizeof(InstanceData);
-        for (int k = 0; k < 4; ++k)
-            glVertexAttribPointer(GLuint(6 + k), 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                  reinterpret_cast<void*>(base + size_t(k) * 16));
-        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 64));
-        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 80));
-        glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 96));
+        auto instances_from = [&](uint32_t first) {
+            size_t base = size_t(first) * sizeof(InstanceData);
+            for (int k = 0; k < 4; ++k)
+                glVertexAttribPointer(GLuint(6 + k), 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                      reinterpret_cast<void*>(base + size_t(k) * 16));
+            glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 64));
+            glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 80));
+            glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 96));
+        };
         auto draw = [&] {
-            if (gm->indexed)
-                glDrawElementsInstanced(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
-            else
-                glDrawArraysInstanced(GL_TRIANGLES, 0, gm->count, GLsizei(b.count));
+            // Near copies with the full surface, far ones (after them) with its coarse indices.
+            if (near > 0) {
+                instances_from(b.first);
+                if (gm->indexed)
+                    glDrawElementsInstanced(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr, GLsizei(near));
+                else
+                    glDrawArraysInstanced(GL_TRIANGLES, 0, gm->count, GLsizei(near));
+            }
+            if (near < b.count) {
+                instances_from(b.first + near);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->lod_ebo);
+                glDrawElementsInstanced(GL_TRIANGLES, gm->lod_count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count - near));
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ebo);
+            }
             if (shadow_pass)
                 ++_frame.stats.shadow_draw_calls;
             else
@@ -954,13 +1031,16 @@ void GlRenderer::_draw_sky() {
         glUniform3fv(p->u("u_fog_color"), 1, &fc[0]);
         glUniform1f(p->u("u_fog_sky_affect"), float(env->fog_sky_affect));
     }
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane: drawn where the depth is still clear.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(_empty_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+    glDepthFunc(GL_LESS);
 }
 
 void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
@@ -1120,6 +1200,8 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
         _frame.size = size;
     }
     FrameBuilder::batch(_frame);
+    _split_far(_frame.opaque_batches, _near_opaque);
+    _split_far(_frame.shadow_batches, _near_shadow);
 
     // Stream of instances and the light table for this frame.
     glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
@@ -1166,7 +1248,7 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
         glDisable(GL_SCISSOR_TEST);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
-        _draw_batches(_frame.shadow_batches, true, false);
+        _draw_batches(_frame.shadow_batches, true, false, &_near_shadow);
         glDisable(GL_POLYGON_OFFSET_FILL);
         _pass_timer.end();
     }
@@ -1180,11 +1262,10 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, transparent ? 0.0f : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The sky after the opaque scene, only where nothing covers it.
+    if (_frame.has_camera) _draw_batches(_frame.opaque_batches, false, false, &_near_opaque);
     if (!transparent) _draw_sky();
-    if (_frame.has_camera) {
-        _draw_batches(_frame.opaque_batches, false, false);
-        _draw_batches(_frame.transparent_batches, false, true);
-    }
+    if (_frame.has_camera) _draw_batches(_frame.transparent_batches, false, true);
     glDepthMask(GL_TRUE);
     if (targets.ms_fbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.ms_fbo);

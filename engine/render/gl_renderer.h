@@ -68,7 +68,10 @@ private:
     unsigned _viewport_texture(const ViewportTexture* texture);
     void _upload_frame_uniforms(GlProgram& p, bool shadow_pass);
     void _apply_material(GlProgram& p, Material* m, const GeometryInstance3D* params_node);
-    void _draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent);
+    // Puts each batch's far copies of detailed surfaces after its near ones (counted per batch).
+    void _split_far(std::vector<RenderFrame::Batch>& batches, std::vector<uint32_t>& near_counts);
+    void _draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent,
+                       const std::vector<uint32_t>* near_counts = nullptr);
     void _draw_sky();
     void _post(glm::ivec2 size, Targets& targets, unsigned out_fbo);
     void _purge();
@@ -77,6 +80,7 @@ private:
     std::unordered_map<uint64_t, std::unique_ptr<GlTexture>> _textures;
     std::unordered_map<std::string, std::unique_ptr<GlProgram>> _programs;
     std::unordered_map<std::string, bool> _plain_shadow;  // by program name
+    std::vector<uint32_t> _near_opaque, _near_shadow;
     std::unique_ptr<Targets> _targets;
     std::unordered_map<uint64_t, std::unique_ptr<Targets>> _viewport_targets;  // by viewport instance id
     const SubViewport* _drawing_viewport = nullptr;

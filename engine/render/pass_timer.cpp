@@ -76,7 +76,8 @@ void PassTimer::end_frame() {
         if (!ready) continue;
         GLuint64 ns = 0;
         glGetQueryObjectui64v(_queries[_slot][p], GL_QUERY_RESULT, &ns);
-        got[size_t(p)] = double(ns) / 1e6;
+        // A result beyond a minute is no timing (seen on software drivers after long pauses).
+        got[size_t(p)] = ns < GLuint64(60e9) ? double(ns) / 1e6 : 0.0;
         _issued[_slot][p] = false;
         any = true;
     }

@@ -266,7 +266,7 @@ void main() {
     v_instance_color = INSTANCE_COLOR;
     v_lights0 = a_lights0;
     v_lights1 = a_lights1;
-    gl_Position = PROJECTION_MATRIX * VIEW_MATRIX * world;
+    gl_Position = PROJECTION_MATRIX * (VIEW_MATRIX * world);  // two matrix-vector products, not a matrix product per vertex
 }
 #endif
 

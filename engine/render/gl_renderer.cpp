@@ -31,11 +31,11 @@ constexpr int UNIT_LIGHT_GRID = 4;
 constexpr int UNIT_USER = 5;
 constexpr int MAX_UNITS = 16;
 
-// Far copies of detailed surfaces are drawn with clustered indices: LOD_GRID cells across the
-// surface, used once a cell covers at most LOD_CELL_PIXELS pixels on screen.
+// Far copies of detailed surfaces are drawn with clustered indices (on the finest grid that at
+// least halves the triangles), once a cell covers at most LOD_CELL_PIXELS pixels on screen, or
+// LOD_SHADOW_TEXELS texels in the shadow map.
 constexpr int LOD_MIN_TRIANGLES = 1000;
-constexpr int LOD_GRID = 32;
-constexpr float LOD_CELL_PIXELS = 2.5f;
+constexpr float LOD_CELL_PIXELS = 3.0f;
 constexpr float LOD_SHADOW_TEXELS = 2.0f;
 
 // Blanks a function's body (keeps line numbers), so a stage never compiles code it cannot run.
@@ -75,10 +75,10 @@ struct GlRenderer::GlMesh {
     int count = 0;
     bool indexed = false;
     bool has[6] = {false, false, false, false, false, false};
-    // The coarse indices for far copies (none for small surfaces), and the surface's radius.
+    // The coarse indices for far copies (none for small surfaces) and their cell size.
     unsigned lod_ebo = 0;
     int lod_count = 0;
-    float radius = 0.0f;
+    float lod_cell = 0.0f;
     uint64_t version = 0;
     uint64_t last_used = 0;
     ~GlMesh() {
@@ -487,19 +487,23 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         g.indexed = true;
         g.count = int(a.indices.size());
         if (g.count / 3 >= LOD_MIN_TRIANGLES) {
-            std::vector<uint32_t> coarse = clustered_indices(a, LOD_GRID);
-            if (!coarse.empty() && coarse.size() * 10 < a.indices.size() * 7) {
+            glm::vec3 lo(1e30f), hi(-1e30f);
+            for (const glm::vec3& p : a.positions) {
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+            const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+            // The finest grid that at least halves the triangles.
+            for (int grid : {32, 24, 16, 12, 8}) {
+                std::vector<uint32_t> coarse = clustered_indices(a, grid);
+                if (coarse.empty() || coarse.size() * 2 > a.indices.size()) continue;
                 glGenBuffers(1, &g.lod_ebo);
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.lod_ebo);
                 glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(coarse.size() * 4), coarse.data(), GL_STATIC_DRAW);
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
                 g.lod_count = int(coarse.size());
-                glm::vec3 lo(1e30f), hi(-1e30f);
-                for (const glm::vec3& p : a.positions) {
-                    lo = glm::min(lo, p);
-                    hi = glm::max(hi, p);
-                }
-                g.radius = glm::length(hi - lo) * 0.5f;
+                g.lod_cell = extent / float(grid);
+                break;
             }
         }
     } else {
@@ -877,13 +881,12 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
     const glm::vec3 cam(_frame.camera_position);
     // Screen pixels per metre at one metre away.
     const float pixels = float(_frame.projection[1][1]) * float(_frame.size.y) * 0.5f;
-    const float far_radius = LOD_CELL_PIXELS * LOD_GRID * 0.5f;  // on-screen radius in pixels
     // In the shadow map a cell may span LOD_SHADOW_TEXELS texels: the filter blurs more than that.
-    float shadow_radius = 0.0f;
+    float shadow_cell = 0.0f;
     if (shadow) {
         const glm::dmat4& vp = _frame.shadow_view_projection;
         const double across = 2.0 / std::max(1e-9, glm::length(glm::dvec3(vp[0][0], vp[1][0], vp[2][0])));
-        shadow_radius = float(across / std::max(1, _frame.shadow_texels.x)) * LOD_SHADOW_TEXELS * LOD_GRID * 0.5f;
+        shadow_cell = float(across / std::max(1, _frame.shadow_texels.x)) * LOD_SHADOW_TEXELS;
     }
     for (size_t i = 0; i < batches.size(); ++i) {
         RenderFrame::Batch& b = batches[i];
@@ -894,9 +897,9 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
         auto mid = std::partition(begin, begin + b.count, [&](const InstanceData& d) {
             float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
                                     glm::length(glm::vec3(d.model[2]))});
-            if (shadow && gm->radius * scale <= shadow_radius) return false;
-            float dist = glm::length(glm::vec3(d.model[3]) - cam);
-            return gm->radius * scale * pixels > far_radius * dist;
+            const float cell = gm->lod_cell * scale;
+            if (shadow && cell <= shadow_cell) return false;
+            return cell * pixels > LOD_CELL_PIXELS * glm::length(glm::vec3(d.model[3]) - cam);
         });
         near_counts[i] = uint32_t(mid - begin);
         if (&batches == &_frame.opaque_batches)

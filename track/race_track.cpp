@@ -169,6 +169,8 @@ void RaceTrack::_copy_into(RaceTrack& copy) const {
     Node3D::_copy_into(copy);
     static_cast<RaceTrackSettings&>(copy) = *this;
     copy.scene_name = scene_name;
+    copy.road_width = road_width;
+    copy.road_width_profile = road_width_profile;
 }
 
 // --- Queries
@@ -184,6 +186,26 @@ double RaceTrack::wrap(double offset) const {
     double L = length();
     if (!(L > 0.0) || !std::isfinite(offset)) return 0.0;
     return fposmod(offset, L);
+}
+
+double RaceTrack::profile_at(const std::vector<Vec2>& profile, double fallback, double offset, double lap) {
+    if (profile.empty()) return fallback;
+    if (profile.size() == 1) return profile[0].y;
+    for (size_t i = 0; i + 1 < profile.size(); ++i)
+        if (offset >= profile[i].x && offset <= profile[i + 1].x) {
+            const double span = profile[i + 1].x - profile[i].x;
+            return span > 0 ? lerp(profile[i].y, profile[i + 1].y, (offset - profile[i].x) / span) : profile[i + 1].y;
+        }
+    // Across the seam, from the last entry to the first.
+    const Vec2& last = profile.back();
+    const Vec2& first = profile.front();
+    const double span = first.x + lap - last.x;
+    const double t = offset >= last.x ? offset - last.x : offset + lap - last.x;
+    return span > 0 ? lerp(last.y, first.y, t / span) : first.y;
+}
+
+double RaceTrack::road_half_width(double offset) const {
+    return 0.5 * profile_at(road_width_profile, road_width, wrap(offset), length());
 }
 
 double RaceTrack::_finish_cached() const {

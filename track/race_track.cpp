@@ -401,10 +401,10 @@ void RaceTrack::_build_markings() {
         double sum = 0.0;
         for (int k = -6; k <= 6; ++k) sum += (7 - std::abs(k)) * bend[size_t(posmod(i + k, n))];
         double f = smoothstep(0.12, 0.68, sum / 49.0);
-        if (tunnel_style == "temple") {
-            double dist = fposmod(i * s - F, L);
-            for (const Vec2& br : bridges) f *= smoothstep(0.8, 3.3, std::max(br.x - dist, dist - br.y));
-        }
+        // No curb on a timber deck or within 0.8 m of its ends: the planks carry no paint, and a
+        // curb crown would stick up through them.
+        const double dist = fposmod(i * s - F, L);
+        for (const Vec2& br : bridges) f *= smoothstep(0.8, 3.3, std::max(br.x - dist, dist - br.y));
         w[size_t(i)] = f;
     }
 
@@ -459,10 +459,17 @@ void RaceTrack::_build_markings() {
     SurfaceBuilder dashes;
     dashes.begin();
     dashes.set_color(PAINT_WHITE);
+    auto on_deck = [&](double offset) {
+        const double dist = fposmod(offset - F, L);
+        for (const Vec2& br : bridges)
+            if (dist >= br.x - 0.8 && dist <= br.y + 0.8) return true;
+        return false;
+    };
     for (int d = 0; d < n; d += 8) {
         double end = std::min(d + 3.0, L);
         for (double a = d; a < end - 1e-9; a += 1.0) {
             double b = std::min(a + 1.0, end);
+            if (on_deck(a) || on_deck(b)) continue;
             Transform3D fa = transform_at(a), fb = transform_at(b);
             Vec3 up_a = fa.basis[1] * 0.04, up_b = fb.basis[1] * 0.04;
             Vec3 l0 = fa.origin - fa.basis[0] * 0.12 + up_a, r0 = fa.origin + fa.basis[0] * 0.12 + up_a;

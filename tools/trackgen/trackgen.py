@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True  # keep the source folder clean
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from trackgen_core import Track, Curve, spans, dists, r2, plan_dist  # noqa: E402
-from trackgen_check import check, picture  # noqa: E402
+from trackgen_check import check, picture, HALF_WIDTH, HILL_MARGIN, RAISED_STEP, FENCED_WIDTH  # noqa: E402
 from landmarks import LANDMARKS, COASTLINE, COAST_MARGIN, write_header  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -91,21 +91,51 @@ def stand_beside(t, dist, side, model="grandStandCovered"):
     return [model, [r2(x), 0.0, r2(z)], r2(turn), 8.0]
 
 
-def widen_bends(t, below=32.0, extra=3.0):
+def ground_top(t):
+    """Height of the off-road ground under the road, or None where there is none: the rainbow
+    road floats, and the lagoon's road runs over open water (its scene has no ground, and its
+    builder shapes none)."""
+    if t.ground is None:
+        return lambda p: None
+    top = t.ground.get("top", -0.05)
+    return lambda p: top
+
+
+def raised_at(t):
+    """Per baked point: whether the road stands higher above its ground than a car climbs back."""
+    g = ground_top(t)
+    out = []
+    for p in t.curve.baked:
+        top = g(p)
+        out.append(top is None or p[1] - top > RAISED_STEP)
+    return out
+
+
+def road_widths(t, below=32.0, extra=3.0, reach=14.0):
     """Width profile: the road widens by up to `extra` metres in bends tighter than `below`
-    metres radius (hairpins), back to 12 m on the straights."""
+    metres radius (hairpins), and to FENCED_WIDTH wherever it stands raised (and `reach` metres
+    either side), so a raised road runs out to the side walls and has no edge to fall off."""
     c = t.curve
     n = len(c.baked)
     k = max(1, int(round(6.0 / c.step)))
+    raised = raised_at(t)
+    kr = max(1, int(round(reach / c.step)))
     widths = []
-    for i in range(0, n, max(1, int(round(5.0 / c.step)))):
+    # stations stop 3 m short of the seam: the game's baked length may come out a little shorter
+    for i in range(0, int((c.length - 3.0) / c.step), max(1, int(round(5.0 / c.step)))):
         a, b, q = c.baked[(i - k) % n], c.baked[i], c.baked[(i + k) % n]
         la, lb, lc = plan_dist(a, b), plan_dist(b, q), plan_dist(a, q)
         area2 = abs((b[0] - a[0]) * (q[2] - a[2]) - (b[2] - a[2]) * (q[0] - a[0]))
         r = la * lb * lc / (2 * area2) if area2 > 1e-9 else 1e9
         u = max(0.0, min(1.0, (below - r) / (below - 14.0)))
-        widths.append((i * c.step, t.width + extra * u * u * (3 - 2 * u)))
+        w = t.width + extra * u * u * (3 - 2 * u)
+        if any(raised[(i + j) % n] for j in range(-kr, kr + 1, max(1, kr // 6))):
+            w = max(w, FENCED_WIDTH)
+        widths.append((i * c.step, w))
     if all(abs(w - t.width) < 0.05 for _, w in widths):
+        return
+    if all(abs(w - widths[0][1]) < 0.05 for _, w in widths):
+        t.width = widths[0][1]
         return
     # smooth over neighbours so the edge never steps, and keep only the corners of the profile
     sm = []
@@ -117,7 +147,15 @@ def widen_bends(t, below=32.0, extra=3.0):
         if abs(sm[j][1] - sm[j - 1][1]) > 0.01 or abs(sm[j + 1][1] - sm[j][1]) > 0.01:
             prof.append(sm[j])
     prof.append(sm[-1])
-    t.width_profile = [(o, w) for o, w in prof if o <= c.length - 3.0]
+    t.width_profile = prof
+
+
+def hill_ring(t):
+    """The horizon (hills or skyline) starts beyond the road's real extent."""
+    if t.settings.get("horizon", "hills") not in ("hills", "city"):
+        return
+    reach = max(math.hypot(p[0], p[2]) for p in t.curve.baked) + HALF_WIDTH
+    t.settings["hill_radius"] = float(math.ceil(max(t.settings.get("hill_radius", 180.0), reach + HILL_MARGIN)))
 
 
 def lerp(a, b, u):
@@ -312,7 +350,7 @@ def vulkan():
     t = Track("vulkan", "Vulkaninsel", P, smooth=0.36)
     t.set_finish_point(7)
     lava1 = t.dist_near(-45, -100)
-    lava2 = t.dist_near(110, 124)
+    lava2 = t.dist_near(85, 121)
     t.settings = {
         "lava": dists([lava1, lava2]), "lava_length": 8.0,
         "jumps": dists([lava1 - 13.0, lava2 - 13.0]), "jump_height": 1.4, "jump_length": 12.0,
@@ -489,7 +527,7 @@ def regenbogen():
     t = Track("regenbogen", "Regenbogen-Strecke", P, smooth=0.36)
     t.set_finish_point(0)
     t.settings = {
-        "barrier_height": 0.7, "horizon": "none", "markings": False, "offroad_max_speed": 20.0,
+        "horizon": "none", "markings": False, "offroad_max_speed": 20.0,
         "weather": "sparkle", "off_track_limit": 14.0,
         "curb_color_a": [0.9, 0.2, 0.8], "curb_color_b": [0.2, 0.8, 0.95],
     }
@@ -576,7 +614,9 @@ def mond():
     tube = (t.dist_at_point(2) - 10, t.dist_at_point(4) + 10)
     t.settings = {
         "moonbase": True, "tubes": spans([tube]), "gravity_factor": 0.4,
-        "jumps": dists(sorted([t.dist_near(-85, 65), t.dist_near(20, 125)])), "jump_height": 1.8, "jump_length": 16.0,
+        # on the two long straights, low and long: in low gravity a car flies about 50 m and
+        # stays below the raised road's side walls
+        "jumps": dists([475.0, 1010.0]), "jump_height": 1.0, "jump_length": 16.0, "barrier_height": 6.0,
         "horizon": "none", "dust_color": [0.6, 0.6, 0.62, 0.5], "grip_factor": 0.9,
         "curb_color_a": [0.15, 0.85, 1.0], "curb_color_b": [0.9, 0.9, 0.95],
     }
@@ -657,8 +697,8 @@ def teststrecke():
 def main(argv):
     tracks = [b() for b in BUILDERS]
     for t in tracks:
-        if t.base != "regenbogen":
-            widen_bends(t)
+        road_widths(t)
+        hill_ring(t)
     problems = []
     for t in tracks:
         bounds = (COASTLINE, COAST_MARGIN) if t.base == "vulkan" else None

@@ -150,6 +150,38 @@ def road_widths(t, below=32.0, extra=3.0, reach=14.0):
     t.width_profile = prof
 
 
+def deck_over_crossings(t, deck=1.2):
+    """Skirt profile: an embankment down to the ground, but only a deck's thickness where the
+    road passes over another stretch of itself, so the lower road runs underneath."""
+    c = t.curve
+    n = len(c.baked)
+    top = ground_top(t)
+    stride = max(1, int(round(2.0 / c.step)))
+    idx = list(range(0, int((c.length - 3.0) / c.step), stride))
+    prof = []
+    for i in idx:
+        p = c.baked[i]
+        g = top(p)
+        depth = max(t.skirt, p[1] - (g if g is not None else 0.0) + 0.3)
+        for j in range(0, n, stride):
+            gap = abs(j - i) * c.step
+            if min(gap, c.length - gap) < 45:
+                continue
+            q = c.baked[j]
+            if plan_dist(p, q) < 2 * HALF_WIDTH + 8.0 and p[1] - q[1] > 4.0:
+                depth = deck
+                break
+        prof.append((i * c.step, depth))
+    # keep a point only where a straight line from the last kept one would miss by 5 cm
+    keep = [prof[0]]
+    for j in range(1, len(prof) - 1):
+        (o0, w0), (o2, w2) = keep[-1], prof[j + 1]
+        if any(abs(w0 + (w2 - w0) * (o - o0) / (o2 - o0) - w) > 0.05 for o, w in prof[prof.index(keep[-1]) + 1:j + 1]):
+            keep.append(prof[j])
+    keep.append(prof[-1])
+    t.skirt_profile = keep
+
+
 def hill_ring(t):
     """The horizon (hills or skyline) starts beyond the road's real extent."""
     if t.settings.get("horizon", "hills") not in ("hills", "city"):
@@ -307,6 +339,7 @@ def schnee():
                         "children": [{"type": "StaticBody3D", "name": "Pfeilerkoerper", "children": [
                             {"type": "CollisionShape3D", "name": "Form", "shape": {"box": [2.0, h, 9.6]}}]}]})
     t.materials["pfeiler"] = {"color": [0.6, 0.6, 0.62], "roughness": 0.9}
+    deck_over_crossings(t)
     t.nodes_after = pillars
     t.decor = {"scenery": ["pine", "pine", "rock"], "world_half_size": half_size(t, 60), "snow_cover": 0.9,
                "scenery_tint": [0.9, 0.95, 1.0], "landmarks": [stand_beside(t, 40.0, -26.0)]}
@@ -453,6 +486,7 @@ def industrie():
         "curb_color_a": [0.9, 0.7, 0.1], "curb_color_b": [0.15, 0.15, 0.15],
     }
     t.materials = {"asphalt": road_mat([0.21, 0.21, 0.23], "asphalt"), "werksgelaende": ground_mat([0.4, 0.38, 0.35], "")}
+    deck_over_crossings(t)
     t.road_material = "asphalt"
     t.environment = env("#5f7590", "#c9c4bb", "#8a857c", "#3a3733", ambient=0.7, fog="#b9b3a8", density=0.003)
     t.sun = sun(-45, -25, "#ffe9cf", 1.15)

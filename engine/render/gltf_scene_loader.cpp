@@ -22,6 +22,9 @@ namespace {
 
 // Above this an accessor is refused (a hostile count would otherwise allocate gigabytes).
 constexpr uint64_t MAX_ELEMENTS = uint64_t(1) << 24;
+// Values read from all accessors of one file: a small file can name its big accessors again and
+// again (one mesh copied thousands of times), so the whole file shares one bound.
+constexpr uint64_t MAX_FILE_VALUES = uint64_t(1) << 24;
 // Decoded texture pixels of one file: 32 Mpx is 128 MiB as RGBA. A small file can name huge images.
 constexpr uint64_t MAX_FILE_PIXELS = uint64_t(32) << 20;
 
@@ -422,7 +425,33 @@ std::string stem_of(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
 }
 
+// Everything the conversion will read, counted before any of it is: a few bytes of JSON can
+// name big (or buffer-less, zero-filled) accessors again and again.
+uint64_t values_to_read(const tinygltf::Model& model) {
+    uint64_t total = 0;
+    auto add = [&](int index) {
+        if (index < 0 || size_t(index) >= model.accessors.size()) return;
+        const tinygltf::Accessor& a = model.accessors[size_t(index)];
+        int comps = tinygltf::GetNumComponentsInType(uint32_t(a.type));
+        uint64_t count = std::min<uint64_t>(uint64_t(a.count), MAX_FILE_VALUES + 1);  // no overflow below
+        total += count * uint64_t(comps > 0 ? comps : 1);
+    };
+    for (const auto& mesh : model.meshes)
+        for (const auto& p : mesh.primitives) {
+            for (const auto& [name, index] : p.attributes) add(index);
+            add(p.indices);
+        }
+    for (const auto& skin : model.skins) add(skin.inverseBindMatrices);
+    for (const auto& anim : model.animations)
+        for (const auto& smp : anim.samplers) add(smp.input), add(smp.output);
+    return total;
+}
+
 std::shared_ptr<GltfScene> convert(const tinygltf::Model& model, const std::string& what, std::string& error) {
+    if (values_to_read(model) > MAX_FILE_VALUES) {
+        error = "more geometry and animation data than one model may hold";
+        return nullptr;
+    }
     Context ctx{model, what, {}, {}, {}};
     ctx.textures.resize(model.textures.size());
     ctx.texture_tried.assign(model.textures.size(), false);

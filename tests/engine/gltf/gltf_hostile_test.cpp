@@ -138,6 +138,32 @@ TEST(GltfHostile, ImagesPastThePixelBudgetAreLeftOut) {
     EXPECT_NE(err.find("pixel budget"), std::string::npos) << err;
 }
 
+// A few bytes of JSON can name one big accessor again and again (here without any buffer data,
+// which reads as zeros): the whole file shares one bound on what it makes us read.
+TEST(GltfHostile, GeometryNamedAgainAndAgainIsRefused) {
+    GltfFixture f;
+    f.add_view("\0\0\0\0", 4);  // the file needs a buffer, the accessor does not use it
+    tinygltf::Accessor zeros;
+    zeros.componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+    zeros.type = TINYGLTF_TYPE_VEC3;
+    zeros.count = 150000;
+    zeros.minValues = {0, 0, 0};
+    zeros.maxValues = {0, 0, 0};
+    f.model.accessors.push_back(zeros);
+    for (int i = 0; i < 40; ++i) {
+        tinygltf::Primitive p;
+        p.mode = TINYGLTF_MODE_TRIANGLES;
+        p.attributes["POSITION"] = 0;
+        f.add_mesh("M" + std::to_string(i), {p});
+    }
+    f.add_root(f.add_node("N", 0));
+    testing::internal::CaptureStderr();
+    auto scene = load(f, "repeated");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scene, nullptr);
+    EXPECT_NE(err.find("repeated"), std::string::npos) << err;
+}
+
 TEST(GltfHostile, OnlyVersionTwoIsRead) {
     for (const char* version : {"1.0", "3.0", "1"}) {
         GltfFixture f;

@@ -14,7 +14,7 @@
 namespace {
 
 const char* USAGE =
-    "glb_fuzz [--seed=N] [--runs=N] [--seconds=S] [--keep=ORDNER] [--verbose] MODELL.glb...\n"
+    "glb_fuzz [--seed=N] [--first=N] [--runs=N] [--seconds=S] [--keep=ORDNER] [--verbose] MODELL.glb...\n"
     "  mutiert die Modelle und importiert jede Mutante";
 
 uint32_t u32(const std::string& s, size_t at) {
@@ -50,6 +50,7 @@ bool mutate_json_chunk(std::string& glb, Mutator& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // findings show up at once, also when a later input crashes
     FuzzOptions opt;
     if (!opt.parse(argc, argv, USAGE)) return 2;
     std::vector<std::string> seeds;
@@ -57,7 +58,7 @@ int main(int argc, char** argv) {
     RunLimits limits;
     Stopwatch total;
     long findings = 0, accepted = 0, run = 0;
-    for (; opt.runs == 0 || run < opt.runs; ++run) {
+    for (run = opt.first; opt.runs == 0 || run < opt.first + opt.runs; ++run) {
         if (opt.seconds > 0 && total.seconds() > opt.seconds) break;
         Mutator m(opt.seed * 1000003ull + uint64_t(run));
         std::string bytes = seeds[m.below(seeds.size())];
@@ -74,7 +75,7 @@ int main(int argc, char** argv) {
         if (!go_on) break;
         if (opt.verbose && run % 500 == 0) std::printf("Lauf %ld: %ld angenommen, %.0f s\n", run, accepted, total.seconds());
     }
-    std::printf("glb_fuzz: %ld Eingaben (Startwert %llu), %ld angenommen, %ld Funde, %.0f s, Spitze %ld MB\n", run,
+    std::printf("glb_fuzz: %ld Eingaben (Startwert %llu), %ld angenommen, %ld Funde, %.0f s, Spitze %ld MB\n", run - opt.first,
                 (unsigned long long)opt.seed, accepted, findings, total.seconds(), RunLimits::peak_megabytes());
     return findings ? 1 : 0;
 }

@@ -150,6 +150,7 @@ bool FuzzOptions::parse(int argc, char** argv, const char* usage) {
         bool ok = true;
         if (value_of(a, "seed", v)) ok = number(v, seed);
         else if (value_of(a, "runs", v)) ok = number(v, runs) && runs >= 0;
+        else if (value_of(a, "first", v)) ok = number(v, first) && first >= 0;
         else if (value_of(a, "seconds", v)) ok = number(v, seconds) && seconds >= 0;
         else if (value_of(a, "keep", v)) keep = v;
         else if (a == "--verbose") verbose = true;

@@ -29,13 +29,14 @@ private:
 // The run options every fuzz tool takes.
 struct FuzzOptions {
     uint64_t seed = 1;
+    long first = 0;          // index of the first input (replays one finding: --first=N --runs=1)
     long runs = 1000;        // inputs to try (0: until the time is up)
     double seconds = 0.0;    // stop after this long (0: no limit)
     bool verbose = false;
     std::vector<std::string> seeds;  // seed files
     std::string keep;        // folder to write each input to before it is tried (for replay)
 
-    // Reads --seed=, --runs=, --seconds=, --keep=, --verbose and the seed files; false on a bad argument.
+    // Reads --seed=, --first=, --runs=, --seconds=, --keep=, --verbose and the seed files; false on a bad argument.
     bool parse(int argc, char** argv, const char* usage);
     // The contents of the seed files; false (said on stderr) when one cannot be read.
     bool read_seeds(std::vector<std::string>& out) const;

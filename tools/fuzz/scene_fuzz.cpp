@@ -15,7 +15,7 @@
 namespace {
 
 const char* USAGE =
-    "scene_fuzz [--seed=N] [--runs=N] [--seconds=S] [--build] [--keep=ORDNER] [--verbose] SZENE.json...\n"
+    "scene_fuzz [--seed=N] [--first=N] [--runs=N] [--seconds=S] [--build] [--keep=ORDNER] [--verbose] SZENE.json...\n"
     "  mutiert die Szenendateien und lädt jede Mutante; --build baut angenommene Strecken auch auf";
 
 }  // namespace
@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
         if (std::string(argv[i]) == "--build") build = true;
         else args.push_back(argv[i]);
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // findings show up at once, also when a later input crashes
     FuzzOptions opt;
     if (!opt.parse(int(args.size()), args.data(), USAGE)) return 2;
     std::vector<std::string> seeds;
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     RunLimits limits;
     Stopwatch total;
     long findings = 0, accepted = 0, built = 0, run = 0;
-    for (; opt.runs == 0 || run < opt.runs; ++run) {
+    for (run = opt.first; opt.runs == 0 || run < opt.first + opt.runs; ++run) {
         if (opt.seconds > 0 && total.seconds() > opt.seconds) break;
         Mutator m(opt.seed * 1000003ull + uint64_t(run));
         std::string text = seeds[m.below(seeds.size())];
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
         if (opt.verbose && run % 100 == 0)
             std::printf("Lauf %ld: %ld angenommen, %ld gebaut, %.0f s\n", run, accepted, built, total.seconds());
     }
-    std::printf("scene_fuzz: %ld Eingaben (Startwert %llu), %ld angenommen, %ld gebaut, %ld Funde, %.0f s, Spitze %ld MB\n", run,
+    std::printf("scene_fuzz: %ld Eingaben (Startwert %llu), %ld angenommen, %ld gebaut, %ld Funde, %.0f s, Spitze %ld MB\n", run - opt.first,
                 (unsigned long long)opt.seed, accepted, built, findings, total.seconds(), RunLimits::peak_megabytes());
     return findings ? 1 : 0;
 }

@@ -21,6 +21,7 @@
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "netz/server.h"
+#include "worlds/world_builders.h"
 
 #include <cstdio>
 
@@ -32,6 +33,7 @@ void register_scenes() {
     ArcadeCar::register_scene();
     TrackSceneLoader::install();
     ArenaTypes::install();
+    WorldBuilders::install();
 }
 
 }  // namespace
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
             if (event.type == SDL_QUIT) loop.quit(0);
         });
         SceneInput::attach(input, loop);
+        Game::instance().listen_for_back(input, loop.tree());
     }
     // The global services prepare themselves before the first scene.
     AudioServer::singleton().init(Features::headless());

@@ -20,10 +20,9 @@
 #include "track/forest_trees.h"
 #include "track/props.h"
 #include "track/race_track.h"
+#include "track/track_worlds.h"
 #include "track/start_lights.h"
 #include "track/test_course.h"
-#include "worlds/industrial_park.h"
-#include "worlds/snow_course.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +81,7 @@ void Decor::rebuild() {
     _samples.clear();
     _blocked.clear();
     _scenery.clear();
+    _landmark_buildings.clear();
     _lights.clear();
     _style = Dictionary();
     while (get_child_count() > 0) remove_child(get_child(-1)).reset();
@@ -210,7 +210,7 @@ bool Decor::_free(const Vec3& spot, double track_distance, const std::vector<Vec
 
 void Decor::_place_landmarks() {
     auto* track = cast<RaceTrack>(get_parent());
-    const bool snow = track && track->weather == "snow";
+    const TrackWorlds::StandDresser* dress_stand = track ? TrackWorlds::stand_dresser(track->weather) : nullptr;
     for (const Variant& entry_value : landmarks) {
         const VariantArray& e = entry_value.as_array();
         if (e.size() != 4) {
@@ -222,8 +222,8 @@ void Decor::_place_landmarks() {
         double turn = e[2].as_real();
         double size = e[3].as_real(1.0);
         std::unique_ptr<Node3D> mark;
-        if (name == "@werkkran") {
-            mark = IndustrialPark::crane(size);
+        if (const TrackWorlds::Landmark* make = TrackWorlds::landmark(name)) {
+            mark = (*make)(size);
         } else if (!name.empty() && name[0] == '@') {
             mark = Props::landmark(name.substr(1), size);  // warns itself when unknown
             if (!mark) mark = std::make_unique<Node3D>(name.substr(1));
@@ -239,6 +239,7 @@ void Decor::_place_landmarks() {
         Transform3D xf = mark->get_transform();
         mark->set_transform(Transform3D(turn_y(turn) * xf.basis, pos));
         Node3D* placed = add_child(std::move(mark));
+        if (_is_building_landmark(name)) _landmark_buildings.push_back(placed);
         _blocked.push_back(pos);
         if (solid_scenery) {
             for (const auto& box : BOXED_LANDMARKS()) {
@@ -251,7 +252,7 @@ void Decor::_place_landmarks() {
             if (auto crowd = Crowd::on_stand(placed, 30, name.find("Covered") != std::string::npos))
                 add_child(std::move(crowd));
         }
-        if (name == "grandStandCovered" && snow) SnowCourse::light_stand(placed);
+        if (name == "grandStandCovered" && dress_stand) (*dress_stand)(placed);
     }
 }
 
@@ -279,7 +280,7 @@ void Decor::_place_gantry(RaceTrack* track) {
 }
 
 std::unique_ptr<Node3D> Decor::_make_scenery(const std::string& kind, double size, Rng& rng) {
-    if (kind == "factory") return IndustrialPark::factory(size / 8.0, rng.randi_range(0, 2));
+    if (const TrackWorlds::Scenery* make = TrackWorlds::scenery(kind)) return (*make)(size, rng);
     if (ForestTrees::supports(kind)) return ForestTrees::create(kind, size, rng);
     if (auto m = Props::kit_scenery(kind, size / 8.0, rng)) {
         if (kind == "rock") Kit::tint(m.get(), rock_color, 0.55);
@@ -346,14 +347,18 @@ void Decor::_restyle(RaceTrack* track) {
     Dictionary windowed = style;
     if (track->night) windowed.set("windows", 1.0);
     std::set<const Node*> buildings;
-    if (track->night)
+    if (track->night) {
         for (const auto& p : _scenery)
             if (p.node && _is_building(p.kind)) buildings.insert(p.node);
+    }
     for (Node* c : get_children()) {
         // The gantry keeps its own materials: the countdown drives its lens materials directly.
         if (cast<StartLights>(c)) continue;
         Surface::apply(c, buildings.count(c) ? windowed : style);
     }
+    // The landmark buildings light their own panes instead of a pattern over their walls.
+    if (track->night)
+        for (Node* b : _landmark_buildings) Props::light_windows(b);
     _style = windowed;
 }
 
@@ -364,6 +369,8 @@ bool Decor::_is_building(const std::string& kind) {
     std::string kit = it->second.kit;
     return kit == Props::CITY || kit == Props::INDUSTRY;
 }
+
+bool Decor::_is_building_landmark(const std::string& name) { return name == "@chalet" || name == "@barn"; }
 
 std::unique_ptr<Node> Decor::_copy_self() const {
     auto c = std::make_unique<Decor>();

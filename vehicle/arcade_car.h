@@ -16,6 +16,7 @@
 #include "engine/render/cpu_particles_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/scene/node_3d.h"
+#include "track/road_user.h"
 
 #include <functional>
 #include <limits>
@@ -33,7 +34,7 @@ class EngineSound;
 class OmniLight3D;
 class TowDrone;
 
-class ArcadeCar : public Node3D, public CarParams {
+class ArcadeCar : public Node3D, public CarParams, public RoadUser {
 public:
     static constexpr const char* SCENE = "scenes/car";
 
@@ -251,7 +252,13 @@ public:
 
     // --- Drift, hops, tricks and boosts
     // A boost pad under the car (every physics step it is inside one); never mirrored.
-    void pad_boost();
+    void pad_boost() override;
+    bool racing_at(Vec3& position, double& speed) const override {
+        if (!ball || !is_visible() || frozen) return false;
+        position = ball->get_global_position();
+        speed = forward_speed;
+        return true;
+    }
     // Raises the top speed for `seconds` (x1.4 for "turbo_akku"); a ramming boost spins out the
     // cars it drives into.
     void start_boost(double seconds, bool ram = true);
@@ -541,6 +548,8 @@ private:
     std::vector<CpuParticles3D*> _flame_emitters;
     OmniLight3D* _flame_glow = nullptr;
     double _skid_distance = 0.0;
+    Transform3D _skid_from;     // the visual frame at the last step of the current skid band
+    bool _skid_trail = false;   // a band is being laid (the car slid on the last step too)
     double _pitch_accel = 0.0;
     bool _dusty = false;
     double _car_length = 4.0;

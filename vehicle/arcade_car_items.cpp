@@ -3,8 +3,8 @@
 #include "engine/render/omni_light_3d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
-#include "items/explosion.h"
-#include "items/specials.h"
+#include "vehicle/explosion.h"
+#include "vehicle/specials.h"
 #include "vehicle/arcade_car.h"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/skid_marks.h"
+#include "worlds/world_builders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,9 +23,12 @@ WatchScene::WatchScene(const std::string& track_path, const std::string& vehicle
       _ai_count(std::clamp(ai_count, 0, 7)),
       _direction(direction >= 0.0 ? 1.0 : -1.0),
       _seed(seed) {
+    WorldBuilders::install();
     std::unique_ptr<Node> scene = TrackSceneLoader::load(track_path);
     if (scene && dynamic_cast<RaceTrack*>(scene.get()))
         track = static_cast<RaceTrack*>(add_child(std::move(scene)));
+    else if (scene)
+        std::fprintf(stderr, "drive: '%s' ist keine Strecke; Zuschauen gibt es nur auf Strecken\n", track_path.c_str());
     else
         std::fprintf(stderr, "drive: Strecke '%s' nicht ladbar\n", track_path.c_str());
 }
@@ -75,7 +79,7 @@ void WatchScene::_ready() {
         if (is_player) _player = car;
     }
     for (auto& d : _drivers) {
-        d->others = cars;
+        d->others.assign(cars.begin(), cars.end());
         d->rows = rows;
     }
     for (size_t i = 0; i < entries.size(); ++i) {

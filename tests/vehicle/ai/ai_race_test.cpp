@@ -4,6 +4,7 @@
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/scene/scene_tree.h"
 #include "race/cow_crossing.h"
+#include "tools/drive/fixed_boxes.h"
 #include "tools/drive/watch_scene.h"
 #include "track/race_track.h"
 #include "vehicle/ai_driver.h"
@@ -25,15 +26,9 @@ constexpr double LAVA_AT = 658.0;
 constexpr int LAPS = 3;
 
 // Fake trap boxes: trigger areas on the road in the shape an item row reports them.
-class TrapRow : public ItemBoxQueries {
+class TrapRow : public FixedBoxes {
 public:
-    std::vector<Vec3> boxes;
     std::vector<Area3D*> areas;
-    const std::vector<Vec3>& bomb_positions() const override { return boxes; }
-    const std::vector<Vec3>& green_positions() const override { return _none; }
-
-private:
-    std::vector<Vec3> _none;
 };
 
 struct Race {
@@ -78,19 +73,19 @@ Race run_race(int difficulty) {
         auto* area = tree.get_root()->create_child<Area3D>("Falle");
         area->set_position(p);
         area->create_child<CollisionShape3D>()->set_shape(Shape3D::box(Vec3(1.2, 1.2, 1.2)));
-        row.boxes.push_back(p);
+        row.red.push_back(p);
         row.areas.push_back(area);
     }
-    race.boxes = row.boxes;
+    race.boxes = row.red;
     const size_t n = watch->entries.size();
     race.dodges.resize(n);
-    race.steered.assign(n, std::vector<std::array<int, LAPS>>(row.boxes.size(), {-1, -1, -1}));
-    race.pass.assign(n, std::vector<std::array<double, LAPS>>(row.boxes.size(), {1e9, 1e9, 1e9}));
+    race.steered.assign(n, std::vector<std::array<int, LAPS>>(row.red.size(), {-1, -1, -1}));
+    race.pass.assign(n, std::vector<std::array<double, LAPS>>(row.red.size(), {1e9, 1e9, 1e9}));
     race.lava_steps.assign(n, 0);
     race.lava_faults.assign(n, 0);
     race.lava_exit_speed.assign(n, 1e9);
     for (size_t i = 0; i < n; ++i) {
-        for (const Vec3& b : row.boxes) race.dodges[i].push_back(watch->entries[i].driver->dodges_box(b));
+        for (const Vec3& b : row.red) race.dodges[i].push_back(watch->entries[i].driver->dodges_box(b));
     }
     const int limit = 400 * SceneTree::PHYSICS_TICKS_PER_SECOND;
     for (int i = 0; i < limit && !watch->all_finished(); ++i) {
@@ -105,8 +100,8 @@ Race run_race(int difficulty) {
                 const Vec3 here = e.car->ball->get_global_position();
                 const Vec3 ahead_axis = normalized(flat(-e.car->car_mesh->get_global_basis()[2]));
                 const Vec3 right_axis = normalized(flat(e.car->car_mesh->get_global_basis()[0]));
-                for (size_t b = 0; b < row.boxes.size(); ++b) {
-                    const Vec3 rel = row.boxes[b] - here;
+                for (size_t b = 0; b < row.red.size(); ++b) {
+                    const Vec3 rel = row.red[b] - here;
                     race.pass[c][b][lap_no] = std::min(race.pass[c][b][lap_no], length(flat(rel)));
                     const double ahead = glm::dot(rel, ahead_axis), lateral = glm::dot(rel, right_axis);
                     if (ahead < 0.0 || ahead > 35.0 || std::abs(lateral) > 2.2) continue;
@@ -148,12 +143,43 @@ bool track_exists() {
     return std::filesystem::exists(std::string(QUIMO_SOURCE_DIR) + "/scenes/tracks/teststrecke.json");
 }
 
+// One autopilot car standing on the test track (figures frozen) and the course's frame where it
+// stands; the tests drive their own drivers on it frame by frame.
+struct StandingCar {
+    SceneTree tree;
+    WatchScene* watch = nullptr;
+    ArcadeCar* car = nullptr;
+    Transform3D here;
+
+    explicit StandingCar(uint64_t seed) {
+        auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 2, 1, 1.0, seed);
+        watch = scene.get();
+        tree.get_root()->add_child(std::move(scene));
+        watch->freeze_figures();
+        if (watch->entries.size() != 1) return;
+        car = watch->entries[0].car;
+        here = watch->track->transform_at(watch->offset_of(car->ball->get_global_position()), 1.0);
+    }
+    // A point `ahead` metres in front of the car and `right` metres to the right of its line.
+    Vec3 ahead_of_car(double ahead, double right) const {
+        return car->ball->get_global_position() - here.basis[2] * ahead + here.basis[0] * right;
+    }
+    // Drivers at the hardest level, in the lane left of the line.
+    void set_up(std::initializer_list<AiDriver*> drivers) const {
+        for (AiDriver* d : drivers) {
+            d->track = watch->track;
+            d->difficulty = 2;
+            d->lane = -2.5;
+        }
+    }
+};
+
 }  // namespace
 
 class AiRace : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        if (!track_exists()) GTEST_SKIP() << "scenes/tracks/teststrecke.json fehlt";
+        ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     }
 };
 
@@ -220,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Stufen, AiRace, ::testing::Values(0, 1, 2),
                          [](const auto& info) { return AiDriver::DIFFICULTY_NAMES[info.param]; });
 
 TEST(AiRaceOrder, HigherDifficultyLapsFasterAndDriftsMore) {
-    if (!track_exists()) GTEST_SKIP();
+    ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     const double leicht = mean_lap(race(0)), mittel = mean_lap(race(1)), schwer = mean_lap(race(2));
     std::printf("mittlere Rundenzeit: Leicht %.2f s, Mittel %.2f s, Schwer %.2f s\n", leicht, mittel, schwer);
     EXPECT_GT(leicht, mittel);
@@ -233,7 +259,7 @@ TEST(AiRaceOrder, HigherDifficultyLapsFasterAndDriftsMore) {
 }
 
 TEST(AiDriverWatch, AStandingOrTurnedCarAsksForOneRespawn) {
-    if (!track_exists()) GTEST_SKIP();
+    ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     // Both timers, with the car held still (no physics steps between the autopilot's frames).
     for (bool turned : {false, true}) {
         SCOPED_TRACE(turned);
@@ -270,27 +296,18 @@ TEST(AiDriverWatch, AStandingOrTurnedCarAsksForOneRespawn) {
 }
 
 TEST(AiDriverDodge, SteersRoundACrossingFigureAhead) {
-    if (!track_exists()) GTEST_SKIP();
-    SceneTree tree;
-    auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 2, 1, 1.0, 6);
-    WatchScene* watch = scene.get();
-    tree.get_root()->add_child(std::move(scene));
-    watch->freeze_figures();
-    ASSERT_EQ(watch->entries.size(), 1u);
-    ArcadeCar* car = watch->entries[0].car;
+    ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
+    StandingCar s(6);
+    ASSERT_NE(s.car, nullptr);
+    ArcadeCar* car = s.car;
     // The figure 20 m ahead of the standing car, a little right of its line.
-    const Transform3D here = watch->track->transform_at(watch->offset_of(car->ball->get_global_position()), 1.0);
-    auto* cow = tree.get_root()->create_child<CowCrossing>();
-    cow->set_position(car->ball->get_global_position() - here.basis[2] * 20.0 + here.basis[0] * 0.3);
+    auto* cow = s.tree.get_root()->create_child<CowCrossing>();
+    cow->set_position(s.ahead_of_car(20.0, 0.3));
     int dodgers = 0;
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         Rng a(seed), b(seed);
         AiDriver plain(a), wary(b);
-        for (AiDriver* d : {&plain, &wary}) {
-            d->track = watch->track;
-            d->difficulty = 2;
-            d->lane = -2.5;
-        }
+        s.set_up({&plain, &wary});
         wary.cows = {cow};
         plain.drive(*car, SceneTree::PHYSICS_STEP);
         const double straight = car->_steer;
@@ -301,6 +318,38 @@ TEST(AiDriverDodge, SteersRoundACrossingFigureAhead) {
         }
     }
     EXPECT_GE(dodgers, 15);  // 95 % at Schwer
+}
+
+// Online a car that leaves is freed while the others still race: the autopilot then drives as if
+// it had never been there, and its handle reads as gone.
+TEST(AiDriverDodge, ACarThatLeavesIsNoLongerSteeredRound) {
+    ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
+    StandingCar s(6);
+    ASSERT_NE(s.car, nullptr);
+    ArcadeCar* car = s.car;
+    ASSERT_TRUE(car->give_item("rocket"));  // so the item use looks at the other cars too
+    // A car 8 m ahead of the standing car, a little right of its line.
+    ArcadeCar* blocker = s.tree.get_root()->add_child(ArcadeCar::instantiate_scene());
+    blocker->device = "";
+    blocker->teleport(Transform3D(s.here.basis, s.ahead_of_car(8.0, 0.5)));
+    Rng a(3), b(3);
+    AiDriver plain(a), wary(b);
+    s.set_up({&plain, &wary});
+    wary.others = {car, blocker};
+    plain.drive(*car, SceneTree::PHYSICS_STEP);
+    const double straight = car->_steer;
+    wary.drive(*car, SceneTree::PHYSICS_STEP);
+    EXPECT_NE(car->_steer, straight) << "the car ahead is not steered round";
+
+    blocker->queue_free();
+    s.tree.end_of_frame();
+    EXPECT_EQ(wary.others[1].get(), nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        plain.drive(*car, SceneTree::PHYSICS_STEP);
+        const double alone = car->_steer;
+        wary.drive(*car, SceneTree::PHYSICS_STEP);
+        EXPECT_EQ(car->_steer, alone) << "frame " << frame;
+    }
 }
 
 TEST(AiDriverDodge, DecisionsRepeatPerDriverAndDifferBetweenDrivers) {

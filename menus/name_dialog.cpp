@@ -1,5 +1,6 @@
 #include "menus/name_dialog.h"
 
+#include "core/controls.h"
 #include "core/highscores.h"
 #include "core/utf8.h"
 #include "engine/input/key_codes.h"
@@ -113,6 +114,11 @@ void NameDialog::_ask() {
     const std::string& device = devices[size_t(_index)];
     // The records file is not ours to trust: the field drops what does not belong in a name.
     _edit->set_text(clean_name(_records().last_name(n), n));
+    if (_gone.count(Controls::pad_id(device))) {
+        // Nobody is left to type on that pad; waiting for it would stall everyone else.
+        submit(_edit->get_text());
+        return;
+    }
     if (device.rfind("pad:", 0) == 0 || device == "touch") {
         _panel->hide();
         auto kb = std::make_unique<NameKeyboard>();
@@ -147,6 +153,15 @@ void NameDialog::submit(const std::string& text) {
 }
 
 void NameDialog::_input(const InputEvent& e) {
+    if (e.type == InputEvent::Type::PAD_CONNECTION) {
+        if (e.device < 0)
+            return;
+        if (e.pressed)
+            _gone.erase(e.device);
+        else
+            _gone.insert(e.device);
+        return;
+    }
     if (_over || _keyboard.get()) return;
     if (e.type == InputEvent::Type::KEY && e.pressed && !e.echo && e.key == KEY_ESCAPE) {
         if (get_tree()) get_tree()->set_input_as_handled();

@@ -10,6 +10,7 @@
 #include "engine/ui/panel_container.h"
 #include "menus/name_keyboard.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,4 +58,6 @@ private:
     Label* _prompt = nullptr;
     LineEdit* _edit = nullptr;
     NodeRef<NameKeyboard> _keyboard;
+    // Pads that went away while the dialog ran: their players keep the name they had.
+    std::set<int> _gone;
 };

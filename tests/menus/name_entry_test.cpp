@@ -310,4 +310,22 @@ TEST_F(Dialog, APadLeavingMidNameHandsOverToTheNextPlayer) {
     (void)e;
 }
 
+TEST_F(Dialog, APadThatLeftBeforeItsTurnKeepsItsNameAndIsSkipped) {
+    records.remember_name(2, "Uli");
+    NameDialog* d = open({"keyboard", "pad:1", "pad:2"});
+    tree.push_input(InputEvent::make_pad_connection(1, false));
+    tree.push_input(InputEvent::make_pad_connection(2, false));
+    tree.push_input(InputEvent::make_pad_connection(2, true));  // back in time for its turn
+    tree.push_input(InputEvent::make_pad_connection(-1, false));  // no pad at all: ignored
+    type("Eva");
+    key(KEY_ENTER);
+    EXPECT_EQ(records.last_name(2), "Uli");
+    ASSERT_NE(d->keyboard(), nullptr);
+    EXPECT_EQ(d->keyboard()->device, "pad:2");
+    pad_button(2, PAD_BUTTON_START);
+    frame();
+    EXPECT_TRUE(done);
+    EXPECT_EQ(records.last_name(3), "Spieler 3");
+}
+
 }  // namespace

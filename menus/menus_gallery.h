@@ -1,8 +1,8 @@
 #pragma once
 // A picture of the menu building blocks for looking at them: registered as the scene
-// "demo/menus" (the snapshot tool draws it). Steppers in every state, player cards waiting and
-// ready, all vector icons, the prompt footers for keyboard, touch and each pad family, every
-// prompt glyph, and the on-screen keyboard.
+// "demo/menus" (the snapshot tool draws it; laid out for --size=1920x1080). Steppers in every
+// state, player cards waiting and ready, all vector icons, the prompt footers for keyboard,
+// touch and each pad family, every prompt glyph, and the on-screen keyboard.
 #include "engine/ui/control.h"
 
 class MenusGallery : public Control {

@@ -6,6 +6,7 @@
 #include "engine/input/key_codes.h"
 #include "engine/input/virtual_pad.h"
 #include "engine/io/assets.h"
+#include "engine/render/image_texture.h"
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
 
@@ -147,6 +148,32 @@ TEST_F(Bindings, EveryDefaultBindingHasAGeneratedPicture) {
     auto w = Prompts::_load("keyboard_w");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->get_width(), PromptGlyphs::SIZE);
+    // A key cap on a transparent ground.
+    auto img = w->get_image();
+    ASSERT_NE(img, nullptr);
+    EXPECT_LT(img->get_pixel(1, 1).a, 0.05f);
+    EXPECT_GT(img->get_pixel(PromptGlyphs::SIZE / 2, PromptGlyphs::SIZE / 4).a, 0.95f);
+    for (const char* arrow : {MenuAssets::ARROW_LEFT, MenuAssets::ARROW_RIGHT}) {
+        std::string path = Assets::resolve(arrow);
+        ASSERT_FALSE(path.empty()) << arrow;
+        auto tex = ImageTexture::load(path);
+        ASSERT_NE(tex, nullptr);
+        EXPECT_EQ(tex->get_width(), MenuAssets::ARROW_SIZE);
+    }
+    // The west arrow's weight lies left of the middle, the east one's right of it.
+    auto weight_x = [](const char* file) {
+        auto img = ImageTexture::load(Assets::resolve(file))->get_image();
+        double sum = 0, moment = 0;
+        for (int y = 0; y < img->get_height(); ++y)
+            for (int x = 0; x < img->get_width(); ++x) {
+                double a = img->get_pixel(x, y).a;
+                sum += a;
+                moment += a * (x + 0.5);
+            }
+        return moment / sum / img->get_width();
+    };
+    EXPECT_LT(weight_x(MenuAssets::ARROW_LEFT), 0.47);
+    EXPECT_GT(weight_x(MenuAssets::ARROW_RIGHT), 0.53);
 }
 
 TEST_F(Bindings, MainDevicePrefersThePlayersPadThenAnyPad) {

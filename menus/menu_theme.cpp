@@ -28,7 +28,7 @@ std::shared_ptr<Theme> build(const ConfigFile& f) {
     t->default_font_size = int(number_of(f, "fonts", "size", Theme::DEFAULT_FONT_SIZE, 8, 96));
     Variant title = f.get_value("fonts", "title");
     if (title.is_string() && !title.as_string().empty())
-        if (auto loaded = Font::load(title.as_string())) t->set_font("font", "TitleLabel", loaded);
+        if (auto loaded = Font::load(title.as_string())) t->set_font("font", MenuTheme::TITLE, loaded);
 
     const Color text = color_of(f, "text", Color(0.95f, 0.96f, 0.98f, 1));
     const Color accent = color_of(f, "accent", Color(1.0f, 0.76f, 0.18f, 1));
@@ -117,4 +117,9 @@ std::shared_ptr<Theme> MenuTheme::get() {
         return build(f);
     }();
     return theme;
+}
+
+std::shared_ptr<Font> MenuTheme::title_font() {
+    auto theme = get();
+    return theme ? theme->find_font("font", TITLE) : nullptr;
 }

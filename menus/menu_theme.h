@@ -10,8 +10,12 @@
 class MenuTheme {
 public:
     static constexpr const char* PATH = "assets/ui/theme.cfg";
+    // Where the theme keeps the title face of headings.
+    static constexpr const char* TITLE = "TitleLabel";
     // Read once; null when the file does not exist.
     static std::shared_ptr<Theme> get();
+    // The heading face of the menu theme; null without one.
+    static std::shared_ptr<Font> title_font();
     // A theme from a theme file's text (for tests); never null.
     static std::shared_ptr<Theme> from_text(const std::string& text);
 };

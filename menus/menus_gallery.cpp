@@ -11,6 +11,7 @@
 #include "engine/ui/v_box_container.h"
 #include "menus/menu_icon.h"
 #include "menus/menu_theme.h"
+#include "menus/name_dialog.h"
 #include "menus/name_keyboard.h"
 #include "menus/option_stepper.h"
 #include "menus/player_card.h"
@@ -18,6 +19,20 @@
 
 void MenusGallery::register_scene() {
     SceneRegistry::register_scene(SCENE, [] { return std::make_unique<MenusGallery>(); });
+    // The name dialog as a keyboard player sees it.
+    SceneRegistry::register_scene(NAME_SCENE, [] {
+        auto root = std::make_unique<Control>("NamenGalerie");
+        root->set_anchors_preset(PRESET_FULL_RECT);
+        auto grad = Gradient::create(Color(0.2f, 0.45f, 0.3f), Color(0.05f, 0.1f, 0.12f));
+        auto* bg = root->create_child<TextureRect>("Hintergrund");
+        bg->set_texture(GradientTexture2D::create(grad, 64, 64, GradientTexture2D::FILL_LINEAR, Vec2(0, 0), Vec2(0.2, 1)));
+        bg->set_anchors_preset(PRESET_FULL_RECT);
+        bg->set_ignore_texture_size(true);
+        auto* dialog = root->create_child<NameDialog>();
+        dialog->heading = "Wer fährt?";
+        dialog->devices = {"keyboard", "pad:0"};
+        return root;
+    });
 }
 
 MenusGallery::MenusGallery() : Control("MenusGallery") {
@@ -33,7 +48,8 @@ const Color GOLD(1.0f, 0.76f, 0.18f, 1.0f);
 
 Label* heading(Node* parent, const std::string& text, Vec2 pos) {
     auto* l = parent->create_child<Label>("Titel", text);
-    l->set_font_size(20);
+    if (auto title = MenuTheme::title_font()) l->set_font(title);
+    l->set_font_size(22);
     l->set_font_color(GOLD);
     l->set_position(pos);
     return l;

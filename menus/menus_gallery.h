@@ -8,6 +8,7 @@
 class MenusGallery : public Control {
 public:
     static constexpr const char* SCENE = "demo/menus";
+    static constexpr const char* NAME_SCENE = "demo/menus/name";
     static void register_scene();
     MenusGallery();
 

@@ -87,6 +87,7 @@ void NameDialog::_build() {
     auto* col = _panel->create_child<VBoxContainer>("Spalte");
     col->add_theme_constant_override("separation", 12);
     _heading = col->create_child<Label>("Titel", heading);
+    if (auto title = MenuTheme::title_font()) _heading->set_font(title);
     _heading->set_font_size(30);
     _heading->set_font_color(YELLOW);
     _heading->set_horizontal_alignment(Label::ALIGN_CENTER);

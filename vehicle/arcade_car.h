@@ -548,6 +548,8 @@ private:
     std::vector<CpuParticles3D*> _flame_emitters;
     OmniLight3D* _flame_glow = nullptr;
     double _skid_distance = 0.0;
+    Transform3D _skid_from;     // the visual frame at the last step of the current skid band
+    bool _skid_trail = false;   // a band is being laid (the car slid on the last step too)
     double _pitch_accel = 0.0;
     bool _dusty = false;
     double _car_length = 4.0;

@@ -16,18 +16,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace {
 
 int mobile_or(int desktop, int mobile) { return Features::mobile() ? mobile : desktop; }
-
-std::shared_ptr<StandardMaterial> unshaded(bool transparent) {
-    auto m = std::make_shared<StandardMaterial>();
-    m->shading_mode = StandardMaterial::ShadingMode::UNSHADED;
-    if (transparent) m->transparency = StandardMaterial::Transparency::ALPHA;
-    m->vertex_color_use_as_albedo = true;
-    return m;
-}
 
 std::shared_ptr<SphereMesh> sphere(double radius, double height, int segments, int rings) {
     auto s = std::make_shared<SphereMesh>();
@@ -40,6 +33,25 @@ std::shared_ptr<SphereMesh> sphere(double radius, double height, int segments, i
 
 double wrap_pi(double a) { return std::remainder(a, 2.0 * PI); }
 
+constexpr double SKID_SPACING = 0.5;  // metres of slid path per mark
+constexpr int MAX_SKID_STAMPS = 8;    // per step
+
+// The skid marks of the rear wheels at fraction `t` of the way from the frame `from` to `to`,
+// each turned along its wheel's path over that step (on the spot: along the car), so that the
+// marks of a drift join into a band instead of standing askew like stair steps.
+void stamp_wheels(SkidMarks& marks, const Transform3D& from, const Transform3D& to, double t, bool bike) {
+    static const Vec3 CAR_WHEELS[2] = {Vec3(-0.8, 0.04, 1.3), Vec3(0.8, 0.04, 1.3)};
+    static const Vec3 BIKE_WHEEL[1] = {Vec3(0.0, 0.04, 0.95)};
+    const Vec3 f = -to.basis[2];
+    const double heading = std::atan2(-f.x, -f.z);
+    for (const Vec3& w : bike ? std::span<const Vec3>(BIKE_WHEEL) : std::span<const Vec3>(CAR_WHEELS)) {
+        const Vec3 a = from.xform(w), b = to.xform(w);
+        const Vec3 path = flat(b - a);
+        const double yaw = length(path) > 1e-4 ? std::atan2(-path.x, -path.z) : heading;
+        marks.stamp(a + (b - a) * t, yaw, bike ? 0.55 : 1.0);
+    }
+}
+
 }  // namespace
 
 // --- Emitters built at start-up or on first use
@@ -49,7 +61,10 @@ void ArcadeCar::_build_smoke() {
     const bool bike = vehicle_id == "motorrad";
     auto smoke = std::make_unique<CpuParticles3D>("Reifenqualm");
     auto puff = sphere(0.4, 0.8, 8, 4);
-    puff->set_material(unshaded(true));
+    // Unshaded, transparent and vertex-coloured, and soft towards its outline.
+    auto look = ShaderMaterial::create("materials/tyre_smoke");
+    look->set_shader_parameter("radius", 0.4);
+    puff->set_material(look);
     smoke->set_mesh(puff);
     smoke->set_amount(bike ? mobile_or(22, 10) : mobile_or(40, 16));
     smoke->set_lifetime(0.9);
@@ -270,19 +285,25 @@ void ArcadeCar::_surface_effects(double delta) {
 
     auto* marks = dynamic_cast<SkidMarks*>(skids);
     if (_sliding && marks && !_antigrav) {
-        _skid_distance += length(ball->get_linear_velocity()) * delta;
-        if (_skid_distance > 0.5) {
-            _skid_distance = 0.0;
-            const Transform3D frame = car_mesh->get_global_transform();
-            const Vec3 f = -frame.basis[2];
-            const double yaw = std::atan2(-f.x, -f.z);
-            if (vehicle_id == "motorrad") {
-                marks->stamp(frame.xform(Vec3(0.0, 0.04, 0.95)), yaw, 0.55);
-            } else {
-                marks->stamp(frame.xform(Vec3(-0.8, 0.04, 1.3)), yaw);
-                marks->stamp(frame.xform(Vec3(0.8, 0.04, 1.3)), yaw);
+        const Transform3D frame = car_mesh->get_global_transform();
+        if (!_skid_trail) _skid_from = frame;  // a new band starts where the car is now
+        const double moved = length(ball->get_linear_velocity()) * delta;
+        _skid_distance += moved;
+        // A mark for every 0.5 m slid, each where its 0.5 m was reached within this step, so the
+        // spacing holds at any speed and frame rate; a jump of more than a few marks starts afresh.
+        for (int n = 0; _skid_distance > SKID_SPACING; ++n) {
+            _skid_distance -= SKID_SPACING;
+            if (n == MAX_SKID_STAMPS) {
+                _skid_distance = 0.0;
+                break;
             }
+            const double t = moved > 1e-9 ? clampd(1.0 - _skid_distance / moved, 0.0, 1.0) : 1.0;
+            stamp_wheels(*marks, _skid_from, frame, t, vehicle_id == "motorrad");
         }
+        _skid_from = frame;
+        _skid_trail = true;
+    } else {
+        _skid_trail = false;
     }
 }
 

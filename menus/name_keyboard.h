@@ -26,7 +26,8 @@ public:
 
     NameKeyboard();
 
-    LineEdit* target = nullptr;
+    // The field it edits; the keyboard does nothing once the field is gone.
+    NodeRef<LineEdit> target;
     std::string device;
     std::string title = "Dein Name für die Bestenliste";
 

@@ -178,6 +178,18 @@ TEST_F(Keyboard, ATouchKeyboardLetsPadsThrough) {
     (void)kb;
 }
 
+TEST_F(Keyboard, KeysArePressedDirectlyOnTheScreen) {
+    NameKeyboard* kb = open("touch", "");
+    layout();
+    Rect2 q = kb->rows()[1][0]->get_global_rect();
+    EXPECT_GT(q.position.y, 720 - 12 - 420);  // the panel sits at the bottom
+    click(q.center());
+    click(kb->key("Leerzeichen")->get_global_rect().center());
+    click(kb->done_key()->get_global_rect().center());
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(result, "Q ");
+}
+
 TEST_F(Keyboard, ItsPadGoingAwayFinishesWithTheTextSoFar) {
     open("pad:1", "Hal");
     tree.push_input(InputEvent::make_pad_connection(0, false));  // another pad: nothing

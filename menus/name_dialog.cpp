@@ -52,7 +52,9 @@ std::string NameDialog::clean_name(const std::string& text, int number) {
             ++i;  // a broken byte
             continue;
         }
-        bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029;
+        // Also the invisible marks that reorder or hide text (direction overrides, zero widths).
+        bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || (cp >= 0x200B && cp <= 0x200F) ||
+                       (cp >= 0x2028 && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0xFEFF;
         if (cp == '\t') kept += ' ';
         else if (!control) kept.append(text, i, n);
         i += n;

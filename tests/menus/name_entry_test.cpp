@@ -31,6 +31,7 @@ TEST(NameClean, TrimsCutsAndDropsControlCharacters) {
         {"\xC2\x85Mitte\xC2\x9F", 1, "Mitte"},  // C1 controls
         {"abcdefghijklmno pqr", 1, "abcdefghijklmno"},  // the cut leaves a blank at the end
         {"\a\b", 3, "Spieler 3"},
+        {"\xE2\x80\xAEnetsiL\xEF\xBB\xBF", 1, "netsiL"},  // a direction override and a byte-order mark
     };
     for (const auto& c : cases) EXPECT_EQ(NameDialog::clean_name(c.in, c.number), c.out) << c.in;
 }

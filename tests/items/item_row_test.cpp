@@ -2,6 +2,7 @@
 // box operations with their index checks, the passive mode, the weighted draw, and cars taking
 // boxes by driving through them.
 #include "behaviour_world.h"
+#include "tests/support/alloc_counter.h"
 #include "engine/physics/area_3d.h"
 #include "items/item_capsule.h"
 #include "items/item_row.h"
@@ -130,6 +131,22 @@ TEST(ItemRow, ServerAndClientOperationsCheckTheirIndex) {
     EXPECT_EQ(signals, 0);
     w.frames(2.0);
     EXPECT_EQ(signals, 0);
+}
+
+TEST(ItemRow, AutopilotsReadTheBoxListsWithoutAllocating) {
+    RowWorld w;
+    ItemRow* row = w.row(4);
+    const ItemBoxQueries& boxes = *row;
+    row->set_box(0, false, row->is_trap(0));
+    w.frames(1.0);  // the burst has gone
+    AllocScope scope;
+    size_t seen = 0;
+    for (int f = 0; f < 60; ++f) {
+        w.tree.process_pass(SceneTree::PHYSICS_STEP);
+        seen += boxes.bomb_positions().size() + boxes.green_positions().size();
+    }
+    EXPECT_EQ(scope.stop(), 0);
+    EXPECT_EQ(seen, 60u * 4u);
 }
 
 TEST(ItemRow, PickWeighted) {

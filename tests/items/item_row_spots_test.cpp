@@ -1,10 +1,14 @@
 // Where the rows go: the count from the lap length, the ideal shares, the straightest clear
 // candidate near jumps, lava and crossings, and the fallback when every candidate is blocked.
+#include "core/game.h"
 #include "items/item_row_spots.h"
+#include "track/race_track.h"
+#include "track/track_scene_loader.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -64,4 +68,32 @@ TEST(ItemRowSpots, StraightestCandidateWins) {
     EXPECT_LE(std::abs(spot[0] - 330.0), 60.0);
     // The smallest detour out of the bend: 40 m (|j| = 4) on the lower side.
     EXPECT_NEAR(spot[0], 290.0, 1e-9);
+}
+
+// Every track of the game: its rows keep clear of its jumps, lava pits, crossings and the line,
+// each within 60 m of its ideal share, unless no candidate was clear.
+TEST(ItemRowSpots, EveryTrackOfTheGame) {
+    for (const TrackRow& row : Game::TRACKS) {
+        SCOPED_TRACE(row.id);
+        std::unique_ptr<Node> scene = TrackSceneLoader::load(row.scene);
+        auto* track = dynamic_cast<RaceTrack*>(scene.get());
+        ASSERT_TRUE(track);
+        track->bind_nodes();
+        const double L = track->length();
+        ASSERT_GT(L, 100.0);
+        std::vector<double> avoid = track->jumps;
+        avoid.insert(avoid.end(), track->lava.begin(), track->lava.end());
+        avoid.insert(avoid.end(), track->cow_crossings.begin(), track->cow_crossings.end());
+        avoid.push_back(0.0);
+        const std::vector<double> spots = ItemRowSpots::spots(*track);
+        ASSERT_EQ(int(spots.size()), ItemRowSpots::count(L));
+        for (size_t k = 0; k < spots.size(); ++k) {
+            const double ideal = L * (double(k) + 0.55) / double(spots.size());
+            auto along = [L](double a, double b) { return std::abs(std::remainder(a - b, L)); };
+            EXPECT_LE(along(spots[k], ideal), 60.0 + 1e-6);
+            double nearest = INFINITY;
+            for (double a : avoid) nearest = std::min(nearest, along(spots[k], a));
+            if (along(spots[k], ideal) > 1e-6) EXPECT_GE(nearest, 35.0) << spots[k];
+        }
+    }
 }

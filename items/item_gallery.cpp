@@ -64,6 +64,7 @@ public:
 void ItemGallery::register_scenes() {
     SceneRegistry::register_scene(SCENE, build_rows);
     SceneRegistry::register_scene(BAR_SCENE, build_bar);
+    SceneRegistry::register_scene(ICONS_SCENE, build_icons);
 }
 
 std::unique_ptr<Node> ItemGallery::build_rows() {
@@ -117,6 +118,30 @@ std::unique_ptr<Node> ItemGallery::build_bar() {
         icon->set_position(Vec2(x, 10.0));
         icon->set_size(Vec2(52.0, 52.0));  // r = 0.36 x 52: the picture is 48 px wide
         x += 58.0;
+    }
+    return root;
+}
+
+std::unique_ptr<Node> ItemGallery::build_icons() {
+    auto root = std::make_unique<Node3D>("ItemIconGallery");
+    ToolkitGallery::Stage look;
+    look.ground = 0.0;
+    ToolkitGallery::stage(root.get(), Vec3(0.0, 2.0, 6.0), Vec3(0.0), 50, look);
+    auto* hud = root->create_child<CanvasLayer>("Symbole");
+    auto* back = hud->create_child<ColorRect>("Grund");
+    back->set_color(Color(0.08f, 0.1f, 0.14f, 1.0f));
+    back->set_position(Vec2(0.0));
+    back->set_size(Vec2(1280.0, 720.0));
+    std::vector<std::string> all = ItemIconAssets::keys();
+    all.push_back("probierboxen");
+    for (size_t i = 0; i < all.size(); ++i) {
+        auto* icon = back->create_child<ItemBar>("Symbol");
+        icon->only_kind = all[i];
+        icon->set_position(Vec2(30.0 + double(i % 7) * 175.0, 20.0 + double(i / 7) * 230.0));
+        icon->set_size(Vec2(170.0, 170.0));
+        auto* name = back->create_child<Label>("Name");
+        name->set_text(all[i]);
+        name->set_position(Vec2(40.0 + double(i % 7) * 175.0, 190.0 + double(i / 7) * 230.0));
     }
     return root;
 }

@@ -75,13 +75,15 @@ const std::map<std::string, std::string>& icons() {
                         "    <polygon points=\"22,28 46,28 74,64 46,100 22,100 50,64\" fill=\"#ffd23f\"/>\n"
                         "    <polygon points=\"54,28 78,28 106,64 78,100 54,100 82,64\" fill=\"#ffd23f\"/>\n")},
         {"wheelie", frame("#b5481c",
-                          bold("M40 92 L70 52 L94 40 M70 52 L84 92", STEEL, 6) +
-                              "    <circle cx=\"36\" cy=\"92\" r=\"20\" fill=\"#2a2d33\"/>\n"
-                              "    <circle cx=\"36\" cy=\"92\" r=\"7\" fill=\"" + STEEL + "\"/>\n"
-                              "    <circle cx=\"96\" cy=\"44\" r=\"18\" fill=\"#2a2d33\"/>\n"
-                              "    <circle cx=\"96\" cy=\"44\" r=\"6\" fill=\"" + STEEL + "\"/>\n"
-                              "    <rect x=\"56\" y=\"58\" width=\"28\" height=\"14\" rx=\"5\" fill=\"#ffc22e\"/>\n" +
-                              bold("M14 112 L114 112", WHITE, 4) + bold("M66 24 L84 18 M62 34 L74 30", WHITE, 4))},
+                          bold("M12 112 L116 112", WHITE, 4) + bold("M8 70 L26 70 M4 86 L22 86", WHITE, 4) +
+                              "    <g transform=\"rotate(-30 40 94)\">\n" +
+                              bold("M40 94 L62 68 L94 68 L104 94 M62 68 L56 56", STEEL, 6) +
+                              "      <rect x=\"60\" y=\"56\" width=\"30\" height=\"12\" rx=\"5\" fill=\"#ffc22e\"/>\n"
+                              "      <circle cx=\"40\" cy=\"94\" r=\"17\" fill=\"#2a2d33\"/>\n"
+                              "      <circle cx=\"40\" cy=\"94\" r=\"6\" fill=\"" + STEEL + "\"/>\n"
+                              "      <circle cx=\"104\" cy=\"94\" r=\"17\" fill=\"#2a2d33\"/>\n"
+                              "      <circle cx=\"104\" cy=\"94\" r=\"6\" fill=\"" + STEEL + "\"/>\n"
+                              "    </g>\n")},
         {"plattmacher", frame("#5a5f66",
                               "    <rect x=\"18\" y=\"16\" width=\"92\" height=\"30\" rx=\"4\" fill=\"#ffc22e\"/>\n"
                               "    <path d=\"M34 18 L22 44 M54 18 L42 44 M74 18 L62 44 M94 18 L82 44 M108 26 L100 44\" "
@@ -91,10 +93,11 @@ const std::map<std::string, std::string>& icons() {
                               "    <circle cx=\"36\" cy=\"106\" r=\"7\" fill=\"#2a2d33\"/>\n"
                               "    <circle cx=\"92\" cy=\"106\" r=\"7\" fill=\"#2a2d33\"/>\n")},
         {"heuballen", frame("#3f7d3a",
-                            "    <circle cx=\"64\" cy=\"66\" r=\"44\" fill=\"#e8c15a\"/>\n"
-                            "    <path d=\"M64 66 m-30 0 a30 30 0 1 1 30 30 a22 22 0 1 1 -16 -36 a12 12 0 1 1 14 14\" "
-                            "fill=\"none\" stroke=\"#a8791f\" stroke-width=\"5\"/>\n"
-                            "    <path d=\"M20 112 L108 112\" stroke=\"#2c5a28\" stroke-width=\"6\"/>\n")},
+                            "    <path d=\"M16 110 L112 110\" stroke=\"#2c5a28\" stroke-width=\"6\"/>\n"
+                            "    <circle cx=\"64\" cy=\"64\" r=\"44\" fill=\"#e8c15a\"/>\n"
+                            "    <circle cx=\"64\" cy=\"64\" r=\"30\" fill=\"none\" stroke=\"#a8791f\" stroke-width=\"5\"/>\n"
+                            "    <circle cx=\"64\" cy=\"64\" r=\"16\" fill=\"none\" stroke=\"#a8791f\" stroke-width=\"5\"/>\n"
+                            "    <circle cx=\"64\" cy=\"64\" r=\"4\" fill=\"#a8791f\" stroke=\"none\"/>\n")},
         {"oelspur", frame("#f5c733",
                           "    <ellipse cx=\"64\" cy=\"110\" rx=\"46\" ry=\"7\" fill=\"#0d0d12\"/>\n"
                           "    <path d=\"M64 12 C64 12 96 54 96 76 A32 32 0 0 1 32 76 C32 54 64 12 64 12 Z\" fill=\"#0d0d12\"/>\n"
@@ -144,7 +147,7 @@ const std::map<std::string, std::string>& icons() {
                       "    <polygon points=\"74,14 38,70 60,70 52,114 92,54 70,54\" fill=\"#fff273\"/>\n")},
         {"kuhfaenger", frame("#802b17", bold("M30 24 L38 106 M64 24 L64 106 M98 24 L90 106", STEEL, 10) +
                                             bold("M18 34 L110 34 M22 80 L106 80", STEEL, 12))},
-        {"haken", frame("#33383f", bold("M80 8 L80 70", "#ffc71a", 10) +
+        {"haken", frame("#33383f", bold("M80 18 L80 70", "#ffc71a", 10) +
                                        bold("M80 70 L80 82 A22 22 0 1 1 42 92 L36 84", STEEL, 12))},
         {"sprungfeder", frame("#146166",
                               bold("M64 112 L36 100 L92 88 L36 76 L92 64 L36 52 L92 40 L64 34", STEEL, 8) +

@@ -305,7 +305,8 @@ void RaceController::_add_gp_buttons() {
     next->set_custom_minimum_size(menu->get_custom_minimum_size());
     next->set_h_size_flags(menu->get_h_size_flags());
     next->add_theme_font_size_override("font_size", 20);
-    next->add_theme_color_override("font_color", Awards::RANK_COLORS[1]);
+    for (const char* state : {"font_color", "font_focus_color", "font_hover_color"})
+        next->add_theme_color_override(state, Awards::RANK_COLORS[1]);
     gp_next = buttons->add_child(std::move(next));
     buttons->move_child(gp_next, 0);
     gp_action = [this] { _show_standings(); };

@@ -11,6 +11,7 @@
 #include "engine/render/surface_builder.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/scene_tree_timer.h"
+#include "toolkit/special_fx.h"
 
 #include <cmath>
 
@@ -119,6 +120,8 @@ std::unique_ptr<CpuParticles3D> RaceWeather::make(const std::string& kind_name, 
         m->billboard_keep_scale = true;
     } else {
         auto m = flat_material(look, false);
+        // Flakes, ash and sparkles are soft dots; a raindrop's streak stays a plain line.
+        if (!rain) m->albedo_texture = SpecialFx::texture("circle_05");
         m->billboard_mode = rain ? StandardMaterial::BillboardMode::FIXED_Y : StandardMaterial::BillboardMode::ENABLED;
         m->billboard_keep_scale = true;
         auto quad = QuadMesh::create(Vec2(kind->quad.x, kind->quad.y));

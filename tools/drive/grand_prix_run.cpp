@@ -8,7 +8,7 @@
 #include <cmath>
 
 GrandPrixOutcome GrandPrixRun::run(SceneTree& tree, const std::function<void()>& frame, const GrandPrixChoices& c,
-                                   const std::function<void(const RaceController&)>& standings) {
+                                   const Watch& standings, const Watch& results) {
     GrandPrixOutcome out;
     RaceChoices race = c.race;
     race.grand_prix_round = false;
@@ -33,6 +33,7 @@ GrandPrixOutcome GrandPrixRun::run(SceneTree& tree, const std::function<void()>&
         starter.bind_pilots();
         for (int f = 0; f < frame_limit && !rc->results_showing; ++f) frame();
         if (!rc->results_showing || !rc->gp_next) return out;
+        if (results) results(*rc);
         rc->gp_next->pressed.emit();  // the standings
         ++out.rounds_run;
         out.standings = GrandPrix::standings(game);

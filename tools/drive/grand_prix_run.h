@@ -28,7 +28,9 @@ struct GrandPrixOutcome {
 
 class GrandPrixRun {
 public:
-    // `frame` runs one frame of the tree; `standings` hears each round once its standings show.
+    using Watch = std::function<void(const RaceController&)>;
+    // `frame` runs one frame of the tree; `results` hears each round once its results show,
+    // `standings` once its standings show.
     static GrandPrixOutcome run(SceneTree& tree, const std::function<void()>& frame, const GrandPrixChoices& choices,
-                                const std::function<void(const RaceController&)>& standings = nullptr);
+                                const Watch& standings = nullptr, const Watch& results = nullptr);
 };

@@ -45,7 +45,8 @@ const char* const USAGE =
     "Im Fenster fahren die Spieler selbst; mit --headless oder --screenshot folgen ihre Wagen der\n"
     "Mittellinie, und am Ende steht der Stand aller Wagen.\n"
     "Mit --grand-prix=0..3 fährt ein ganzer Grand Prix dieser Welt ohne Fenster durch (mit --rounds=N\n"
-    "nur dessen letzte N Rennen); nach jedem Rennen steht die Gesamtwertung da.\n";
+    "nur dessen letzte N Rennen); nach jedem Rennen steht die Gesamtwertung da. Mit --screenshot=bild.png\n"
+    "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...).\n";
 
 void print_gp_standings(const RaceController& race) {
     const Game& game = Game::instance();
@@ -69,35 +70,81 @@ void print_standings(const RaceController& race) {
     std::fflush(stdout);
 }
 
-// A whole grand prix headless; 0 when it reached its end.
-int run_grand_prix(int world, int rounds, int laps, int players, int difficulty, const std::string& vehicle) {
-    Features::set_headless(true);
+// A hidden window that draws the tree's current frame into a picture.
+struct Picture {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+
+    bool open(int width, int height) {
+        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Window::Options wo;
+        wo.title = "Quimo Vesk Racing Team – Grand Prix";
+        wo.width = width;
+        wo.height = height;
+        wo.hidden = true;
+        wo.vsync = false;
+        window = Window::create(wo);
+        if (window) renderer = GlRenderer::create();
+        if (renderer) HiResView::display_scale = window->get_content_scale();
+        return renderer != nullptr;
+    }
+    bool save(SceneTree& tree, const std::string& name) {
+        const glm::ivec2 size = window->get_drawable_size();
+        renderer->draw_frame(tree, size);
+        if (Gui* gui = Gui::find(tree)) gui->draw(*renderer, size);
+        auto img = window->read_pixels();
+        if (!img || !img->save_png(name)) {
+            std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", name.c_str());
+            return false;
+        }
+        std::printf("drive: %s geschrieben\n", name.c_str());
+        return true;
+    }
+};
+
+// A whole grand prix without a window (with `screenshot`, a picture of each round's standings);
+// 0 when it reached its end.
+int run_grand_prix(int world, int rounds, const RaceChoices& race, const std::string& screenshot, int width,
+                   int height) {
+    const bool pictures = !screenshot.empty();
+    Features::set_headless(!pictures);
     ArcadeCar::register_scene();
     RaceController::register_scene();
     TrackSceneLoader::install();
     MainLoop loop;
-    loop.set_headless(true);
+    loop.set_headless(!pictures);
+    Picture picture;
+    if (pictures && !picture.open(width, height)) return 2;
     AudioServer::singleton().init(true);
     Sfx::create(loop.tree());
     GrandPrixChoices c;
     c.world = world;
     c.rounds = rounds;
-    c.race.laps = laps;
-    c.race.players = players;
-    c.race.difficulty = difficulty;
-    c.race.vehicle = vehicle;
+    c.race = race;
     c.race.self_driving = true;
-    c.race.opponents = Game::MAX_DRIVERS - players;
+    c.race.opponents = Game::MAX_DRIVERS - race.players;
     std::printf("Grand Prix: %s, Schwierigkeit %s\n", Game::WORLDS[size_t(world)].c_str(),
-                AiDriver::difficulty_name(difficulty).c_str());
-    const GrandPrixOutcome out = GrandPrixRun::run(loop.tree(), [&loop] { loop.step(SceneTree::PHYSICS_STEP); }, c,
-                                                   [](const RaceController& race) { print_gp_standings(race); });
+                AiDriver::difficulty_name(race.difficulty).c_str());
+    int round = 0;
+    bool drawn = true;
+    const GrandPrixOutcome out =
+        GrandPrixRun::run(loop.tree(), [&loop] { loop.step(SceneTree::PHYSICS_STEP); }, c,
+                          [&](const RaceController& rc) {
+                              print_gp_standings(rc);
+                              ++round;
+                              if (pictures) drawn = picture.save(loop.tree(), picture_name(screenshot, round)) && drawn;
+                          },
+                          [&](const RaceController&) {
+                              if (pictures)
+                                  drawn = picture.save(loop.tree(), picture_name(screenshot, round + 0.5)) && drawn;
+                          });
     if (!out.complete) {
         std::fprintf(stderr, "drive: der Grand Prix kam nach %d Rennen nicht weiter\n", out.rounds_run);
         return 4;
     }
     std::printf("Grand Prix nach %d Rennen zu Ende; weiter zu %s\n", out.rounds_run, out.next_scene.c_str());
-    return 0;
+    return drawn ? 0 : 3;
 }
 
 }  // namespace
@@ -145,7 +192,14 @@ int RaceMode::run(int argc, char** argv) {
         std::fprintf(stderr, "drive: --screenshot-at braucht --screenshot=bild.png\n");
         return 1;
     }
-    if (gp_world >= 0) return run_grand_prix(gp_world, gp_rounds, laps, players, difficulty, vehicle);
+    if (gp_world >= 0) {
+        RaceChoices race;
+        race.laps = laps;
+        race.players = players;
+        race.difficulty = difficulty;
+        race.vehicle = vehicle;
+        return run_grand_prix(gp_world, gp_rounds, race, screenshot, width, height);
+    }
     const bool pictures = !screenshot.empty();
     const bool draw = !headless || pictures;
     // Without a window nobody presses a key: the players' cars then drive themselves.

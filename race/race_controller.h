@@ -3,7 +3,8 @@
 // tree, reads Game's choices once and sets up the race: the track under "World", one shared skid
 // mark layer, the grid, the AI drivers and the players' cars, one view per player (split screen
 // for two) with camera, HUD, minimap, speedometer and sound listener. Every frame it runs the
-// countdown, the start and the race rules, and fills the HUDs.
+// countdown, the start and the race rules, and fills the HUDs. The finish, the results, the records
+// and the grand prix live in race_results.cpp, the weather and the confetti in race_weather.cpp.
 #include "engine/core/math.h"
 #include "engine/core/rng.h"
 #include "engine/core/signal.h"

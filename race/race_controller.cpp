@@ -21,6 +21,8 @@
 #include "engine/ui/panel_container.h"
 #include "engine/ui/sub_viewport_container.h"
 #include "engine/ui/v_box_container.h"
+#include "items/item_bar.h"
+#include "items/item_row.h"
 #include "race/followed_course.h"
 #include "race/hi_res_view.h"
 #include "race/minimap.h"
@@ -294,14 +296,21 @@ void RaceController::_set_up() {
         if (track->night) r.car->add_headlights(true);
     }
     for (auto& r : _racers) _all_cars.push_back(r->car);
-    // Item rows and road crossings are placed here once the items arrive.
+    if (game.surprises) _place_item_rows();
+    // Road crossings are placed here once the crossing hazards arrive.
     std::vector<Color> colors;
     for (auto& r : _racers) colors.push_back(r->color);
-    for (auto& dr : _drivers) dr->others.assign(_all_cars.begin(), _all_cars.end());
+    for (auto& dr : _drivers) {
+        dr->others.assign(_all_cars.begin(), _all_cars.end());
+        dr->rows.assign(item_rows.begin(), item_rows.end());
+    }
     for (size_t k = 0; k < _huds.size(); ++k) {
         Hud& h = _huds[k];
         Racer& r = *_racers[size_t(_hud_racer[k])];
-        if (h.rockets) h.rockets->set_visible(false);  // the item bar takes its place
+        if (h.rockets) {
+            if (game.surprises) item_bars.push_back(ItemBar::replace(h.rockets, r.car, split));
+            else h.rockets->set_visible(false);
+        }
         if (split) {
             // Minimap in the view's top-right corner, speedometer in its bottom-left one.
             h.minimap->set_offset(Control::SIDE_LEFT, -180);
@@ -351,7 +360,7 @@ Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int
     racer->progress = racer->prev_offset - length;
     Racer* raw = racer.get();
     car->respawn_requested.connect([this, raw] { _respawn(*raw); });
-    // Items, projectiles, specials, screen tints and hit messages connect here with the items.
+    _connect_items(*raw);
     _racers.push_back(std::move(racer));
     return *raw;
 }

@@ -11,6 +11,7 @@
 #include "race/course_line.h"
 #include "race/racer.h"
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ class SkidMarks;
 class Speedometer;
 class StartLights;
 class SubViewportContainer;
+class ItemBar;
+class ItemRow;
 
 class RaceController : public Node {
 public:
@@ -96,6 +99,10 @@ public:
     SkidMarks* skids = nullptr;
     StartLights* gantry = nullptr;
     const CourseLine& course() const { return _course; }
+    // Item box rows in placing order, and the race-clock time of the last drone launch.
+    std::vector<ItemRow*> item_rows;
+    std::vector<ItemBar*> item_bars;
+    double last_drone = -std::numeric_limits<double>::infinity();
 
     // A racer has finished (index into _racers): the hook of the results.
     Signal<int> racer_finished;
@@ -125,6 +132,14 @@ public:
     void _superstart(Racer& racer);
     void _flash_message(Racer& racer, const std::string& text);
     void _finish(Racer& racer);
+    // Items and hazards.
+    void _place_item_rows();
+    void _connect_items(Racer& racer);
+    void _on_item_picked(ArcadeCar* car, bool bomb, const Vec3& where);
+    void _give_drawn_item(Racer& racer);
+    void _launch_drone(Racer& racer);
+    void _on_hit(Racer& racer);
+    Racer* _racer_of(const ArcadeCar* car);
 
 private:
     struct Hud {

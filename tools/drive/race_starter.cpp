@@ -21,6 +21,7 @@ bool RaceStarter::choose(const RaceChoices& c) {
     game.reverse = c.reverse;
     game.opponents = c.opponents;
     game.difficulty = c.difficulty;
+    game.surprises = game.weapons = c.items;
     game.vehicles = {c.vehicle, c.vehicle == "racecar" ? "racecar_green" : c.vehicle};
     Controls::instance().players =
         c.players == 2 ? std::vector<std::string>{"keyboard", "pad:0"} : std::vector<std::string>{"keyboard"};

@@ -7,6 +7,7 @@
 #include "tools/assetgen/ui_images.h"
 #include "menus/prompt_glyphs.h"
 #include "toolkit/asset_paths/all_assets.h"
+#include "toolkit/asset_paths/coachwork.h"
 #include "toolkit/asset_paths/item_icons.h"
 
 #include <stb_image_write.h>
@@ -93,11 +94,15 @@ int main(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     std::vector<std::function<bool()>> jobs;
 
+    // Shells and the suit are built in the vehicle's own frame and stay where they are.
+    std::vector<std::pair<const ModelAsset*, bool>> models;
     for (const auto& kit : AllAssets::model_kits())
-        for (const ModelAsset& m : *kit.models)
-            jobs.push_back([m, out] {
+        for (const ModelAsset& m : *kit.models) models.push_back({&m, false});
+    for (const ModelAsset& m : CoachworkAssets::models()) models.push_back({&m, true});
+    for (const auto& [asset, in_frame] : models)
+            jobs.push_back([m = *asset, in_frame = in_frame, out] {
                 GltfOut g;
-                if (!build_model(m, g)) {
+                if (!(in_frame ? build_coachwork(m.path, g) : build_model(m, g))) {
                     fail("no builder for " + m.path);
                     return false;
                 }

@@ -89,6 +89,8 @@ void CoachworkDetails::wheel_liner(Node3D* root, double side, const Vec3& hub, d
     std::vector<Vec3> wall;
     for (int k = 0; k <= 64; ++k) wall.push_back(arc(side * inner_x, (-9.0 + k * 198.0 / 64.0) * PI / 180.0));
     VehicleGeometry::polygon(g, wall, dark, Vec3(side, 0, 0));
+    // Band and wall share the material: one mesh, one draw.
+    VehicleGeometry::merge_solids(g);
 }
 
 void CoachworkDetails::mirror(Node3D* root, double side, double anchor_x, const Vec3& at,

@@ -15,6 +15,23 @@ struct CoachworkAssets {
         return k;
     }
 
+    // Pictures outside the fleet folder, as "folder/name" below assets/vehicles/ (SVG).
+    static const std::vector<std::string>& pictures() {
+        static const std::vector<std::string> p = {
+            "police/headlamp_refined", "police/taillamp_refined", "police/grille", "police/wordmark", "gt/gt_badge",
+            "quimo/dino", "quimo/face_features", "quimo/flames", "quimo/kart_side_flames", "quimo/motorcycle_flames"};
+        return p;
+    }
+    static std::string picture_path(const std::string& picture) { return "assets/vehicles/" + picture + ".svg"; }
+    static const std::vector<ImageAsset>& images() {
+        static const std::vector<ImageAsset> table = [] {
+            std::vector<ImageAsset> t;
+            for (const std::string& p : pictures()) t.push_back({picture_path(p), 0, 0});
+            return t;
+        }();
+        return table;
+    }
+
     static const std::vector<ModelAsset>& models() {
         static const std::vector<ModelAsset> table = [] {
             std::vector<ModelAsset> t;

@@ -14,7 +14,9 @@ struct VehicleImageAssets {
                                                    "compact_head", "compact_tail", "classic_taxi_head",
                                                    "classic_taxi_tail", "classic_suv_head", "utility_tail",
                                                    "van_head_refined", "van_tail_refined", "truck_head_refined",
-                                                   "truck_tail_refined", "kordal_white_slogan", "race7"};
+                                                   "truck_tail_refined", "kordal_white_slogan", "race7",
+                                                   "touring_headlamp_refined", "touring_tail_refined",
+                                                   "gt_headlamp", "gt_tail", "monstertruck_number"};
         return n;
     }
 

@@ -3,6 +3,7 @@
 // OUT_DIR/.stamp last, only when everything succeeded.
 #include "tools/assetgen/item_icons.h"
 #include "tools/assetgen/kit_models.h"
+#include "tools/assetgen/vehicle_pictures.h"
 #include "tools/assetgen/texture_library.h"
 #include "tools/assetgen/ui_images.h"
 #include "menus/prompt_glyphs.h"
@@ -183,6 +184,16 @@ int main(int argc, char** argv) {
                 return false;
             }
             return write_text(out / VehicleImageAssets::path(name), svg);
+        });
+
+    for (const std::string& picture : CoachworkAssets::pictures())
+        jobs.push_back([picture, out] {
+            std::string svg = make_vehicle_svg(picture);
+            if (svg.empty()) {
+                fail("no image for " + CoachworkAssets::picture_path(picture));
+                return false;
+            }
+            return write_text(out / CoachworkAssets::picture_path(picture), svg);
         });
 
     for (const std::string& name : PromptGlyphs::all())

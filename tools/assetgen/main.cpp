@@ -176,25 +176,21 @@ int main(int argc, char** argv) {
             return write_png(out / path, img);
         });
 
+    // Vector pictures: the text is made in the job and written under its path.
+    auto svg_job = [&jobs, out](std::string path, std::function<std::string()> make) {
+        jobs.push_back([path, make, out] {
+            std::string svg = make();
+            if (svg.empty()) {
+                fail("no image for " + path);
+                return false;
+            }
+            return write_text(out / path, svg);
+        });
+    };
     for (const std::string& name : VehicleImageAssets::names())
-        jobs.push_back([name, out] {
-            std::string svg = make_svg(name);
-            if (svg.empty()) {
-                fail("no image for " + VehicleImageAssets::path(name));
-                return false;
-            }
-            return write_text(out / VehicleImageAssets::path(name), svg);
-        });
-
+        svg_job(VehicleImageAssets::path(name), [name] { return make_svg(name); });
     for (const std::string& picture : CoachworkAssets::pictures())
-        jobs.push_back([picture, out] {
-            std::string svg = make_vehicle_svg(picture);
-            if (svg.empty()) {
-                fail("no image for " + CoachworkAssets::picture_path(picture));
-                return false;
-            }
-            return write_text(out / CoachworkAssets::picture_path(picture), svg);
-        });
+        svg_job(CoachworkAssets::picture_path(picture), [picture] { return make_vehicle_svg(picture); });
 
     for (const std::string& name : PromptGlyphs::all())
         jobs.push_back([name, out] {

@@ -8,7 +8,7 @@ void fragment() {
     vec3 n = normalize(NORMAL);
     float fres = pow(1.0 - clamp(dot(n, VIEW_DIR), 0.0, 1.0), 2.0);
     float power = max(lamp_power, 0.0);
-    ALBEDO = tint.rgb * 0.35;
+    ALBEDO = tint.rgb * 0.6;
     ROUGHNESS = 0.05;
     SPECULAR = 1.0;
     EMISSION = tint.rgb * (0.06 + 0.15 * fres + power * 0.8);

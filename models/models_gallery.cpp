@@ -5,12 +5,14 @@
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/world_environment.h"
 #include "engine/scene/scene_registry.h"
+#include "models/fleet_lamp.h"
 #include "models/model_fixes.h"
 #include "models/paint_jobs.h"
 #include "models/vehicle_details.h"
 #include "models/wheel_look.h"
 #include "toolkit/kit.h"
 #include "toolkit/toolkit_gallery.h"
+#include "toolkit/vehicle_geometry.h"
 
 const std::vector<std::string>& ModelsGallery::vehicles() {
     static const std::vector<std::string> ids = {"racecar", "racecar_green", "hatchback", "taxi",
@@ -58,6 +60,28 @@ std::unique_ptr<Node> ModelsGallery::build(bool night) {
             holder->rotate_y(0.6);
             root->add_child(std::move(holder));
         }
+    }
+    // The modelled lamps (head and tail, rectangular and round) and a kit model that keeps its kit
+    // look, with the default wheel program on its wheels.
+    auto* lamps = root->create_child<Node3D>("Lampen");
+    lamps->set_position(Vec3(-4.5, 0.0, 0.0));
+    VehicleGeometry::solid(lamps, Vec3(0, 0.45, -0.15), Vec3(1.6, 0.9, 0.2), VehicleGeometry::material(Color::html("5a6470")), 0.03);
+    FleetLamp::build(lamps, Vec3(-0.5, 0.55, 0.0), Vec2(0.34, 0.2), 0.12);
+    FleetLamp::build(lamps, Vec3(0.0, 0.55, 0.0), Vec2(0.24, 0.24), 0.14, false, true);
+    // A tail lamp faces backwards: turned round here so that it faces the camera.
+    auto* back = lamps->create_child<Node3D>("Heck");
+    back->set_position(Vec3(0.5, 0.55, 0.0));
+    back->rotate_y(PI);
+    FleetLamp::build(back, Vec3(0.0), Vec2(0.24, 0.14), 0.08, true);
+    // enable_lights answers only for a holder with a procedural model.
+    lamps->set_meta("custom_vehicle_id", std::string("lampen"));
+    if (night) VehicleDetails::enable_lights(lamps);
+    {
+        std::unique_ptr<Node3D> kit = Kit::spawn_fitted("assets/car-kit/models/truck.glb", 5.5);
+        WheelLook::apply(kit.get());
+        kit->set_position(Vec3(-4.5, 0.0, -row_gap * 2));
+        kit->rotate_y(0.6);
+        root->add_child(std::move(kit));
     }
     if (night) {
         for (size_t row = 0; row < 4; ++row) {

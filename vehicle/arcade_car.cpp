@@ -115,6 +115,9 @@ void ArcadeCar::_ready() {
     }
 
     ground_ray->add_exception(ball);
+    // The step moves the frame onto the ball before it looks down, so a cast made earlier in
+    // the physics pass would only be thrown away.
+    ground_ray->set_cast_on_demand(true);
     _base_gravity = ball->get_gravity_scale();
     ball->set_gravity_scale(_base_gravity * _gravity_factor);
     add_to_group("cars");
@@ -430,7 +433,7 @@ bool ArcadeCar::_slipstream() const {
     if (forward_speed < 15.0 || !is_inside_tree()) return false;
     const Vec3 here = ball->get_global_position();
     const Vec3 forward = -normalized(car_mesh->get_global_basis()[2]);
-    for (Node* n : get_tree()->get_nodes_in_group("cars")) {
+    for (Node* n : get_tree()->group_view("cars")) {
         auto* other = cast<ArcadeCar>(n);
         if (!other || other == this || !other->ball || !other->is_visible()) continue;
         if (other->get_world_3d() != get_world_3d()) continue;

@@ -103,7 +103,7 @@ void ArcadeCar::_set_ghosting(bool on) {
     if (on) {
         _set_ghosting(false);
         if (!is_inside_tree()) return;
-        for (Node* n : get_tree()->get_nodes_in_group("cars")) {
+        for (Node* n : get_tree()->group_view("cars")) {
             auto* other = cast<ArcadeCar>(n);
             if (!other || other == this || !other->ball) continue;
             ball->add_collision_exception_with(other->ball);

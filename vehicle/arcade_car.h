@@ -47,7 +47,7 @@ public:
     static const std::map<std::string, std::string> ITEM_NAMES;
     static const std::vector<std::string> NET_EFFECTS;
 
-    // --- The car scene (values the rules leave to us, chosen for an arcade feel)
+    // --- The car scene: the ball's material and the ground ray, tuned for an arcade feel
     // Radius 1 puts the ball's lowest point exactly at SPHERE_OFFSET, where the frame and the wheels stand.
     static constexpr double BALL_RADIUS = 1.0;
     // No friction: the push is the whole acceleration (a rolling ball would swallow 2/7 of it in

@@ -236,6 +236,20 @@ TEST(StatusEffects, SlowPushSlipWheelieAndSpring) {
     EXPECT_GT(car->ball->get_linear_velocity().y, 12.0);  // the spring's own rise limit
 }
 
+TEST(StatusEffects, AWheelieRaisesTheTopSpeedWhileItLasts) {
+    BehaviourWorld world;
+    ArcadeCar* car = world.add_free_car();
+    world.seconds(0.3);
+    car->set_net_input(1.0, 0.0, 0);
+    world.step();
+    EXPECT_NEAR(car->top_speed(), car->max_speed, 1e-6);
+    car->start_wheelie();
+    world.step();
+    EXPECT_NEAR(car->top_speed(), car->max_speed * ArcadeCar::WHEELIE_SPEED, 1e-6);
+    world.seconds(2.6);
+    EXPECT_NEAR(car->top_speed(), car->max_speed, 1e-6);
+}
+
 TEST(Powers, ShieldAndFlamesLastTenSecondsBlinkAndExcludeEachOther) {
     BehaviourWorld world;
     ArcadeCar* car = world.add_free_car();

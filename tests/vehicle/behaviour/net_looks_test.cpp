@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -56,6 +57,7 @@ TEST(Net, ArgumentsOutsideTheirRangeAreDroppedAndCounted) {
         {"push_away", {Variant(Vec3(INF, 0, 0)), Variant(5.0)}},
         {"push_away", {Variant(Vec3(1, 0, 0)), Variant(NaN)}},
         {"push_away", {Variant(Vec3(1, 0, 0)), Variant(1e6)}},
+        {"push_away", {Variant(Vec3(40, 0, 0)), Variant(5.0)}},  // a direction, not a throw
         {"start_boost", {Variant(INF), Variant(true)}},
         {"give_item", {Variant("goldbarren")}},
         {"give_item", {}},
@@ -80,7 +82,7 @@ TEST(Net, ArgumentsOutsideTheirRangeAreDroppedAndCounted) {
     car->net_set({Variant(at), Variant(Vec3(0.0)), Variant(Vec3(0.0)), Variant(Quat(0, 0, 0, 0))});
     car->set_net_input(NaN, 0.0, 0);
     EXPECT_EQ(car->ball->get_global_position(), at);
-    EXPECT_EQ(car->net_rejected, 11 + 4);
+    EXPECT_EQ(car->net_rejected, int(std::size(bad)) + 4);
 }
 
 TEST(Net, InventoriesAreTakenOverOnlyWhenWellFormed) {

@@ -114,10 +114,10 @@ Race run_race(int difficulty) {
                     s = std::max(s, e.driver->_box_dodge(*e.car) != 0.0 ? 1 : 0);
                 }
             }
-            race.drift_frames += e.car->_drifting;
+            race.drift_frames += e.car->drive().drift_held;
             if (!e.driver->jumping_lava || e.finish_time >= 0.0) continue;
             ++race.lava_steps[c];
-            if (e.car->_throttle != 1.0 || e.car->_drifting) ++race.lava_faults[c];
+            if (e.car->drive().throttle != 1.0 || e.car->drive().drift_held) ++race.lava_faults[c];
             // Speed just past the pit's centre.
             const double lap = track->length();
             const double past =
@@ -293,11 +293,11 @@ TEST(AiDriverDodge, SteersRoundACrossingFigureAhead) {
         }
         wary.cows = {cow};
         plain.drive(*car, SceneTree::PHYSICS_STEP);
-        const double straight = car->_steer;
+        const double straight = car->drive().steer;
         wary.drive(*car, SceneTree::PHYSICS_STEP);
-        if (car->_steer != straight) {
+        if (car->drive().steer != straight) {
             ++dodgers;
-            EXPECT_GT(car->_steer, straight);  // the figure is on the right: round it on the left
+            EXPECT_GT(car->drive().steer, straight);  // the figure is on the right: round it on the left
         }
     }
     EXPECT_GE(dodgers, 15);  // 95 % at Schwer

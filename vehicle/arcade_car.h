@@ -35,12 +35,6 @@
 #include <vector>
 
 class Autopilot;
-class ThrottleHook;
-class AudioStreamPlayer;
-class AudioStreamPlayer3D;
-class EngineSound;
-class OmniLight3D;
-class TowDrone;
 
 class ArcadeCar : public Node3D, public CarParams, public CarConstants {
 public:
@@ -202,7 +196,7 @@ public:
     void _process(double delta) override;
     void _physics_process(double delta) override;
 
-    // Front wheels and the model's steering and rolling parts, found at start-up.
+    // The model's front wheels (they turn with the steering), found at start-up.
     Node3D* wheel_fl = nullptr;
     Node3D* wheel_fr = nullptr;
 

@@ -453,17 +453,8 @@ void ArcadeCar::_stick_to_ground(const Vec3& normal) {
 }
 
 void ArcadeCar::_limit_rise() {
-    double limit = MAX_RISE;
-    if (_status.spring > 0.0) {
-        limit = SPRING_UP;
-    } else if (_drift.jump_boosted) {
-        limit += JUMP_BOOST;
-        if (_has_trait("riesenraeder")) limit += 2.5;
-    }
-    if (_drive.gravity_factor < 1.0) {
-        limit *= LOW_G_RISE;
-        _low_gravity(!_drive.on_ground);
-    }
+    const double limit = _drive.rise_limit(_status.spring, _drift.jump_boosted, vehicle_trait);
+    if (_drive.gravity_factor < 1.0) _low_gravity(!_drive.on_ground);
     Vec3 v = ball->get_linear_velocity();
     if (v.y > limit) {
         v.y = limit;

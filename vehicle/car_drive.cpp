@@ -60,3 +60,15 @@ double CarDrive::side_grip(const CarParams& car, double forward_speed, double gr
     if (slip > 0.0) g *= SLIP_GRIP;
     return g;
 }
+
+double CarDrive::rise_limit(double spring, bool jump_boosted, const std::string& trait) const {
+    double limit = MAX_RISE;
+    if (spring > 0.0) {
+        limit = SPRING_UP;
+    } else if (jump_boosted) {
+        limit += JUMP_BOOST;
+        if (trait == "riesenraeder") limit += 2.5;
+    }
+    if (gravity_factor < 1.0) limit *= LOW_G_RISE;
+    return limit;
+}

@@ -54,4 +54,7 @@ public:
     // Rate at which sideways speed decays this step.
     double side_grip(const CarParams& car, double forward_speed, double grip_factor, bool drifting, double shove,
                      double slip) const;
+    // The fastest the car may rise: higher on a spring or after a ramp hop, a little higher
+    // again on a low-gravity track.
+    double rise_limit(double spring, bool jump_boosted, const std::string& trait) const;
 };

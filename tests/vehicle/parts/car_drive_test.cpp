@@ -71,6 +71,16 @@ TEST(CarDrive, GripPushAndBrakes) {
     EXPECT_NEAR(drive.side_grip(car, 0.0, 1.0, false, 0.0, 1.0), plain * CarDrive::SLIP_GRIP, 1e-9);
 }
 
+TEST(CarDrive, RiseLimitOnSpringsRampsAndLowGravity) {
+    CarDrive drive;
+    EXPECT_DOUBLE_EQ(drive.rise_limit(0.0, false, ""), CarDrive::MAX_RISE);
+    EXPECT_DOUBLE_EQ(drive.rise_limit(0.0, true, ""), CarDrive::MAX_RISE + CarDrive::JUMP_BOOST);
+    EXPECT_DOUBLE_EQ(drive.rise_limit(0.0, true, "riesenraeder"), CarDrive::MAX_RISE + CarDrive::JUMP_BOOST + 2.5);
+    EXPECT_DOUBLE_EQ(drive.rise_limit(0.5, true, "riesenraeder"), CarDrive::SPRING_UP);
+    drive.gravity_factor = 0.5;
+    EXPECT_DOUBLE_EQ(drive.rise_limit(0.0, false, ""), CarDrive::MAX_RISE * CarDrive::LOW_G_RISE);
+}
+
 TEST(CarDrift, ChargeReachesTheLevelsInTurnAndEndResets) {
     CarDrift drift;
     drift.dir = 1;

@@ -20,6 +20,7 @@
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "netz/server.h"
+#include "worlds/world_builders.h"
 
 #include <cstdio>
 
@@ -31,6 +32,7 @@ void register_scenes() {
     ArcadeCar::register_scene();
     TrackSceneLoader::install();
     ArenaTypes::install();
+    WorldBuilders::install();
 }
 
 }  // namespace

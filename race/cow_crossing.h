@@ -3,10 +3,11 @@
 // spot. The walking figure is the child "Figur"; the autopilots steer round its position.
 #include "engine/core/math.h"
 #include "engine/scene/node_3d.h"
+#include "vehicle/autopilot_queries.h"
 
 #include <string>
 
-class CowCrossing : public Node3D {
+class CowCrossing : public Node3D, public CrossingQueries {
 public:
     explicit CowCrossing(std::string name = "CowCrossing");
 
@@ -15,7 +16,8 @@ public:
 
     // World position of the walking figure, on the ground at the model's origin. Inline so that the
     // autopilots can ask it without linking the race mode.
-    Vec3 cow_position() const { return _figure ? _figure->get_global_position() : get_global_position(); }
+    Vec3 cow_position() const override { return _figure ? _figure->get_global_position() : get_global_position(); }
+    Vec3 crossing_spot() const override { return get_global_position(); }
 
 private:
     Node3D* _figure = nullptr;

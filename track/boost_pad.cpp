@@ -1,7 +1,5 @@
 #include "track/boost_pad.h"
 
-#include "vehicle/arcade_car.h"
-
 #include "core/game.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"
@@ -9,6 +7,7 @@
 #include "engine/render/shader_material.h"
 #include "engine/render/surface_builder.h"
 #include "track/race_track.h"
+#include "track/road_user.h"
 
 BoostPad::BoostPad(std::string name) : Area3D(std::move(name)) {}
 
@@ -61,7 +60,7 @@ BoostPad* BoostPad::create(RaceTrack* track, Node* parent, double from, double t
 }
 
 std::function<void(Node* car)> BoostPad::boost_car = [](Node* car) {
-    if (auto* arcade = dynamic_cast<ArcadeCar*>(car)) arcade->pad_boost();
+    if (auto* user = dynamic_cast<RoadUser*>(car)) user->pad_boost();
 };
 
 void BoostPad::_physics_process(double delta) {

@@ -13,7 +13,7 @@
 #include "toolkit/asset_images.h"
 #include "toolkit/asset_paths/asset_entry.h"
 #include "toolkit/kit.h"
-#include "vehicle/arcade_car.h"
+#include "track/road_user.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,10 +267,12 @@ bool Crowd::_car_near() const {
     SceneTree* tree = get_tree();
     if (!tree) return false;
     for (Node* n : tree->get_nodes_in_group("cars")) {
-        auto* car = dynamic_cast<ArcadeCar*>(n);
-        if (!car || !car->ball || !car->is_visible() || car->frozen) continue;
-        if (std::abs(car->forward_speed) <= 4.0) continue;
-        if (length_squared(car->ball->get_global_position() - _centre) < CHEER_RADIUS * CHEER_RADIUS) return true;
+        auto* car = dynamic_cast<RoadUser*>(n);
+        Vec3 position;
+        double speed = 0.0;
+        if (!car || !car->racing_at(position, speed)) continue;
+        if (std::abs(speed) <= 4.0) continue;
+        if (length_squared(position - _centre) < CHEER_RADIUS * CHEER_RADIUS) return true;
     }
     return false;
 }

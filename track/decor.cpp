@@ -18,10 +18,9 @@
 #include "track/forest_trees.h"
 #include "track/props.h"
 #include "track/race_track.h"
+#include "track/track_worlds.h"
 #include "track/start_lights.h"
 #include "track/test_course.h"
-#include "worlds/industrial_park.h"
-#include "worlds/snow_course.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,7 +207,7 @@ bool Decor::_free(const Vec3& spot, double track_distance, const std::vector<Vec
 
 void Decor::_place_landmarks() {
     auto* track = cast<RaceTrack>(get_parent());
-    const bool snow = track && track->weather == "snow";
+    const TrackWorlds::StandDresser* dress_stand = track ? TrackWorlds::stand_dresser(track->weather) : nullptr;
     for (const Variant& entry_value : landmarks) {
         const VariantArray& e = entry_value.as_array();
         if (e.size() != 4) {
@@ -220,8 +219,8 @@ void Decor::_place_landmarks() {
         double turn = e[2].as_real();
         double size = e[3].as_real(1.0);
         std::unique_ptr<Node3D> mark;
-        if (name == "@werkkran") {
-            mark = IndustrialPark::crane(size);
+        if (const TrackWorlds::Landmark* make = TrackWorlds::landmark(name)) {
+            mark = (*make)(size);
         } else if (!name.empty() && name[0] == '@') {
             mark = Props::landmark(name.substr(1), size);  // warns itself when unknown
             if (!mark) mark = std::make_unique<Node3D>(name.substr(1));
@@ -248,7 +247,7 @@ void Decor::_place_landmarks() {
             if (auto crowd = Crowd::on_stand(placed, 30, name.find("Covered") != std::string::npos))
                 add_child(std::move(crowd));
         }
-        if (name == "grandStandCovered" && snow) SnowCourse::light_stand(placed);
+        if (name == "grandStandCovered" && dress_stand) (*dress_stand)(placed);
     }
 }
 
@@ -276,7 +275,7 @@ void Decor::_place_gantry(RaceTrack* track) {
 }
 
 std::unique_ptr<Node3D> Decor::_make_scenery(const std::string& kind, double size, Rng& rng) {
-    if (kind == "factory") return IndustrialPark::factory(size / 8.0, rng.randi_range(0, 2));
+    if (const TrackWorlds::Scenery* make = TrackWorlds::scenery(kind)) return (*make)(size, rng);
     if (ForestTrees::supports(kind)) return ForestTrees::create(kind, size, rng);
     if (auto m = Props::kit_scenery(kind, size / 8.0, rng)) {
         if (kind == "rock") Kit::tint(m.get(), rock_color, 0.55);

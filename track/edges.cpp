@@ -9,8 +9,6 @@
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
 #include "track/race_track.h"
-#include "worlds/alpine_course.h"
-#include "worlds/orchard_shortcut.h"
 
 #include <cmath>
 
@@ -172,7 +170,7 @@ void Edges::mountain(RaceTrack* track) {
     auto amber = glowing(Color::html("#ffb23d"), 0.45);
     auto masonry = WorldTextures::textured_material(WorldTextures::CASTLE_STONE, Color(1, 1, 1), 0.43, 0.65, 0.66);
     auto coping = WorldTextures::textured_material(WorldTextures::MOON_ROCK, Color(1, 1, 1), 0.37, 0.39, 0.59);
-    const Vec2 open = AlpineCourse::driveway_opening(track);
+    const Vec2 open = track->world.rail_opening ? track->world.rail_opening(*track) : Vec2(0.0);
     const bool has_open = !(open.x == 0.0 && open.y == 0.0);
     Layer rail, wall, caps;
     Boxes posts(Vec3(0.22, 1.3, 0.25)), reflectors(Vec3(0.1, 0.16, 0.34)), bolts(Vec3(0.055, 0.1, 0.11));
@@ -245,7 +243,7 @@ void Edges::_route_edges(RaceTrack* track, Node* holder, const std::string& styl
     else trim = plain(trim_c, 0.49, 0.0, true);
 
     std::shared_ptr<Curve3D> lane;
-    if (style == "field" && track->scene_name == "bauernhof") lane = OrchardShortcut::route_for(track);
+    if (style == "field" && track->world.side_lane) lane = track->world.side_lane(*track);
 
     Layer wall, lower, upper, strip, strip2, crown, yellow, black;
     Boxes posts(style == "desert" || style == "basalt" ? Vec3(0.29, 1.28, 0.3)
@@ -310,7 +308,7 @@ void Edges::_route_edges(RaceTrack* track, Node* holder, const std::string& styl
             Vec3 base = at_lat(a, side * post_line, 0.0);
             if (style == "field") {
                 base.y = 0.0;
-                if (lane && OrchardShortcut::is_near_lane(*lane, base)) continue;
+                if (lane && track->world.on_side_lane && track->world.on_side_lane(*lane, base)) continue;
             }
             auto lift = [&](double lat, double up) {
                 Vec3 p = at_lat(a, lat, up);

@@ -4,7 +4,6 @@
 #include "engine/scene/curve_3d.h"
 #include "track/props.h"
 #include "track/race_track.h"
-#include "worlds/orchard_shortcut.h"
 
 void GrassTufts::build(RaceTrack* track) {
     if (!track) return;
@@ -13,7 +12,7 @@ void GrassTufts::build(RaceTrack* track) {
     const double INNER = 4.8, OUTER = 7.4, CHANCE = 0.6;
     Rng rng(77);
     std::shared_ptr<Curve3D> lane;
-    if (track->scene_name == "bauernhof") lane = OrchardShortcut::route_for(track);
+    if (track->world.side_lane) lane = track->world.side_lane(*track);
     const double L = track->length(), F = track->finish_offset();
     std::vector<Transform3D> large, small;
     for (double d = 0.0; d < L; d += 2.4) {
@@ -30,7 +29,7 @@ void GrassTufts::build(RaceTrack* track) {
             double turn = rng.randf_range(0.0, TAU);
             bool big = rng.randf() < 0.65;
             Vec3 p = f.origin + f.basis[0] * (side * lat) + f.basis[2] * shift;
-            if (lane && OrchardShortcut::is_near_lane(*lane, p)) continue;
+            if (lane && track->world.on_side_lane && track->world.on_side_lane(*lane, p)) continue;
             Basis b = basis_from_axis_angle(Vec3(0, 1, 0), turn) * basis_from_scale(Vec3(size));
             (big ? large : small).emplace_back(b, p);
         }

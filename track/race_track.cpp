@@ -19,20 +19,8 @@
 #include "track/road_patches.h"
 #include "track/track_bridges.h"
 #include "track/track_hazards.h"
+#include "track/track_worlds.h"
 #include "track/tunnels.h"
-#include "worlds/alpine_course.h"
-#include "worlds/autumn_course.h"
-#include "worlds/castle_grounds.h"
-#include "worlds/city_streets.h"
-#include "worlds/desert_canyon.h"
-#include "worlds/farm_course.h"
-#include "worlds/harbor_course.h"
-#include "worlds/industrial_park.h"
-#include "worlds/jungle_course.h"
-#include "worlds/lagoon.h"
-#include "worlds/moonbase.h"
-#include "worlds/snow_course.h"
-#include "worlds/volcano_course.h"
 
 #include <cmath>
 
@@ -100,6 +88,10 @@ void RaceTrack::_ready() {
 }
 
 void RaceTrack::_start_up() {
+    // The world that dresses this track says what the furniture should know of it.
+    std::vector<Vec3> blocked;
+    world = {};
+    TrackWorlds::run(TrackWorlds::Step::PREPARE, *this, blocked);
     // 1-5: the track's own dressing.
     _build_finish_line();
     _build_jumps();
@@ -113,7 +105,7 @@ void RaceTrack::_start_up() {
         _remove("Markings");
     _build_horizon();
     // 6-11: desert, hazards, tunnels, bridges, edges, lagoon.
-    if (scene_name == "wueste") DesertCanyon::build(this);
+    TrackWorlds::run(TrackWorlds::Step::GROUND, *this, blocked);
     TrackHazards::build(this);
     Tunnels::build(this);
     TrackBridges::build(this);
@@ -121,21 +113,11 @@ void RaceTrack::_start_up() {
         Edges::mountain(this);
     else
         Edges::for_route(this);
-    if (lagoon) Lagoon::build(this);
+    TrackWorlds::run(TrackWorlds::Step::WATER, *this, blocked);
     // 12: the world builders that keep ground clear of the scatterer.
-    std::vector<Vec3> blocked = CityStreets::build(this);
-    auto append = [&blocked](std::vector<Vec3> more) { blocked.insert(blocked.end(), more.begin(), more.end()); };
-    if (scene_name == "herbstwald") append(AutumnCourse::build(this));
-    if (scene_name == "dschungel") append(JungleCourse::build(this));
-    if (scene_name == "bauernhof") append(FarmCourse::build(this));
-    if (scene_name == "hafen") append(HarborCourse::build(this));
-    if (scene_name == "vulkan") append(VolcanoCourse::build(this));
-    if (scene_name == "bergpass") append(AlpineCourse::build(this));
-    if (street_style == "industry") append(IndustrialPark::build_viaduct(this));
-    if (scene_name == "schnee") append(SnowCourse::build(this));
-    if (castle_rect.size() == 4) append(CastleGrounds::build(this));
-    // 13-14: moon base, then the scenery with the collected points.
-    if (moonbase) Moonbase::build(this);
+    TrackWorlds::run(TrackWorlds::Step::GROUNDS, *this, blocked);
+    // 13-14: the worlds' last builders, then the scenery with the collected points.
+    TrackWorlds::run(TrackWorlds::Step::BASE, *this, blocked);
     if (auto* decor = get_node_as<Decor>("Decor")) {
         decor->extra_blocked = std::move(blocked);
         decor->rebuild();
@@ -169,6 +151,7 @@ void RaceTrack::_copy_into(RaceTrack& copy) const {
     Node3D::_copy_into(copy);
     static_cast<RaceTrackSettings&>(copy) = *this;
     copy.scene_name = scene_name;
+    copy.world = world;
 }
 
 // --- Queries
@@ -178,6 +161,11 @@ const Curve3D* RaceTrack::_curve() const { return path ? path->get_curve().get()
 double RaceTrack::length() const {
     const Curve3D* c = _curve();
     return c ? c->get_baked_length() : 0.0;
+}
+
+double RaceTrack::closest_offset(const Vec3& world) const {
+    if (!path || !path->get_curve()) return 0.0;
+    return path->get_curve()->get_closest_offset(path->to_local(world));
 }
 
 double RaceTrack::wrap(double offset) const {

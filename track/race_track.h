@@ -8,6 +8,8 @@
 #include "engine/core/math.h"
 #include "engine/scene/node_3d.h"
 #include "engine/scene/path_3d.h"
+#include "track/track_worlds.h"
+#include "vehicle/autopilot_queries.h"
 
 #include <memory>
 #include <string>
@@ -71,7 +73,7 @@ struct RaceTrackSettings {
 
 };
 
-class RaceTrack : public Node3D, public RaceTrackSettings {
+class RaceTrack : public Node3D, public RaceTrackSettings, public CourseQueries {
 public:
     static constexpr double HALF_WIDTH = 10.0;
     static constexpr double RESPAWN_BACK = 15.0;
@@ -89,22 +91,26 @@ public:
     Path3D* path = nullptr;
     Node3D* finish_line = nullptr;
 
-    // The scene's file base name ("teststrecke"); the build order and several builders select by it.
+    // The scene's file base name ("teststrecke"); the world builders select by it.
     std::string scene_name;
+    // What the furniture asks of the world that dresses this track (set when the build starts).
+    TrackWorldHooks world;
 
     // --- Centre-line queries (no allocation)
-    double length() const;
+    double length() const override;
     // Offset of the baked centre-line point closest to the finish marker. Per-step users keep the
     // value they read at start.
     double finish_offset() const;
     // The pose at `offset` facing along `direction` (+1 the curve's own, -1 reverse): -Z points
     // 2 m ahead, X is horizontal to the driver's right, Y leans with the gradient; `side` moves
     // the origin along X.
-    Transform3D transform_at(double offset, double direction = 1.0, double side = 0.0) const;
+    Transform3D transform_at(double offset, double direction = 1.0, double side = 0.0) const override;
+    // Offset of the baked centre-line point closest to a world position (0 without a line).
+    double closest_offset(const Vec3& world) const override;
     // Where a car that left the track at `offset` driving in `direction` is put back.
     double safe_offset(double offset, double direction = 1.0) const;
     // Whether a lava pit's centre lies less than `before` metres ahead or `after` behind.
-    bool near_lava(double offset, double direction, double before, double after) const;
+    bool near_lava(double offset, double direction, double before, double after) const override;
     // `offset` wrapped into the lap.
     double wrap(double offset) const;
 

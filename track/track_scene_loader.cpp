@@ -25,7 +25,6 @@
 #include "track/decor.h"
 #include "track/race_track.h"
 #include "track/test_course.h"
-#include "worlds/rainbow_course.h"
 
 #include <nlohmann/json.hpp>
 
@@ -500,8 +499,6 @@ private:
                 apply_settings<DecorSettings>(*d, *it, key(here, "settings"), decor_settings());
             allow({"settings"});
             n = std::move(d);
-        } else if (type == "RainbowCourse") {
-            n = std::make_unique<RainbowCourse>(name);
         } else if (type == "Path3D") {
             auto p = std::make_unique<Path3D>(name);
             p->set_curve(curve(required(j, here, "curve"), key(here, "curve")));

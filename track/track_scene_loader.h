@@ -13,7 +13,7 @@
 // <node>: { "type": T, "name": text, optional "position", "rotation_degrees", "scale" ([x, y, z];
 //   rotation about Z, then X, then Y), "visible", "groups": [text], "metas": {key: value},
 //   "children": [<node>], and the keys of its type }. Types and their keys:
-//   "Node", "Node3D", "RainbowCourse"  no more keys
+//   "Node", "Node3D"                  no more keys
 //   "RaceTrack", "TestCourse"         "settings": {name: value} - every track setting, defaults:
 //       grip_factor 1.0, offroad_max_speed 20.0, curb_color_a [0.85,0.12,0.1], curb_color_b
 //       [0.95,0.95,0.93], hill_color [0.33,0.5,0.28], hill_height 35.0, dust_color
@@ -53,7 +53,9 @@
 //   "WorldEnvironment"                "environment": {"sky_top_color", "sky_horizon_color",
 //       "ground_horizon_color", "ground_bottom_color", "ambient_energy", "fog_color",
 //       "fog_density", "tonemap" ("linear", "reinhard", "filmic", "aces")}.
-//   Types registered with `register_type` (arenas) take "settings" as a dictionary.
+//   Types registered with `register_type` (arena roots, world builder nodes such as
+//       "RainbowCourse") take "settings" as a dictionary when they have a settings reader, else
+//       no more keys.
 // <material>: a name from "materials", or { "color", "roughness", "metallic", "vertex_color",
 //   "double_sided", "unshaded", "emission", "emission_energy", "metas" } for a standard material,
 //   or { "shader": "materials/<program>", "params": {name: number | bool | [2-4 numbers] |
@@ -82,7 +84,7 @@ public:
     // null, the error line on stderr and in `error`.
     static std::unique_ptr<Node> parse(const std::string& text, const std::string& file, std::string* error = nullptr);
 
-    // A further node type (an arena root): `factory` makes the node, `apply` takes its "settings"
+    // A further node type (an arena root, a world's builder node): `factory` makes the node, `apply` takes its "settings"
     // and answers an error text (empty when all is well).
     using Factory = std::function<std::unique_ptr<Node>()>;
     using SettingsApplier = std::function<std::string(Node&, const Dictionary& settings)>;

@@ -9,7 +9,6 @@
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
 #include "track/race_track.h"
-#include "worlds/rain_chamber.h"
 
 #include <algorithm>
 #include <array>
@@ -35,7 +34,7 @@ struct Span {
 
     // The broken edge of the roof opening: a sideways shift of the points at its two edges.
     double shift(int i, double x) const {
-        if (!(i > first && i < last) || (x != RainChamber::SKYLIGHT_LEFT && x != 0.0)) return 0.0;
+        if (!(i > first && i < last) || (x != Tunnels::SKYLIGHT_LEFT && x != 0.0)) return 0.0;
         double t = double(i - first) / double(last - first);
         double phase = x == 0.0 ? 1.7 : 0.4;
         return std::sin(PI * t) * (0.47 * std::sin(4 * PI * t + phase) + 0.24 * std::cos(6 * PI * t));
@@ -56,7 +55,7 @@ MeshInstance3D* shell(Node* holder, const Span& s, const Tunnels::Profile& prof,
     for (size_t i = 0; i + 1 < s.frames.size(); ++i)
         for (size_t k = 0; k + 1 < prof.size(); ++k) {
             const Vec2 &lo = prof[k], &hi = prof[k + 1];
-            if (lo.x == RainChamber::SKYLIGHT_LEFT && hi.x == 0.0 && s.first <= int(i) && int(i) < s.last) continue;
+            if (lo.x == Tunnels::SKYLIGHT_LEFT && hi.x == 0.0 && s.first <= int(i) && int(i) < s.last) continue;
             Vec3 a = s.point(int(i), lo), b = s.point(int(i), hi), c = s.point(int(i) + 1, hi), d = s.point(int(i) + 1, lo);
             auto v = [&](const Vec3& p, double y) {
                 sb.set_color(height_colour(y));
@@ -226,15 +225,15 @@ std::vector<double> Tunnels::stations(double start, double end, bool opening, in
     int f = -1, l = -1;
     if (opening) {
         double m = (start + end) * 0.5;
-        for (double v : {m - RainChamber::SKYLIGHT_HALF_LENGTH, m + RainChamber::SKYLIGHT_HALF_LENGTH}) {
+        for (double v : {m - SKYLIGHT_HALF_LENGTH, m + SKYLIGHT_HALF_LENGTH}) {
             bool present = false;
             for (double s : st) present = present || std::abs(s - v) < 1e-9;
             if (!present) st.push_back(v);
         }
         std::sort(st.begin(), st.end());
         for (int i = 0; i < int(st.size()); ++i) {
-            if (std::abs(st[size_t(i)] - (m - RainChamber::SKYLIGHT_HALF_LENGTH)) < 1e-9) f = i;
-            if (std::abs(st[size_t(i)] - (m + RainChamber::SKYLIGHT_HALF_LENGTH)) < 1e-9) l = i;
+            if (std::abs(st[size_t(i)] - (m - SKYLIGHT_HALF_LENGTH)) < 1e-9) f = i;
+            if (std::abs(st[size_t(i)] - (m + SKYLIGHT_HALF_LENGTH)) < 1e-9) l = i;
         }
     }
     if (first) *first = f;
@@ -284,11 +283,11 @@ void Tunnels::build(RaceTrack* track) {
         if (!(t.y > t.x)) continue;
         Span s;
         s.track = track;
-        bool opening = temple && t.y - t.x >= RainChamber::CHAMBER_LENGTH;
+        bool opening = temple && t.y - t.x >= CHAMBER_LENGTH;
         s.dist = stations(t.x, t.y, opening, &s.first, &s.last);
         for (double d : s.dist) s.frames.push_back(track->transform_at(F + d));
         Profile outer = outline;
-        if (opening) outer.insert(outer.begin() + 4, Vec2(RainChamber::SKYLIGHT_LEFT, 13.047));
+        if (opening) outer.insert(outer.begin() + 4, Vec2(SKYLIGHT_LEFT, 13.047));
         shell(holder, s, INNER, true, m.inner, "Innengewölbe");
         shell(holder, s, outer, false, m.exterior, "Außenhülle");
         portal(holder, s.frames.front(), false, outline, style, m);
@@ -309,7 +308,7 @@ void Tunnels::build(RaceTrack* track) {
             sb.generate_normals();
             auto* reveal = VehicleGeometry::mesh_instance(holder, sb.commit(), m.face, "Steinlaibung des Dachdurchbruchs");
             if (auto* mat = dynamic_cast<StandardMaterial*>(reveal->get_material_override().get())) mat->cull_mode = StandardMaterial::CullMode::DISABLED;
-            RainChamber::build(track, holder, t.x + F, t.y + F);
+            if (track->world.tunnel_chamber) track->world.tunnel_chamber(*track, holder, t.x + F, t.y + F);
             continue;
         }
         SurfaceBuilder housing, diffuser;

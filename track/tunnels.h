@@ -14,6 +14,11 @@ class Tunnels {
 public:
     static constexpr const char* HOLDER = "Tunnels";
     static constexpr double WALL_X = 10.3;
+    // A temple tunnel this long or longer has a roof opening over a chamber: the opening's half
+    // length along the road and its left edge across it.
+    static constexpr double CHAMBER_LENGTH = 38.0;
+    static constexpr double SKYLIGHT_HALF_LENGTH = 4.8;
+    static constexpr double SKYLIGHT_LEFT = -4.0;
     using Profile = std::vector<Vec2>;
     static const Profile INNER, ROCK_OUTLINE, TEMPLE_OUTLINE, CITY_OUTLINE;
 

@@ -1,10 +1,7 @@
 #include "vehicle/ai_driver.h"
 
-#include "engine/scene/path_3d.h"
-#include "items/specials.h"
-#include "race/cow_crossing.h"
-#include "track/race_track.h"
 #include "vehicle/arcade_car.h"
+#include "vehicle/specials.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,9 +50,7 @@ Vec3 AiDriver::_right(const ArcadeCar& car) {
 Vec3 AiDriver::_travel_at(double offset) const { return -track->transform_at(offset, direction).basis[2]; }
 
 double AiDriver::_travel_offset(const ArcadeCar& car, Vec3* travel) const {
-    double offset = 0.0;
-    if (track->path && track->path->get_curve())
-        offset = track->path->get_curve()->get_closest_offset(track->path->to_local(car.ball->get_global_position()));
+    const double offset = track->closest_offset(car.ball->get_global_position());
     if (travel) *travel = _travel_at(offset);
     return offset;
 }
@@ -88,7 +83,8 @@ bool AiDriver::dodges_box(const Vec3& box) const {
 double AiDriver::_car_avoid(const ArcadeCar& car) const {
     const Vec3 here = car.ball->get_global_position();
     const Vec3 heading = _heading(car), right = _right(car);
-    for (const ArcadeCar* other : others) {
+    for (const NodeRef<ArcadeCar>& ref : others) {
+        const ArcadeCar* other = ref.get();
         if (!other || other == &car || !other->ball) continue;
         const Vec3 rel = other->ball->get_global_position() - here;
         const double ahead = glm::dot(rel, heading), lateral = glm::dot(rel, right);
@@ -116,13 +112,13 @@ double AiDriver::_cow_dodge(const ArcadeCar& car) const {
     const Vec3 here = car.ball->get_global_position();
     const Vec3 heading = _heading(car), right = _right(car);
     const uint32_t period = uint32_t(std::max(0.0, std::floor(_time / 6.0)));
-    for (const CowCrossing* cow : cows) {
+    for (const CrossingQueries* cow : cows) {
         if (!cow) continue;
         const Vec3 rel = cow->cow_position() - here;
         const double ahead = glm::dot(rel, heading), lateral = glm::dot(rel, right);
         if (ahead < 0.0 || ahead > 30.0 || std::abs(lateral) > 3.2) continue;
         // The crossing's spot identifies it; the figure's decision is redrawn every 6 s.
-        if (decision(point_hash(cow->get_global_position()) ^ _seed ^ period) < DODGE[_level()])
+        if (decision(point_hash(cow->crossing_spot()) ^ _seed ^ period) < DODGE[_level()])
             return lateral >= 0.0 ? -4.0 : 4.0;
     }
     return 0.0;
@@ -201,7 +197,7 @@ void AiDriver::_use(ArcadeCar& car, const std::string& key, bool backwards) {
     if (car.select_item(key)) car.use_item(backwards);
 }
 
-void AiDriver::_use_items(ArcadeCar& car, const std::vector<ArcadeCar*>& targets, double reach, double cone,
+void AiDriver::_use_items(ArcadeCar& car, const CarRefs& targets, double reach, double cone,
                           double delta) {
     const int lv = _level();
     _fire_cooldown = std::max(0.0, _fire_cooldown - delta);
@@ -215,7 +211,8 @@ void AiDriver::_use_items(ArcadeCar& car, const std::vector<ArcadeCar*>& targets
     const Vec3 heading = _heading(car);
     double nearest = std::numeric_limits<double>::infinity();
     bool in_sight = false, bomb_ahead = false, bomb_behind = false;
-    for (const ArcadeCar* t : targets) {
+    for (const NodeRef<ArcadeCar>& ref : targets) {
+        const ArcadeCar* t = ref.get();
         if (!t || t == &car || !t->ball || !t->is_visible()) continue;
         const Vec3 rel = flat(t->ball->get_global_position() - here);
         const double distance = length(rel);

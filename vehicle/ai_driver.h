@@ -8,6 +8,7 @@
 #include "engine/core/math.h"
 #include "engine/core/rng.h"
 #include "vehicle/autopilot.h"
+#include "vehicle/autopilot_queries.h"
 
 #include <array>
 #include <cstdint>
@@ -15,8 +16,6 @@
 #include <vector>
 
 class ArcadeCar;
-class CowCrossing;
-class RaceTrack;
 
 // What the autopilots ask of an item row: the world positions of its shown trap boxes and of its
 // shown ordinary boxes. The row keeps both lists current, so reading them allocates nothing.
@@ -48,13 +47,13 @@ public:
     explicit AiDriver(Rng& rng);
 
     // --- Settings
-    RaceTrack* track = nullptr;  // must be set before the first drive
+    const CourseQueries* track = nullptr;  // must be set before the first drive
     double direction = 1.0;
     int difficulty = 1;
     double lane = 0.0;
-    std::vector<ArcadeCar*> others;
+    CarRefs others;
     std::vector<const ItemBoxQueries*> rows;
-    std::vector<const CowCrossing*> cows;
+    std::vector<const CrossingQueries*> cows;
     double base_max_speed = 0.0;
     // Output of every drive: a lava pit's centre lies within the run-up ahead or just behind.
     bool jumping_lava = false;
@@ -86,7 +85,7 @@ protected:
     static Vec3 _heading(const ArcadeCar& car);
     static Vec3 _right(const ArcadeCar& car);
     // The item use shared with the arena autopilot.
-    void _use_items(ArcadeCar& car, const std::vector<ArcadeCar*>& targets, double reach, double cone,
+    void _use_items(ArcadeCar& car, const CarRefs& targets, double reach, double cone,
                     double delta);
     // Selects a held item and uses it; `backwards` only matters for the bomb.
     static void _use(ArcadeCar& car, const std::string& key, bool backwards);

@@ -25,6 +25,7 @@
 #include "engine/render/cpu_particles_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/scene/node_3d.h"
+#include "track/road_user.h"
 
 #include <functional>
 #include <limits>
@@ -36,7 +37,7 @@
 
 class Autopilot;
 
-class ArcadeCar : public Node3D, public CarParams, public CarConstants {
+class ArcadeCar : public Node3D, public CarParams, public CarConstants, public RoadUser {
 public:
     static constexpr const char* SCENE = "scenes/car";
 
@@ -112,7 +113,13 @@ public:
 
     // --- Drift, hops, tricks and boosts
     // A boost pad under the car (every physics step it is inside one); never mirrored.
-    void pad_boost();
+    void pad_boost() override;
+    bool racing_at(Vec3& position, double& speed) const override {
+        if (!ball || !is_visible() || frozen) return false;
+        position = ball->get_global_position();
+        speed = forward_speed;
+        return true;
+    }
     // Raises the top speed for `seconds` (x1.4 for "turbo_akku"); a ramming boost spins out the
     // cars it drives into.
     void start_boost(double seconds, bool ram = true);

@@ -2,7 +2,7 @@
 #include "core/vehicles.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
-#include "items/explosion.h"
+#include "vehicle/explosion.h"
 #include "vehicle/arcade_car.h"
 
 #include <algorithm>

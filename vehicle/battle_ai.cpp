@@ -1,6 +1,5 @@
 #include "vehicle/battle_ai.h"
 
-#include "battle/arenas/battle_arena.h"
 #include "vehicle/arcade_car.h"
 
 #include <algorithm>
@@ -23,7 +22,8 @@ void BattleAi::_choose_goal(const ArcadeCar& car) {
     const Vec3 here = car.ball->get_global_position();
     ArcadeCar* nearest = nullptr;
     double best = std::numeric_limits<double>::infinity();
-    for (ArcadeCar* enemy : enemies) {
+    for (const NodeRef<ArcadeCar>& ref : enemies) {
+        ArcadeCar* enemy = ref.get();
         if (!enemy || enemy == &car || !enemy->ball || !enemy->is_visible()) continue;
         const double d = length_squared(enemy->ball->get_global_position() - here);
         if (d < best) {
@@ -65,10 +65,16 @@ void BattleAi::drive(ArcadeCar& car, double delta) {
     const Vec3 here = car.ball->get_global_position();
     const Vec3 heading = _heading(car), right = _right(car);
 
-    if (_retarget <= 0.0 || (_chasing && (!_chasing->is_visible() || _chasing->is_benched()))) _choose_goal(car);
-    if (_chasing && _chasing->ball) {
-        const Vec3 velocity = _chasing->puppet ? _chasing->net_velocity : _chasing->ball->get_linear_velocity();
-        _goal = _chasing->ball->get_global_position() + velocity * 0.4;
+    // A chased car that left (freed, its handle reads null) is chosen away at once, like one benched.
+    ArcadeCar* chased = _chasing.get();
+    const bool gone = !chased && !_chasing.id().is_null();
+    if (_retarget <= 0.0 || gone || (chased && (!chased->is_visible() || chased->is_benched()))) {
+        _choose_goal(car);
+        chased = _chasing.get();
+    }
+    if (chased && chased->ball) {
+        const Vec3 velocity = chased->puppet ? chased->net_velocity : chased->ball->get_linear_velocity();
+        _goal = chased->ball->get_global_position() + velocity * 0.4;
     }
 
     const Vec3 waypoint = arena->route(here, _goal);

@@ -4,20 +4,19 @@
 // its items. It reuses the race autopilot's tables, trap-box dodge and item use.
 #include "vehicle/ai_driver.h"
 
-class BattleArena;
 
 class BattleAi : public AiDriver {
 public:
     BattleAi() = default;
     explicit BattleAi(Rng& rng) : AiDriver(rng) {}
 
-    BattleArena* arena = nullptr;
-    std::vector<ArcadeCar*> enemies;
+    const ArenaQueries* arena = nullptr;
+    CarRefs enemies;
 
     void drive(ArcadeCar& car, double delta) override;
 
     Vec3 _goal{0.0};
-    ArcadeCar* _chasing = nullptr;
+    NodeRef<ArcadeCar> _chasing;
     double _retarget = 0.0;
     double _blocked_time = 0.0;
     double _reverse_time = 0.0;

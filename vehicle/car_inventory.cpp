@@ -1,6 +1,6 @@
 #include "vehicle/car_inventory.h"
 
-#include "items/specials.h"
+#include "vehicle/specials.h"
 
 #include <algorithm>
 

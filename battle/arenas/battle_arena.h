@@ -4,10 +4,11 @@
 // answer them for their own ground.
 #include "engine/core/math.h"
 #include "engine/scene/node_3d.h"
+#include "vehicle/autopilot_queries.h"
 
 #include <string>
 
-class BattleArena : public Node3D {
+class BattleArena : public Node3D, public ArenaQueries {
 public:
     explicit BattleArena(std::string name = "BattleArena");
 
@@ -19,9 +20,9 @@ public:
 
     // The next point to drive towards on the way from `from` to `to`; the colosseum has nothing to
     // drive round, so it is `to`.
-    virtual Vec3 route(const Vec3& from, const Vec3& to) const;
+    Vec3 route(const Vec3& from, const Vec3& to) const override;
     // A direction back towards the centre when a car near the edge heads outwards, else zero.
-    virtual Vec3 edge_turn(const Vec3& position, const Vec3& forward) const;
+    Vec3 edge_turn(const Vec3& position, const Vec3& forward) const override;
     // Whether a car at this point would fall out; never in the colosseum.
-    virtual bool is_hazard(const Vec3& point) const;
+    bool is_hazard(const Vec3& point) const override;
 };

@@ -75,7 +75,7 @@ void BM_BattleAiStep(benchmark::State& state) {
         cars.push_back(arena->add_child(std::move(car)));
         ais.push_back(std::move(ai));
     }
-    for (auto& ai : ais) ai->enemies = cars;
+    for (auto& ai : ais) ai->enemies.assign(cars.begin(), cars.end());
     for (int i = 0; i < 3 * 60; ++i) {
         tree.process_pass(SceneTree::PHYSICS_STEP);
         tree.physics_pass();

@@ -16,6 +16,7 @@
 #include "tools/drive/track_respawn.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
+#include "worlds/world_builders.h"
 #endif
 
 #include <cmath>
@@ -25,6 +26,7 @@ DriveScene::DriveScene(const std::string& track_path, const std::string& vehicle
     : Node3D("Fahrtest"), direction(dir >= 0.0 ? 1.0 : -1.0), _vehicle_id(vehicle_id) {
 #ifdef QUIMO_DRIVE_WITH_TRACK
     if (!track_path.empty()) {
+        WorldBuilders::install();
         std::unique_ptr<Node> scene = TrackSceneLoader::load(track_path);
         if (scene && dynamic_cast<RaceTrack*>(scene.get())) {
             track = static_cast<RaceTrack*>(add_child(std::move(scene)));

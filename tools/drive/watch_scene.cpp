@@ -9,6 +9,7 @@
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/skid_marks.h"
+#include "worlds/world_builders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,7 @@ WatchScene::WatchScene(const std::string& track_path, const std::string& vehicle
       _ai_count(std::clamp(ai_count, 0, 7)),
       _direction(direction >= 0.0 ? 1.0 : -1.0),
       _seed(seed) {
+    WorldBuilders::install();
     std::unique_ptr<Node> scene = TrackSceneLoader::load(track_path);
     if (scene && dynamic_cast<RaceTrack*>(scene.get()))
         track = static_cast<RaceTrack*>(add_child(std::move(scene)));
@@ -75,7 +77,7 @@ void WatchScene::_ready() {
         if (is_player) _player = car;
     }
     for (auto& d : _drivers) {
-        d->others = cars;
+        d->others.assign(cars.begin(), cars.end());
         d->rows = rows;
     }
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -20,6 +20,7 @@
 #include "tools/snapshot/scene_parts.h"
 #include "battle/arenas/arena_types.h"
 #include "track/track_scene_loader.h"
+#include "worlds/world_builders.h"
 #if __has_include("core/ui_gallery.h")
 #include "core/ui_gallery.h"
 #define QUIMO_UI_GALLERY
@@ -191,6 +192,7 @@ void register_demo_scenes() {
     // Track and arena scene files (--scene=scenes/tracks/teststrecke).
     TrackSceneLoader::install();
     ArenaTypes::install();
+    WorldBuilders::install();
 #ifdef QUIMO_TOOLKIT_GALLERY
     ToolkitGallery::register_scene();
 #endif

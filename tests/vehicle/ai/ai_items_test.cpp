@@ -44,7 +44,7 @@ protected:
 
     static constexpr double DT = 1.0 / 60.0;
     SceneTree tree;
-    std::vector<ArcadeCar*> cars;
+    CarRefs cars;
     double clock = 0.0;
     double time = 0.0;
 };

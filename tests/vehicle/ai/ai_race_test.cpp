@@ -148,6 +148,37 @@ bool track_exists() {
     return std::filesystem::exists(std::string(QUIMO_SOURCE_DIR) + "/scenes/tracks/teststrecke.json");
 }
 
+// One autopilot car standing on the test track (figures frozen) and the course's frame where it
+// stands; the tests drive their own drivers on it frame by frame.
+struct StandingCar {
+    SceneTree tree;
+    WatchScene* watch = nullptr;
+    ArcadeCar* car = nullptr;
+    Transform3D here;
+
+    explicit StandingCar(uint64_t seed) {
+        auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 2, 1, 1.0, seed);
+        watch = scene.get();
+        tree.get_root()->add_child(std::move(scene));
+        watch->freeze_figures();
+        if (watch->entries.size() != 1) return;
+        car = watch->entries[0].car;
+        here = watch->track->transform_at(watch->offset_of(car->ball->get_global_position()), 1.0);
+    }
+    // A point `ahead` metres in front of the car and `right` metres to the right of its line.
+    Vec3 ahead_of_car(double ahead, double right) const {
+        return car->ball->get_global_position() - here.basis[2] * ahead + here.basis[0] * right;
+    }
+    // Drivers at the hardest level, in the lane left of the line.
+    void set_up(std::initializer_list<AiDriver*> drivers) const {
+        for (AiDriver* d : drivers) {
+            d->track = watch->track;
+            d->difficulty = 2;
+            d->lane = -2.5;
+        }
+    }
+};
+
 }  // namespace
 
 class AiRace : public ::testing::TestWithParam<int> {
@@ -271,26 +302,17 @@ TEST(AiDriverWatch, AStandingOrTurnedCarAsksForOneRespawn) {
 
 TEST(AiDriverDodge, SteersRoundACrossingFigureAhead) {
     if (!track_exists()) GTEST_SKIP();
-    SceneTree tree;
-    auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 2, 1, 1.0, 6);
-    WatchScene* watch = scene.get();
-    tree.get_root()->add_child(std::move(scene));
-    watch->freeze_figures();
-    ASSERT_EQ(watch->entries.size(), 1u);
-    ArcadeCar* car = watch->entries[0].car;
+    StandingCar s(6);
+    ASSERT_NE(s.car, nullptr);
+    ArcadeCar* car = s.car;
     // The figure 20 m ahead of the standing car, a little right of its line.
-    const Transform3D here = watch->track->transform_at(watch->offset_of(car->ball->get_global_position()), 1.0);
-    auto* cow = tree.get_root()->create_child<CowCrossing>();
-    cow->set_position(car->ball->get_global_position() - here.basis[2] * 20.0 + here.basis[0] * 0.3);
+    auto* cow = s.tree.get_root()->create_child<CowCrossing>();
+    cow->set_position(s.ahead_of_car(20.0, 0.3));
     int dodgers = 0;
     for (uint64_t seed = 1; seed <= 20; ++seed) {
         Rng a(seed), b(seed);
         AiDriver plain(a), wary(b);
-        for (AiDriver* d : {&plain, &wary}) {
-            d->track = watch->track;
-            d->difficulty = 2;
-            d->lane = -2.5;
-        }
+        s.set_up({&plain, &wary});
         wary.cows = {cow};
         plain.drive(*car, SceneTree::PHYSICS_STEP);
         const double straight = car->drive().steer;
@@ -301,6 +323,38 @@ TEST(AiDriverDodge, SteersRoundACrossingFigureAhead) {
         }
     }
     EXPECT_GE(dodgers, 15);  // 95 % at Schwer
+}
+
+// Online a car that leaves is freed while the others still race: the autopilot then drives as if
+// it had never been there, and its handle reads as gone.
+TEST(AiDriverDodge, ACarThatLeavesIsNoLongerSteeredRound) {
+    if (!track_exists()) GTEST_SKIP();
+    StandingCar s(6);
+    ASSERT_NE(s.car, nullptr);
+    ArcadeCar* car = s.car;
+    ASSERT_TRUE(car->give_item("rocket"));  // so the item use looks at the other cars too
+    // A car 8 m ahead of the standing car, a little right of its line.
+    ArcadeCar* blocker = s.tree.get_root()->add_child(ArcadeCar::instantiate_scene());
+    blocker->device = "";
+    blocker->teleport(Transform3D(s.here.basis, s.ahead_of_car(8.0, 0.5)));
+    Rng a(3), b(3);
+    AiDriver plain(a), wary(b);
+    s.set_up({&plain, &wary});
+    wary.others = {car, blocker};
+    plain.drive(*car, SceneTree::PHYSICS_STEP);
+    const double straight = car->drive().steer;
+    wary.drive(*car, SceneTree::PHYSICS_STEP);
+    EXPECT_NE(car->drive().steer, straight) << "the car ahead is not steered round";
+
+    blocker->queue_free();
+    s.tree.end_of_frame();
+    EXPECT_EQ(wary.others[1].get(), nullptr);
+    for (int frame = 0; frame < 3; ++frame) {
+        plain.drive(*car, SceneTree::PHYSICS_STEP);
+        const double alone = car->drive().steer;
+        wary.drive(*car, SceneTree::PHYSICS_STEP);
+        EXPECT_EQ(car->drive().steer, alone) << "frame " << frame;
+    }
 }
 
 TEST(AiDriverDodge, DecisionsRepeatPerDriverAndDifferBetweenDrivers) {

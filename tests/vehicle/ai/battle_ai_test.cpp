@@ -88,6 +88,35 @@ TEST(BattleAi, HuntsATargetAcrossTheArena) {
     EXPECT_FALSE(drifted);
 }
 
+// The hunted car leaves (online: its player goes and the car is freed): the hunter turns to the
+// next enemy at once instead of following a car that is no more.
+TEST(BattleAi, TurnsToTheNextEnemyWhenTheHuntedCarLeaves) {
+    Colosseum world;
+    Rng rng(3);
+    BattleAi ai(rng);
+    ai.arena = world.arena;
+    ai.difficulty = 2;
+    ArcadeCar* hunter = world.add_car(Vec3(0, 0, 0), Vec3(0, 0, -1), &ai);
+    ArcadeCar* near = world.add_car(Vec3(0, 0, -20), Vec3(1, 0, 0), nullptr);
+    ArcadeCar* far = world.add_car(Vec3(40, 0, 30), Vec3(1, 0, 0), nullptr);
+    ASSERT_TRUE(hunter->give_item("rocket"));
+    ASSERT_TRUE(hunter->give_item("bomb"));  // armed: it hunts rather than fetching boxes
+    ai.enemies = {near, far};
+    ai.others = {hunter, near, far};
+    for (int i = 0; i < 30; ++i) world.step();
+    ASSERT_EQ(ai._chasing, near);
+
+    near->queue_free();
+    world.step();  // freed at the end of this frame
+    EXPECT_EQ(ai.enemies[0].get(), nullptr);
+    world.step();
+    EXPECT_EQ(ai._chasing, far);
+    const Vec3 to_far = far->ball->get_global_position() - hunter->ball->get_global_position();
+    EXPECT_LT(length(flat(ai._goal - far->ball->get_global_position())), 0.5 * length(flat(to_far)));
+    for (int i = 0; i < 60; ++i) world.step();
+    EXPECT_EQ(ai._chasing, far);
+}
+
 TEST(BattleAi, BacksOutWhenAWallBlocksIt) {
     Colosseum world;
     Rng rng(4);

@@ -1,7 +1,7 @@
 // The inventory, each hit kind with its protections and traits, status effects, powers, shoves.
 #include "behaviour_world.h"
 #include "items/item_row.h"
-#include "items/specials.h"
+#include "vehicle/specials.h"
 
 #include <gtest/gtest.h>
 

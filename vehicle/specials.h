@@ -2,6 +2,7 @@
 // The sixteen vehicle specials: their table (draw weights, AI range and side, uses, titles) and
 // the rule by which an AI driver fires its special.
 #include "engine/core/math.h"
+#include "vehicle/autopilot.h"
 
 #include <map>
 #include <string>
@@ -30,5 +31,5 @@ public:
     // Whether an autopilot should fire the special now. `heading` is the car's horizontal unit
     // heading; `hold_time` the seconds it has held its items.
     static bool ai_wants(const std::string& kind, const ArcadeCar& car, const Vec3& heading,
-                         const std::vector<ArcadeCar*>& targets, double hold_time);
+                         const CarRefs& targets, double hold_time);
 };

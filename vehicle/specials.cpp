@@ -1,4 +1,4 @@
-#include "items/specials.h"
+#include "vehicle/specials.h"
 
 #include "vehicle/arcade_car.h"
 
@@ -32,14 +32,15 @@ int Specials::uses_of(const std::string& kind) {
 }
 
 bool Specials::ai_wants(const std::string& kind, const ArcadeCar& car, const Vec3& heading,
-                        const std::vector<ArcadeCar*>& targets, double hold_time) {
+                        const CarRefs& targets, double hold_time) {
     auto it = INFO.find(kind);
     if (it == INFO.end()) return false;
     const Info& info = it->second;
     if (info.range <= 0.0) return hold_time > AI_SELF_DELAY;
     if (!car.ball) return false;
     const Vec3 here = car.ball->get_global_position();
-    for (const ArcadeCar* target : targets) {
+    for (const NodeRef<ArcadeCar>& ref : targets) {
+        const ArcadeCar* target = ref.get();
         if (!target || target == &car || !target->ball || !target->is_visible()) continue;
         const Vec3 offset = flat(target->ball->get_global_position() - here);
         const double d2 = length_squared(offset);

@@ -1,4 +1,4 @@
-#include "items/explosion.h"
+#include "vehicle/explosion.h"
 
 #include "toolkit/special_fx.h"
 

@@ -248,13 +248,19 @@ void ArcadeCar::_read_device() {
 // --- Fixed physics step
 
 void ArcadeCar::_physics_process(double delta) {
-    if (puppet) return;
+    // The ground ray is cast here, once a step, also for a puppet or a benched car: others
+    // (the race's safe spots) read it.
+    if (puppet) {
+        ground_ray->force_raycast_update();
+        return;
+    }
     if (_looks.throttle_hook) {
         const bool idle = is_benched() || is_spinning() || is_exploding();
         _looks.throttle_hook->set_throttle(idle ? 0.0 : std::max(_drive.throttle, _drive.rev));
     }
     if (is_benched()) {
         forward_speed = 0.0;
+        ground_ray->force_raycast_update();
         _update_sound(true, delta);
         return;
     }

@@ -54,6 +54,9 @@ TEST(Respawn, TheControllerIsAskedAndItsBenchRunsTheSequence) {
 
     world.seconds(0.55);
     EXPECT_FALSE(car->is_visible());
+    // The ground ray looks down at the new place while the car waits there.
+    ASSERT_TRUE(car->ground_ray->is_colliding());
+    EXPECT_NEAR(car->ground_ray->get_collision_point().x, 50.0, 0.1);
     world.seconds(0.067);  // t passed 0.25: shown, hanging 7 m up from the drone
     EXPECT_TRUE(car->is_visible());
     ASSERT_NE(car->respawn().tow, nullptr);

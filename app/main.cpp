@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
             if (event.type == SDL_QUIT) loop.quit(0);
         });
         SceneInput::attach(input, loop);
+        Game::instance().listen_for_back(input, loop.tree());
     }
     // The global services prepare themselves before the first scene.
     AudioServer::singleton().init(Features::headless());

@@ -5,6 +5,7 @@
 #include "core/highscores.h"
 #include "core/unlocks.h"
 #include "core/vehicles.h"
+#include "engine/input/input.h"
 #include "engine/core/command_line.h"
 #include "engine/core/features.h"
 #include "engine/scene/scene_tree.h"
@@ -238,6 +239,10 @@ bool Game::start(SceneTree& tree) {
         });
     }
     return false;
+}
+
+void Game::listen_for_back(Input& input, SceneTree& tree) {
+    input.set_back_request_handler([this, &tree] { back_request(tree); });
 }
 
 void Game::back_request(SceneTree& tree) {

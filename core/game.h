@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class Input;
 class SceneTree;
 
 // One driver of a grand prix; AI drivers come first, then the humans.
@@ -113,6 +114,8 @@ public:
     bool start(SceneTree& tree);
     // The system's back request: quits from the main menu, else goes straight to it.
     void back_request(SceneTree& tree);
+    // Lets the platform's back request (from `input`) reach back_request for `tree`.
+    void listen_for_back(Input& input, SceneTree& tree);
 
     // Whether this run is the dedicated server ("--server" exactly among the user arguments, or
     // a dedicated-server build).

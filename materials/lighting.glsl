@@ -3,6 +3,7 @@
 //   this file with QUIMO_MAIN.
 // A program file may declare uniforms and define `void vertex()` and/or `void fragment()`;
 // a line "render_mode blend_add, unshaded, cull_disabled;" sets its render state.
+// The full-screen passes (sky, glow, post) get only the QUIMO_PASS part, before their own file.
 //
 // vertex() may change (model space): VERTEX, NORMAL, TANGENT, UV, UV2, COLOR, and may read
 //   MODEL_MATRIX, VIEW_MATRIX, PROJECTION_MATRIX, INSTANCE_COLOR, TIME, CAMERA_POSITION.
@@ -313,3 +314,15 @@ void main() {
 }
 #endif
 #endif  // QUIMO_MAIN
+
+#ifdef QUIMO_PASS
+#ifdef VERTEX_STAGE
+// One triangle over the whole screen, made from the vertex number alone (no vertex buffer):
+// places the corner at `depth` and returns it in clip space (-1 … 3).
+vec2 full_screen_corner(float depth) {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    gl_Position = vec4(p, depth, 1.0);
+    return p;
+}
+#endif
+#endif  // QUIMO_PASS

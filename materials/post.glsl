@@ -1,11 +1,7 @@
 // Final pass: exposure, tone mapping, glow and the sRGB encoding of the frame.
 #ifdef VERTEX_STAGE
 out vec2 v_uv;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    v_uv = p * 0.5 + 0.5;
-    gl_Position = vec4(p, 0.0, 1.0);
-}
+void main() { v_uv = full_screen_corner(0.0) * 0.5 + 0.5; }
 #endif
 
 #ifdef FRAGMENT_STAGE

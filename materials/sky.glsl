@@ -2,11 +2,7 @@
 // behind everything as one full-screen triangle.
 #ifdef VERTEX_STAGE
 out vec2 v_ndc;
-void main() {
-    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    v_ndc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
+void main() { v_ndc = full_screen_corner(1.0); }  // on the far plane, behind everything
 #endif
 
 #ifdef FRAGMENT_STAGE

@@ -147,8 +147,9 @@ Node3D* ToolkitGallery::stage(Node3D* r, const Vec3& eye, const Vec3& target, do
     cam->set_position(eye);
     cam->look_at(target);
     cam->make_current();
-    VehicleGeometry::mesh_instance(r, std::make_shared<PlaneMesh>(Vec2(look.ground, look.ground)),
-                                   VehicleGeometry::material(Color::html("6f9a58"), 0.95), "Boden");
+    if (look.ground > 0.0)
+        VehicleGeometry::mesh_instance(r, std::make_shared<PlaneMesh>(Vec2(look.ground, look.ground)),
+                                       VehicleGeometry::material(look.ground_color, 0.95), "Boden");
     return cam;
 }
 

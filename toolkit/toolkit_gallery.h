@@ -17,7 +17,8 @@ public:
     // The common set of the galleries: afternoon sky, sun with shadows, a current camera and a
     // grass ground. Returns the camera.
     struct Stage {
-        double ground = 1200.0;       // edge of the square ground, metres
+        double ground = 1200.0;       // edge of the square ground, metres; 0 for none (a gallery with its own)
+        Color ground_color = Color::html("6f9a58");
         bool glow = false;
         Vec2 sun_degrees{-50, 30};    // pitch, yaw
     };

@@ -79,6 +79,7 @@ void Decor::rebuild() {
     _samples.clear();
     _blocked.clear();
     _scenery.clear();
+    _landmark_buildings.clear();
     _lights.clear();
     _style = Dictionary();
     while (get_child_count() > 0) remove_child(get_child(-1)).reset();
@@ -235,6 +236,7 @@ void Decor::_place_landmarks() {
         Transform3D xf = mark->get_transform();
         mark->set_transform(Transform3D(turn_y(turn) * xf.basis, pos));
         Node3D* placed = add_child(std::move(mark));
+        if (_is_building_landmark(name)) _landmark_buildings.push_back(placed);
         _blocked.push_back(pos);
         if (solid_scenery) {
             for (const auto& box : BOXED_LANDMARKS()) {
@@ -342,14 +344,18 @@ void Decor::_restyle(RaceTrack* track) {
     Dictionary windowed = style;
     if (track->night) windowed.set("windows", 1.0);
     std::set<const Node*> buildings;
-    if (track->night)
+    if (track->night) {
         for (const auto& p : _scenery)
             if (p.node && _is_building(p.kind)) buildings.insert(p.node);
+    }
     for (Node* c : get_children()) {
         // The gantry keeps its own materials: the countdown drives its lens materials directly.
         if (cast<StartLights>(c)) continue;
         Surface::apply(c, buildings.count(c) ? windowed : style);
     }
+    // The landmark buildings light their own panes instead of a pattern over their walls.
+    if (track->night)
+        for (Node* b : _landmark_buildings) Props::light_windows(b);
     _style = windowed;
 }
 
@@ -360,6 +366,8 @@ bool Decor::_is_building(const std::string& kind) {
     std::string kit = it->second.kit;
     return kit == Props::CITY || kit == Props::INDUSTRY;
 }
+
+bool Decor::_is_building_landmark(const std::string& name) { return name == "@chalet" || name == "@barn"; }
 
 std::unique_ptr<Node> Decor::_copy_self() const {
     auto c = std::make_unique<Decor>();

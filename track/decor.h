@@ -102,13 +102,16 @@ private:
     std::unique_ptr<Node3D> _rock(double scale, Rng& rng);
     std::unique_ptr<Node3D> _cactus(double scale);
     void _restyle(RaceTrack* track);
-    // Scenery kinds whose models are buildings: only they light windows at night.
+    // Scenery kinds whose models are buildings, and the landmarks that are: only they light
+    // windows at night.
     static bool _is_building(const std::string& kind);
+    static bool _is_building_landmark(const std::string& name);
 
     int _herds = 0;
     std::vector<Vec3> _samples;
     std::vector<Vec3> _blocked;
     std::vector<Placed> _scenery;
+    std::vector<Node*> _landmark_buildings;
     std::vector<Post> _lights;
     Dictionary _style;
     std::shared_ptr<Material> _rock_material;

@@ -103,10 +103,14 @@ std::map<std::string, std::shared_ptr<Material>>& Props::_materials() {
     return cache;
 }
 
-std::shared_ptr<Material> Props::_material(const Color& color, double glow) {
-    char key[64];
-    std::snprintf(key, sizeof key, "%s/%g", color.to_html(true).c_str(), glow);
-    auto& cache = _materials();
+namespace {
+
+// A plain material of one colour, glowing in it when `glow` is above 0, kept under `kind` in the
+// cache so that every prop asking for the same one shares it.
+std::shared_ptr<Material> cached_plain(std::map<std::string, std::shared_ptr<Material>>& cache, const char* kind,
+                                       const Color& color, double glow) {
+    char key[80];
+    std::snprintf(key, sizeof key, "%s%s/%g", kind, color.to_html(true).c_str(), glow);
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     auto m = std::make_shared<StandardMaterial>();
@@ -119,6 +123,35 @@ std::shared_ptr<Material> Props::_material(const Color& color, double glow) {
     }
     cache[key] = m;
     return m;
+}
+
+}  // namespace
+
+std::shared_ptr<Material> Props::_material(const Color& color, double glow) {
+    return cached_plain(_materials(), "", color, glow);
+}
+
+std::shared_ptr<Material> Props::_window(const Color& color, double glow) {
+    auto m = cached_plain(_materials(), "window/", color, glow);
+    m->set_meta("window", true);
+    return m;
+}
+
+void Props::light_windows(Node* building) {
+    if (!building) return;
+    const auto lit = _material(Color::html("ffcf8a"), 1.8);
+    auto is_pane = [](const std::shared_ptr<Material>& m) { return m && m->has_meta("window"); };
+    std::vector<Node*> stack{building};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        for (Node* c : n->get_children()) stack.push_back(c);
+        auto* mi = dynamic_cast<MeshInstance3D*>(n);
+        if (!mi || !mi->get_mesh()) continue;
+        if (is_pane(mi->get_material_override())) mi->set_material_override(lit);
+        for (int s = 0; s < mi->get_mesh()->get_surface_count(); ++s)
+            if (is_pane(mi->get_mesh()->surface_get_material(s))) mi->set_surface_override_material(s, lit);
+    }
 }
 
 std::shared_ptr<ShaderMaterial> Props::_shader_material(const std::string& path) {

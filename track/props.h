@@ -66,6 +66,10 @@ public:
     // --- Shared building blocks (the landmarks use them too)
     static std::shared_ptr<Material> _material(const Color& color, double glow = 0.0);
     static std::shared_ptr<ShaderMaterial> _shader_material(const std::string& path);
+    // The pane of a building's window (shared like _material, but known as a window), and the
+    // night: every such pane below `building` turns to warm lamplight.
+    static std::shared_ptr<Material> _window(const Color& color, double glow = 0.0);
+    static void light_windows(Node* building);
     static MeshInstance3D* _part(Node* parent, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
                                  const Vec3& position, const Vec3& rotation_degrees = Vec3(0.0),
                                  const Vec3& scale = Vec3(1.0));

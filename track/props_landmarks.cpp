@@ -192,7 +192,7 @@ void chalet(Node3D* n) {
     Props::_part(n, Props::_box(Vec3(12, 4, 9)), mat("8a5a35"), Vec3(0, 5, 0));
     Props::_part(n, gable_prism(14, 4, 11), mat("4a3326"), Vec3(0, 9, 0));
     for (double x : {-3.2, 3.2})
-        Props::_part(n, Props::_box(Vec3(1.6, 1.4, 0.08)), mat("ffd9a0", 1.0), Vec3(x, 5.2, -4.53));
+        Props::_part(n, Props::_box(Vec3(1.6, 1.4, 0.08)), Props::_window(Color::html("ffd9a0"), 1.0), Vec3(x, 5.2, -4.53));
     Props::_part(n, Props::_box(Vec3(1.6, 2.2, 0.08)), mat("6b4424"), Vec3(0, 1.1, -4.53));
 }
 
@@ -232,7 +232,7 @@ void cafe(Node3D* n) {
 void barn(Node3D* n) {
     auto planks = WorldTextures::textured_material(WorldTextures::PLANKS, Color::html("b72b23"), 0.57, 0.26, 0.29);
     M red = mat("b72b23"), dark_red = mat("6e1b17"), white = mat("f2efe6"), metal = mat("3c4147"),
-      glass = mat("1d2226");
+      glass = Props::_window(Color::html("1d2226"));
     VehicleGeometry::solid(n, Vec3(0, 4.1, 0), Vec3(20, 8.2, 13), planks, 0.08);
     VehicleGeometry::solid(n, Vec3(0, 0.19, 0), Vec3(20.28, 0.38, 13.25), mat("6b6660"), 0.07);
     const Vec2 profile[5] = {{-10.72, 7.42}, {-7.6, 11.15}, {0, 13.5}, {7.6, 11.15}, {10.72, 7.42}};

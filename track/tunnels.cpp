@@ -78,6 +78,56 @@ struct Looks {
     std::shared_ptr<Material> inner, exterior, face, trim, footing, metal, hazard, marker, lens;
 };
 
+// A bevelled box turned by `angle` about the depth axis (Z), for the relief's tilted stones.
+void tilted(Node* parent, const Vec3& centre, const Vec3& size, double angle, const std::shared_ptr<Material>& mat,
+            double bevel) {
+    MeshInstance3D* part = VehicleGeometry::solid(parent, Vec3(0.0), size, mat, bevel);
+    part->set_transform(Transform3D(basis_from_axis_angle(Vec3(0, 0, 1), angle), centre));
+}
+
+// The temple portal's relief over the lintels: a stone mask with brows, eyes, nose and mouth, a
+// corbel and a niche beside each column, and three vines with leaves hanging on each side.
+void temple_relief(Node* portal_node, const Looks& m) {
+    auto* relief = portal_node->create_child<Node3D>("Steinmaske und Ranken");
+    const auto& stone = m.trim;
+    const auto& recess = m.footing;
+    VehicleGeometry::solid(relief, Vec3(0, 12.9, 0.61), Vec3(8.6, 5.15, 1.02), recess, 0.08);
+    VehicleGeometry::solid(relief, Vec3(0, 15.55, 1.12), Vec3(9.9, 0.62, 0.52), stone, 0.08);
+    VehicleGeometry::solid(relief, Vec3(0, 12.38, 1.22), Vec3(1.3, 2.8, 0.5), stone, 0.1);
+    VehicleGeometry::solid(relief, Vec3(0, 11.27, 1.17), Vec3(3.74, 0.46, 0.42), stone, 0.06);
+    for (double side : {-1.0, 1.0}) {
+        tilted(relief, Vec3(side * 2.05, 14.6, 1.17), Vec3(2.9, 0.5, 0.44), side * 0.15, stone, 0.06);
+        VehicleGeometry::solid(relief, Vec3(side * 1.95, 13.75, 1.14), Vec3(1.7, 0.3, 0.12), recess, 0.02);
+        tilted(relief, Vec3(side * 2.55, 12.05, 1.16), Vec3(1.6, 1.3, 0.4), -side * 0.2, stone, 0.08);
+        // Beside the column: a corbel under the lintels and a niche with a small stone in it.
+        const double x = side * 14.45;
+        VehicleGeometry::solid(relief, Vec3(x, 10.8, 0.5), Vec3(1.3, 0.9, 1.0), stone, 0.06);
+        VehicleGeometry::solid(relief, Vec3(x, 6.65, 0.12), Vec3(0.85, 1.9, 0.24), stone, 0.03);
+        VehicleGeometry::solid(relief, Vec3(x, 6.7, 0.25), Vec3(0.55, 1.35, 0.04), recess, 0.01);
+        VehicleGeometry::solid(relief, Vec3(x, 6.1, 0.36), Vec3(0.34, 0.3, 0.26), stone, 0.04);
+    }
+    VehicleGeometry::merge_solids(relief);
+    auto vine = VehicleGeometry::material(Color::html("#3e5a24"), 0.9);
+    auto leaf = VehicleGeometry::material(Color::html("#4f8a2e"), 0.8);
+    auto lichen = VehicleGeometry::material(Color::html("#6f8a3a"), 0.95);
+    auto* vines = relief->create_child<Node3D>("Ranken");
+    for (double side : {-1.0, 1.0})
+        for (int i = 0; i < 3; ++i) {
+            const Vec3 start(side * (11.9 + 1.5 * i), 11.26 - 0.18 * i, 1.18);
+            FleetParts::ellipsoid(vines, start + Vec3(0, 0.13, 0), Vec3(0.95, 0.36, 0.58), lichen, "Flechte");
+            Vec3 from = start;
+            for (int j = 0; j < 4; ++j) {
+                const Vec3 to = start + Vec3(0.38 * std::sin(2.0 * i + 1.2 * j), -(j + 1) * (0.56 + 0.14 * i), 0.0);
+                FleetParts::cylinder(vines, from, to, 0.055, vine, "Ranke");
+                auto* l = FleetParts::ellipsoid(vines, Vec3(0.0), Vec3(0.36, 0.13, 0.17), leaf, "Blatt");
+                l->set_transform(Transform3D(basis_from_axis_angle(Vec3(0, 0, 1), side * 0.72) * basis_from_scale(Vec3(0.36, 0.13, 0.17)),
+                                             to + Vec3(side * 0.25, 0.07, 0.05)));
+                from = to;
+            }
+        }
+    VehicleGeometry::merge_solids(vines);
+}
+
 void portal(Node* holder, const Transform3D& station, bool exit, const Tunnels::Profile& outline,
             const std::string& style, const Looks& m) {
     Vec3 x = normalized(flat(station.basis[0]));
@@ -152,6 +202,7 @@ void portal(Node* holder, const Transform3D& station, bool exit, const Tunnels::
     if (temple) {
         const double hs[3] = {10.04, 11.02, 12.0}, ws[3] = {26.6, 21.6, 16.6};
         for (int i = 0; i < 3; ++i) VehicleGeometry::solid(node, Vec3(0, hs[i], 0.14), Vec3(ws[i], 0.62, 0.92), m.trim, 0.05);
+        temple_relief(node, m);
     } else if (style == "rock") {
         VehicleGeometry::solid(node, Vec3(0, 10.75, 0.38), Vec3(11.42, 2.3, 0.7), VehicleGeometry::material(Color::html("#c9c9c4"), 0.6), 0.13);
         VehicleGeometry::solid(node, Vec3(0, 10.75, 0.73), Vec3(11.1, 2.03, 0.16), VehicleGeometry::material(Color::html("#1f3a5a"), 0.3), 0.085);
@@ -162,12 +213,19 @@ void portal(Node* holder, const Transform3D& station, bool exit, const Tunnels::
         label->set_pixel_size(0.0148);
         label->set_outline_size(0);
         label->set_modulate(Color::html("#fff4e0"));
+        label->set_shaded(false);
+        label->set_double_sided(false);
+        label->set_texture_filter(Label3D::Filter::LINEAR);
         label->set_position(Vec3(0, 10.75, 0.88));
     } else {
         double w = style == "urban" ? 10.6 : 12.6;
         VehicleGeometry::solid(node, Vec3(0, 9.95, 0.18), Vec3(w, 1.03, 0.68), m.metal, 0.05);
-        FleetParts::sign_text(node, style == "urban" ? "STADTTUNNEL" : "WERKUNTERFÜHRUNG", Vec3(0, 9.95, 0.59), 0.88, 0.0,
-                              Color::html("#f3e9c8"));
+        Node3D* text = FleetParts::sign_text(node, style == "urban" ? "STADTTUNNEL" : "WERKUNTERFÜHRUNG",
+                                             Vec3(0, 9.95, 0.59), 0.88, 0.0, Color::html("#f3e9c8"));
+        if (auto* label = dynamic_cast<Label3D*>(text)) {
+            label->set_shaded(false);
+            label->set_alpha_cut_mode(Label3D::AlphaCut::DISABLED);
+        }
     }
     VehicleGeometry::merge_solids(node);
 }
@@ -305,6 +363,10 @@ void Tunnels::build(RaceTrack* track) {
                 Vec3 v0 = s.point(i, {0.0, 8.3}), v1 = s.point(i + 1, {0.0, 8.3});
                 VehicleGeometry::face(sb, c0, c1, v1, v0);
             }
+            // Across both ends of the opening, where the shift is zero.
+            for (int i : {s.first, s.last})
+                VehicleGeometry::face(sb, s.point(i, {-4.0, 8.0}), s.point(i, {-4.0, 13.047}), s.point(i, {0.0, 13.65}),
+                                      s.point(i, {0.0, 8.3}));
             sb.generate_normals();
             auto* reveal = VehicleGeometry::mesh_instance(holder, sb.commit(), m.face, "Steinlaibung des Dachdurchbruchs");
             if (auto* mat = dynamic_cast<StandardMaterial*>(reveal->get_material_override().get())) mat->cull_mode = StandardMaterial::CullMode::DISABLED;

@@ -7,10 +7,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace {
 
 double wrap_pi(double a) { return std::remainder(a, 2.0 * PI); }
+
+constexpr double SKID_SPACING = 0.5;  // metres of slid path per mark
+constexpr int MAX_SKID_STAMPS = 8;    // per step
+
+// The skid marks of the rear wheels at fraction `t` of the way from the frame `from` to `to`,
+// each turned along its wheel's path over that step (on the spot: along the car), so that the
+// marks of a drift join into a band instead of standing askew like stair steps.
+void stamp_wheels(SkidMarks& marks, const Transform3D& from, const Transform3D& to, double t, bool bike) {
+    static const Vec3 CAR_WHEELS[2] = {Vec3(-0.8, 0.04, 1.3), Vec3(0.8, 0.04, 1.3)};
+    static const Vec3 BIKE_WHEEL[1] = {Vec3(0.0, 0.04, 0.95)};
+    const Vec3 f = -to.basis[2];
+    const double heading = std::atan2(-f.x, -f.z);
+    for (const Vec3& w : bike ? std::span<const Vec3>(BIKE_WHEEL) : std::span<const Vec3>(CAR_WHEELS)) {
+        const Vec3 a = from.xform(w), b = to.xform(w);
+        const Vec3 path = flat(b - a);
+        const double yaw = length(path) > 1e-4 ? std::atan2(-path.x, -path.z) : heading;
+        marks.stamp(a + (b - a) * t, yaw, bike ? 0.55 : 1.0);
+    }
+}
 
 }  // namespace
 
@@ -56,19 +76,25 @@ void ArcadeCar::_surface_effects(double delta) {
 
     auto* marks = dynamic_cast<SkidMarks*>(skids);
     if (_looks.sliding && marks && !_looks.antigrav) {
-        _looks.skid_distance += length(ball->get_linear_velocity()) * delta;
-        if (_looks.skid_distance > 0.5) {
-            _looks.skid_distance = 0.0;
-            const Transform3D frame = car_mesh->get_global_transform();
-            const Vec3 f = -frame.basis[2];
-            const double yaw = std::atan2(-f.x, -f.z);
-            if (vehicle_id == "motorrad") {
-                marks->stamp(frame.xform(Vec3(0.0, 0.04, 0.95)), yaw, 0.55);
-            } else {
-                marks->stamp(frame.xform(Vec3(-0.8, 0.04, 1.3)), yaw);
-                marks->stamp(frame.xform(Vec3(0.8, 0.04, 1.3)), yaw);
+        const Transform3D frame = car_mesh->get_global_transform();
+        if (!_looks.skid_trail) _looks.skid_from = frame;  // a new band starts where the car is now
+        const double moved = length(ball->get_linear_velocity()) * delta;
+        _looks.skid_distance += moved;
+        // A mark for every 0.5 m slid, each where its 0.5 m was reached within this step, so the
+        // spacing holds at any speed and frame rate; a jump of more than a few marks starts afresh.
+        for (int n = 0; _looks.skid_distance > SKID_SPACING; ++n) {
+            _looks.skid_distance -= SKID_SPACING;
+            if (n == MAX_SKID_STAMPS) {
+                _looks.skid_distance = 0.0;
+                break;
             }
+            const double t = moved > 1e-9 ? clampd(1.0 - _looks.skid_distance / moved, 0.0, 1.0) : 1.0;
+            stamp_wheels(*marks, _looks.skid_from, frame, t, vehicle_id == "motorrad");
         }
+        _looks.skid_from = frame;
+        _looks.skid_trail = true;
+    } else {
+        _looks.skid_trail = false;
     }
 }
 

@@ -2,15 +2,13 @@
 
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/static_body_3d.h"
-#include "engine/render/camera_3d.h"
 #include "engine/render/capsule_mesh.h"
-#include "engine/render/directional_light_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/plane_mesh.h"
 #include "engine/render/standard_material.h"
-#include "engine/render/world_environment.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
+#include "toolkit/toolkit_gallery.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/autopilot.h"
 #include "vehicle/skid_marks.h"
@@ -93,7 +91,6 @@ std::unique_ptr<Node> CarEffectsGallery::build() {
     auto* g = static_cast<CarEffectsGallery*>(sim.get_root()->add_child(std::make_unique<CarEffectsGallery>()));
     g->_stage(sim, starts, ends);
     std::unique_ptr<Node> out = sim.get_root()->remove_child(g);
-    g->_add_camera();
     return out;
 }
 
@@ -108,20 +105,12 @@ void CarEffectsGallery::_stage(SceneTree& sim, const Pose (&starts)[DRIVERS], Po
 }
 
 void CarEffectsGallery::_build_ground() {
-    auto env = Environment::create();
-    env->background_mode = Environment::Background::SKY;
-    env->sky.sky_top_color = Color::html("#3d6fb0");
-    env->sky.sky_horizon_color = Color::html("#c9d8e6");
-    env->ambient_light_source = Environment::AmbientSource::SKY;
-    env->ambient_light_energy = 0.7;
-    env->tonemap_mode = Environment::Tonemap::ACES;
-    env->glow_enabled = true;
-    create_child<WorldEnvironment>("Umgebung")->set_environment(env);
-
-    auto* sun = create_child<DirectionalLight3D>("Sonne");
-    sun->light_energy = 1.2;
-    sun->shadow_enabled = true;
-    sun->set_rotation(Vec3(deg_to_rad(-50), deg_to_rad(35), 0));
+    // The camera is current from the start; it only shows once the played-out scene is handed over.
+    ToolkitGallery::Stage look;
+    look.ground = 0.0;  // the gallery's own ground below carries a collider
+    look.glow = true;
+    look.sun_degrees = Vec2(-50, 35);
+    ToolkitGallery::stage(this, Vec3(0.0, 7.0, 19.0), Vec3(0.0, 1.6, 0.0), 55, look);
 
     // Flat ground: a collision plane, a meadow and a big asphalt square.
     const double h = 500.0;
@@ -209,10 +198,3 @@ void CarEffectsGallery::_play_out(SceneTree& sim) {
     }
 }
 
-void CarEffectsGallery::_add_camera() {
-    auto* cam = create_child<Camera3D>("Kamera");
-    cam->set_fov(55);
-    cam->set_position(Vec3(0.0, 7.0, 19.0));
-    cam->look_at(Vec3(0.0, 1.6, 0.0));
-    cam->make_current();
-}

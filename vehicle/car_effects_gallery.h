@@ -45,7 +45,6 @@ private:
     void _build_ground();
     void _add_cars(const Pose (&starts)[DRIVERS]);
     void _play_out(SceneTree& sim);
-    void _add_camera();
     ArcadeCar* _add_car(const char* name, const char* vehicle, const Pose& pose);
     ArcadeCar* _driver(int i) const { return i < 3 ? drift_cars[i] : lean_car; }
 

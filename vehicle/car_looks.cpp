@@ -30,14 +30,6 @@ std::string lower(std::string s) {
 
 int mobile_or(int desktop, int mobile) { return Features::mobile() ? mobile : desktop; }
 
-std::shared_ptr<StandardMaterial> unshaded(bool transparent) {
-    auto m = std::make_shared<StandardMaterial>();
-    m->shading_mode = StandardMaterial::ShadingMode::UNSHADED;
-    if (transparent) m->transparency = StandardMaterial::Transparency::ALPHA;
-    m->vertex_color_use_as_albedo = true;
-    return m;
-}
-
 std::shared_ptr<SphereMesh> sphere(double radius, double height, int segments, int rings) {
     auto s = std::make_shared<SphereMesh>();
     s->set_radius(radius);
@@ -53,7 +45,10 @@ void CarLooks::build_smoke(Node3D* car_mesh, bool bike) {
     if (!car_mesh || smoke) return;
     auto smoke = std::make_unique<CpuParticles3D>("Reifenqualm");
     auto puff = sphere(0.4, 0.8, 8, 4);
-    puff->set_material(unshaded(true));
+    // Unshaded, transparent and vertex-coloured, and soft towards its outline.
+    auto look = ShaderMaterial::create("materials/tyre_smoke");
+    look->set_shader_parameter("radius", 0.4);
+    puff->set_material(look);
     smoke->set_mesh(puff);
     smoke->set_amount(bike ? mobile_or(22, 10) : mobile_or(40, 16));
     smoke->set_lifetime(0.9);

@@ -47,6 +47,8 @@ public:
     double side_speed = 0.0;
     bool dusty = false;
     double skid_distance = 0.0;
+    Transform3D skid_from;    // the visual frame at the last step of the current skid band
+    bool skid_trail = false;  // a band is being laid (the car slid on the last step too)
     double drift_yaw = 0.0;
     double pitch_accel = 0.0;
     double prev_forward_speed = 0.0;

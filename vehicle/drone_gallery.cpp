@@ -1,12 +1,8 @@
 #include "vehicle/drone_gallery.h"
 
-#include "engine/render/box_mesh.h"
-#include "engine/render/camera_3d.h"
 #include "engine/render/capsule_mesh.h"
-#include "engine/render/directional_light_3d.h"
-#include "engine/render/plane_mesh.h"
-#include "engine/render/world_environment.h"
 #include "engine/scene/scene_registry.h"
+#include "toolkit/toolkit_gallery.h"
 #include "vehicle/drone_airframe.h"
 #include "vehicle/skid_marks.h"
 #include "vehicle/tow_drone.h"
@@ -18,29 +14,12 @@ void DroneGallery::register_scene() { SceneRegistry::register_scene(SCENE, build
 std::unique_ptr<Node> DroneGallery::build() {
     auto root = std::make_unique<Node3D>("DroneGallery");
 
-    auto env = Environment::create();
-    env->background_mode = Environment::Background::SKY;
-    env->sky.sky_top_color = Color::html("#3d6fb0");
-    env->sky.sky_horizon_color = Color::html("#c9d8e6");
-    env->ambient_light_source = Environment::AmbientSource::SKY;
-    env->ambient_light_energy = 0.7;
-    env->tonemap_mode = Environment::Tonemap::ACES;
-    env->glow_enabled = true;
-    root->create_child<WorldEnvironment>("Umgebung")->set_environment(env);
-
-    auto* sun = root->create_child<DirectionalLight3D>("Sonne");
-    sun->light_energy = 1.2;
-    sun->shadow_enabled = true;
-    sun->set_rotation(Vec3(deg_to_rad(-50), deg_to_rad(35), 0));
-
-    auto* cam = root->create_child<Camera3D>("Kamera");
-    cam->set_fov(50);
-    cam->set_position(Vec3(-6.0, 6.0, -10.0));
-    cam->look_at(Vec3(0.5, 2.5, 0.5));
-    cam->make_current();
-
-    DroneAirframe::part(root.get(), std::make_shared<PlaneMesh>(Vec2(200, 200)),
-                        DroneAirframe::paint(Color::html("#55595e"), 0.0));
+    ToolkitGallery::Stage look;
+    look.ground = 200.0;
+    look.ground_color = Color::html("#55595e");
+    look.glow = true;
+    look.sun_degrees = Vec2(-50, 35);
+    ToolkitGallery::stage(root.get(), Vec3(-6.0, 6.0, -10.0), Vec3(0.5, 2.5, 0.5), 50, look);
 
     // A drift's marks: two tracks curving across the ground.
     auto* skids = root->create_child<SkidMarks>("Bremsspuren");

@@ -4,6 +4,7 @@
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene/scene_tree.h"
+#include "tools/drive/fixed_boxes.h"
 #include "tools/drive/watch_scene.h"
 #include "track/race_track.h"
 #include "vehicle/arcade_car.h"
@@ -16,16 +17,10 @@
 
 namespace {
 
-class Boxes : public ItemBoxQueries {
-public:
-    std::vector<Vec3> red, green;
-    const std::vector<Vec3>& bomb_positions() const override { return red; }
-    const std::vector<Vec3>& green_positions() const override { return green; }
-};
 
 void BM_AiDriverStep(benchmark::State& state) {
     SceneTree tree;
-    Boxes boxes;
+    FixedBoxes boxes;
     auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 2, 7, 1.0, 3);
     WatchScene* watch = scene.get();
     if (!watch->track) {
@@ -59,7 +54,7 @@ void BM_BattleAiStep(benchmark::State& state) {
     const double h = 90.0;
     const Vec3 a(-h, 0, -h), b(h, 0, -h), c(h, 0, h), d(-h, 0, h);
     floor->create_child<CollisionShape3D>()->set_shape(Shape3D::concave({a, d, c, a, c, b}));
-    Boxes boxes;
+    FixedBoxes boxes;
     for (int i = 0; i < 5; ++i) boxes.green.push_back(Vec3(30.0 * i - 60.0, 0.6, 20.0));
     std::vector<std::unique_ptr<BattleAi>> ais;
     std::vector<ArcadeCar*> cars;

@@ -86,10 +86,18 @@ bool Input::handle_sdl_event(const SDL_Event& event) {
         release_everything();
         return false;  // the window owner may want it too
     }
+    if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && event.key.keysym.scancode == SDL_SCANCODE_AC_BACK) {
+        if (is_back_request(event) && _back) _back();
+        return true;  // the back key is the request, never a key of its own
+    }
     std::optional<InputEvent> e = translate(event);
     if (!e) return false;
     dispatch(*e);
     return true;
+}
+
+bool Input::is_back_request(const SDL_Event& event) {
+    return event.type == SDL_KEYDOWN && event.key.repeat == 0 && event.key.keysym.scancode == SDL_SCANCODE_AC_BACK;
 }
 
 bool Input::inject(const InputEvent& event) { return dispatch(event); }

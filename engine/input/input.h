@@ -50,6 +50,10 @@ public:
     // Input events are applied and routed; every other event goes to the other-events handler.
     void poll();
     void set_other_event_handler(std::function<void(const SDL_Event&)> handler) { _other = std::move(handler); }
+    // The platform's back request (a phone's back button, the back key some pads send): the
+    // handler is called once per press; the press is no key event of its own.
+    void set_back_request_handler(std::function<void()> handler) { _back = std::move(handler); }
+    static bool is_back_request(const SDL_Event& event);
     // Applies and routes one SDL event; false when it is no input event (nothing happened).
     bool handle_sdl_event(const SDL_Event& event);
     // Applies and routes an event as if SDL had sent it; answers whether a handler consumed it.
@@ -150,6 +154,7 @@ private:
     std::map<int, PadState> _pad_states;
     std::map<std::string, ActionState> _actions;
     std::function<void(const SDL_Event&)> _other;
+    std::function<void()> _back;
     std::optional<bool> _touch_override;
     int _vibration_count = 0;
     Vibration _last_vibration;

@@ -270,8 +270,12 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
         vs = assemble("VERTEX_STAGE", vcode);
         fs = assemble("FRAGMENT_STAGE", fcode);
     } else {
-        vs = "#version 330 core\n#define VERTEX_STAGE\n" + defines + "#line 1 2\n" + src.code;
-        fs = "#version 330 core\n#define FRAGMENT_STAGE\n" + defines + "#line 1 2\n" + src.code;
+        auto assemble = [&](const char* stage) {
+            return std::string("#version 330 core\n#define ") + stage + "\n" + defines + "#define QUIMO_PASS\n#line 1 1\n" +
+                   _common_source + "\n#undef QUIMO_PASS\n#line 1 2\n" + src.code;
+        };
+        vs = assemble("VERTEX_STAGE");
+        fs = assemble("FRAGMENT_STAGE");
     }
     std::string log;
     unsigned v = compile(GL_VERTEX_SHADER, vs, log);

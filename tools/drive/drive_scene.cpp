@@ -1,5 +1,6 @@
 #include "tools/drive/drive_scene.h"
 
+#include "battle/arenas/battle_arena.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/static_body_3d.h"
 #include "engine/render/box_mesh.h"
@@ -30,6 +31,8 @@ DriveScene::DriveScene(const std::string& track_path, const std::string& vehicle
         std::unique_ptr<Node> scene = TrackSceneLoader::load(track_path);
         if (scene && dynamic_cast<RaceTrack*>(scene.get())) {
             track = static_cast<RaceTrack*>(add_child(std::move(scene)));
+        } else if (scene && dynamic_cast<BattleArena*>(scene.get())) {
+            arena = static_cast<BattleArena*>(add_child(std::move(scene)));
         } else {
             std::fprintf(stderr, "drive: Strecke '%s' nicht ladbar, fahre auf der Testebene\n", track_path.c_str());
         }
@@ -38,7 +41,19 @@ DriveScene::DriveScene(const std::string& track_path, const std::string& vehicle
     if (!track_path.empty())
         std::fprintf(stderr, "drive: ohne Streckenbibliothek gebaut, fahre auf der Testebene\n");
 #endif
-    if (!track) _add_flat_ground();
+    if (arena && !_holds_collider(arena)) {
+        std::fprintf(stderr, "drive: Arena '%s' hat noch keinen Boden, fahre auf der Testebene darunter\n",
+                     track_path.c_str());
+        _add_flat_ground();
+    }
+    if (!track && !arena) _add_flat_ground();
+}
+
+bool DriveScene::_holds_collider(const Node* node) {
+    if (cast<CollisionShape3D>(node)) return true;
+    for (const Node* c : node->get_children())
+        if (_holds_collider(c)) return true;
+    return false;
 }
 
 void DriveScene::_add_flat_ground() {
@@ -99,7 +114,7 @@ void DriveScene::_ready() {
 #ifdef QUIMO_DRIVE_WITH_TRACK
     if (track) start = track->finish_offset() - direction * GRID_BACK;
 #endif
-    Transform3D pose = line_transform(start);
+    Transform3D pose = arena ? _arena_start() : line_transform(start);
     // At the origin, unrotated: marks stand at world positions.
     skids = create_child<SkidMarks>("Bremsspuren");
     auto scene = ArcadeCar::instantiate_scene();
@@ -145,8 +160,26 @@ void DriveScene::_respawn() {
         return;
     }
 #endif
+    if (arena) {
+        car->bench(_arena_start());
+        _last_offset = offset_of(_arena_start().origin);
+        return;
+    }
     car->bench(line_transform(here));
     _last_offset = here;
+}
+
+Transform3D DriveScene::_arena_start() const {
+    // Halfway out, facing the centre; the first such spot round the arena that is not a hazard
+    // (water, lava). A little above the ground, which is not flat everywhere.
+    const double out = 0.5 * (arena ? arena->radius : 75.0);
+    for (int k = 0; k < 8; ++k) {
+        const double a = k * PI / 4.0;
+        const Vec3 at(out * std::sin(a), 2.0, out * std::cos(a));
+        if (arena && arena->is_hazard(Vec3(at.x, 0.0, at.z))) continue;
+        return Transform3D(basis_from_axis_angle(Vec3(0, 1, 0), a), at);
+    }
+    return Transform3D(Basis(1.0), Vec3(0.0, 2.0, out));
 }
 
 double DriveScene::offset_of(const Vec3& point) const {

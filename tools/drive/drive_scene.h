@@ -1,14 +1,16 @@
 #pragma once
-// The drive harness's scene: a track (or flat test ground when the track cannot be loaded), one
-// car on its grid, its tyre-mark layer and a chase camera behind it. The scene answers the car's
-// respawn requests: the tow drone benches it at the track's safe spot (on the flat ground, back
-// on the lane where it left it).
+// The drive harness's scene: a track or a battle arena (or flat test ground when the scene cannot
+// be loaded), one car on its grid (in an arena: halfway out from the centre, facing it), its
+// tyre-mark layer and a chase camera behind it. The scene answers the car's respawn requests: the
+// tow drone benches it at the track's safe spot (in an arena, at its start; on the flat ground,
+// back on the lane where it left it).
 #include "engine/scene/node_3d.h"
 
 #include <memory>
 #include <string>
 
 class ArcadeCar;
+class BattleArena;
 class Autopilot;
 class ChaseCamera;
 class RaceTrack;
@@ -23,7 +25,8 @@ public:
 
     ArcadeCar* car = nullptr;
     ChaseCamera* camera = nullptr;
-    RaceTrack* track = nullptr;  // null on the flat test ground
+    RaceTrack* track = nullptr;  // null in an arena and on the flat test ground
+    BattleArena* arena = nullptr;
     SkidMarks* skids = nullptr;
     std::string device = "keyboard";
     Autopilot* autopilot = nullptr;
@@ -46,6 +49,8 @@ private:
     void _add_flat_ground();
     void _add_light_if_missing();
     void _respawn();
+    Transform3D _arena_start() const;
+    static bool _holds_collider(const Node* node);
 
     std::string _vehicle_id;
     double _progress = 0.0;

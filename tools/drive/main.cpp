@@ -7,10 +7,11 @@
 //   drive [SZENE] --watch --screenshot=feld.png [--screenshot-at=5,10] (pictures behind the first car)
 // Watch mode: seven autopilot cars (and with --player the device's car behind them); headless it
 // drives until every car has its laps and prints lap times and incidents per car.
-// SZENE defaults to scenes/tracks/teststrecke; a scene that cannot be loaded gives flat test
-// ground. Headless, it prints the car's track offset, speed and state once per second.
+// SZENE is a track or a battle arena and defaults to scenes/tracks/teststrecke; a scene that
+// cannot be loaded gives flat test ground. Headless, it prints the car's track offset, speed and state once per second.
 // Script parts are ZEIT:GAS,LENKUNG[,DRIFT[,RESET]]; RESET 1 asks for the tow drone once. In a
 // window the device's reset (R, pad Back) does the same.
+#include "battle/arenas/arena_types.h"
 #include "core/controls.h"
 #include "engine/core/command_line.h"
 #include "engine/core/features.h"
@@ -24,6 +25,7 @@
 #include "tools/drive/line_pilot.h"
 #include "tools/drive/timed_script.h"
 #include "tools/drive/watch_scene.h"
+#include "tools/options/tool_options.h"
 #include "track/race_track.h"
 #include "vehicle/ai_driver.h"
 #include "vehicle/arcade_car.h"
@@ -37,24 +39,22 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-int usage() {
-    std::fprintf(stderr,
-                 "Aufruf: drive [SZENE] [--vehicle=ID] [--device=keyboard|pad:N] [--reverse]\n"
-                 "              [--headless] [--seconds=N] [--script=mitte|ZEIT:GAS,LENKUNG[,DRIFT[,RESET]];...]\n"
-                 "              [--screenshot=bild.png [--screenshot-at=ZEIT,ZEIT,...]] [--size=BxH]\n"
-                 "       drive [SZENE] --watch [--difficulty=0|1|2] [--laps=N] [--player] [--headless]\n"
-                 "              [--seconds=N] [--screenshot=bild.png [--screenshot-at=...]]\n"
-                 "Im Skript hält DRIFT 1 den Drift, RESET 1 ruft einmal die Abschleppdrohne (im Fenster: Taste R).\n"
-                 "--screenshot-at macht je Zeit ein Bild (bild-ZEIT.png) statt eines am Ende.\n");
-    return 1;
-}
+const char* const USAGE =
+    "Aufruf: drive [SZENE] [--vehicle=ID] [--device=keyboard|pad:N] [--reverse]\n"
+    "              [--headless] [--seconds=N] [--script=mitte|ZEIT:GAS,LENKUNG[,DRIFT[,RESET]];...]\n"
+    "              [--screenshot=bild.png [--screenshot-at=ZEIT,ZEIT,...]] [--size=BxH]\n"
+    "       drive [SZENE] --watch [--difficulty=0|1|2] [--laps=N] [--player] [--headless]\n"
+    "              [--seconds=N] [--screenshot=bild.png [--screenshot-at=...]]\n"
+    "SZENE: eine Strecke oder Arena (scenes/tracks/NAME, scenes/arenas/NAME); sonst die Teststrecke.\n"
+    "Im Skript hält DRIFT 1 den Drift, RESET 1 ruft einmal die Abschleppdrohne (im Fenster: Taste R).\n"
+    "--screenshot-at macht je Zeit ein Bild (bild-ZEIT.png) statt eines am Ende.\n"
+    "--watch: sieben KI-Wagen; ohne Fenster bis alle ihre Runden haben, mit Rundenzeiten und Vorfällen.\n";
 
 std::string state_of(const ArcadeCar& car) {
     std::string s = car.drive().on_ground ? "Boden" : "Luft";
@@ -83,9 +83,8 @@ bool parse_times(const std::string& text, double limit, std::vector<double>* out
     std::stringstream all(text);
     std::string part;
     while (std::getline(all, part, ',')) {
-        char* end = nullptr;
-        const double t = std::strtod(part.c_str(), &end);
-        if (part.empty() || !end || *end || !std::isfinite(t) || t < 0.0 || t > limit) return false;
+        double t = 0.0;
+        if (!ToolOptions::read_real(part, 0.0, limit, &t)) return false;
         times.push_back(t);
     }
     if (times.empty() || text.back() == ',') return false;
@@ -148,14 +147,6 @@ int run_frames(MainLoop& loop, Window* window, const std::function<void(double)>
     return 0;
 }
 
-bool parse_int(const std::string& text, int lo, int hi, int* out) {
-    char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || !end || *end || v < lo || v > hi) return false;
-    *out = int(v);
-    return true;
-}
-
 void print_watch(const WatchScene& watch, double t, bool final) {
     std::printf(final ? "Ergebnis nach %.1f s:\n" : "t=%5.1f s\n", t);
     for (size_t i = 0; i < watch.entries.size(); ++i) {
@@ -171,6 +162,7 @@ void print_watch(const WatchScene& watch, double t, bool final) {
 
 int main(int argc, char** argv) {
     CommandLine::set(argc, argv);
+    ArenaTypes::install();  // arena scenes load with their root types, as in the game
     std::string scene_path = "scenes/tracks/teststrecke", vehicle = "racecar", device = "keyboard", script_text,
                 screenshot;
     bool headless = false, reverse = false, watch = false, player = false;
@@ -178,53 +170,26 @@ int main(int argc, char** argv) {
     double seconds = -1.0;
     std::vector<double> shot_times;
     int width = 1280, height = 720;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* key) -> std::optional<std::string> {
-            std::string k = std::string("--") + key + "=";
-            if (a.compare(0, k.size(), k) == 0) return a.substr(k.size());
-            return std::nullopt;
-        };
-        if (auto v = value("vehicle")) vehicle = *v;
-        else if (auto v = value("device")) device = *v;
-        else if (auto v = value("script")) script_text = *v;
-        else if (auto v = value("screenshot")) screenshot = *v;
-        else if (auto v = value("screenshot-at")) {
-            if (!parse_times(*v, 36000.0, &shot_times)) {
-                std::fprintf(stderr, "drive: ungültige Bildzeiten '%s' (erwartet ZEIT,ZEIT,...)\n", v->c_str());
-                return 1;
-            }
-        }
-        else if (auto v = value("seconds")) {
-            char* end = nullptr;
-            seconds = std::strtod(v->c_str(), &end);
-            if (!end || *end || !std::isfinite(seconds) || seconds < 0.0 || seconds > 36000.0) {
-                std::fprintf(stderr, "drive: ungültige Sekundenzahl '%s'\n", v->c_str());
-                return 1;
-            }
-        } else if (auto v = value("size")) {
-            if (std::sscanf(v->c_str(), "%dx%d", &width, &height) != 2 || width < 16 || height < 16 || width > 8192 ||
-                height > 8192) {
-                std::fprintf(stderr, "drive: ungültige Größe '%s'\n", v->c_str());
-                return 1;
-            }
-        } else if (auto v = value("difficulty")) {
-            if (!parse_int(*v, 0, 2, &difficulty)) {
-                std::fprintf(stderr, "drive: ungültige Schwierigkeit '%s' (0, 1 oder 2)\n", v->c_str());
-                return 1;
-            }
-        } else if (auto v = value("laps")) {
-            if (!parse_int(*v, 1, 50, &laps)) {
-                std::fprintf(stderr, "drive: ungültige Rundenzahl '%s'\n", v->c_str());
-                return 1;
-            }
-        } else if (a == "--watch") watch = true;
-        else if (a == "--player") player = true;
-        else if (a == "--headless") headless = true;
-        else if (a == "--reverse") reverse = true;
-        else if (a.rfind("--", 0) == 0) return usage();
-        else scene_path = a;
-    }
+    std::vector<std::string> words;
+    ToolOptions options("drive", USAGE);
+    options.text("vehicle", &vehicle);
+    options.text("device", &device);
+    options.text("script", &script_text);
+    options.text("screenshot", &screenshot);
+    options.custom("screenshot-at", [&](const std::string& v) { return parse_times(v, 36000.0, &shot_times); },
+                   "ungültige Bildzeiten '%s' (erwartet ZEIT,ZEIT,...)");
+    options.real("seconds", 0.0, 36000.0, &seconds, "ungültige Sekundenzahl '%s'");
+    options.size("size", 16, 8192, &width, &height);
+    options.whole("difficulty", 0, 2, &difficulty, "ungültige Schwierigkeit '%s' (0, 1 oder 2)");
+    options.whole("laps", 1, 50, &laps, "ungültige Rundenzahl '%s'");
+    options.flag("watch", &watch);
+    options.flag("player", &player);
+    options.flag("headless", &headless);
+    options.flag("reverse", &reverse);
+    options.words(&words, 1);
+    const ToolOptions::Outcome parsed = options.parse(argc, argv);
+    if (parsed != ToolOptions::Outcome::RUN) return ToolOptions::exit_code(parsed);
+    if (!words.empty()) scene_path = words[0];
     if (!shot_times.empty()) {
         if (screenshot.empty()) {
             std::fprintf(stderr, "drive: --screenshot-at braucht --screenshot=bild.png\n");

@@ -27,6 +27,8 @@ WatchScene::WatchScene(const std::string& track_path, const std::string& vehicle
     std::unique_ptr<Node> scene = TrackSceneLoader::load(track_path);
     if (scene && dynamic_cast<RaceTrack*>(scene.get()))
         track = static_cast<RaceTrack*>(add_child(std::move(scene)));
+    else if (scene)
+        std::fprintf(stderr, "drive: '%s' ist keine Strecke; Zuschauen gibt es nur auf Strecken\n", track_path.c_str());
     else
         std::fprintf(stderr, "drive: Strecke '%s' nicht ladbar\n", track_path.c_str());
 }

@@ -11,7 +11,9 @@
 #include "tools/snapshot/demo_scenes.h"
 #include "tools/snapshot/demo_viewports.h"
 #include "tools/snapshot/kits_gallery.h"
+#include "tools/snapshot/scene_view.h"
 #include "tools/snapshot/snapshot_overlay.h"
+#include "tools/options/tool_options.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,12 +30,11 @@ bool parse_vec3(const std::string& s, Vec3& out) {
     return is_finite(out);
 }
 
-int usage() {
-    std::fprintf(stderr,
-                 "Aufruf: snapshot --scene=PFAD | --file=SZENENDATEI [--out=bild.png] [--size=BxH] [--frames=N]\n"
-                 "                 [--camera=x,y,z --look-at=x,y,z] [--fov=GRAD] [--list]\n");
-    return 1;
-}
+const char* const USAGE =
+    "Aufruf: snapshot --scene=PFAD | --file=SZENENDATEI [--out=bild.png] [--size=BxH] [--frames=N]\n"
+    "                 [--camera=x,y,z --look-at=x,y,z] [--fov=GRAD] [--list]\n"
+    "Ohne --camera zeigt sich eine Strecke von hinter der Startaufstellung, eine Arena von oben.\n"
+    "Zeichnet das Bild nichts, meldet snapshot das und endet mit 4.\n";
 
 }  // namespace
 
@@ -43,47 +44,26 @@ int main(int argc, char** argv) {
     double fov = 0;
     std::optional<Vec3> cam_pos, look_at;
     bool list = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto value = [&](const char* key) -> std::optional<std::string> {
-            std::string k = std::string("--") + key + "=";
-            if (a.compare(0, k.size(), k) == 0) return a.substr(k.size());
-            return std::nullopt;
+    ToolOptions options("snapshot", USAGE);
+    options.text("scene", &scene);
+    options.text("file", &scene);
+    options.text("out", &out);
+    options.size("size", 1, 8192, &width, &height);
+    options.whole("frames", 1, 100000, &frames, "ungültige Bildzahl '%s'");
+    auto point = [](std::optional<Vec3>* where) {
+        return [where](const std::string& v) {
+            Vec3 p;
+            if (!parse_vec3(v, p)) return false;
+            *where = p;
+            return true;
         };
-        if (auto v = value("scene")) {
-            scene = *v;
-        } else if (auto v = value("file")) {
-            scene = *v;
-        } else if (auto v = value("out")) {
-            out = *v;
-        } else if (auto v = value("size")) {
-            if (std::sscanf(v->c_str(), "%dx%d", &width, &height) != 2 || width < 1 || height < 1 || width > 8192 ||
-                height > 8192) {
-                std::fprintf(stderr, "snapshot: ungültige Größe '%s'\n", v->c_str());
-                return 1;
-            }
-        } else if (auto v = value("frames")) {
-            frames = std::atoi(v->c_str());
-            if (frames < 1 || frames > 100000) {
-                std::fprintf(stderr, "snapshot: ungültige Bildzahl '%s'\n", v->c_str());
-                return 1;
-            }
-        } else if (auto v = value("camera")) {
-            Vec3 p;
-            if (!parse_vec3(*v, p)) return usage();
-            cam_pos = p;
-        } else if (auto v = value("look-at")) {
-            Vec3 p;
-            if (!parse_vec3(*v, p)) return usage();
-            look_at = p;
-        } else if (auto v = value("fov")) {
-            fov = std::atof(v->c_str());
-        } else if (a == "--list") {
-            list = true;
-        } else {
-            return usage();
-        }
-    }
+    };
+    options.custom("camera", point(&cam_pos), "ungültiger Punkt '%s' (erwartet x,y,z)");
+    options.custom("look-at", point(&look_at), "ungültiger Punkt '%s' (erwartet x,y,z)");
+    options.real("fov", 1.0, 179.0, &fov, "ungültiger Blickwinkel '%s' (1 bis 179 Grad)");
+    options.flag("list", &list);
+    const ToolOptions::Outcome parsed = options.parse(argc, argv);
+    if (parsed != ToolOptions::Outcome::RUN) return ToolOptions::exit_code(parsed);
     register_demo_scenes();
     register_viewport_demo();
     register_kits_gallery();
@@ -91,7 +71,11 @@ int main(int argc, char** argv) {
         for (const std::string& p : SceneRegistry::get_paths()) std::printf("%s\n", p.c_str());
         return 0;
     }
-    if (scene.empty()) return usage();
+    if (scene.empty()) {
+        options.error("--scene=PFAD oder --file=SZENENDATEI fehlt");
+        options.print_usage(true);
+        return 1;
+    }
     if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
 
@@ -122,6 +106,8 @@ int main(int argc, char** argv) {
         if (length(target - p) > 1e-9) cam->look_at(target, std::abs(normalized(target - p).y) > 0.999 ? Vec3(0, 0, -1) : Vec3(0, 1, 0));
         if (fov > 0) cam->set_fov(fov);
         cam->make_current();
+    } else {
+        add_default_view(loop.tree());
     }
     int frame = 0;
     loop.render = [&](double fraction) {
@@ -140,5 +126,11 @@ int main(int argc, char** argv) {
     std::printf("snapshot: %s %dx%d, %d Zeichenaufrufe (+%d Schatten), %d Objekte sichtbar, %d Lichter, %zu Dreiecke\n",
                 out.c_str(), img->get_width(), img->get_height(), s.draw_calls, s.shadow_draw_calls, s.visible, s.lights,
                 s.triangles);
+    const bool two_d = Gui::find(loop.tree()) || dynamic_cast<SnapshotOverlay*>(loop.tree().get_current_scene());
+    if (s.draw_calls == 0 && !two_d) {
+        std::fprintf(stderr, "snapshot: nichts gezeichnet: die Szene '%s' zeigt vor der Kamera nichts "
+                             "(--camera=x,y,z --look-at=x,y,z wählt einen anderen Blick)\n", scene.c_str());
+        return 4;
+    }
     return 0;
 }

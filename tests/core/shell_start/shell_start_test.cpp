@@ -4,12 +4,14 @@
 #include "core/shell_start.h"
 #include "engine/core/command_line.h"
 #include "engine/core/features.h"
+#include "engine/input/input.h"
 #include "engine/scene/main_loop.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "menus/main_menu.h"
 #include "netz/server.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -105,6 +107,34 @@ TEST_F(ShellStart, BackFromAnyOtherSceneGoesToTheMenu) {
     tree.end_of_frame();
     EXPECT_EQ(tree.get_current_scene_path(), "scenes/menu");
     EXPECT_FALSE(tree.is_quit_requested());
+}
+
+TEST_F(ShellStart, ThePlatformsBackKeyReachesTheGame) {
+    Input input;
+    ASSERT_TRUE(input.open());
+    input.poll();
+    SceneTree tree;
+    ASSERT_TRUE(tree.change_scene_to("scenes/race"));
+    tree.end_of_frame();
+    Game::instance().listen_for_back(input, tree);
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    e.key.repeat = 1;  // a held key's echo is no new request
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    input.poll();
+    tree.end_of_frame();
+    EXPECT_EQ(tree.get_current_scene_path(), "scenes/race");
+    e.key.repeat = 0;
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    input.poll();
+    tree.end_of_frame();
+    EXPECT_EQ(tree.get_current_scene_path(), "scenes/menu");
+    ASSERT_EQ(SDL_PushEvent(&e), 1);  // from the menu, the same key quits
+    input.poll();
+    EXPECT_TRUE(tree.is_quit_requested());
+    input.set_back_request_handler(nullptr);
 }
 
 TEST_F(ShellStart, WindowTitleOnlyWithADisplay) {

@@ -1,5 +1,6 @@
 #include "engine/input/input.h"
 #include "engine/input/key_codes.h"
+#include "tests/engine/input/sdl_input_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -161,17 +162,8 @@ TEST(InputRouting, HandlerMayRemoveAnotherWhileRouting) {
 }
 
 // Events that SDL delivers, through the real queue.
-class InputFromSdl : public ::testing::Test {
+class InputFromSdl : public SdlInputTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(input.open());
-        input.poll();
-        input.router().add_handler(InputRouter::Stage::INPUT, [this](const InputEvent& e) {
-            seen.push_back(e);
-            return false;
-        });
-    }
-    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
     SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
         SDL_Event e;
         SDL_zero(e);
@@ -182,22 +174,28 @@ protected:
         e.tfinger.y = y;
         return e;
     }
-    Input input;
-    std::vector<InputEvent> seen;
 };
 
+TEST_F(InputFromSdl, BackKeyIsOneRequestPerPressAndNoKeyEvent) {
+    int requests = 0;
+    input.set_back_request_handler([&requests] { ++requests; });
+    push(key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK));
+    push(key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, true));
+    push(key(SDL_KEYUP, SDL_SCANCODE_AC_BACK));
+    input.poll();
+    EXPECT_EQ(requests, 1);
+    EXPECT_TRUE(of_type(InputEvent::Type::KEY).empty());
+    // Without a handler the press is simply dropped.
+    input.set_back_request_handler(nullptr);
+    push(key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK));
+    input.poll();
+    EXPECT_EQ(requests, 1);
+}
+
 TEST_F(InputFromSdl, KeysArePhysicalWithEcho) {
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
-    push(e);
-    e.key.repeat = 1;
-    push(e);
-    e.type = SDL_KEYUP;
-    e.key.repeat = 0;
-    e.key.keysym.scancode = SDL_SCANCODE_RSHIFT;
-    push(e);
+    push(key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT));
+    push(key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, true));
+    push(key(SDL_KEYUP, SDL_SCANCODE_RSHIFT));
     input.poll();
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].key, KEY_SHIFT);

@@ -1,6 +1,7 @@
 #include "engine/input/input.h"
 #include "engine/input/pad_registry.h"
 #include "engine/input/virtual_pad.h"
+#include "tests/engine/input/sdl_input_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -39,25 +40,7 @@ TEST(PadRegistry, TwoAlikePadsAndManyModels) {
     EXPECT_EQ(full.connect(102, "new3", ""), PadRegistry::REMEMBERED);
 }
 
-class VirtualPads : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(input.open());
-        input.poll();
-        input.router().add_handler(InputRouter::Stage::INPUT, [this](const InputEvent& e) {
-            seen.push_back(e);
-            return false;
-        });
-    }
-    std::vector<InputEvent> of_type(InputEvent::Type t) const {
-        std::vector<InputEvent> out;
-        for (const InputEvent& e : seen)
-            if (e.type == t) out.push_back(e);
-        return out;
-    }
-    Input input;  // before the pads: they unplug before the input layer closes
-    std::vector<InputEvent> seen;
-};
+using VirtualPads = SdlInputTest;
 
 TEST_F(VirtualPads, ButtonsAxesAndName) {
     VirtualPad pad("Testpad");

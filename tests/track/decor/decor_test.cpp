@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <map>
 
@@ -221,31 +223,63 @@ TEST(Decor, RestyleFollowsTheWeather) {
     }
 }
 
-// At night only buildings light windows; trees keep dark faces.
+// Calls `fn` with every mesh node below `node` (the node included) that has a mesh.
+void each_mesh(const Node* node, const std::function<void(const MeshInstance3D&)>& fn) {
+    std::vector<const Node*> stack{node};
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        for (Node* c : n->get_children()) stack.push_back(c);
+        auto* mi = dynamic_cast<const MeshInstance3D*>(n);
+        if (mi && mi->get_mesh()) fn(*mi);
+    }
+}
+
+// Calls `fn` with the drawn material of every surface below `node`.
+void each_surface(const Node* node, const std::function<void(const std::shared_ptr<Material>&)>& fn) {
+    each_mesh(node, [&](const MeshInstance3D& mi) {
+        for (int s = 0; s < mi.get_mesh()->get_surface_count(); ++s) fn(mi.get_active_material(s));
+    });
+}
+
+// Whether any restyled surface below `node` lights windows, and whether any is restyled at all.
+std::pair<bool, bool> lit_windows(const Node* node) {
+    bool any_window = false, any_restyled = false;
+    each_surface(node, [&](const std::shared_ptr<Material>& material) {
+        auto m = std::dynamic_pointer_cast<ShaderMaterial>(material);
+        if (!m) return;
+        any_restyled = true;
+        any_window |= m->get_shader_parameter("windows").as_float() > 0.0f;
+    });
+    return {any_window, any_restyled};
+}
+
+// Surfaces below `node` drawn with a window pane lit for the night.
+int lamplit_surfaces(const Node* node) {
+    int lit = 0;
+    each_surface(node, [&](const std::shared_ptr<Material>& material) {
+        auto m = std::dynamic_pointer_cast<StandardMaterial>(material);
+        lit += m && m->emission_enabled && m->emission_energy > 1.5;
+    });
+    return lit;
+}
+
+// At night only buildings light windows, the landmark buildings theirs; trees and stands keep dark
+// faces.
 TEST(Decor, NightWindowsOnlyOnBuildings) {
     SceneTree tree;
-    Decor* d = decor_of(decor_track(tree, [](RaceTrack& r, Decor& dc) {
-        r.night = true;
+    const double r = LAP / TAU;
+    Decor* d = decor_of(decor_track(tree, [r](RaceTrack& rt, Decor& dc) {
+        rt.night = true;
         dc.scenery = {"treeLarge", "house"};
+        dc.landmarks = {VariantArray{"@chalet", Vec3(r + 40, 0, 0), 0.0, 1.0},
+                        VariantArray{"@barn", Vec3(-(r + 40), 0, 0), 0.0, 1.0},
+                        VariantArray{"grandStand", Vec3(0, 0, r + 40), 0.0, 12.0}};
     }));
     int trees = 0, houses = 0;
     for (const auto& p : d->placed_scenery()) {
         if (!p.node) continue;
-        bool any_window = false, any_restyled = false;
-        std::vector<const Node*> stack{p.node};
-        while (!stack.empty()) {
-            const Node* n = stack.back();
-            stack.pop_back();
-            for (Node* c : n->get_children()) stack.push_back(c);
-            auto* mi = dynamic_cast<const MeshInstance3D*>(n);
-            if (!mi || !mi->get_mesh()) continue;
-            for (int s = 0; s < mi->get_mesh()->get_surface_count(); ++s) {
-                auto m = std::dynamic_pointer_cast<ShaderMaterial>(mi->get_surface_override_material(s));
-                if (!m) continue;
-                any_restyled = true;
-                any_window |= m->get_shader_parameter("windows").as_float() > 0.0f;
-            }
-        }
+        const auto [any_window, any_restyled] = lit_windows(p.node);
         if (!any_restyled) continue;
         if (p.kind == "house") {
             ++houses;
@@ -256,6 +290,20 @@ TEST(Decor, NightWindowsOnlyOnBuildings) {
         }
     }
     EXPECT_GT(trees, 0);
+    // The landmark buildings light their own panes: some surface glows in lamplight.
+    for (const char* name : {"chalet", "barn"}) {
+        const Node* mark = d->find_child(name, false);
+        ASSERT_NE(mark, nullptr) << name;
+        EXPECT_GT(lamplit_surfaces(mark), 0) << name;
+    }
+    ASSERT_NE(d->find_child("grandStand", false), nullptr);
+    EXPECT_FALSE(lit_windows(d->find_child("grandStand", false)).first);
+    // By day the barn's panes stay dark glass.
+    SceneTree day;
+    Decor* by_day = decor_of(decor_track(day, [r](RaceTrack&, Decor& dc) {
+        dc.landmarks = {VariantArray{"@barn", Vec3(-(r + 40), 0, 0), 0.0, 1.0}};
+    }));
+    EXPECT_EQ(lamplit_surfaces(by_day->find_child("barn", false)), 0);
 }
 
 TEST(Decor, UnknownWordsAndLandmarksWarnAndPlaceNothing) {
@@ -324,21 +372,14 @@ TEST(Decor, NoTrackNoScatter) {
 TEST(Decor, TintingLeavesSharedMaterialsAlone) {
     auto colours = [] {
         std::vector<Color> out;
-        for (int v = 0; v < ForestTrees::VARIANTS; ++v) {
-            std::vector<const Node*> stack{ForestTrees::_template("treeLarge", v)};
-            while (!stack.empty()) {
-                const Node* n = stack.back();
-                stack.pop_back();
-                for (Node* c : n->get_children()) stack.push_back(c);
-                auto* mi = dynamic_cast<const MeshInstance3D*>(n);
-                if (!mi || !mi->get_mesh()) continue;
-                for (int s = 0; s < mi->get_mesh()->get_surface_count(); ++s)
-                    if (auto m = std::dynamic_pointer_cast<StandardMaterial>(mi->get_mesh()->surface_get_material(s)))
+        for (int v = 0; v < ForestTrees::VARIANTS; ++v)
+            each_mesh(ForestTrees::_template("treeLarge", v), [&](const MeshInstance3D& mi) {
+                for (int s = 0; s < mi.get_mesh()->get_surface_count(); ++s)
+                    if (auto m = std::dynamic_pointer_cast<StandardMaterial>(mi.get_mesh()->surface_get_material(s)))
                         out.push_back(m->albedo_color);
-                if (auto m = std::dynamic_pointer_cast<StandardMaterial>(mi->get_material_override()))
+                if (auto m = std::dynamic_pointer_cast<StandardMaterial>(mi.get_material_override()))
                     out.push_back(m->albedo_color);
-            }
-        }
+            });
         return out;
     };
     auto before = colours();

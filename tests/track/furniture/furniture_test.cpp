@@ -17,6 +17,7 @@
 
 #include "vehicle/arcade_car.h"
 
+#include "engine/render/label_3d.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -405,6 +406,56 @@ TEST(Tunnels, LampsAndTempleChamber) {
     }
     SceneTree tree;
     EXPECT_EQ(circle_track(tree)->get_node_or_null("Tunnels"), nullptr);
+}
+
+TEST(Tunnels, PortalDressByStyle) {
+    for (const char* style : {"temple", "rock", "urban"}) {
+        SCOPED_TRACE(style);
+        SceneTree tree;
+        auto* t = circle_track(tree, [&](RaceTrack& r) {
+            r.tunnel_style = style;
+            r.tunnels = {Vec2(100, 140)};
+        });
+        Node* holder = t->get_node("Tunnels");
+        const auto portals = children_named(holder, "Tunnelportal");
+        ASSERT_EQ(portals.size(), 2u);
+        for (Node* portal : portals) {
+            Node* relief = portal->get_node_or_null("Steinmaske und Ranken");
+            EXPECT_EQ(relief != nullptr, std::string(style) == "temple");
+            if (relief) {
+                // Stone and recess merged into one mesh, the vines and leaves into another.
+                auto* stone = relief->get_node_as<MeshInstance3D>("BodyAndDetails");
+                ASSERT_NE(stone, nullptr);
+                EXPECT_EQ(stone->get_mesh()->get_surface_count(), 2);
+                auto* vines = relief->get_node_as<MeshInstance3D>("Ranken/BodyAndDetails");
+                ASSERT_NE(vines, nullptr);
+                EXPECT_EQ(vines->get_mesh()->get_surface_count(), 3);  // vine, leaf, lichen
+            }
+            if (auto* sign = portal->get_node_as<Label3D>("Bergpass-Schild")) {
+                EXPECT_EQ(sign->get_text(), "BERGPASS");
+                ASSERT_GT(sign->get_mesh()->get_surface_count(), 0) << "the sign's font did not load";
+                auto look = std::dynamic_pointer_cast<StandardMaterial>(sign->get_mesh()->surface_get_material(0));
+                ASSERT_TRUE(look);
+                EXPECT_EQ(look->shading_mode, StandardMaterial::ShadingMode::UNSHADED);
+                EXPECT_EQ(look->cull_mode, StandardMaterial::CullMode::BACK);
+                EXPECT_EQ(look->texture_filter, StandardMaterial::TextureFilter::LINEAR);
+            } else {
+                EXPECT_NE(std::string(style), "rock");
+            }
+        }
+    }
+    // The skylight reveal: two faces per station pair of the opening and one across each end.
+    SceneTree tree;
+    auto* t = circle_track(tree, [](RaceTrack& r) {
+        r.tunnel_style = "temple";
+        r.tunnels = {Vec2(100, 140)};
+    });
+    auto* reveal = t->get_node_as<MeshInstance3D>("Tunnels/Steinlaibung des Dachdurchbruchs");
+    ASSERT_NE(reveal, nullptr);
+    int first = -1, last = -1;
+    Tunnels::stations(100, 140, true, &first, &last);
+    const size_t corners = reveal->get_mesh()->surface_get_arrays(0).index_count();
+    EXPECT_EQ(corners, size_t(((last - first) * 2 + 2) * 6));
 }
 
 // ---------------------------------------------------------------- Road-gap patches

@@ -109,7 +109,7 @@ TEST(CrowdStand, NoTrianglesNoPlaces) {
 }
 
 TEST(CrowdPeople, SameSpotsSamePeople) {
-    if (!Crowd::available()) GTEST_SKIP() << "no character models";
+    ASSERT_TRUE(Crowd::available()) << "the generated character models do not load";
     SceneTree tree;
     std::vector<Transform3D> spots;
     for (int i = 0; i < 6; ++i) spots.push_back(Transform3D(Basis(1.0), Vec3(i * 1.3, 2.0, 0)));
@@ -138,7 +138,7 @@ TEST(CrowdPeople, SameSpotsSamePeople) {
 }
 
 TEST(CrowdPeople, MarshalHoldsTheFlag) {
-    if (!Crowd::available()) GTEST_SKIP() << "no character models";
+    ASSERT_TRUE(Crowd::available()) << "the generated character models do not load";
     SceneTree tree;
     Crowd* m = tree.get_root()->add_child(Crowd::marshal(Transform3D(Basis(1.0), Vec3(14.5, 0, 0))));
     EXPECT_EQ(m->get_name(), "Marshal");
@@ -188,7 +188,7 @@ struct CheerTest : testing::Test {
 }  // namespace
 
 TEST_F(CheerTest, FastNearVisibleCarsStartTheCheering) {
-    if (!Crowd::available()) GTEST_SKIP() << "no character models";
+    ASSERT_TRUE(Crowd::available()) << "the generated character models do not load";
     Crowd* c = crowd(5);
     place_car(c, 34.0);
     car->forward_speed = 4.0;
@@ -213,7 +213,7 @@ TEST_F(CheerTest, FastNearVisibleCarsStartTheCheering) {
 }
 
 TEST_F(CheerTest, CheeringLastsWhileTheCarStaysAndSoundsKeepTheirGap) {
-    if (!Crowd::available()) GTEST_SKIP() << "no character models";
+    ASSERT_TRUE(Crowd::available()) << "the generated character models do not load";
     Crowd* c = crowd(4);
     place_car(c, 10.0);
     run(5.0);
@@ -232,7 +232,7 @@ TEST_F(CheerTest, CheeringLastsWhileTheCarStaysAndSoundsKeepTheirGap) {
 }
 
 TEST_F(CheerTest, SmallCrowdsAndMarshalsCheerSilently) {
-    if (!Crowd::available()) GTEST_SKIP() << "no character models";
+    ASSERT_TRUE(Crowd::available()) << "the generated character models do not load";
     Crowd* three = crowd(3);
     Crowd* m = tree.get_root()->add_child(Crowd::marshal(Transform3D(Basis(1.0), Vec3(1.3, 0, 0))));
     place_car(three, 5.0);
@@ -244,7 +244,7 @@ TEST_F(CheerTest, SmallCrowdsAndMarshalsCheerSilently) {
 }
 
 TEST_F(CheerTest, TwoCarsThreeSecondsApartStartOneSound) {
-    if (!Crowd::available()) GTEST_SKIP() << "no character models";
+    ASSERT_TRUE(Crowd::available()) << "the generated character models do not load";
     Crowd* c = crowd(6);
     place_car(c, 8.0);
     run(0.2);

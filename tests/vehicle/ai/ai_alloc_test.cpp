@@ -2,6 +2,7 @@
 #include "tests/support/alloc_counter.h"
 #include "engine/scene/scene_tree.h"
 #include "battle/arenas/battle_arena.h"
+#include "tools/drive/fixed_boxes.h"
 #include "tools/drive/watch_scene.h"
 #include "track/race_track.h"
 #include "vehicle/arcade_car.h"
@@ -11,23 +12,12 @@
 
 #include <memory>
 
-namespace {
-
-class Boxes : public ItemBoxQueries {
-public:
-    std::vector<Vec3> red, green;
-    const std::vector<Vec3>& bomb_positions() const override { return red; }
-    const std::vector<Vec3>& green_positions() const override { return green; }
-};
-
-}  // namespace
-
 TEST(AutopilotFrame, RaceAndArenaAutopilotsDriveWithoutAllocating) {
     SceneTree tree;
-    Boxes boxes;
+    FixedBoxes boxes;
     auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 1, 7, 1.0, 2);
     WatchScene* watch = scene.get();
-    if (!watch->track) GTEST_SKIP() << "Teststrecke nicht ladbar";
+    ASSERT_TRUE(watch->track) << "Teststrecke nicht ladbar";
     for (int i = 0; i < 10; ++i)
         boxes.red.push_back(watch->track->transform_at(watch->track->finish_offset() + 25.0 * i, 1.0, 1.0).origin);
     watch->rows = {&boxes};

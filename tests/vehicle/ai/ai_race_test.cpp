@@ -4,6 +4,7 @@
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/scene/scene_tree.h"
 #include "race/cow_crossing.h"
+#include "tools/drive/fixed_boxes.h"
 #include "tools/drive/watch_scene.h"
 #include "track/race_track.h"
 #include "vehicle/ai_driver.h"
@@ -25,15 +26,9 @@ constexpr double LAVA_AT = 658.0;
 constexpr int LAPS = 3;
 
 // Fake trap boxes: trigger areas on the road in the shape an item row reports them.
-class TrapRow : public ItemBoxQueries {
+class TrapRow : public FixedBoxes {
 public:
-    std::vector<Vec3> boxes;
     std::vector<Area3D*> areas;
-    const std::vector<Vec3>& bomb_positions() const override { return boxes; }
-    const std::vector<Vec3>& green_positions() const override { return _none; }
-
-private:
-    std::vector<Vec3> _none;
 };
 
 struct Race {
@@ -78,19 +73,19 @@ Race run_race(int difficulty) {
         auto* area = tree.get_root()->create_child<Area3D>("Falle");
         area->set_position(p);
         area->create_child<CollisionShape3D>()->set_shape(Shape3D::box(Vec3(1.2, 1.2, 1.2)));
-        row.boxes.push_back(p);
+        row.red.push_back(p);
         row.areas.push_back(area);
     }
-    race.boxes = row.boxes;
+    race.boxes = row.red;
     const size_t n = watch->entries.size();
     race.dodges.resize(n);
-    race.steered.assign(n, std::vector<std::array<int, LAPS>>(row.boxes.size(), {-1, -1, -1}));
-    race.pass.assign(n, std::vector<std::array<double, LAPS>>(row.boxes.size(), {1e9, 1e9, 1e9}));
+    race.steered.assign(n, std::vector<std::array<int, LAPS>>(row.red.size(), {-1, -1, -1}));
+    race.pass.assign(n, std::vector<std::array<double, LAPS>>(row.red.size(), {1e9, 1e9, 1e9}));
     race.lava_steps.assign(n, 0);
     race.lava_faults.assign(n, 0);
     race.lava_exit_speed.assign(n, 1e9);
     for (size_t i = 0; i < n; ++i) {
-        for (const Vec3& b : row.boxes) race.dodges[i].push_back(watch->entries[i].driver->dodges_box(b));
+        for (const Vec3& b : row.red) race.dodges[i].push_back(watch->entries[i].driver->dodges_box(b));
     }
     const int limit = 400 * SceneTree::PHYSICS_TICKS_PER_SECOND;
     for (int i = 0; i < limit && !watch->all_finished(); ++i) {
@@ -105,8 +100,8 @@ Race run_race(int difficulty) {
                 const Vec3 here = e.car->ball->get_global_position();
                 const Vec3 ahead_axis = normalized(flat(-e.car->car_mesh->get_global_basis()[2]));
                 const Vec3 right_axis = normalized(flat(e.car->car_mesh->get_global_basis()[0]));
-                for (size_t b = 0; b < row.boxes.size(); ++b) {
-                    const Vec3 rel = row.boxes[b] - here;
+                for (size_t b = 0; b < row.red.size(); ++b) {
+                    const Vec3 rel = row.red[b] - here;
                     race.pass[c][b][lap_no] = std::min(race.pass[c][b][lap_no], length(flat(rel)));
                     const double ahead = glm::dot(rel, ahead_axis), lateral = glm::dot(rel, right_axis);
                     if (ahead < 0.0 || ahead > 35.0 || std::abs(lateral) > 2.2) continue;
@@ -184,7 +179,7 @@ struct StandingCar {
 class AiRace : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        if (!track_exists()) GTEST_SKIP() << "scenes/tracks/teststrecke.json fehlt";
+        ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     }
 };
 
@@ -251,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Stufen, AiRace, ::testing::Values(0, 1, 2),
                          [](const auto& info) { return AiDriver::DIFFICULTY_NAMES[info.param]; });
 
 TEST(AiRaceOrder, HigherDifficultyLapsFasterAndDriftsMore) {
-    if (!track_exists()) GTEST_SKIP();
+    ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     const double leicht = mean_lap(race(0)), mittel = mean_lap(race(1)), schwer = mean_lap(race(2));
     std::printf("mittlere Rundenzeit: Leicht %.2f s, Mittel %.2f s, Schwer %.2f s\n", leicht, mittel, schwer);
     EXPECT_GT(leicht, mittel);
@@ -264,7 +259,7 @@ TEST(AiRaceOrder, HigherDifficultyLapsFasterAndDriftsMore) {
 }
 
 TEST(AiDriverWatch, AStandingOrTurnedCarAsksForOneRespawn) {
-    if (!track_exists()) GTEST_SKIP();
+    ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     // Both timers, with the car held still (no physics steps between the autopilot's frames).
     for (bool turned : {false, true}) {
         SCOPED_TRACE(turned);
@@ -301,7 +296,7 @@ TEST(AiDriverWatch, AStandingOrTurnedCarAsksForOneRespawn) {
 }
 
 TEST(AiDriverDodge, SteersRoundACrossingFigureAhead) {
-    if (!track_exists()) GTEST_SKIP();
+    ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     StandingCar s(6);
     ASSERT_NE(s.car, nullptr);
     ArcadeCar* car = s.car;
@@ -328,7 +323,7 @@ TEST(AiDriverDodge, SteersRoundACrossingFigureAhead) {
 // Online a car that leaves is freed while the others still race: the autopilot then drives as if
 // it had never been there, and its handle reads as gone.
 TEST(AiDriverDodge, ACarThatLeavesIsNoLongerSteeredRound) {
-    if (!track_exists()) GTEST_SKIP();
+    ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     StandingCar s(6);
     ASSERT_NE(s.car, nullptr);
     ArcadeCar* car = s.car;

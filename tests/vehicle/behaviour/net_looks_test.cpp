@@ -2,6 +2,9 @@
 // skid marks, body animation).
 #include "behaviour_world.h"
 #include "engine/render/box_mesh.h"
+#include "engine/render/primitive_mesh.h"
+#include "engine/render/shader_library.h"
+#include "engine/render/shader_material.h"
 #include "vehicle/skid_marks.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,19 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 const double INF = std::numeric_limits<double>::infinity();
+
+// A free car leaving its marks in `marks` (may be null) that runs up for `run_up` seconds at full
+// throttle and then turns into a held drift; returns once it slides.
+ArcadeCar* drifting_car(BehaviourWorld& world, SkidMarks* marks, double run_up) {
+    ArcadeCar* car = world.add_free_car();
+    car->skids = marks;
+    world.seconds(0.3);
+    car->set_net_input(1.0, 0.0, 0);
+    world.seconds(run_up);
+    car->set_net_input(1.0, 1.0, 1);
+    world.until([&] { return car->looks().sliding; }, 2.0);
+    return car;
+}
 
 }  // namespace
 
@@ -234,13 +250,7 @@ TEST(Looks, SmokeSkidMarksAndSandFollowTheGround) {
 TEST(Looks, SkidMarksAreHalfAMetreApart) {
     BehaviourWorld world;
     auto* marks = world.tree.get_root()->create_child<SkidMarks>();
-    ArcadeCar* car = world.add_free_car();
-    car->skids = marks;
-    world.seconds(0.3);
-    car->set_net_input(1.0, 0.0, 0);
-    world.seconds(1.5);
-    car->set_net_input(1.0, 1.0, 1);
-    world.until([&] { return car->looks().sliding; }, 2.0);
+    ArcadeCar* car = drifting_car(world, marks, 1.5);
     double slid = 0.0;
     const int before = marks->get_shown_count();
     for (int i = 0; i < 60; ++i) {
@@ -248,8 +258,81 @@ TEST(Looks, SkidMarksAreHalfAMetreApart) {
         if (car->looks().sliding) slid += length(car->ball->get_linear_velocity()) / 60.0;
     }
     const int pairs = (marks->get_shown_count() - before) / 2;
-    // One pair per 0.5 m and a bit (a stamp waits until more than 0.5 m has gathered).
-    EXPECT_NEAR(pairs, slid / 0.5, slid / 0.5 * 0.15 + 2);
+    // One pair per 0.5 m slid, whatever the distance covered in one step.
+    EXPECT_NEAR(pairs, slid / 0.5, slid / 0.5 * 0.05 + 2);
+}
+
+TEST(Looks, ADriftLaysAContinuousBandAlongEachWheelsPath) {
+    BehaviourWorld world;
+    auto* marks = world.tree.get_root()->create_child<SkidMarks>();
+    ArcadeCar* car = drifting_car(world, marks, 2.0);
+    // The bands laid while the car slid without a break: [first, last) mark slots each.
+    std::vector<std::pair<int, int>> bands;
+    bool was_sliding = false;
+    for (int i = 0; i < 90; ++i) {
+        const int before = marks->get_shown_count();
+        world.step();
+        if (!car->looks().sliding) {
+            was_sliding = false;
+            continue;
+        }
+        if (!was_sliding) bands.push_back({before, before});
+        bands.back().second = marks->get_shown_count();
+        was_sliding = true;
+    }
+    ASSERT_GT(car->forward_speed, 12.0);  // fast enough that a step covers most of a mark spacing
+    int judged = 0;
+    for (int wheel = 0; wheel < 2; ++wheel) {
+        SCOPED_TRACE(wheel);
+        double widest_gap = 0.0, worst_turn = 0.0;
+        for (const auto& [first, last] : bands)
+            for (int i = first + wheel; i + 2 < last; i += 2, ++judged) {
+                const Transform3D a = marks->get_marks()->get_instance_transform(i);
+                const Transform3D b = marks->get_marks()->get_instance_transform(i + 2);
+                const Vec3 step = flat(b.origin - a.origin);
+                widest_gap = std::max(widest_gap, length(step));
+                // The mark's long axis (its Z) lies along the way to the next mark, not askew.
+                const Vec3 along = normalized(flat(a.basis[2]));
+                worst_turn =
+                    std::max(worst_turn, std::acos(std::min(1.0, std::abs(glm::dot(along, normalized(step))))));
+            }
+        // Marks 0.7 m long every 0.5 m of the ball's path overlap: no gap opens between them.
+        EXPECT_LT(widest_gap, 0.57);  // an outer wheel slides a little further than the ball
+        EXPECT_LT(worst_turn, deg_to_rad(10.0));
+    }
+    EXPECT_GT(judged, 40) << "the drift laid too few marks to judge";
+}
+
+TEST(Looks, TyreSmokeIsSoftAndFadesOverItsLife) {
+    BehaviourWorld world;
+    ArcadeCar* car = drifting_car(world, nullptr, 1.5);
+    world.seconds(0.7);
+    CpuParticles3D* smoke = car->looks().smoke;
+    ASSERT_TRUE(smoke->is_emitting());
+    auto puff = std::dynamic_pointer_cast<PrimitiveMesh>(smoke->get_mesh());
+    ASSERT_TRUE(puff);
+    auto* look = dynamic_cast<ShaderMaterial*>(puff->get_material().get());
+    ASSERT_NE(look, nullptr);
+    EXPECT_EQ(look->get_program_name(), "tyre_smoke");
+    const ShaderLibrary::Program& program = ShaderLibrary::get().program("tyre_smoke");
+    ASSERT_TRUE(program.ok);
+    EXPECT_TRUE(program.has_mode("blend_mix"));
+    EXPECT_TRUE(program.has_mode("unshaded"));
+    int young = 0, old = 0;
+    for (const auto& p : smoke->get_particles()) {
+        if (!p.active) continue;
+        const double life = p.age / p.lifetime;
+        // Grey tyre smoke at 0.6, times the fade from 0.8 to nothing over the puff's life.
+        EXPECT_NEAR(p.color.a, 0.6 * 0.8 * (1.0 - life), 1e-3);
+        young += life < 0.3;
+        old += life > 0.6;
+    }
+    EXPECT_GT(young, 0);
+    EXPECT_GT(old, 0);
+    // What is drawn is what was simulated: the instance colours carry the fade.
+    const int shown = smoke->get_multimesh()->get_visible_instance_count();
+    ASSERT_GT(shown, 0);
+    for (int i = 0; i < shown; ++i) EXPECT_LE(smoke->get_multimesh()->get_instance_color(i).a, 0.48 + 1e-3);
 }
 
 TEST(Looks, BurnoutOnlyOnTheGridAndTheBodyLeansAndRears) {

@@ -65,7 +65,7 @@ Lap drive_lap(double direction) {
 }  // namespace
 
 TEST(TrackLap, ScriptedDriverDrivesALapInsideTheBarriersBothWays) {
-    if (!track_file_exists()) GTEST_SKIP() << "scenes/tracks/teststrecke.json fehlt noch";
+    ASSERT_TRUE(track_file_exists()) << "scenes/tracks/teststrecke.json fehlt";
     for (double direction : {1.0, -1.0}) {
         Lap lap = drive_lap(direction);
         SCOPED_TRACE(direction);

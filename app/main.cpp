@@ -20,6 +20,8 @@
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "netz/server.h"
+#include "race/hi_res_view.h"
+#include "race/race_controller.h"
 #include "worlds/world_builders.h"
 
 #include <cstdio>
@@ -30,6 +32,7 @@ void register_scenes() {
     MainMenu::register_scene();
     Server::register_scene();
     ArcadeCar::register_scene();
+    RaceController::register_scene();
     TrackSceneLoader::install();
     ArenaTypes::install();
     WorldBuilders::install();
@@ -58,6 +61,8 @@ int main(int argc, char** argv) {
         }
         renderer->attach(loop, window.get());
         Gui::attach_overlay(*renderer, loop.tree());
+        // Player views render at the window's real pixels.
+        if (window) HiResView::display_scale = window->get_content_scale();
         if (window) Game::set_window_title = [w = window.get()](const std::string& t) { w->set_title(t); };
         Input& input = Input::singleton();
         if (window) input.set_window(window->handle());

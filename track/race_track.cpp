@@ -5,8 +5,10 @@
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"
 #include "engine/physics/static_body_3d.h"
+#include "engine/render/animation_player.h"
 #include "engine/render/font.h"
 #include "engine/render/label_3d.h"
+#include "engine/render/skeleton_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
@@ -536,4 +538,17 @@ void RaceTrack::_build_skyline() {
     mat->set_shader_parameter("lit_share", night ? 0.45 : 0.12);
     mat->set_shader_parameter("lit_energy", night ? 3.0 : 0.3);
     node->set_material_override(mat);
+}
+
+void RaceTrack::freeze_figures() {
+    std::vector<Node*> todo = {this};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        if (dynamic_cast<AnimationPlayer*>(n) || dynamic_cast<Skeleton3D*>(n)) {
+            n->set_process_mode(Node::PROCESS_MODE_DISABLED);
+            continue;
+        }
+        for (Node* c : n->get_children()) todo.push_back(c);
+    }
 }

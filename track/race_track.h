@@ -121,6 +121,10 @@ public:
     // once when the track is outside a tree); nothing when there is none.
     void _remove(const std::string& node_name);
 
+    // Stops the skeletal animation of the track's figures (spectators, animals): pure looks, and
+    // most of the cost of a headless race.
+    void freeze_figures();
+
     // Binds `path` and `finish_line` (also done on entering the tree).
     void bind_nodes();
     // True once the build order has run.

@@ -9,3 +9,7 @@ std::vector<Vec3> AutumnCourse::build(RaceTrack* track) {
     track->create_child<Node3D>(HOLDER);
     return {};
 }
+
+double AutumnCourse::wet_leaf_cover_at(const Vec3&, const RaceTrack&, double) { return 0.0; }
+
+std::shared_ptr<Mesh> AutumnCourse::wheel_leaf_mesh() { return nullptr; }

@@ -1,5 +1,7 @@
 #include "engine/ui/control.h"
 
+#include "engine/render/sub_viewport.h"
+
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/base_button.h"
 #include "engine/ui/canvas_layer.h"
@@ -120,6 +122,7 @@ void Control::set_anchors_and_offsets_preset(LayoutPreset p, double margin) {
 
 Vec2 Control::get_parent_area_size() const {
     if (Control* p = get_parent_control()) return p->_rect.size;
+    if (SubViewport* vp = Gui::viewport_of(this)) return Vec2(vp->get_size_2d());
     if (Gui* g = get_gui()) return g->get_canvas_size();
     return Vec2(1280, 720);
 }

@@ -3,6 +3,7 @@
 #include "engine/input/input.h"
 #include "engine/input/input_map.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/canvas_painter.h"
@@ -85,10 +86,12 @@ std::vector<Gui::Layer> Gui::_layers() const {
     std::vector<Layer> out;
     for (Control* c : roots) {
         CanvasLayer* l = c->get_canvas_layer();
-        auto it = std::find_if(out.begin(), out.end(), [l](const Layer& x) { return x.node == l; });
+        SubViewport* vp = viewport_of(c);
+        auto it = std::find_if(out.begin(), out.end(), [l, vp](const Layer& x) { return x.node == l && x.viewport == vp; });
         if (it == out.end()) {
             Layer layer;
             layer.node = l;
+            layer.viewport = vp;
             layer.level = l ? l->get_layer() : 0;
             layer.visible = l ? l->is_visible() : true;
             layer.offset = l ? l->get_offset() : Vec2(0.0);
@@ -112,7 +115,7 @@ void Gui::update_layout() {
         for (Layer& l : layers) {
             for (Control* c : l.roots) {
                 if (!c->_visible) continue;
-                c->_layout_from_parent(_canvas_size);
+                c->_layout_from_parent(l.viewport ? Vec2(l.viewport->get_size_2d()) : _canvas_size);
                 c->_layout_children();
                 c->_update_transforms(CanvasTransform{l.offset, Vec2(1.0)});
             }
@@ -134,12 +137,23 @@ std::vector<Control*> Gui::focus_scope(const Control* from) const {
 
 // --- Drawing
 
+SubViewport* Gui::viewport_of(const Node* node) {
+    for (Node* n = node ? node->get_parent() : nullptr; n; n = n->get_parent())
+        if (auto* vp = dynamic_cast<SubViewport*>(n)) return vp;
+    return nullptr;
+}
+
 void Gui::build(CanvasList& list) {
     list.clear();
     update_layout();
-    for (Layer& l : _layers()) {
+    auto layers = _layers();
+    // A viewport's canvas is the UI's alone once a control lives in it: cleared, then refilled.
+    for (Layer& l : layers)
+        if (l.viewport) l.viewport->get_canvas().clear();
+    for (Layer& l : layers) {
         if (!l.visible) continue;
-        for (Control* c : l.roots) _draw_control(c, list, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
+        CanvasList& into = l.viewport ? l.viewport->get_canvas() : list;
+        for (Control* c : l.roots) _draw_control(c, into, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
     }
     _draw_tooltip(list);
 }
@@ -218,7 +232,7 @@ Control* Gui::_hit(Control* c, Vec2 p) const {
 Control* Gui::control_at(Vec2 p) const {
     auto layers = _layers();
     for (auto l = layers.rbegin(); l != layers.rend(); ++l) {
-        if (!l->visible) continue;
+        if (!l->visible || l->viewport) continue;
         for (auto it = l->roots.rbegin(); it != l->roots.rend(); ++it)
             if (Control* hit = _hit(*it, p)) return hit;
     }

@@ -23,6 +23,7 @@ class Control;
 class InputMap;
 class Node;
 class Renderer;
+class SubViewport;
 class SceneTree;
 
 class Gui {
@@ -56,6 +57,8 @@ public:
 
     // The tree's UI stage; true when the UI consumed the event.
     bool input(const InputEvent& event);
+    // The viewport whose canvas a control draws into: the nearest one above it (null: the screen).
+    static SubViewport* viewport_of(const Node* node);
     // Places every control (the draw does it too).
     void update_layout();
     // Lays out and draws everything into `list` (cleared first).
@@ -91,6 +94,9 @@ private:
     struct Layer {
         int level = 0;
         CanvasLayer* node = nullptr;
+        // Controls that live inside a viewport are laid out in its 2D size and drawn into its
+        // canvas (a player's HUD over that player's picture), never onto the screen.
+        SubViewport* viewport = nullptr;
         bool visible = true;
         Vec2 offset{0.0};
         std::vector<Control*> roots;

@@ -5,6 +5,7 @@
 //   drive [SZENE] --script=... --screenshot=bild.png --screenshot-at=2.5,4 (bild-2.5.png, bild-4.png)
 //   drive [SZENE] --watch [--difficulty=0|1|2] [--laps=3] [--player] [--headless]
 //   drive [SZENE] --watch --screenshot=feld.png [--screenshot-at=5,10] (pictures behind the first car)
+//   drive --race [--track=ID] [--laps=N] [--players=2] ...: the race scene (see race_mode.h)
 // Watch mode: seven autopilot cars (and with --player the device's car behind them); headless it
 // drives until every car has its laps and prints lap times and incidents per car.
 // SZENE is a track or a battle arena and defaults to scenes/tracks/teststrecke; a scene that
@@ -22,7 +23,9 @@
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
 #include "tools/drive/drive_scene.h"
+#include "tools/drive/drive_options.h"
 #include "tools/drive/line_pilot.h"
+#include "tools/drive/race_mode.h"
 #include "tools/drive/timed_script.h"
 #include "tools/drive/watch_scene.h"
 #include "tools/options/tool_options.h"
@@ -77,32 +80,6 @@ void report(const DriveScene& scene, double t) {
     std::fflush(stdout);
 }
 
-// "2.5,4,7": seconds from the start, each finite and at most `limit`; sorted, without repeats.
-bool parse_times(const std::string& text, double limit, std::vector<double>* out) {
-    std::vector<double> times;
-    std::stringstream all(text);
-    std::string part;
-    while (std::getline(all, part, ',')) {
-        double t = 0.0;
-        if (!ToolOptions::read_real(part, 0.0, limit, &t)) return false;
-        times.push_back(t);
-    }
-    if (times.empty() || text.back() == ',') return false;
-    std::sort(times.begin(), times.end());
-    times.erase(std::unique(times.begin(), times.end()), times.end());
-    *out = std::move(times);
-    return true;
-}
-
-// "bild.png" at 2.5 s -> "bild-2.5.png".
-std::string picture_name(const std::string& base, double t) {
-    char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "-%g", t);
-    const size_t slash = base.find_last_of('/');
-    const size_t dot = base.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return base + stamp;
-    return base.substr(0, dot) + stamp + base.substr(dot);
-}
 
 struct Shot {
     int frame;
@@ -161,6 +138,7 @@ void print_watch(const WatchScene& watch, double t, bool final) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (RaceMode::wanted(argc, argv)) return RaceMode::run(argc, argv);
     CommandLine::set(argc, argv);
     ArenaTypes::install();  // arena scenes load with their root types, as in the game
     std::string scene_path = "scenes/tracks/teststrecke", vehicle = "racecar", device = "keyboard", script_text,

@@ -1,8 +1,6 @@
 #include "tools/drive/watch_scene.h"
 
 #include "engine/core/rng.h"
-#include "engine/render/animation_player.h"
-#include "engine/render/skeleton_3d.h"
 #include "engine/scene/path_3d.h"
 #include "track/race_track.h"
 #include "tools/drive/track_respawn.h"
@@ -126,17 +124,7 @@ void WatchScene::_physics_process(double delta) {
 }
 
 void WatchScene::freeze_figures() {
-    if (!track) return;
-    std::vector<Node*> todo = {track};
-    while (!todo.empty()) {
-        Node* n = todo.back();
-        todo.pop_back();
-        if (dynamic_cast<AnimationPlayer*>(n) || dynamic_cast<Skeleton3D*>(n)) {
-            n->set_process_mode(Node::PROCESS_MODE_DISABLED);
-            continue;
-        }
-        for (Node* c : n->get_children()) todo.push_back(c);
-    }
+    if (track) track->freeze_figures();
 }
 
 bool WatchScene::all_finished() const {

@@ -1,0 +1,716 @@
+#include "race/race_controller.h"
+
+#include "core/ai_names.h"
+#include "core/controls.h"
+#include "core/game.h"
+#include "core/highscores.h"
+#include "core/sfx.h"
+#include "core/tuning.h"
+#include "core/vehicles.h"
+#include "engine/core/features.h"
+#include "engine/render/sub_viewport.h"
+#include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/box_container.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_layer.h"
+#include "engine/ui/center_container.h"
+#include "engine/ui/grid_container.h"
+#include "engine/ui/h_box_container.h"
+#include "engine/ui/label.h"
+#include "engine/ui/panel_container.h"
+#include "engine/ui/sub_viewport_container.h"
+#include "engine/ui/v_box_container.h"
+#include "race/followed_course.h"
+#include "race/hi_res_view.h"
+#include "race/minimap.h"
+#include "race/speedometer.h"
+#include "track/race_track.h"
+#include "track/start_lights.h"
+#include "track/track_scene_loader.h"
+#include "vehicle/ai_driver.h"
+#include "vehicle/arcade_car.h"
+#include "vehicle/chase_camera.h"
+#include "vehicle/skid_marks.h"
+#include "worlds/autumn_course.h"
+#include "worlds/lagoon.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+Label* add_label(Node* parent, const std::string& name, int size, double left, double top, double right,
+                 double bottom, Label::HAlign align = Label::ALIGN_LEFT) {
+    auto* l = parent->create_child<Label>(name);
+    l->set_font_size(size);
+    l->set_outline(size >= 30 ? 8 : 5, Color(0.05f, 0.06f, 0.1f, 0.9f));
+    l->set_offset(Control::SIDE_LEFT, left);
+    l->set_offset(Control::SIDE_TOP, top);
+    l->set_offset(Control::SIDE_RIGHT, right);
+    l->set_offset(Control::SIDE_BOTTOM, bottom);
+    l->set_horizontal_alignment(align);
+    l->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
+    return l;
+}
+
+void anchor(Control* c, double left, double top, double right, double bottom) {
+    c->set_anchor(Control::SIDE_LEFT, left);
+    c->set_anchor(Control::SIDE_TOP, top);
+    c->set_anchor(Control::SIDE_RIGHT, right);
+    c->set_anchor(Control::SIDE_BOTTOM, bottom);
+}
+
+// Text into a label only when it changed (the per-frame HUD stays free of allocations).
+void show_text(Label* label, const char* text) {
+    if (label && std::strcmp(label->get_text().c_str(), text) != 0) label->set_text(text);
+}
+
+void format_time(char* out, size_t size, double t) {
+    if (!std::isfinite(t)) {
+        std::snprintf(out, size, "\u2013:\u2013\u2013.\u2013\u2013");
+        return;
+    }
+    const double rounded = std::round(t * 100.0) / 100.0;
+    const double minutes = std::trunc(rounded / 60.0);
+    std::snprintf(out, size, "%d:%05.2f", int(minutes), rounded - minutes * 60.0);
+}
+
+}  // namespace
+
+RaceController::RaceController() : Node("Race") { _build_scene(); }
+
+RaceController::~RaceController() = default;
+
+void RaceController::register_scene() {
+    SceneRegistry::register_scene(SCENE, [] { return std::unique_ptr<Node>(std::make_unique<RaceController>()); });
+}
+
+RaceController::Start RaceController::start_of(double gas_since) {
+    if (gas_since > 0.0 && gas_since <= SUPERSTART_WINDOW) return Start::SUPERSTART;
+    if (gas_since > STALL_FROM) return Start::STALL;
+    return Start::NORMAL;
+}
+
+bool RaceController::ai_superstart(Rng& rng, int difficulty) {
+    return rng.randf() < SUPERSTART_AI[std::clamp(difficulty, 0, 2)];
+}
+
+double RaceController::watch_gas(double gas_since, double throttle, double time_left) {
+    if (throttle > 0.5) return gas_since < 0.0 ? time_left : gas_since;
+    return -1.0;
+}
+
+// --- The scene
+
+void RaceController::_build_scene() {
+    world = create_child<Node3D>("World");
+    auto* screens = create_child<HBoxContainer>("Screens");
+    screens->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
+    screens->add_theme_constant_override("separation", 4);
+    screens->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
+    for (int i = 0; i < 2; ++i) {
+        auto* view = screens->create_child<SubViewportContainer>(i == 0 ? "View1" : "View2");
+        view->set_h_size_flags(Control::SIZE_EXPAND_FILL);
+        view->set_v_size_flags(Control::SIZE_EXPAND_FILL);
+        views[i] = view;
+        _build_view(i);
+    }
+    countdown_label = add_label(this, "Countdown", 120, -300, -110, 300, 40, Label::ALIGN_CENTER);
+    anchor(countdown_label, 0.5, 0.5, 0.5, 0.5);
+    help_label = add_label(this, "Help", 18, -400, -34, -12, -8, Label::ALIGN_RIGHT);
+    anchor(help_label, 1, 1, 1, 1);
+
+    // The results overlay; its content comes with the results.
+    auto* layer = create_child<CanvasLayer>("Results", 10);
+    results = layer;
+    auto* center = layer->create_child<CenterContainer>("Center");
+    center->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
+    auto* panel = center->create_child<PanelContainer>("Panel");
+    auto* box = panel->create_child<VBoxContainer>("Inhalt");
+    auto unique = [](Node* n) {
+        n->set_unique_name_in_owner(true);
+        return n;
+    };
+    unique(add_label(box, "Title", 40, 0, 0, 0, 0, Label::ALIGN_CENTER));
+    unique(box->create_child<GridContainer>("Table"));
+    unique(add_label(box, "NamePrompt", 22, 0, 0, 0, 0, Label::ALIGN_CENTER));
+    auto* buttons = box->create_child<HBoxContainer>("Buttons");
+    unique(buttons);
+    const char* names[4][2] = {{"Board", "Bestenliste"}, {"Again", "Nochmal"}, {"OtherTrack", "Andere Strecke"},
+                               {"Menu", "Hauptmenü"}};
+    for (auto& n : names) {
+        auto* b = buttons->create_child<Button>(n[0]);
+        b->set_text(n[1]);
+        unique(b)->set_owner(this);
+    }
+    for (const char* n : {"Title", "Table", "NamePrompt"}) box->get_node(n)->set_owner(this);
+    buttons->set_owner(this);
+    layer->set_visible(false);
+}
+
+void RaceController::_build_view(int index) {
+    auto* vp = views[index]->create_child<SubViewport>("Viewport");
+    vp->set_size({1280, 720});
+    vp->set_size_2d({1280, 720});
+    vp->create_child<ChaseCamera>("ChaseCamera");
+    add_label(vp, "PlayerName", 26, 24, 16, 420, 50);
+    add_label(vp, "Lap", 34, 24, 50, 420, 92);
+    add_label(vp, "Place", 54, 24, 92, 420, 156);
+    add_label(vp, "Rockets", 22, 24, 160, 420, 190);
+    auto* time = add_label(vp, "Time", 34, -320, 16, -24, 58, Label::ALIGN_RIGHT);
+    anchor(time, 1, 0, 1, 0);
+    auto* lap_times = add_label(vp, "LapTimes", 20, -420, 58, -24, 84, Label::ALIGN_RIGHT);
+    anchor(lap_times, 1, 0, 1, 0);
+    auto* message = add_label(vp, "Message", 48, -400, -170, 400, -110, Label::ALIGN_CENTER);
+    anchor(message, 0.5, 0.5, 0.5, 0.5);
+    message->add_theme_color_override("font_color", Color(1.0f, 0.76f, 0.18f));
+    auto* wrong = add_label(vp, "WrongWay", 52, -400, -40, 400, 30, Label::ALIGN_CENTER);
+    anchor(wrong, 0.5, 0.3, 0.5, 0.3);
+    wrong->set_text("FALSCHE RICHTUNG!");
+    wrong->add_theme_color_override("font_color", Color(1.0f, 0.3f, 0.2f));
+    wrong->set_visible(false);
+    auto* map = vp->create_child<Minimap>("Minimap");
+    anchor(map, 1, 0, 1, 0);
+    map->set_offset(Control::SIDE_LEFT, -244);
+    map->set_offset(Control::SIDE_TOP, 96);
+    map->set_offset(Control::SIDE_RIGHT, -24);
+    map->set_offset(Control::SIDE_BOTTOM, 316);
+    auto* speed = vp->create_child<Speedometer>("Speedometer");
+    anchor(speed, 0, 1, 0, 1);
+    speed->set_offset(Control::SIDE_LEFT, 24);
+    speed->set_offset(Control::SIDE_TOP, -184);
+    speed->set_offset(Control::SIDE_RIGHT, 184);
+    speed->set_offset(Control::SIDE_BOTTOM, -24);
+}
+
+// --- Set-up
+
+void RaceController::_ready() {
+    _set_up();
+    set_process_priority(100);  // after the cars' frame input
+}
+
+void RaceController::_set_up() {
+    Game& game = Game::instance();
+    if (seed != 0) _rng = Rng(seed);
+    else _rng = Rng(Rng::chance().randi());
+    const TrackRow& row = game.track();
+    std::unique_ptr<Node> scene = TrackSceneLoader::load(row.scene);
+    if (scene && dynamic_cast<RaceTrack*>(scene.get())) {
+        track = static_cast<RaceTrack*>(world->add_child(std::move(scene)));
+    } else {
+        std::fprintf(stderr, "Rennen: Strecke '%s' nicht ladbar\n", row.scene.c_str());
+        return;
+    }
+    laps = laps_override > 0 ? laps_override : game.laps();
+    track_id = Game::board_id(game.track_index, game.reverse);
+    track_name = Game::board_name(game.track_index, game.reverse);
+    direction = game.reverse ? -1.0 : 1.0;
+    length = track->length();
+    finish = track->finish_offset();
+    _course = CourseLine::of(*track);
+    // Nobody sees the figures of a headless race (tests, tools, the server's rules).
+    if (Features::headless()) track->freeze_figures();
+
+    std::vector<std::string> devices = Controls::instance().players;
+    if (devices.empty()) devices.push_back("keyboard");
+    if (devices.size() > 2) devices.resize(2);
+    split = devices.size() == 2;
+    const int humans = int(devices.size());
+    const int opponents = std::clamp(game.opponents, 0, Game::MAX_DRIVERS - humans);
+    const int total = humans + opponents;
+
+    skids = world->create_child<SkidMarks>("SkidMarks");
+    track->add_grid_boxes(direction, RaceRules::grid_rows(total), RaceRules::GRID_BEHIND_LINE,
+                          RaceRules::GRID_ROW_SPACING, RaceRules::grid_lane(total));
+    if (SceneTree* tree = get_tree())
+        for (Node* n : tree->get_nodes_in_group(StartLights::GROUP))
+            if ((gantry = dynamic_cast<StartLights*>(n))) break;
+    if (gantry) gantry->configure(direction);
+
+    // The AI drivers fill the front of the grid; in a grand prix the worst placed first.
+    const std::vector<std::string> names = AiNames::pick(opponents);
+    const int d = std::clamp(game.difficulty, 0, 2);
+    std::vector<int> gp_order;
+    if (game.grand_prix) {
+        const std::vector<int> standings = game.gp_standings();
+        for (auto it = standings.rbegin(); it != standings.rend(); ++it)
+            if (size_t(*it) < game.gp_drivers.size() && game.gp_drivers[size_t(*it)].ai) gp_order.push_back(*it);
+    }
+    for (int i = 0; i < opponents; ++i) {
+        const GpDriver* gp = i < int(gp_order.size()) ? &game.gp_drivers[size_t(gp_order[size_t(i)])] : nullptr;
+        const VehicleRow& vehicle = gp ? Vehicles::find(gp->vehicle) : AiDriver::pick_vehicle(d);
+        const std::string name =
+            gp ? gp->name : (i < int(names.size()) ? names[size_t(i)] : "KI " + std::to_string(i + 1));
+        Racer& r = _spawn(vehicle.id, i, total);
+        r.is_ai = true;
+        r.number = gp ? gp->number : i + 1;
+        r.gp_index = gp ? gp_order[size_t(i)] : -1;
+        r.display_name = name + "  (" + vehicle.name + ")";
+        r.short_name = name;
+        r.color = AI_COLORS[size_t(std::max(r.number - 1, 0) % 7)];
+        // Paint jobs join here with the vehicle models (kept per grand-prix driver).
+        r.car->apply_tuning(Tuning::ai_parts(vehicle.id, d));
+        auto driver = std::make_unique<AiDriver>(_rng);
+        _courses.push_back(std::make_unique<FollowedCourse>(*track, _course, r.curve_offset));
+        r.course = _courses.back().get();
+        driver->track = r.course;
+        driver->direction = direction;
+        driver->difficulty = d;
+        const double lanes[3] = {-2.5, 2.5, 0.0};
+        driver->lane = lanes[i % 3];
+        driver->base_max_speed = r.car->max_speed;
+        r.car->autopilot = driver.get();
+        r.driver = driver.get();
+        _drivers.push_back(std::move(driver));
+        r.car->setup_engine_sound(true, split);
+        if (track->night) r.car->add_headlights(false);
+    }
+    // The players line up behind them.
+    for (int i = 0; i < 2; ++i) {
+        if (i >= humans) {
+            views[i]->set_visible(false);
+            continue;
+        }
+        const std::string vehicle_id = i < int(game.vehicles.size()) ? game.vehicles[size_t(i)] : "racecar";
+        Racer& r = _spawn(vehicle_id, opponents + i, total);
+        r.car->device = devices[size_t(i)];
+        if (i < int(player_pilots.size()) && player_pilots[size_t(i)]) r.car->autopilot = player_pilots[size_t(i)];
+        r.car->special_override = game.special_of(i, vehicle_id);
+        r.car->apply_tuning(Tuning::of_player(i, vehicle_id));
+        r.number = i + 1;
+        if (game.grand_prix)
+            for (size_t k = 0; k < game.gp_drivers.size(); ++k)
+                if (!game.gp_drivers[k].ai && game.gp_drivers[k].number == i + 1) r.gp_index = int(k);
+        r.short_name = Highscores::instance().last_name(i + 1);
+        r.display_name = r.short_name + "  (" + Vehicles::find(vehicle_id).name + ")";
+        r.color = PLAYER_COLORS[i];
+        _players.push_back(int(_racers.size()) - 1);
+        _bind_hud(r, i, split);
+        r.car->setup_engine_sound(false, split);
+        if (track->night) r.car->add_headlights(true);
+    }
+    for (auto& r : _racers) _all_cars.push_back(r->car);
+    // Item rows and road crossings are placed here once the items arrive.
+    std::vector<Color> colors;
+    for (auto& r : _racers) colors.push_back(r->color);
+    for (auto& dr : _drivers) dr->others.assign(_all_cars.begin(), _all_cars.end());
+    for (size_t k = 0; k < _huds.size(); ++k) {
+        Hud& h = _huds[k];
+        Racer& r = *_racers[size_t(_hud_racer[k])];
+        if (h.rockets) h.rockets->set_visible(false);  // the item bar takes its place
+        if (split) {
+            // Minimap in the view's top-right corner, speedometer in its bottom-left one.
+            h.minimap->set_offset(Control::SIDE_LEFT, -180);
+            h.minimap->set_offset(Control::SIDE_BOTTOM, h.minimap->get_offset(Control::SIDE_TOP) + 160);
+            h.speedometer->set_offset(Control::SIDE_TOP, -136);
+            h.speedometer->set_offset(Control::SIDE_RIGHT, 136);
+        }
+        h.minimap->setup(track, _all_cars, colors, r.car);
+        if (h.place) h.place->set_visible(total > 1);
+    }
+    help_label->set_text(Controls::help_text());
+    countdown_label->set_text("");
+    results->set_visible(false);
+    state = State::COUNTDOWN;
+    countdown_left = COUNTDOWN_SECONDS;
+    _started = true;
+}
+
+Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int total) {
+    auto scene = ArcadeCar::instantiate_scene();
+    scene->vehicle_id = vehicle_id;
+    scene->grip_factor = track->grip_factor;
+    scene->max_speed_offroad = track->offroad_max_speed;
+    scene->dust_color = track->dust_color;
+    if (track->lagoon) scene->water_level = Lagoon::WATER_Y;
+    if (track->gravity_factor != 1.0) scene->set_gravity_factor(track->gravity_factor);
+    scene->skids = skids;
+    scene->frozen = true;
+    scene->on_grid = true;
+    scene->device.clear();
+    const Transform3D pose = RaceRules::grid_pose(*track, grid_index, total, direction);
+    scene->set_transform(pose);
+    ArcadeCar* car = world->add_child(std::move(scene));
+    if (track->wet_leaf_span.y > track->wet_leaf_span.x) {
+        const RaceTrack* t = track;
+        const double f = finish;
+        // The leaf colours join with the race weather.
+        car->setup_wet_leaves([t, f](const Vec3& ground) { return AutumnCourse::wet_leaf_cover_at(ground, *t, f); },
+                              AutumnCourse::wheel_leaf_mesh());
+    }
+    auto racer = std::make_unique<Racer>();
+    racer->car = car;
+    const GridSlot slot = RaceRules::grid_slot(grid_index, total);
+    racer->curve_offset = fposmod(finish - direction * slot.behind, length);
+    racer->prev_offset = _offset_since_line(*car);
+    racer->road_offset = racer->curve_offset;
+    racer->progress = racer->prev_offset - length;
+    Racer* raw = racer.get();
+    car->respawn_requested.connect([this, raw] { _respawn(*raw); });
+    // Items, projectiles, specials, screen tints and hit messages connect here with the items.
+    _racers.push_back(std::move(racer));
+    return *raw;
+}
+
+void RaceController::_bind_hud(Racer& r, int view, bool split_screen) {
+    SubViewport* vp = HiResView::prepare(views[view]);
+    r.hud = vp;
+    vp->set_audio_listener_enabled(true);
+    Hud h;
+    h.camera = dynamic_cast<ChaseCamera*>(vp->get_node_or_null("ChaseCamera"));
+    h.name = vp->get_node_as<Label>("PlayerName");
+    h.lap = vp->get_node_as<Label>("Lap");
+    h.time = vp->get_node_as<Label>("Time");
+    h.lap_times = vp->get_node_as<Label>("LapTimes");
+    h.place = vp->get_node_as<Label>("Place");
+    h.message = vp->get_node_as<Label>("Message");
+    h.wrong_way = vp->get_node_as<Label>("WrongWay");
+    h.rockets = vp->get_node_as<Label>("Rockets");
+    h.minimap = vp->get_node_as<Minimap>("Minimap");
+    h.speedometer = vp->get_node_as<Speedometer>("Speedometer");
+    h.lap_times_text.reserve(64);
+    if (h.camera) {
+        if (split_screen) {
+            h.camera->set_keep_aspect_mode(Camera3D::KeepAspect::KEEP_WIDTH);
+            h.camera->fov_slow = 78.0;
+            h.camera->fov_fast = 88.0;
+            h.camera->distance = 10.5;
+            h.camera->height = 4.4;
+        }
+        h.camera->set_car(r.car);
+        ChaseCamera* cam = h.camera;
+        r.car->hit_taken.connect([cam] { cam->shake(0.9); });
+        r.car->landed.connect([cam](double strength) { cam->shake(strength * 0.5); });
+    }
+    // Weather particles join the camera here once the race weather arrives.
+    if (h.name) {
+        h.name->set_text(r.short_name);
+        h.name->set_visible(split_screen);
+    }
+    if (!split_screen) _close_name_gap(h);
+    if (h.message) h.message->set_visible(false);
+    _huds.push_back(std::move(h));
+    _hud_racer.push_back(int(_racers.size()) - 1);
+}
+
+void RaceController::_close_name_gap(Hud& h) {
+    if (!h.lap || !h.name) return;
+    const double gap = h.lap->get_offset(Control::SIDE_TOP) - h.name->get_offset(Control::SIDE_TOP);
+    for (Label* l : {h.lap, h.place, h.rockets}) {
+        if (!l) continue;
+        l->set_offset(Control::SIDE_TOP, l->get_offset(Control::SIDE_TOP) - gap);
+        l->set_offset(Control::SIDE_BOTTOM, l->get_offset(Control::SIDE_BOTTOM) - gap);
+    }
+}
+
+void RaceController::_exit_tree() {
+    Controls::instance().stop_all_rumble();
+    if (Sfx* sfx = Sfx::instance()) sfx->world_muted = false;
+}
+
+// --- Per frame
+
+void RaceController::_process(double delta) { step_frame(delta); }
+
+void RaceController::step_frame(double delta) {
+    if (!_started || !track) return;
+    switch (state) {
+        case State::COUNTDOWN: _countdown(delta); break;
+        case State::RACING:
+            race_clock += delta;
+            if (race_clock > GO_SHOWN && countdown_label->is_visible()) countdown_label->set_visible(false);
+            for (auto& r : _racers) {
+                if (!r->finished) {
+                    _track_progress(*r);
+                    _check_off_track(*r, delta);
+                }
+                if (!r->is_ai) _check_wrong_way(*r, delta);
+            }
+            _update_places();
+            _rubber_band();
+            _check_flames();
+            break;
+        case State::RESULTS:
+            race_clock += delta;
+            for (auto& r : _racers) {
+                if (r->finished) continue;
+                _track_progress(*r);
+                _check_off_track(*r, delta);
+            }
+            _update_places();
+            _rubber_band();
+            break;
+    }
+    if (_lights_off_at >= 0.0 && race_clock >= _lights_off_at) {
+        _lights_off_at = -1.0;
+        if (gantry) gantry->show_count(0);
+    }
+    _update_messages(delta);
+    for (int i : _players) _update_hud(*_racers[size_t(i)]);
+}
+
+void RaceController::_countdown(double delta) {
+    countdown_left -= delta;
+    if (countdown_left > 0.0) {
+        const int number = int(std::ceil(countdown_left));
+        char text[8];
+        std::snprintf(text, sizeof text, "%d", number);
+        if (countdown_label->get_text() != text) {
+            if (Sfx* sfx = Sfx::instance()) sfx->play("beep");
+            if (gantry) gantry->show_count(4 - number);
+            countdown_label->set_text(text);
+        }
+        _track_start_gas();
+        return;
+    }
+    _go();
+}
+
+double RaceController::_gas_of(const Racer& r) const {
+    // A scripted player presses what its script says.
+    if (r.car->autopilot) return r.car->_throttle;
+    return Controls::instance().throttle(r.car->device);
+}
+
+void RaceController::_track_start_gas() {
+    for (int i : _players) {
+        Racer& r = *_racers[size_t(i)];
+        r.gas_since = watch_gas(r.gas_since, _gas_of(r), countdown_left);
+    }
+}
+
+void RaceController::_go() {
+    state = State::RACING;
+    race_clock = 0.0;
+    countdown_label->set_text("LOS!");
+    if (Sfx* sfx = Sfx::instance()) sfx->play("go");
+    if (gantry) {
+        gantry->show_count(0, true);
+        _lights_off_at = GREEN_TIME;
+    }
+    for (auto& r : _racers) {
+        r->car->frozen = false;
+        r->car->on_grid = false;
+        r->lap_start = 0.0;
+        _superstart(*r);
+    }
+}
+
+void RaceController::_superstart(Racer& r) {
+    if (r.is_ai) {
+        if (ai_superstart(_rng, Game::instance().difficulty)) r.car->start_boost(SUPERSTART_TIME, false);
+        return;
+    }
+    switch (start_of(r.gas_since)) {
+        case Start::SUPERSTART:
+            r.car->start_boost(SUPERSTART_TIME, false);
+            _flash_message(r, "SUPERSTART!");
+            break;
+        case Start::STALL:
+            r.car->slow_down(STALL_TIME);
+            _flash_message(r, "ABGEWÜRGT!");
+            break;
+        case Start::NORMAL: break;
+    }
+}
+
+RaceController::Hud* RaceController::_hud_of(const Racer& r) {
+    for (size_t k = 0; k < _huds.size(); ++k)
+        if (_racers[size_t(_hud_racer[k])].get() == &r) return &_huds[k];
+    return nullptr;
+}
+
+void RaceController::_flash_message(Racer& r, const std::string& text) {
+    Hud* h = _hud_of(r);
+    if (!h || !h->message) return;
+    h->message->set_text(text);
+    h->message->set_visible(true);
+    h->message_text = text;
+    h->message_left = MESSAGE_TIME;
+}
+
+void RaceController::_update_messages(double delta) {
+    for (size_t k = 0; k < _huds.size(); ++k) {
+        Hud& h = _huds[k];
+        if (h.message_left <= 0.0) continue;
+        h.message_left -= delta;
+        if (h.message_left > 0.0) continue;
+        const Racer& r = *_racers[size_t(_hud_racer[k])];
+        // A later message or the finish text stays.
+        if (!r.finished && h.message && h.message->get_text() == h.message_text) h.message->set_visible(false);
+    }
+}
+
+double RaceController::_offset_since_line(const ArcadeCar& car) const {
+    const double o = _course.closest_offset(car.ball->get_global_position());
+    return RaceRules::since_line(o, finish, direction, length);
+}
+
+void RaceController::_track_progress(Racer& r) {
+    ArcadeCar& car = *r.car;
+    const Vec3 p = car.ball->get_global_position();
+    r.curve_offset = _course.follow(p, r.curve_offset);
+    const double d = RaceRules::since_line(r.curve_offset, finish, direction, length);
+    if (car.is_visible() && !car.off_road && car.ground_ray && car.ground_ray->is_colliding())
+        r.road_offset = r.curve_offset;
+    const LineCrossing crossing = RaceRules::advance(r, d, length);
+    if (crossing == LineCrossing::LAP) _crossed_line(r, crossing);
+}
+
+void RaceController::_crossed_line(Racer& r, LineCrossing crossing) {
+    if (crossing != LineCrossing::LAP) return;
+    const double lap_time = race_clock - r.lap_start;
+    r.last_lap = lap_time;
+    r.best_lap = std::min(r.best_lap, lap_time);
+    r.lap_start = race_clock;
+    if (r.laps_done >= laps) {
+        _finish(r);
+        return;
+    }
+    if (!r.is_ai)
+        if (Sfx* sfx = Sfx::instance()) sfx->play("lap");
+}
+
+void RaceController::_finish(Racer& r) {
+    if (r.finished) return;
+    r.finished = true;
+    r.finish_time = race_clock;
+    r.place = ++finished_count;
+    r.car->frozen = true;  // brakes to a stop and ignores its driver
+    if (gantry) gantry->finish_arrival(r.place);
+    r.car->silence_sounds();
+    int index = 0;
+    for (size_t i = 0; i < _racers.size(); ++i)
+        if (_racers[i].get() == &r) index = int(i);
+    if (!r.is_ai) {
+        // Records, medals and unlocks join here with the results.
+        Controls::instance().stop_all_rumble();
+        std::string text = total() > 1 ? "ZIEL!  " + std::to_string(r.place) + ". Platz\n" : "ZIEL!\n";
+        text += Highscores::format_time(r.finish_time);
+        const Racer* waiting = nullptr;
+        for (int i : _players)
+            if (!_racers[size_t(i)]->finished && !waiting) waiting = _racers[size_t(i)].get();
+        if (!waiting) {
+            state = State::RESULTS;
+        } else {
+            if (Sfx* sfx = Sfx::instance()) sfx->play(r.place == 1 ? "win" : "finish");
+            text += "\nWarte auf " + waiting->short_name + " \u2026";
+        }
+        _flash_message(r, text);
+    }
+    racer_finished.emit(index);
+}
+
+bool RaceController::all_finished() const {
+    if (_racers.empty()) return false;
+    for (const auto& r : _racers)
+        if (!r->finished) return false;
+    return true;
+}
+
+void RaceController::_update_places() {
+    double progress[Game::MAX_DRIVERS] = {};
+    bool done[Game::MAX_DRIVERS] = {};
+    int place[Game::MAX_DRIVERS] = {};
+    const int n = std::min(int(_racers.size()), Game::MAX_DRIVERS);
+    for (int i = 0; i < n; ++i) {
+        progress[i] = _racers[size_t(i)]->progress;
+        done[i] = _racers[size_t(i)]->finished;
+        place[i] = _racers[size_t(i)]->place;
+    }
+    RaceRules::update_places(progress, done, place, n);
+    for (int i = 0; i < n; ++i) _racers[size_t(i)]->place = place[i];
+}
+
+void RaceController::_rubber_band() {
+    double leader = -std::numeric_limits<double>::infinity();
+    for (int i : _players) leader = std::max(leader, _racers[size_t(i)]->progress);
+    if (!std::isfinite(leader)) return;
+    const int d = std::clamp(Game::instance().difficulty, 0, 2);
+    for (auto& r : _racers) {
+        if (!r->is_ai || r->finished || !r->driver) continue;
+        const double f = RaceRules::rubber_factor(r->progress, leader, length, d, r->driver->jumping_lava);
+        r->car->max_speed = r->driver->base_max_speed * f;
+    }
+}
+
+void RaceController::_check_off_track(Racer& r, double delta) {
+    const Vec3 p = r.car->ball->get_global_position();
+    const Vec3 n = _course.point_at(r.curve_offset);
+    const bool off = RaceRules::is_off_track(p, n, track->off_track_limit, track->lagoon);
+    if (RaceRules::run_timer(r.off_track_time, off, delta, RaceRules::OFF_TRACK_DELAY)) _respawn(r);
+}
+
+void RaceController::_respawn(Racer& r) {
+    if (r.finished || r.car->is_benched()) return;
+    const double offset = track->safe_offset(r.road_offset, direction);
+    Transform3D pose = track->transform_at(offset, direction);
+    pose.origin.y += RaceRules::RESPAWN_LIFT;
+    r.car->bench(pose);
+    r.curve_offset = offset;
+    if (r.course) r.course->reset(offset);
+    r.prev_offset = RaceRules::since_line(offset, finish, direction, length);
+    r.road_offset = offset;
+}
+
+void RaceController::_check_wrong_way(Racer& r, double delta) {
+    bool wrong = false;
+    if (state == State::RACING && !r.finished) {
+        const Vec3 forward = -track->transform_at(r.curve_offset, direction).basis[2];
+        const Vec3 facing = -r.car->car_mesh->get_global_transform().basis[2];
+        wrong = RaceRules::going_wrong(r.car->ball->get_linear_velocity(), facing, forward);
+    }
+    if (wrong) r.wrong_way_time += delta;
+    else r.wrong_way_time = 0.0;
+    Hud* h = _hud_of(r);
+    if (!h || !h->wrong_way) return;
+    const bool show = r.wrong_way_time > RaceRules::WRONG_WAY_DELAY;
+    if (h->wrong_way->is_visible() != show) h->wrong_way->set_visible(show);
+    if (show) h->wrong_way->set_modulate(Color(1, 1, 1, float(0.6 + 0.4 * std::sin(8.0 * race_clock))));
+}
+
+void RaceController::_check_flames() {
+    if (state != State::RACING) return;
+    for (ArcadeCar* burning : _all_cars) {
+        if (!burning->has_flames() || !burning->is_visible()) continue;
+        FlameCar b{burning->ball->get_global_position(), burning->is_visible(), true, burning->has_shield(),
+                   burning->is_spinning()};
+        for (ArcadeCar* other : _all_cars) {
+            if (other == burning) continue;
+            FlameCar o{other->ball->get_global_position(), other->is_visible(), other->has_flames(),
+                       other->has_shield(), other->is_spinning()};
+            if (RaceRules::flame_reaches(b, o)) other->take_hit(burning);
+        }
+    }
+}
+
+void RaceController::_update_hud(Racer& r) {
+    Hud* h = _hud_of(r);
+    if (!h) return;
+    char text[64];
+    if (r.finished) std::snprintf(text, sizeof text, "Im Ziel");
+    else std::snprintf(text, sizeof text, "Runde %d / %d", std::min(r.laps_done + 1, laps), laps);
+    show_text(h->lap, text);
+    format_time(text, sizeof text, r.finished ? r.finish_time : race_clock);
+    show_text(h->time, text);
+    if (h->lap_times && (h->shown_last != r.last_lap || h->shown_best != r.best_lap)) {
+        char last[24], best[24];
+        format_time(last, sizeof last, r.last_lap);
+        format_time(best, sizeof best, r.best_lap);
+        std::snprintf(text, sizeof text, "Letzte %s   Beste %s", last, best);
+        h->lap_times_text.assign(text);
+        h->lap_times->set_text(h->lap_times_text);
+        h->shown_last = r.last_lap;
+        h->shown_best = r.best_lap;
+    }
+    std::snprintf(text, sizeof text, "%d. / %d", std::max(r.place, 1), total());
+    show_text(h->place, text);
+    if (h->speedometer) {
+        h->speedometer->speed_kmh = r.car->speed_kmh();
+        h->speedometer->max_kmh = r.car->max_speed * 3.6 * 1.1;
+    }
+}

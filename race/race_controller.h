@@ -1,0 +1,169 @@
+#pragma once
+// The race scene "scenes/race": its root builds the scene's named nodes, then, when it enters the
+// tree, reads Game's choices once and sets up the race: the track under "World", one shared skid
+// mark layer, the grid, the AI drivers and the players' cars, one view per player (split screen
+// for two) with camera, HUD, minimap, speedometer and sound listener. Every frame it runs the
+// countdown, the start and the race rules, and fills the HUDs.
+#include "engine/core/math.h"
+#include "engine/core/rng.h"
+#include "engine/core/signal.h"
+#include "engine/scene/node.h"
+#include "race/course_line.h"
+#include "race/racer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class Autopilot;
+class AiDriver;
+class FollowedCourse;
+class ArcadeCar;
+class ChaseCamera;
+class CanvasLayer;
+class Label;
+class Minimap;
+class Node3D;
+class RaceTrack;
+class SkidMarks;
+class Speedometer;
+class StartLights;
+class SubViewportContainer;
+
+class RaceController : public Node {
+public:
+    static constexpr const char* SCENE = "scenes/race";
+    enum class State { COUNTDOWN, RACING, RESULTS };
+    enum class Start { NORMAL, SUPERSTART, STALL };
+
+    static constexpr double COUNTDOWN_SECONDS = 3.0;
+    static constexpr double SUPERSTART_WINDOW = 0.9;
+    static constexpr double SUPERSTART_TIME = 1.2;
+    static constexpr double STALL_FROM = 2.0;
+    static constexpr double STALL_TIME = 1.0;
+    static constexpr double SUPERSTART_AI[3] = {0.1, 0.3, 0.6};
+    static constexpr double GREEN_TIME = 4.0;
+    static constexpr double MESSAGE_TIME = 1.2;
+    static constexpr double GO_SHOWN = 1.0;
+    static constexpr int PLACES_TO_CLEAR = 3;
+    static inline const Color PLAYER_COLORS[2] = {Color(1.0f, 0.35f, 0.3f), Color(0.4f, 0.9f, 0.4f)};
+    static inline const Color AI_COLORS[7] = {Color(0.35f, 0.6f, 1.0f), Color(1.0f, 0.6f, 0.15f),
+                                              Color(0.75f, 0.45f, 1.0f), Color(0.2f, 0.9f, 0.9f),
+                                              Color(1.0f, 0.9f, 0.2f),   Color(1.0f, 0.5f, 0.8f),
+                                              Color(0.85f, 0.85f, 0.85f)};
+
+    RaceController();
+    ~RaceController() override;
+
+    static void register_scene();
+
+    // The start of a player whose gas press began `gas_since` seconds before the start (-1: no gas).
+    static Start start_of(double gas_since);
+    // Whether an AI driver gets a superstart (its chance by difficulty).
+    static bool ai_superstart(Rng& rng, int difficulty);
+    // One countdown frame of the gas watch: the time left when the current unbroken press began.
+    static double watch_gas(double gas_since, double throttle, double time_left);
+
+    // --- Settings before the scene enters the tree (tools and tests)
+    // Scripted drivers for the players' cars, by player index (null entries: the device drives).
+    std::vector<Autopilot*> player_pilots;
+    // Seed of the AI drivers' draws (0: unseeded).
+    uint64_t seed = 0;
+    // Laps other than the track's own (0: the track's).
+    int laps_override = 0;
+
+    // --- Scene nodes (built by the constructor)
+    Node3D* world = nullptr;
+    SubViewportContainer* views[2] = {nullptr, nullptr};
+    Label* countdown_label = nullptr;
+    Label* help_label = nullptr;
+    CanvasLayer* results = nullptr;
+
+    // --- Race state
+    RaceTrack* track = nullptr;
+    std::string track_id, track_name;
+    int laps = 3;
+    double direction = 1.0;
+    double length = 0.0;
+    double finish = 0.0;
+    bool split = false;
+    State state = State::COUNTDOWN;
+    double countdown_left = COUNTDOWN_SECONDS;
+    double race_clock = 0.0;
+    int finished_count = 0;
+    std::vector<std::unique_ptr<Racer>> _racers;
+    std::vector<ArcadeCar*> _all_cars;
+    SkidMarks* skids = nullptr;
+    StartLights* gantry = nullptr;
+    const CourseLine& course() const { return _course; }
+
+    // A racer has finished (index into _racers): the hook of the results.
+    Signal<int> racer_finished;
+
+    // Number of racers of this race.
+    int total() const { return int(_racers.size()); }
+    // Whether every racer has finished.
+    bool all_finished() const;
+
+    void _ready() override;
+    void _process(double delta) override;
+    void _exit_tree() override;
+
+    // --- The steps (public for tests and tools)
+    void step_frame(double delta);
+    double _offset_since_line(const ArcadeCar& car) const;
+    void _track_progress(Racer& racer);
+    void _crossed_line(Racer& racer, LineCrossing crossing);
+    void _update_places();
+    void _rubber_band();
+    void _check_off_track(Racer& racer, double delta);
+    void _respawn(Racer& racer);
+    void _check_wrong_way(Racer& racer, double delta);
+    void _check_flames();
+    void _update_hud(Racer& racer);
+    void _go();
+    void _superstart(Racer& racer);
+    void _flash_message(Racer& racer, const std::string& text);
+    void _finish(Racer& racer);
+
+private:
+    struct Hud {
+        ChaseCamera* camera = nullptr;
+        Label* name = nullptr;
+        Label* lap = nullptr;
+        Label* time = nullptr;
+        Label* lap_times = nullptr;
+        Label* place = nullptr;
+        Label* message = nullptr;
+        Label* wrong_way = nullptr;
+        Label* rockets = nullptr;
+        Minimap* minimap = nullptr;
+        Speedometer* speedometer = nullptr;
+        double message_left = 0.0;
+        std::string message_text;
+        double shown_last = -1.0, shown_best = -1.0;
+        std::string lap_times_text;
+    };
+
+    void _build_scene();
+    void _build_view(int index);
+    void _set_up();
+    Racer& _spawn(const std::string& vehicle_id, int grid_index, int total);
+    void _bind_hud(Racer& racer, int view, bool split_screen);
+    void _close_name_gap(Hud& hud);
+    void _countdown(double delta);
+    void _track_start_gas();
+    double _gas_of(const Racer& racer) const;
+    Hud* _hud_of(const Racer& racer);
+    void _update_messages(double delta);
+
+    CourseLine _course;
+    std::vector<std::unique_ptr<FollowedCourse>> _courses;  // one per autopilot
+    std::vector<std::unique_ptr<AiDriver>> _drivers;
+    std::vector<Hud> _huds;          // one per player racer, in player order
+    std::vector<int> _hud_racer;     // racer index of each HUD
+    std::vector<int> _players;       // racer indices of the players
+    double _lights_off_at = -1.0;
+    bool _started = false;
+    Rng _rng;
+};

@@ -1,0 +1,151 @@
+// The HUD widgets: minimap framing and dots, the speedometer's scale, and the native-resolution
+// view's render size and multisampling.
+#include "engine/core/features.h"
+#include "engine/render/sub_viewport.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/sub_viewport_container.h"
+#include "race/hi_res_view.h"
+#include "race/minimap.h"
+#include "race/speedometer.h"
+#include "vehicle/arcade_car.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// A square arena plan that only counts its draws.
+class Plan : public MapArena {
+public:
+    mutable int draws = 0;
+    double map_radius() const override { return 48.0; }
+    void draw_map(Control&, const std::function<Vec2(const Vec3&)>&, double) const override { ++draws; }
+};
+
+void draw(SceneTree& tree) {
+    tree.process_pass(SceneTree::PHYSICS_STEP);  // the widgets ask for their redraw every frame
+    CanvasList list;
+    Gui::of(tree).build(list);
+}
+
+}  // namespace
+
+TEST(MinimapWidget, WithoutSetupDrawsNothing) {
+    SceneTree tree;
+    auto* map = tree.get_root()->create_child<Minimap>();
+    map->set_size(Vec2(200, 200));
+    draw(tree);
+    EXPECT_TRUE(map->get_canvas_commands().empty());
+}
+
+TEST(MinimapWidget, ArenaFramingAndDots) {
+    SceneTree tree;
+    auto* map = tree.get_root()->create_child<Minimap>();
+    map->set_size(Vec2(224, 124));  // wide: the square fits the height and is centred across
+    Plan plan;
+    auto a = ArcadeCar::instantiate_scene();
+    auto b = ArcadeCar::instantiate_scene();
+    ArcadeCar* own = tree.get_root()->add_child(std::move(a));
+    ArcadeCar* other = tree.get_root()->add_child(std::move(b));
+    own->ball->set_position(Vec3(50, 0, 50));
+    other->ball->set_position(Vec3(-50, 0, -50));
+    map->setup_arena(&plan, {other, own}, {Color(0, 0, 1), Color(1, 0, 0)}, own);
+    draw(tree);
+    EXPECT_EQ(plan.draws, 1);
+    // Room 200 x 100 for a 100 m square: 1 px per metre, 50 px free on each side.
+    EXPECT_DOUBLE_EQ(map->get_scale(), 1.0);
+    EXPECT_NEAR(map->to_map(Vec3(-50, 0, -50)).x, 12.0 + 50.0, 1e-9);
+    EXPECT_NEAR(map->to_map(Vec3(-50, 0, -50)).y, 12.0, 1e-9);
+    EXPECT_NEAR(map->to_map(Vec3(50, 7, 50)).y, 112.0, 1e-9);
+    const size_t with_both = map->get_canvas_commands().triangle_count();
+    // A car in its respawn sequence (hidden) leaves the map; the own car always stays.
+    other->set_visible(false);
+    own->set_visible(false);
+    draw(tree);
+    const size_t own_only = map->get_canvas_commands().triangle_count();
+    EXPECT_LT(own_only, with_both);
+    // An own car that is not among the cars gets no dot; the others still do.
+    other->set_visible(true);
+    map->cars = {other};
+    map->colors = {Color(0, 0, 1)};
+    draw(tree);
+    EXPECT_LT(map->get_canvas_commands().triangle_count(), with_both);
+    EXPECT_GT(map->get_canvas_commands().triangle_count(), 0u);
+}
+
+TEST(SpeedometerWidget, RatioNeedleAndColours) {
+    struct Case {
+        double speed, max, ratio;
+    };
+    const Case cases[] = {
+        {0.0, 140.0, 0.0}, {70.0, 140.0, 0.5}, {200.0, 140.0, 1.0}, {10.0, 0.0, 1.0}, {0.5, 0.0, 0.5}, {-5.0, 100.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        Speedometer s;
+        s.speed_kmh = c.speed;
+        s.max_kmh = c.max;
+        EXPECT_NEAR(s.ratio(), c.ratio, 1e-12) << c.speed << "/" << c.max;
+    }
+    Speedometer s;
+    EXPECT_NEAR(s.needle_angle(), Speedometer::START_ANGLE, 1e-12);  // lower left at rest
+    s.speed_kmh = 500.0;
+    EXPECT_NEAR(std::cos(s.needle_angle()), std::cos(Speedometer::START_ANGLE + Speedometer::SWEEP), 1e-12);
+    EXPECT_GT(std::sin(s.needle_angle()), 0.0);  // lower right: +y points down
+    const Color red = Speedometer::arc_color(1.0), yellow = Speedometer::arc_color(0.5), green = Speedometer::arc_color(0.0);
+    EXPECT_NEAR(red.r, 1.0, 1e-6);
+    EXPECT_NEAR(red.g, 0.3, 1e-6);
+    EXPECT_NEAR(yellow.g, 0.8, 1e-6);
+    EXPECT_NEAR(green.g, 0.9, 1e-6);
+}
+
+TEST(HiResViewWidget, RenderSizeScaleAndMultisampling) {
+    SceneTree tree;
+    auto* box = tree.get_root()->create_child<SubViewportContainer>("View1");
+    box->set_size(Vec2(640, 360));
+    SubViewport* inner = box->create_child<SubViewport>("Viewport");
+    SubViewport* vp = HiResView::prepare(box);
+    ASSERT_EQ(vp, inner);
+    EXPECT_FALSE(box->stretch);
+    auto* view = dynamic_cast<HiResView*>(vp->get_parent());
+    ASSERT_TRUE(view);
+    struct Case {
+        Vec2 size;
+        double scale;
+        glm::ivec2 pixels, units;
+        SubViewport::Msaa msaa;
+    };
+    const Case cases[] = {
+        {{640, 360}, 1.0, {640, 360}, {640, 360}, SubViewport::Msaa::MSAA_4X},
+        {{640, 360}, 2.0, {1280, 720}, {640, 360}, SubViewport::Msaa::MSAA_4X},  // the HUD keeps its layout
+        {{1920, 1080}, 2.0, {3840, 2160}, {1920, 1080}, SubViewport::Msaa::MSAA_2X},  // a 4K picture
+        {{1280, 720}, 2.0, {2560, 1440}, {1280, 720}, SubViewport::Msaa::MSAA_4X},   // at most 4,000,000 px
+    };
+    for (const Case& c : cases) {
+        HiResView::display_scale = c.scale;
+        view->set_size(c.size);
+        view->refit();
+        EXPECT_EQ(vp->get_size(), c.pixels);
+        EXPECT_EQ(vp->get_size_2d(), c.units);
+        EXPECT_EQ(vp->get_msaa(), c.msaa);
+    }
+    // A hidden view (no size) keeps its last render size.
+    view->set_size(Vec2(0, 0));
+    view->refit();
+    EXPECT_EQ(vp->get_size(), (glm::ivec2{2560, 1440}));
+    HiResView::display_scale = 1.0;
+}
+
+TEST(HiResViewWidget, MobileKeepsTheContainersOwnView) {
+    SceneTree tree;
+    auto* box = tree.get_root()->create_child<SubViewportContainer>("View1");
+    SubViewport* inner = box->create_child<SubViewport>("Viewport");
+    Features::set_mobile(true);
+    SubViewport* vp = HiResView::prepare(box);
+    Features::set_mobile(false);
+    EXPECT_EQ(vp, inner);
+    EXPECT_EQ(vp->get_parent(), box);
+    EXPECT_TRUE(box->stretch);
+}

@@ -1,0 +1,198 @@
+#include "tools/drive/race_mode.h"
+
+#include "core/controls.h"
+#include "core/game.h"
+#include "core/highscores.h"
+#include "core/sfx.h"
+#include "engine/audio/audio_server.h"
+#include "engine/core/command_line.h"
+#include "engine/core/features.h"
+#include "engine/input/input.h"
+#include "engine/input/scene_input.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/window.h"
+#include "engine/scene/main_loop.h"
+#include "engine/ui/gui.h"
+#include "race/hi_res_view.h"
+#include "race/race_controller.h"
+#include "tools/drive/drive_options.h"
+#include "tools/drive/drive_options.h"
+#include "tools/drive/race_starter.h"
+#include "tools/options/tool_options.h"
+#include "track/race_track.h"
+#include "track/track_scene_loader.h"
+#include "vehicle/ai_driver.h"
+#include "vehicle/arcade_car.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const USAGE =
+    "Aufruf: drive --race [--track=ID] [--laps=N] [--reverse] [--opponents=N] [--difficulty=0|1|2]\n"
+    "                     [--vehicle=ID] [--players=1|2] [--headless] [--seconds=N]\n"
+    "                     [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH]\n"
+    "Im Fenster fahren die Spieler selbst; mit --headless oder --screenshot folgen ihre Wagen der\n"
+    "Mittellinie, und am Ende steht der Stand aller Wagen.\n";
+
+void print_standings(const RaceController& race) {
+    std::vector<const Racer*> order;
+    for (const auto& r : race._racers) order.push_back(r.get());
+    std::stable_sort(order.begin(), order.end(), [](const Racer* a, const Racer* b) { return a->place < b->place; });
+    std::printf("Stand nach %.1f s (%s, %d Runden):\n", race.race_clock, race.track_name.c_str(), race.laps);
+    for (const Racer* r : order)
+        std::printf("  %d. %-32s %-7s Runden %d  %s  beste Runde %s  Fortschritt %7.0f m\n", std::max(r->place, 1),
+                    r->display_name.c_str(), r->is_ai ? "KI" : "Spieler", r->laps_done,
+                    r->finished ? Highscores::format_time(r->finish_time).c_str() : "   –   ",
+                    Highscores::format_time(r->best_lap).c_str(), r->progress);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+bool RaceMode::wanted(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--race") == 0) return true;
+    return false;
+}
+
+int RaceMode::run(int argc, char** argv) {
+    CommandLine::set(argc, argv);
+    std::string track = "level1", vehicle = "racecar", screenshot;
+    int laps = 0, opponents = 7, difficulty = 1, players = 1, width = 1280, height = 720;
+    bool reverse = false, headless = false, race_flag = false;
+    double seconds = -1.0;
+    std::vector<double> shot_times;
+    ToolOptions options("drive", USAGE);
+    options.flag("race", &race_flag);
+    options.text("track", &track);
+    options.text("vehicle", &vehicle);
+    options.text("screenshot", &screenshot);
+    options.custom("screenshot-at", [&](const std::string& v) { return parse_times(v, 36000.0, &shot_times); },
+                   "ungültige Bildzeiten '%s' (erwartet ZEIT,ZEIT,...)");
+    options.whole("laps", 1, 50, &laps, "ungültige Rundenzahl '%s'");
+    options.whole("opponents", 0, Game::MAX_DRIVERS - 1, &opponents, "ungültige Gegnerzahl '%s' (0 bis 7)");
+    options.whole("difficulty", 0, 2, &difficulty, "ungültige Schwierigkeit '%s' (0, 1 oder 2)");
+    options.whole("players", 1, 2, &players, "ungültige Spielerzahl '%s' (1 oder 2)");
+    options.real("seconds", 0.0, 36000.0, &seconds, "ungültige Sekundenzahl '%s'");
+    options.size("size", 16, 8192, &width, &height);
+    options.flag("reverse", &reverse);
+    options.flag("headless", &headless);
+    const ToolOptions::Outcome parsed = options.parse(argc, argv);
+    if (parsed != ToolOptions::Outcome::RUN) return ToolOptions::exit_code(parsed);
+    if (RaceStarter::track_index(track) < 0) {
+        std::fprintf(stderr, "drive: unbekannte Strecke '%s'; bekannt sind:", track.c_str());
+        for (const TrackRow& row : Game::TRACKS) std::fprintf(stderr, " %s", row.id.c_str());
+        std::fprintf(stderr, "\n");
+        return 1;
+    }
+    if (!shot_times.empty() && screenshot.empty()) {
+        std::fprintf(stderr, "drive: --screenshot-at braucht --screenshot=bild.png\n");
+        return 1;
+    }
+    const bool pictures = !screenshot.empty();
+    const bool draw = !headless || pictures;
+    // Without a window nobody presses a key: the players' cars then drive themselves.
+    const bool self_driving = headless || pictures;
+    if (pictures && seconds < 0.0) seconds = shot_times.empty() ? 8.0 : shot_times.back();
+    Features::set_headless(!draw);
+    if (pictures && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+
+    ArcadeCar::register_scene();
+    RaceController::register_scene();
+    TrackSceneLoader::install();
+    MainLoop loop;
+    loop.set_headless(!draw);
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    if (draw) {
+        Window::Options wo;
+        wo.title = "Quimo Vesk Racing Team – Rennen";
+        wo.width = width;
+        wo.height = height;
+        wo.hidden = pictures;
+        wo.vsync = !pictures;
+        window = Window::create(wo);
+        if (!window) return 2;
+        renderer = GlRenderer::create();
+        if (!renderer) return 2;
+        HiResView::display_scale = window->get_content_scale();
+    }
+    AudioServer::singleton().init(!draw || pictures);
+    Sfx::create(loop.tree());
+    if (!self_driving) {
+        Input& input = Input::singleton();
+        input.open();
+        input.set_window(window->handle());
+        input.set_other_event_handler([&loop](const SDL_Event& event) {
+            if (event.type == SDL_QUIT) loop.quit(0);
+        });
+        SceneInput::attach(input, loop);
+        Controls::instance().start();
+    }
+
+    RaceChoices choices;
+    choices.track = track;
+    choices.laps = laps;
+    choices.reverse = reverse;
+    choices.opponents = opponents;
+    choices.difficulty = difficulty;
+    choices.vehicle = vehicle;
+    choices.players = players;
+    choices.self_driving = self_driving;
+    RaceStarter starter(choices);
+    RaceController* race = starter.race;
+    loop.tree().change_scene_to_node(std::move(starter.scene));
+    loop.step(0.0);
+    if (!race->track) return 1;
+    starter.bind_pilots();
+    std::printf("Rennen: %s, %d Runden, %d Wagen, Schwierigkeit %s\n", race->track_name.c_str(), race->laps,
+                race->total(), AiDriver::difficulty_name(difficulty).c_str());
+
+    auto render = [&](double fraction) {
+        const glm::ivec2 size = window->get_drawable_size();
+        renderer->set_physics_interpolation_fraction(fraction);
+        renderer->draw_frame(loop.tree(), size);
+        if (Gui* gui = Gui::find(loop.tree())) gui->draw(*renderer, size);
+        if (!pictures) window->swap();
+    };
+    if (!self_driving) {
+        loop.render = render;
+        return loop.run_until_quit();
+    }
+    const double limit = seconds < 0.0 ? 1200.0 : seconds;
+    const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));
+    size_t next_shot = 0;
+    for (int f = 1; f <= frames && !loop.should_quit(); ++f) {
+        const int shot_frame = next_shot < shot_times.size()
+                                   ? std::max(1, int(std::lround(shot_times[next_shot] * SceneTree::PHYSICS_TICKS_PER_SECOND)))
+                                   : (pictures && shot_times.empty() ? frames : -1000);
+        loop.render = renderer && f + 2 >= shot_frame ? std::function<void(double)>(render) : nullptr;
+        loop.step(SceneTree::PHYSICS_STEP);
+        if (f % (30 * SceneTree::PHYSICS_TICKS_PER_SECOND) == 0) print_standings(*race);
+        if (pictures && f == shot_frame) {
+            const std::string name = shot_times.empty() ? screenshot : picture_name(screenshot, shot_times[next_shot]);
+            auto img = window->read_pixels();
+            if (!img || !img->save_png(name)) {
+                std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", name.c_str());
+                return 3;
+            }
+            std::printf("drive: %s geschrieben (t=%.2f s)\n", name.c_str(), f * SceneTree::PHYSICS_STEP);
+            ++next_shot;
+            if (!shot_times.empty() && next_shot >= shot_times.size()) break;
+        }
+        if (!pictures && race->all_finished()) break;
+    }
+    print_standings(*race);
+    return pictures || race->all_finished() ? 0 : 4;
+}

@@ -1,0 +1,59 @@
+#include "tools/drive/race_starter.h"
+
+#include "core/controls.h"
+#include "core/game.h"
+#include "race/race_controller.h"
+#include "track/race_track.h"
+#include "worlds/world_builders.h"
+
+int RaceStarter::track_index(const std::string& id) {
+    for (size_t i = 0; i < Game::TRACKS.size(); ++i)
+        if (Game::TRACKS[i].id == id) return int(i);
+    return -1;
+}
+
+bool RaceStarter::choose(const RaceChoices& c) {
+    const int index = track_index(c.track);
+    if (index < 0) return false;
+    Game& game = Game::instance();
+    game.mode = "race";
+    game.track_index = index;
+    game.reverse = c.reverse;
+    game.opponents = c.opponents;
+    game.difficulty = c.difficulty;
+    game.vehicles = {c.vehicle, c.vehicle == "racecar" ? "racecar_green" : c.vehicle};
+    Controls::instance().players =
+        c.players == 2 ? std::vector<std::string>{"keyboard", "pad:0"} : std::vector<std::string>{"keyboard"};
+    return true;
+}
+
+RaceStarter::RaceStarter(const RaceChoices& c) {
+    // As the game does at start-up: the tracks build their worlds' scenery.
+    WorldBuilders::install();
+    choose(c);
+    scene = std::make_unique<RaceController>();
+    race = scene.get();
+    race->seed = c.seed;
+    race->laps_override = c.laps;
+    if (!c.self_driving) return;
+    for (int i = 0; i < c.players; ++i) {
+        pilots.push_back(std::make_unique<LinePilot>());
+        race->player_pilots.push_back(pilots.back().get());
+    }
+}
+
+RaceStarter::~RaceStarter() = default;
+
+void RaceStarter::bind_pilots() {
+    RaceController* rc = race;
+    for (size_t i = 0; i < pilots.size(); ++i) {
+        const Racer* r = nullptr;
+        for (const auto& x : rc->_racers)
+            if (!x->is_ai && x->number == int(i) + 1) r = x.get();
+        if (!r || !rc->track) continue;
+        LinePilot* p = pilots[i].get();
+        p->direction = rc->direction;
+        p->closest_offset = [rc, r](const Vec3& at) { return rc->course().follow(at, r->curve_offset); };
+        p->transform_at = [rc](double o) { return rc->track->transform_at(o, rc->direction); };
+    }
+}

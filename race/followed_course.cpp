@@ -16,3 +16,5 @@ double FollowedCourse::closest_offset(const Vec3& world) const {
 bool FollowedCourse::near_lava(double offset, double direction, double before, double after) const {
     return _track.near_lava(offset, direction, before, after);
 }
+
+double FollowedCourse::road_half_width(double offset) const { return _track.road_half_width(offset); }

@@ -17,6 +17,7 @@ public:
     // The driver asks for its own car's position only: each answer is the start of the next search.
     double closest_offset(const Vec3& world) const override;
     bool near_lava(double offset, double direction, double before, double after) const override;
+    double road_half_width(double offset) const override;
     // After a respawn: the car's new offset.
     void reset(double offset) { _last = offset; }
 

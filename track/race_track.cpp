@@ -153,6 +153,8 @@ void RaceTrack::_copy_into(RaceTrack& copy) const {
     Node3D::_copy_into(copy);
     static_cast<RaceTrackSettings&>(copy) = *this;
     copy.scene_name = scene_name;
+    copy.road_width = road_width;
+    copy.road_width_profile = road_width_profile;
     copy.world = world;
 }
 
@@ -174,6 +176,26 @@ double RaceTrack::wrap(double offset) const {
     double L = length();
     if (!(L > 0.0) || !std::isfinite(offset)) return 0.0;
     return fposmod(offset, L);
+}
+
+double RaceTrack::profile_at(const std::vector<Vec2>& profile, double fallback, double offset, double lap) {
+    if (profile.empty()) return fallback;
+    if (profile.size() == 1) return profile[0].y;
+    for (size_t i = 0; i + 1 < profile.size(); ++i)
+        if (offset >= profile[i].x && offset <= profile[i + 1].x) {
+            const double span = profile[i + 1].x - profile[i].x;
+            return span > 0 ? lerp(profile[i].y, profile[i + 1].y, (offset - profile[i].x) / span) : profile[i + 1].y;
+        }
+    // Across the seam, from the last entry to the first.
+    const Vec2& last = profile.back();
+    const Vec2& first = profile.front();
+    const double span = first.x + lap - last.x;
+    const double t = offset >= last.x ? offset - last.x : offset + lap - last.x;
+    return span > 0 ? lerp(last.y, first.y, t / span) : first.y;
+}
+
+double RaceTrack::road_half_width(double offset) const {
+    return 0.5 * profile_at(road_width_profile, road_width, wrap(offset), length());
 }
 
 double RaceTrack::_finish_cached() const {
@@ -369,10 +391,10 @@ void RaceTrack::_build_markings() {
         double sum = 0.0;
         for (int k = -6; k <= 6; ++k) sum += (7 - std::abs(k)) * bend[size_t(posmod(i + k, n))];
         double f = smoothstep(0.12, 0.68, sum / 49.0);
-        if (tunnel_style == "temple") {
-            double dist = fposmod(i * s - F, L);
-            for (const Vec2& br : bridges) f *= smoothstep(0.8, 3.3, std::max(br.x - dist, dist - br.y));
-        }
+        // No curb on a timber deck or within 0.8 m of its ends: the planks carry no paint, and a
+        // curb crown would stick up through them.
+        const double dist = fposmod(i * s - F, L);
+        for (const Vec2& br : bridges) f *= smoothstep(0.8, 3.3, std::max(br.x - dist, dist - br.y));
         w[size_t(i)] = f;
     }
 
@@ -427,10 +449,17 @@ void RaceTrack::_build_markings() {
     SurfaceBuilder dashes;
     dashes.begin();
     dashes.set_color(PAINT_WHITE);
+    auto on_deck = [&](double offset) {
+        const double dist = fposmod(offset - F, L);
+        for (const Vec2& br : bridges)
+            if (dist >= br.x - 0.8 && dist <= br.y + 0.8) return true;
+        return false;
+    };
     for (int d = 0; d < n; d += 8) {
         double end = std::min(d + 3.0, L);
         for (double a = d; a < end - 1e-9; a += 1.0) {
             double b = std::min(a + 1.0, end);
+            if (on_deck(a) || on_deck(b)) continue;
             Transform3D fa = transform_at(a), fb = transform_at(b);
             Vec3 up_a = fa.basis[1] * 0.04, up_b = fb.basis[1] * 0.04;
             Vec3 l0 = fa.origin - fa.basis[0] * 0.12 + up_a, r0 = fa.origin + fa.basis[0] * 0.12 + up_a;

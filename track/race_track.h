@@ -113,6 +113,16 @@ public:
     bool near_lava(double offset, double direction, double before, double after) const override;
     // `offset` wrapped into the lap.
     double wrap(double offset) const;
+    // Half the paved width of the scene's "Road" at a curve offset: how far from the centre line a
+    // car still has road under it (the corridor of HALF_WIDTH may reach beyond a raised road).
+    double road_half_width(double offset) const override;
+
+    // The paved width the scene's "Road" was built with: one width, or (curve offset, width) pairs
+    // joined by straight lines and across the seam. Filled in by the scene loader.
+    double road_width = 12.0;
+    std::vector<Vec2> road_width_profile;
+    // A (curve offset, value) profile at `offset` on a lap of `lap` metres; `fallback` when empty.
+    static double profile_at(const std::vector<Vec2>& profile, double fallback, double offset, double lap);
 
     // Paints the numbered start boxes into a new "GridBoxes" node.
     void add_grid_boxes(double direction, int rows, double first, double row_spacing, double lane);

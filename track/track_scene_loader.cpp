@@ -506,7 +506,7 @@ private:
             n = std::move(p);
         } else if (type == "Road") {
             n = road(j, here, name, parent);
-            allow({"curve", "width", "width_profile", "segment_length", "skirt", "uv_length", "material"});
+            allow({"curve", "width", "width_profile", "segment_length", "skirt", "skirt_profile", "uv_length", "material"});
             is_3d = false;  // placed by its curve, no transform of its own
         } else if (type == "MeshInstance3D") {
             n = mesh_instance(j, here, name);
@@ -626,31 +626,31 @@ private:
         if (auto it = j.find("uv_length"); it != j.end()) uv_length = number_in(*it, key(f, "uv_length"), 0.1, 1000);
         const Curve3D& c = *path->get_curve();
         const double L = c.get_baked_length();
-        std::vector<Vec2> profile;  // (offset, width), sorted
-        if (auto it = j.find("width_profile"); it != j.end()) {
-            std::string fw = key(f, "width_profile");
-            profile = spans(*it, fw);
-            for (size_t i = 0; i < profile.size(); ++i) {
-                if (profile[i].x < 0 || profile[i].x > L) fail(at(fw, i), "Versatz außerhalb der Kurvenlänge");
-                if (profile[i].y < 0.5 || profile[i].y > 200) fail(at(fw, i), "Breite außerhalb von 0.5..200");
-                if (i && profile[i].x < profile[i - 1].x) fail(at(fw, i), "Versätze müssen aufsteigen");
+        // (curve offset, value) pairs with ascending offsets on the curve, each value in lo..hi.
+        auto profile_of = [&](const char* field, double lo, double hi, const char* range) {
+            std::vector<Vec2> out;
+            auto it = j.find(field);
+            if (it == j.end()) return out;
+            std::string fp = key(f, field);
+            out = spans(*it, fp);
+            for (size_t i = 0; i < out.size(); ++i) {
+                if (out[i].x < 0 || out[i].x > L) fail(at(fp, i), "Versatz außerhalb der Kurvenlänge");
+                if (out[i].y < lo || out[i].y > hi) fail(at(fp, i), range);
+                if (i && out[i].x < out[i - 1].x) fail(at(fp, i), "Versätze müssen aufsteigen");
             }
-        }
-        auto width_at = [&](double d) {
-            if (profile.empty()) return width;
-            if (profile.size() == 1) return profile[0].y;
-            // Straight lines between the entries, and across the seam from the last to the first.
-            for (size_t i = 0; i + 1 < profile.size(); ++i)
-                if (d >= profile[i].x && d <= profile[i + 1].x) {
-                    double span = profile[i + 1].x - profile[i].x;
-                    return span > 0 ? lerp(profile[i].y, profile[i + 1].y, (d - profile[i].x) / span) : profile[i + 1].y;
-                }
-            const Vec2& last = profile.back();
-            const Vec2& first = profile.front();
-            double span = first.x + L - last.x;
-            double t = d >= last.x ? d - last.x : d + L - last.x;
-            return span > 0 ? lerp(last.y, first.y, t / span) : first.y;
+            return out;
         };
+        const std::vector<Vec2> profile = profile_of("width_profile", 0.5, 200, "Breite außerhalb von 0.5..200");
+        // Depth of the side walls and the underside below the road edge, per curve offset: down to
+        // the ground on an embankment, a deck's thickness on a bridge over another road.
+        const std::vector<Vec2> skirt_profile = profile_of("skirt_profile", 0, 50, "Tiefe außerhalb von 0..50");
+        const bool skirted = skirt > 0.0 || !skirt_profile.empty();
+        auto width_at = [&](double d) { return RaceTrack::profile_at(profile, width, d, L); };
+        auto skirt_at = [&](double d) { return RaceTrack::profile_at(skirt_profile, skirt, d, L); };
+        if (auto* track = dynamic_cast<RaceTrack*>(parent)) {
+            track->road_width = width;
+            track->road_width_profile = profile;
+        }
 
         // Frames as the track's queries make them: forward 2 m ahead, X horizontal, no banking.
         const Transform3D pt = path->get_transform();
@@ -672,12 +672,12 @@ private:
         faces.reserve(size_t(steps) * 6);
         Vec3 o0, x0, u0;
         frame(0.0, o0, x0, u0);
-        double w0 = width_at(0.0);
+        double w0 = width_at(0.0), s0 = skirt_at(0.0);
         for (int i = 1; i <= steps; ++i) {
             double d1 = L * i / steps;
             Vec3 o1, x1, u1;
             frame(i == steps ? 0.0 : d1, o1, x1, u1);
-            double w1 = width_at(i == steps ? 0.0 : d1);
+            double w1 = width_at(i == steps ? 0.0 : d1), s1 = skirt_at(i == steps ? 0.0 : d1);
             Vec3 l0 = o0 - x0 * (w0 * 0.5), r0 = o0 + x0 * (w0 * 0.5);
             Vec3 l1 = o1 - x1 * (w1 * 0.5), r1 = o1 + x1 * (w1 * 0.5);
             double v0 = L * (i - 1) / steps / uv_length, v1 = d1 / uv_length;
@@ -694,9 +694,10 @@ private:
             vert(l1, u1, 0, v1);
             vert(r1, u1, 1, v1);
             faces.insert(faces.end(), {l0, r0, r1, l0, r1, l1});
-            if (skirt > 0.0) {
-                Vec3 down(0, -skirt, 0);
-                // Right side faces outwards along +X, left side along -X (counter-clockwise from outside).
+            if (skirted) {
+                const Vec3 down0(0, -s0, 0), down1(0, -s1, 0);
+                // Right side faces outwards along +X, left side along -X, the underside down
+                // (counter-clockwise from outside), so a raised road is solid from every side.
                 auto quad = [&](const Vec3& a, const Vec3& b, const Vec3& cc, const Vec3& d) {
                     sides.add_vertex(a);
                     sides.add_vertex(cc);
@@ -705,18 +706,20 @@ private:
                     sides.add_vertex(d);
                     sides.add_vertex(cc);
                 };
-                quad(r0 + down, r1 + down, r1, r0);
-                quad(l1 + down, l0 + down, l0, l1);
+                quad(r0 + down0, r1 + down1, r1, r0);
+                quad(l1 + down1, l0 + down0, l0, l1);
+                quad(l0 + down0, l1 + down1, r1 + down1, r0 + down0);
             }
             o0 = o1;
             x0 = x1;
             u0 = u1;
             w0 = w1;
+            s0 = s1;
         }
         auto body = std::make_unique<StaticBody3D>(name);
         auto* mesh_node = body->create_child<MeshInstance3D>("RoadMesh");
         auto mesh = top.commit();
-        if (skirt > 0.0) {
+        if (skirted) {
             sides.generate_normals();
             sides.commit(mesh);
         }

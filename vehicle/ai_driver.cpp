@@ -163,9 +163,12 @@ void AiDriver::drive(ArcadeCar& car, double delta) {
     const Vec3 here = car.ball->get_global_position();
 
     const double look = 8.0 + 0.55 * std::max(speed, 0.0);
+    // The line stays on the paved road, whose width is the track's: a raised road has no verge
+    // to come back from.
+    const double reach = clampd(track->road_half_width(offset) - EDGE_KEEP, 0.0, MAX_SIDE);
     const double side = clampd(lane + _car_avoid(car) + _box_dodge(car) + _cow_dodge(car) +
                                    WOBBLE[lv] * std::sin(0.6 * _time + _phase),
-                               -4.5, 4.5);
+                               -reach, reach);
     const Vec3 to = flat(track->transform_at(offset + direction * look, direction, side).origin - here);
     double steering = 0.0;
     if (length_squared(to) > 1e-9)

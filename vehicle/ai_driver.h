@@ -40,6 +40,9 @@ public:
     static constexpr double LAVA_CLEAR = 22.0;
     static constexpr double DRIFT_START_TURN = 0.55;
     static constexpr double DRIFT_KEEP_TURN = 0.2;
+    // The line's sideways reach: at most MAX_SIDE, and EDGE_KEEP inside the road's edge.
+    static constexpr double MAX_SIDE = 4.5;
+    static constexpr double EDGE_KEEP = 2.0;
 
     // Seed and weave phase come from the unseeded generator ...
     AiDriver();

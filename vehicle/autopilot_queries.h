@@ -16,6 +16,9 @@ public:
     virtual double closest_offset(const Vec3& world) const = 0;
     // Whether a lava pit's centre lies less than `before` metres ahead or `after` behind.
     virtual bool near_lava(double offset, double direction, double before, double after) const = 0;
+    // Half the paved road's width at `offset`: how far from the centre line a car still has road
+    // under it.
+    virtual double road_half_width(double offset) const = 0;
 };
 
 // The floor of a battle arena.

@@ -17,7 +17,7 @@ sys.dont_write_bytecode = True  # keep the source folder clean
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from trackgen_core import Track, Curve, spans, dists, r2, plan_dist  # noqa: E402
-from trackgen_check import check, picture  # noqa: E402
+from trackgen_check import check, picture, HALF_WIDTH, HILL_MARGIN, RAISED_STEP, FENCED_WIDTH  # noqa: E402
 from landmarks import LANDMARKS, COASTLINE, COAST_MARGIN, write_header  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -91,21 +91,51 @@ def stand_beside(t, dist, side, model="grandStandCovered"):
     return [model, [r2(x), 0.0, r2(z)], r2(turn), 8.0]
 
 
-def widen_bends(t, below=32.0, extra=3.0):
+def ground_top(t):
+    """Height of the off-road ground under the road, or None where there is none: the rainbow
+    road floats, and the lagoon's road runs over open water (its scene has no ground, and its
+    builder shapes none)."""
+    if t.ground is None:
+        return lambda p: None
+    top = t.ground.get("top", -0.05)
+    return lambda p: top
+
+
+def raised_at(t):
+    """Per baked point: whether the road stands higher above its ground than a car climbs back."""
+    g = ground_top(t)
+    out = []
+    for p in t.curve.baked:
+        top = g(p)
+        out.append(top is None or p[1] - top > RAISED_STEP)
+    return out
+
+
+def road_widths(t, below=32.0, extra=3.0, reach=14.0):
     """Width profile: the road widens by up to `extra` metres in bends tighter than `below`
-    metres radius (hairpins), back to 12 m on the straights."""
+    metres radius (hairpins), and to FENCED_WIDTH wherever it stands raised (and `reach` metres
+    either side), so a raised road runs out to the side walls and has no edge to fall off."""
     c = t.curve
     n = len(c.baked)
     k = max(1, int(round(6.0 / c.step)))
+    raised = raised_at(t)
+    kr = max(1, int(round(reach / c.step)))
     widths = []
-    for i in range(0, n, max(1, int(round(5.0 / c.step)))):
+    # stations stop 3 m short of the seam: the game's baked length may come out a little shorter
+    for i in range(0, int((c.length - 3.0) / c.step), max(1, int(round(5.0 / c.step)))):
         a, b, q = c.baked[(i - k) % n], c.baked[i], c.baked[(i + k) % n]
         la, lb, lc = plan_dist(a, b), plan_dist(b, q), plan_dist(a, q)
         area2 = abs((b[0] - a[0]) * (q[2] - a[2]) - (b[2] - a[2]) * (q[0] - a[0]))
         r = la * lb * lc / (2 * area2) if area2 > 1e-9 else 1e9
         u = max(0.0, min(1.0, (below - r) / (below - 14.0)))
-        widths.append((i * c.step, t.width + extra * u * u * (3 - 2 * u)))
+        w = t.width + extra * u * u * (3 - 2 * u)
+        if any(raised[(i + j) % n] for j in range(-kr, kr + 1, max(1, kr // 6))):
+            w = max(w, FENCED_WIDTH)
+        widths.append((i * c.step, w))
     if all(abs(w - t.width) < 0.05 for _, w in widths):
+        return
+    if all(abs(w - widths[0][1]) < 0.05 for _, w in widths):
+        t.width = widths[0][1]
         return
     # smooth over neighbours so the edge never steps, and keep only the corners of the profile
     sm = []
@@ -117,7 +147,47 @@ def widen_bends(t, below=32.0, extra=3.0):
         if abs(sm[j][1] - sm[j - 1][1]) > 0.01 or abs(sm[j + 1][1] - sm[j][1]) > 0.01:
             prof.append(sm[j])
     prof.append(sm[-1])
-    t.width_profile = [(o, w) for o, w in prof if o <= c.length - 3.0]
+    t.width_profile = prof
+
+
+def deck_over_crossings(t, deck=1.2):
+    """Skirt profile: an embankment down to the ground, but only a deck's thickness where the
+    road passes over another stretch of itself, so the lower road runs underneath."""
+    c = t.curve
+    n = len(c.baked)
+    top = ground_top(t)
+    stride = max(1, int(round(2.0 / c.step)))
+    idx = list(range(0, int((c.length - 3.0) / c.step), stride))
+    prof = []
+    for i in idx:
+        p = c.baked[i]
+        g = top(p)
+        depth = max(t.skirt, p[1] - (g if g is not None else 0.0) + 0.3)
+        for j in range(0, n, stride):
+            gap = abs(j - i) * c.step
+            if min(gap, c.length - gap) < 45:
+                continue
+            q = c.baked[j]
+            if plan_dist(p, q) < 2 * HALF_WIDTH + 8.0 and p[1] - q[1] > 4.0:
+                depth = deck
+                break
+        prof.append((i * c.step, depth))
+    # keep a point only where a straight line from the last kept one would miss by 5 cm
+    keep = [prof[0]]
+    for j in range(1, len(prof) - 1):
+        (o0, w0), (o2, w2) = keep[-1], prof[j + 1]
+        if any(abs(w0 + (w2 - w0) * (o - o0) / (o2 - o0) - w) > 0.05 for o, w in prof[prof.index(keep[-1]) + 1:j + 1]):
+            keep.append(prof[j])
+    keep.append(prof[-1])
+    t.skirt_profile = keep
+
+
+def hill_ring(t):
+    """The horizon (hills or skyline) starts beyond the road's real extent."""
+    if t.settings.get("horizon", "hills") not in ("hills", "city"):
+        return
+    reach = max(math.hypot(p[0], p[2]) for p in t.curve.baked) + HALF_WIDTH
+    t.settings["hill_radius"] = float(math.ceil(max(t.settings.get("hill_radius", 180.0), reach + HILL_MARGIN)))
 
 
 def lerp(a, b, u):
@@ -187,8 +257,8 @@ def bergpass():
     tunnel_a = (82.0, 27.0, 36.0)
     tunnel_b = (82.0 + d[0] * 70, 27.0, 36.0 + d[1] * 70)
     P = [(10, 0, -200), (90, 0, -218), (170, 0.5, -225), (235, 1.5, -195), (255, 3, -140), (240, 4.5, -95),
-         (224, 6, -60), (211, 7.5, -34), (190, 8.5, -27), (173, 9.5, -40), (172, 11, -80), (170, 12.5, -112),
-         (153, 13.5, -135), (130, 14.5, -130), (122, 16, -105), (124, 19, -65), (120, 22.5, -28), (104, 25.5, 6),
+         (226, 6, -62), (216, 7.5, -30), (191, 8.5, -19), (166, 9.5, -36), (170, 11, -80), (170, 12.5, -112),
+         (156, 13.5, -141), (128, 14.5, -138), (117, 16, -108), (124, 19, -65), (120, 22.5, -28), (104, 25.5, 6),
          tunnel_a, tunnel_b,
          (15, 25.5, 112), (-18, 23, 102), (-45, 19.5, 72), (-60, 15.5, 30), (-58, 11.5, -15), (-44, 7.5, -60),
          (-32, 4, -105), (-24, 1.5, -150), (-16, 0.3, -185)]
@@ -269,6 +339,7 @@ def schnee():
                         "children": [{"type": "StaticBody3D", "name": "Pfeilerkoerper", "children": [
                             {"type": "CollisionShape3D", "name": "Form", "shape": {"box": [2.0, h, 9.6]}}]}]})
     t.materials["pfeiler"] = {"color": [0.6, 0.6, 0.62], "roughness": 0.9}
+    deck_over_crossings(t)
     t.nodes_after = pillars
     t.decor = {"scenery": ["pine", "pine", "rock"], "world_half_size": half_size(t, 60), "snow_cover": 0.9,
                "scenery_tint": [0.9, 0.95, 1.0], "landmarks": [stand_beside(t, 40.0, -26.0)]}
@@ -312,7 +383,7 @@ def vulkan():
     t = Track("vulkan", "Vulkaninsel", P, smooth=0.36)
     t.set_finish_point(7)
     lava1 = t.dist_near(-45, -100)
-    lava2 = t.dist_near(110, 124)
+    lava2 = t.dist_near(85, 121)
     t.settings = {
         "lava": dists([lava1, lava2]), "lava_length": 8.0,
         "jumps": dists([lava1 - 13.0, lava2 - 13.0]), "jump_height": 1.4, "jump_length": 12.0,
@@ -415,6 +486,7 @@ def industrie():
         "curb_color_a": [0.9, 0.7, 0.1], "curb_color_b": [0.15, 0.15, 0.15],
     }
     t.materials = {"asphalt": road_mat([0.21, 0.21, 0.23], "asphalt"), "werksgelaende": ground_mat([0.4, 0.38, 0.35], "")}
+    deck_over_crossings(t)
     t.road_material = "asphalt"
     t.environment = env("#5f7590", "#c9c4bb", "#8a857c", "#3a3733", ambient=0.7, fog="#b9b3a8", density=0.003)
     t.sun = sun(-45, -25, "#ffe9cf", 1.15)
@@ -489,7 +561,7 @@ def regenbogen():
     t = Track("regenbogen", "Regenbogen-Strecke", P, smooth=0.36)
     t.set_finish_point(0)
     t.settings = {
-        "barrier_height": 0.7, "horizon": "none", "markings": False, "offroad_max_speed": 20.0,
+        "horizon": "none", "markings": False, "offroad_max_speed": 20.0,
         "weather": "sparkle", "off_track_limit": 14.0,
         "curb_color_a": [0.9, 0.2, 0.8], "curb_color_b": [0.2, 0.8, 0.95],
     }
@@ -576,7 +648,9 @@ def mond():
     tube = (t.dist_at_point(2) - 10, t.dist_at_point(4) + 10)
     t.settings = {
         "moonbase": True, "tubes": spans([tube]), "gravity_factor": 0.4,
-        "jumps": dists(sorted([t.dist_near(-85, 65), t.dist_near(20, 125)])), "jump_height": 1.8, "jump_length": 16.0,
+        # on the two long straights, low and long: in low gravity a car flies about 50 m and
+        # stays below the raised road's side walls
+        "jumps": dists([475.0, 1010.0]), "jump_height": 1.0, "jump_length": 16.0, "barrier_height": 6.0,
         "horizon": "none", "dust_color": [0.6, 0.6, 0.62, 0.5], "grip_factor": 0.9,
         "curb_color_a": [0.15, 0.85, 1.0], "curb_color_b": [0.9, 0.9, 0.95],
     }
@@ -586,6 +660,7 @@ def mond():
     t.environment = env("#000000", "#0b0d14", "#2a2a2e", "#050505", ambient=0.45, density=0.0, tonemap="filmic")
     t.sun = {"rotation_degrees": [-25, -70, 0], "color": "#ffffff", "energy": 1.6, "shadow": True}
     t.ground = {"material": "regolith", "size": (1152, 1152), "center": (0, 0), "top": -0.05, "style": "box"}
+    deck_over_crossings(t)
     t.decor = {"scenery": ["rock"], "lights": False, "world_half_size": half_size(t, 40), "rock_color": [0.5, 0.5, 0.52]}
     return t
 
@@ -657,8 +732,8 @@ def teststrecke():
 def main(argv):
     tracks = [b() for b in BUILDERS]
     for t in tracks:
-        if t.base != "regenbogen":
-            widen_bends(t)
+        road_widths(t)
+        hill_ring(t)
     problems = []
     for t in tracks:
         bounds = (COASTLINE, COAST_MARGIN) if t.base == "vulkan" else None

@@ -13,6 +13,12 @@ PASS_GAP = 2 * HALF_WIDTH + 3.0   # plan distance two stretches of road keep
 CROSS_CLEAR = 6.0                 # vertical separation at a real over/under pass
 MAX_GRADE = 0.16
 MAX_GRADE_CHANGE = 1.0 / 55.0     # per metre (crest or dip radius >= 55 m)
+HILL_MARGIN = 30.0                # the horizon ring starts this far beyond the road's reach
+RAISED_STEP = 0.35                # a road edge higher than this above the ground is not climbed back
+FENCED_WIDTH = 21.0               # a raised road reaches the side walls (10.3 m out) on both sides
+JUMP_SPEED = 30.0                 # m/s of a car at full speed leaving a jump
+CAR_GRAVITY = 1.5 * 9.81          # the cars fall at 1.5 g
+JUMP_LANDING_KEEP = 2.0           # the landing stays this far inside the road's edge
 
 
 def check(track, landmarks=(), bounds=None):
@@ -77,6 +83,7 @@ def check(track, landmarks=(), bounds=None):
                 best, bi = d, i
         if best < HALF_WIDTH:
             say(bi, "%s (%s) reaches into the corridor: %.1f m from the centre line" % (lm[1], lm[0], best))
+    out += check_road(track)
     if bounds:
         poly, margin = bounds
         for i in range(0, n, stride):
@@ -84,6 +91,68 @@ def check(track, landmarks=(), bounds=None):
             if not inside(poly, p[0], p[2]) or edge_dist(poly, p[0], p[2]) < margin:
                 say(i, "outside its world's bounds")
                 break
+    return out
+
+
+def width_at(track, off):
+    prof = track.width_profile
+    if not prof:
+        return track.width
+    L = track.curve.length
+    off %= L
+    for (a, wa), (b, wb) in zip(prof, prof[1:]):
+        if a <= off <= b:
+            return wa + (wb - wa) * (off - a) / (b - a) if b > a else wb
+    (a, wa), (b, wb) = prof[-1], prof[0]
+    span = b + L - a
+    u = (off - a if off >= a else off + L - a) / span
+    return wa + (wb - wa) * u
+
+
+def check_road(track):
+    """The horizon ring beyond the road, raised road out to the side walls, jumps that land on
+    the road."""
+    from trackgen import ground_top, raised_at  # noqa: E402 (the builders' own ground rule)
+    c = track.curve
+    out = []
+    st = c.step
+
+    def say(i, msg):
+        out.append("%s at %.0f m: %s" % (track.base, track.dist(i * st), msg))
+
+    if track.settings.get("horizon", "hills") in ("hills", "city"):
+        reach = max(math.hypot(p[0], p[2]) for p in c.baked) + HALF_WIDTH
+        ring = track.settings.get("hill_radius", 180.0)
+        if ring < reach + HILL_MARGIN:
+            out.append("%s: the horizon ring starts %.0f m out, inside the road's reach of %.0f m plus %.0f m"
+                       % (track.base, ring, reach, HILL_MARGIN))
+    raised = raised_at(track)
+    for i in range(0, len(c.baked), max(1, int(round(2.0 / st)))):
+        w = width_at(track, i * st)
+        if raised[i] and w < FENCED_WIDTH - 0.05:
+            say(i, "raised road only %.1f m wide: cars fall off its edge inside the side walls" % w)
+            break
+    # A flight from the hump's up-slope (its steepest part) at full speed, to the same height.
+    g = CAR_GRAVITY * max(track.settings.get("gravity_factor", 1.0), 0.1)
+    height, length = track.settings.get("jump_height", 1.3), track.settings.get("jump_length", 12.0)
+    slope = 2.0 * height / (0.775 * length)
+    flight = 2.0 * JUMP_SPEED * JUMP_SPEED * slope / g
+    for d in track.settings.get("jumps", []):
+        off = track.off(d)
+        p0 = c.at(off)
+        f = c.forward(off)
+        fl = math.hypot(f[0], f[2])
+        fx, fz = f[0] / fl, f[2] / fl
+        s = 2.0
+        while s <= flight:
+            q = c.at(off + s)
+            lateral = abs((q[0] - p0[0]) * fz - (q[2] - p0[2]) * fx)
+            keep = width_at(track, off + s) / 2 - JUMP_LANDING_KEEP
+            if lateral > keep:
+                out.append("%s at %.0f m: a car leaving the jump lands %.1f m beside the centre line %.0f m on"
+                           " (the road keeps %.1f m)" % (track.base, d, lateral, s, keep))
+                break
+            s += 2.0
     return out
 
 

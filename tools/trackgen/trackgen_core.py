@@ -140,6 +140,7 @@ class Track:
         self.width = 12.0
         self.width_profile = None
         self.skirt = 0.4
+        self.skirt_profile = None
         self.road_material = "strasse"
         self.materials = {}
         self.nodes_before = []  # after environment and light, before TrackPath
@@ -193,6 +194,8 @@ class Track:
                 "skirt": self.skirt, "uv_length": 12.0, "material": self.road_material}
         if self.width_profile:
             road["width_profile"] = [[r2(o), r2(w)] for o, w in self.width_profile]
+        if self.skirt_profile:
+            road["skirt_profile"] = [[r2(o), r2(w)] for o, w in self.skirt_profile]
         children.append(road)
         if self.ground:
             children.append(ground_node(self.ground))

@@ -33,6 +33,12 @@ constexpr double PASS_GAP = 2 * HW + 3.0;    // plan distance between two stretc
 constexpr double CROSS_CLEAR = 6.0;          // height between the roads of an over/under pass
 constexpr double MAX_GRADE = 0.16;
 constexpr double MAX_GRADE_CHANGE = 1.0 / 55.0;  // per metre: crests and dips of at least 55 m radius
+constexpr double HILL_MARGIN = 30.0;         // the horizon ring starts this far beyond the road's reach
+constexpr double RAISED_STEP = 0.35;         // a road edge higher than this above the ground is not climbed back
+constexpr double FENCED_WIDTH = 2 * RaceTrack::BARRIER_OFFSET;  // a raised road reaches the side walls
+constexpr double JUMP_SPEED = 30.0;          // m/s of a car at full speed leaving a jump
+constexpr double CAR_GRAVITY = 1.5 * 9.81;   // the cars fall at 1.5 g
+constexpr double JUMP_LANDING_KEEP = 2.0;    // the landing stays this far inside the road's edge
 
 const char* const BASES[] = {"teststrecke", "bauernhof", "herbstwald", "bergpass", "wueste", "schnee",
                              "dschungel", "vulkan", "innenstadt", "industrie", "lagerhalle", "hafen",
@@ -159,9 +165,14 @@ std::string fmt(const char* f, double a, double b = 0, double c = 0) {
     return buf;
 }
 
-// The road must lie above every off-road ground box it passes over: where it dips under the
-// ground's top, cars drive on the off-road ground instead.
-void check_above_ground(const RaceTrack& t, const Line& l, Report& r) {
+// The off-road ground boxes; where none lies under the road (the rainbow road floats, the lagoon
+// has only water) the road counts as raised.
+struct GroundBox {
+    Vec3 centre, half;
+};
+
+std::vector<GroundBox> ground_boxes(const RaceTrack& t) {
+    std::vector<GroundBox> out;
     std::vector<Node*> todo{const_cast<RaceTrack*>(&t)};
     while (!todo.empty()) {
         Node* n = todo.back();
@@ -172,16 +183,68 @@ void check_above_ground(const RaceTrack& t, const Line& l, Report& r) {
         for (Node* c : body->get_children()) {
             auto* cs = dynamic_cast<CollisionShape3D*>(c);
             if (!cs || !cs->get_shape() || cs->get_shape()->get_kind() != Shape3D::Kind::BOX) continue;
-            Vec3 half = cs->get_shape()->get_size() * 0.5;
-            Vec3 centre = cs->get_global_transform().origin;
-            double top = centre.y + half.y;
-            for (size_t i = 0; i < l.p.size(); ++i) {
-                const Vec3& p = l.p[i];
-                if (std::abs(p.x - centre.x) > half.x || std::abs(p.z - centre.z) > half.z) continue;
-                if (p.y < top + 0.02) {
-                    r.add(l.dist(i), fmt("the road (%.2f m) does not clear the off-road ground's top (%.2f m)", p.y, top));
-                    break;
-                }
+            out.push_back({cs->get_global_transform().origin, cs->get_shape()->get_size() * 0.5});
+        }
+    }
+    return out;
+}
+
+// The road must lie above every off-road ground box it passes over: where it dips under the
+// ground's top, cars drive on the off-road ground instead.
+void check_above_ground(const RaceTrack& t, const Line& l, Report& r) {
+    for (const GroundBox& b : ground_boxes(t)) {
+        const double top = b.centre.y + b.half.y;
+        for (size_t i = 0; i < l.p.size(); ++i) {
+            const Vec3& p = l.p[i];
+            if (std::abs(p.x - b.centre.x) > b.half.x || std::abs(p.z - b.centre.z) > b.half.z) continue;
+            if (p.y < top + 0.02) {
+                r.add(l.dist(i), fmt("the road (%.2f m) does not clear the off-road ground's top (%.2f m)", p.y, top));
+                break;
+            }
+        }
+    }
+}
+
+// The horizon ring (hills or skyline) starts beyond the road's reach; a raised road, with no
+// ground beside it to drive back from, is as wide as the corridor between the side walls; a car
+// flying off a jump at full speed lands on the road.
+void check_road(const RaceTrack& t, const Line& l, Report& r) {
+    if (t.horizon == "hills" || t.horizon == "city") {
+        double reach = 0.0;
+        for (const Vec3& p : l.p) reach = std::max(reach, std::hypot(p.x, p.z) + HW);
+        if (t.hill_radius < reach + HILL_MARGIN)
+            r.add(fmt("the horizon ring starts %.0f m out, inside the road's reach of %.0f m plus %.0f m", t.hill_radius,
+                      reach, HILL_MARGIN));
+    }
+    const auto boxes = ground_boxes(t);
+    for (size_t i = 0; i < l.p.size(); i += 2) {
+        const Vec3& p = l.p[i];
+        double top = -1e9;
+        for (const GroundBox& b : boxes)
+            if (std::abs(p.x - b.centre.x) <= b.half.x && std::abs(p.z - b.centre.z) <= b.half.z)
+                top = std::max(top, b.centre.y + b.half.y);
+        const double width = 2.0 * t.road_half_width(i * l.step);
+        if (p.y - top > RAISED_STEP && width < FENCED_WIDTH - 0.1) {
+            r.add(l.dist(i), fmt("raised road only %.1f m wide: cars fall off its edge inside the side walls", width));
+            break;
+        }
+    }
+    // The flight from the hump's up-slope, its steepest part, back down to the same height.
+    const double g = CAR_GRAVITY * std::max(t.gravity_factor, 0.1);
+    const double slope = 2.0 * t.jump_height / (0.775 * std::max(t.jump_length, 0.1));
+    const double flight = 2.0 * JUMP_SPEED * JUMP_SPEED * slope / g;
+    for (double jump : t.jumps) {
+        const double off = t.finish_offset() + jump;
+        const Vec3 p0 = t.transform_at(off).origin;
+        const Vec3 ahead = normalized(flat(-t.transform_at(off).basis[2]));
+        for (double s = 2.0; s <= flight; s += 2.0) {
+            const Vec3 q = t.transform_at(off + s).origin - p0;
+            const double lateral = std::abs(q.x * ahead.z - q.z * ahead.x);
+            const double keep = t.road_half_width(t.wrap(off + s)) - JUMP_LANDING_KEEP;
+            if (lateral > keep) {
+                r.add(jump, fmt("a car leaving the jump lands %.1f m beside the centre line %.0f m on (the road keeps %.1f m)",
+                                lateral, s, keep));
+                break;
             }
         }
     }
@@ -449,6 +512,7 @@ TEST_P(TrackLayout, LoadsAndKeepsItsLayout) {
         if (base == m.base) check_landmarks(l, m, r);
     check_world(base, *s.track, l, r);
     check_above_ground(*s.track, l, r);
+    check_road(*s.track, l, r);
     for (const std::string& line : r.lines()) ADD_FAILURE() << line;
     std::printf("%-11s %5.0f m\n", base.c_str(), l.length);
 }

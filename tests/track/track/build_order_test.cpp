@@ -168,6 +168,26 @@ TEST(Markings, WideBendsGetNoCurbsTightOnesDo) {
     EXPECT_GE(dash_tris, size_t((n + 7) / 8) * 3 * 2 - 4);  // the last dash may end at the seam
 }
 
+// A timber deck carries no paint: no curb and no dash on any bridge or within 0.8 m of its ends.
+TEST(Markings, BridgeDecksCarryNoPaint) {
+    SceneTree tree;
+    auto* t = make_track<RaceTrack>(tree, circle_curve(250.0), circle_point(250.0, 0.5),
+                                    [](RaceTrack& r) { r.bridges = {Vec2(100, 140)}; });
+    const double L = t->length(), F = t->finish_offset();
+    for (const char* name : {"Markings/Curbs", "Markings/CentreDashes"}) {
+        auto* mesh = cast<MeshInstance3D>(t->get_node_or_null(name));
+        ASSERT_TRUE(mesh && mesh->get_mesh()) << name;
+        int before = 0, on = 0;
+        for (const auto& v : mesh->get_mesh()->surface_get_arrays(0).positions) {
+            const double dist = fposmod(t->path->get_curve()->get_closest_offset(Vec3(v)) - F, L);
+            before += dist > 60 && dist < 99;
+            on += dist > 100.8 && dist < 139.2;
+        }
+        EXPECT_GT(before, 0) << name;
+        EXPECT_EQ(on, 0) << name;
+    }
+}
+
 TEST(Horizon, HillsSkylineOrNothing) {
     for (const char* kind : {"hills", "city", "none"}) {
         SceneTree tree;

@@ -94,6 +94,12 @@ TEST(TrackSceneLoader, ReadsAWholeTrack) {
     }
     EXPECT_NEAR(narrowest, 12.0, 0.05);
     EXPECT_NEAR(widest, 16.0, 0.05);
+    // The track knows the paved width the road was built with.
+    track->bind_nodes();
+    EXPECT_NEAR(track->road_half_width(0.0), 6.0, 1e-9);
+    EXPECT_NEAR(track->road_half_width(50.0), 7.0, 1e-9);
+    EXPECT_NEAR(track->road_half_width(100.0), 8.0, 1e-9);
+    EXPECT_NEAR(track->road_half_width(track->length() + 50.0), 7.0, 1e-9);  // wraps
 
     EXPECT_TRUE(track->get_node("Ground")->is_in_group("offroad"));
     auto* crate = cast<RigidBody3D>(track->get_node("Kiste"));
@@ -107,6 +113,39 @@ TEST(TrackSceneLoader, ReadsAWholeTrack) {
     EXPECT_EQ(decor->random_seed, 11);
     EXPECT_EQ(decor->scenery, std::vector<std::string>{"pine"});
     EXPECT_EQ(decor->scenery_spacing, 8.0);
+}
+
+// A raised road is solid from every side: its side walls reach down by the skirt depth at each
+// offset (a deck over another road, an embankment elsewhere) and an underside closes them.
+TEST(TrackSceneLoader, RoadSkirtFollowsItsProfileAndHasAnUnderside) {
+    json j = base_scene();
+    j["root"]["children"][2]["skirt_profile"] = {{0, 1.0}, {100, 5.0}};
+    j["root"]["children"][0]["curve"]["points"][0]["position"][1] = 6.0;
+    std::string error;
+    auto root = parse(j, &error);
+    ASSERT_NE(root, nullptr) << error;
+    auto* mesh = cast<MeshInstance3D>(root->get_node("Road/RoadMesh"));
+    ASSERT_TRUE(mesh && mesh->get_mesh());
+    ASSERT_EQ(mesh->get_mesh()->get_surface_count(), 2);
+    const SurfaceArrays& sides = mesh->get_mesh()->surface_get_arrays(1);
+    int facing_down = 0;
+    for (const auto& n : sides.normals) facing_down += n.y < -0.9;
+    EXPECT_GT(facing_down, 300) << "no underside";
+    // How far the skirt reaches below the centre line across the road at a curve offset.
+    const Curve3D& c = *cast<Path3D>(root->get_node("TrackPath"))->get_curve();
+    auto depth_at = [&](double d) {
+        const Vec3 centre = c.sample_baked(d);
+        const Vec3 along = normalized(flat(c.sample_baked(d + 1.0) - centre));
+        double lowest = 0.0;
+        for (const auto& v : sides.positions) {
+            const Vec3 rel = Vec3(v) - centre;
+            if (std::abs(glm::dot(flat(rel), along)) < 0.3 && length(flat(rel)) < 9.0)
+                lowest = std::min(lowest, rel.y);
+        }
+        return -lowest;
+    };
+    EXPECT_NEAR(depth_at(0.0), 1.0, 0.1);
+    EXPECT_NEAR(depth_at(100.0), 5.0, 0.1);
 }
 
 TEST(TrackSceneLoader, TheLoadedTrackBuildsInATree) {
@@ -183,6 +222,8 @@ TEST(TrackSceneLoader, MalformedScenesGiveOneClearError) {
          "children[2](Road).position: unbekannter Schlüssel"},
         {"width profile out of order", [](json& j) { child(j, 2)["width_profile"] = {{100, 12}, {10, 14}}; },
          "children[2](Road).width_profile[1]: Versätze müssen aufsteigen"},
+        {"skirt deeper than 50 m", [](json& j) { child(j, 2)["skirt_profile"] = {{0, 1}, {10, 60}}; },
+         "children[2](Road).skirt_profile[1]: Tiefe außerhalb von 0..50"},
         {"unknown material", [](json& j) { child(j, 2)["material"] = "gold"; }, "children[2](Road).material: kein Material"},
         {"shader outside materials/", [](json& j) { j["materials"]["grau"] = {{"shader", "../../etc/passwd"}}; },
          "materials.grau.shader: ein Programm unter"},

@@ -320,6 +320,36 @@ TEST(AiDriverDodge, SteersRoundACrossingFigureAhead) {
     EXPECT_GE(dodgers, 15);  // 95 % at Schwer
 }
 
+// A lane far out on a narrow road is pulled in to keep the car on the paving: a raised road has
+// no verge to come back from.
+TEST(AiDriverLine, KeepsInsideThePavedRoadWidth) {
+    if (!track_exists()) GTEST_SKIP();
+    SceneTree tree;
+    auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 2, 1, 1.0, 6);
+    WatchScene* watch = scene.get();
+    tree.get_root()->add_child(std::move(scene));
+    watch->freeze_figures();
+    ASSERT_EQ(watch->entries.size(), 1u);
+    ArcadeCar* car = watch->entries[0].car;
+    RaceTrack* track = watch->track;
+    track->road_width_profile.clear();
+    auto steer_on = [&](double width) {
+        track->road_width = width;
+        Rng rng(3);
+        AiDriver d(rng);
+        d.track = track;
+        d.difficulty = 2;
+        d.lane = -4.5;  // the car stands 3 m left of the centre line
+        d.drive(*car, SceneTree::PHYSICS_STEP);
+        return car->_steer;
+    };
+    const double wide = steer_on(21.0), normal = steer_on(12.0), narrow = steer_on(7.0);
+    EXPECT_NEAR(track->road_half_width(0.0), 3.5, 1e-9);
+    // Positive steers left: the narrower the road, the less the car heads out to its left lane.
+    EXPECT_GT(wide, normal);
+    EXPECT_GT(normal, narrow);
+}
+
 // Online a car that leaves is freed while the others still race: the autopilot then drives as if
 // it had never been there, and its handle reads as gone.
 TEST(AiDriverDodge, ACarThatLeavesIsNoLongerSteeredRound) {

@@ -341,7 +341,7 @@ TEST(AiDriverLine, KeepsInsideThePavedRoadWidth) {
         d.difficulty = 2;
         d.lane = -4.5;  // the car stands 3 m left of the centre line
         d.drive(*car, SceneTree::PHYSICS_STEP);
-        return car->_steer;
+        return car->drive().steer;
     };
     const double wide = steer_on(21.0), normal = steer_on(12.0), narrow = steer_on(7.0);
     EXPECT_NEAR(track->road_half_width(0.0), 3.5, 1e-9);

@@ -106,6 +106,7 @@ uniform mat4 u_shadow_matrix;
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadow_bias;
 uniform float u_shadow_texel;
+uniform vec2 u_shadow_scale;  // the used part of the map
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
 uniform bool u_light_grid_on;
@@ -134,11 +135,12 @@ float sun_shadow(vec3 p, vec3 n) {
     vec4 sp = u_shadow_matrix * vec4(p + n * (u_shadow_bias * (0.5 + 2.0 * slope)), 1.0);
     vec3 c = sp.xyz / sp.w * 0.5 + 0.5;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
-    float s = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            s += texture(u_shadow_map, vec3(c.xy + vec2(x, y) * u_shadow_texel, c.z - 0.0005));
-    s /= 9.0;
+    // Four filtered taps a texel apart: the same 4x4 texel footprint as a 3x3 grid of taps.
+    vec2 uv = c.xy * u_shadow_scale;
+    float t = u_shadow_texel, z = c.z - 0.0005;
+    float s = texture(u_shadow_map, vec3(uv + vec2(-t, -t), z)) + texture(u_shadow_map, vec3(uv + vec2(t, -t), z)) +
+              texture(u_shadow_map, vec3(uv + vec2(-t, t), z)) + texture(u_shadow_map, vec3(uv + vec2(t, t), z));
+    s *= 0.25;
     // Fade out towards the edge of the shadowed area.
     vec2 e = min(c.xy, 1.0 - c.xy);
     float fade = clamp(min(e.x, e.y) * 20.0, 0.0, 1.0);
@@ -264,7 +266,7 @@ void main() {
     v_instance_color = INSTANCE_COLOR;
     v_lights0 = a_lights0;
     v_lights1 = a_lights1;
-    gl_Position = PROJECTION_MATRIX * VIEW_MATRIX * world;
+    gl_Position = PROJECTION_MATRIX * (VIEW_MATRIX * world);  // two matrix-vector products, not a matrix product per vertex
 }
 #endif
 
@@ -302,7 +304,7 @@ void main() {
 #else
     vec3 color = quimo_light(albedo, normalize(NORMAL), VIEW_DIR, ROUGHNESS, METALLIC, SPECULAR, WORLD_POSITION);
 #endif
-    color += srgb_to_linear(EMISSION) * EMISSION_ENERGY;
+    if (any(greaterThan(EMISSION, vec3(0.0)))) color += srgb_to_linear(EMISSION) * EMISSION_ENERGY;
     float fog = fog_amount(WORLD_POSITION);
 #ifdef BLEND_ADD
     color *= 1.0 - fog;

@@ -73,7 +73,8 @@ void fragment() {
         col = mix(col, tint_color.rgb * (0.35 + 0.9 * l), clamp(tint_strength, 0.0, 1.0));
     }
 
-    float grain = surf_noise(p * 1.7) * 0.6 + surf_noise(p * 5.3) * 0.4;
+    // The grain only shapes snow and moss.
+    float grain = moss > 0.0 || snow > 0.0 ? surf_noise(p * 1.7) * 0.6 + surf_noise(p * 5.3) * 0.4 : 0.0;
     if (moss > 0.0) {
         float m = smoothstep(0.15, 0.75, n.y * 0.7 + grain * 0.6 - (1.0 - moss) * 0.9);
         col = mix(col, vec3(0.24, 0.38, 0.12) * (0.8 + 0.4 * grain), m * moss);

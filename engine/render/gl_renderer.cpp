@@ -4,6 +4,8 @@
 #include "engine/render/camera_3d.h"
 #include "engine/render/environment.h"
 #include "engine/render/geometry_instance_3d.h"
+#include "engine/render/image_texture.h"
+#include "engine/render/mesh_lod.h"
 #include "engine/render/render_world.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
@@ -28,6 +30,13 @@ constexpr int UNIT_NORMAL = 3;
 constexpr int UNIT_LIGHT_GRID = 4;
 constexpr int UNIT_USER = 5;
 constexpr int MAX_UNITS = 16;
+
+// Far copies of detailed surfaces are drawn with clustered indices (on the finest grid that at
+// least halves the triangles), once a cell covers at most LOD_CELL_PIXELS pixels on screen, or
+// LOD_SHADOW_TEXELS texels in the shadow map.
+constexpr int LOD_MIN_TRIANGLES = 1000;
+constexpr float LOD_CELL_PIXELS = 3.0f;
+constexpr float LOD_SHADOW_TEXELS = 2.0f;
 
 // Blanks a function's body (keeps line numbers), so a stage never compiles code it cannot run.
 std::string strip_function(const std::string& code, const char* name) {
@@ -66,12 +75,17 @@ struct GlRenderer::GlMesh {
     int count = 0;
     bool indexed = false;
     bool has[6] = {false, false, false, false, false, false};
+    // The coarse indices for far copies (none for small surfaces) and their cell size.
+    unsigned lod_ebo = 0;
+    int lod_count = 0;
+    float lod_cell = 0.0f;
     uint64_t version = 0;
     uint64_t last_used = 0;
     ~GlMesh() {
         if (vao) glDeleteVertexArrays(1, &vao);
         if (vbo) glDeleteBuffers(1, &vbo);
         if (ebo) glDeleteBuffers(1, &ebo);
+        if (lod_ebo) glDeleteBuffers(1, &lod_ebo);
     }
 };
 
@@ -355,7 +369,9 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     std::string key;
     const ShaderLibrary::Program* src = nullptr;
     bool standard = true;
-    if (m->kind() == Material::Kind::SHADER) {
+    if (m->kind() == Material::Kind::SHADER && shadow_pass && _shadow_as_plain(*static_cast<ShaderMaterial*>(m))) {
+        // Depth only: the plain caster program does the same work without the colour code.
+    } else if (m->kind() == Material::Kind::SHADER) {
         auto* sm = static_cast<ShaderMaterial*>(m);
         const ShaderLibrary::Program& p = ShaderLibrary::get().program(sm->get_program_name());
         key = "prog:" + sm->get_program_name() + (shadow_pass ? ":s" : "");
@@ -397,13 +413,24 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
                                   "BILLBOARD_FIXED_Y", "FIXED_SIZE",       "BLEND_ADD"};
     for (int i = 0; i < 11; ++i)
         if (bits & (1u << i)) defines += std::string("#define ") + names[i] + "\n";
-    defines += "#define HAS_FRAGMENT_FN\n";
+    // The shadow map needs the colour code only where alpha cuts the shape.
+    if (!shadow_pass || (bits & 64)) defines += "#define HAS_FRAGMENT_FN\n";
     if (shadow_pass) defines += "#define SHADOW_PASS\n";
     src = &ShaderLibrary::get().program("standard");
     if (!src->ok) return nullptr;
     GlProgram* gp = _build_program(key, "standard", *src, defines, true);
     if (gp) gp->standard = standard;
     return gp;
+}
+
+bool GlRenderer::_shadow_as_plain(const ShaderMaterial& m) {
+    auto it = _plain_shadow.find(m.get_program_name());
+    if (it != _plain_shadow.end()) return it->second;
+    const ShaderLibrary::Program& p = ShaderLibrary::get().program(m.get_program_name());
+    // A program that moves vertices or discards fragments changes the shadow's shape.
+    bool plain = p.ok && !p.has_vertex && p.code.find("discard") == std::string::npos;
+    _plain_shadow[m.get_program_name()] = plain;
+    return plain;
 }
 
 GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
@@ -459,6 +486,26 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(a.indices.size() * 4), a.indices.data(), GL_STATIC_DRAW);
         g.indexed = true;
         g.count = int(a.indices.size());
+        if (g.count / 3 >= LOD_MIN_TRIANGLES) {
+            glm::vec3 lo(1e30f), hi(-1e30f);
+            for (const glm::vec3& p : a.positions) {
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+            const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+            // The finest grid that at least halves the triangles.
+            for (int grid : {32, 24, 16, 12, 8}) {
+                std::vector<uint32_t> coarse = clustered_indices(a, grid);
+                if (coarse.empty() || coarse.size() * 2 > a.indices.size()) continue;
+                glGenBuffers(1, &g.lod_ebo);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.lod_ebo);
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(coarse.size() * 4), coarse.data(), GL_STATIC_DRAW);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+                g.lod_count = int(coarse.size());
+                g.lod_cell = extent / float(grid);
+                break;
+            }
+        }
     } else {
         g.count = int(n);
     }
@@ -513,6 +560,9 @@ unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repea
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     if (f == F::LINEAR_MIPMAP_ANISOTROPIC && epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 8.0f);
+    // The GPU has its copy; a file's pixels can be decoded again should anything read them.
+    img.reset();
+    if (auto* it = dynamic_cast<ImageTexture*>(tex)) it->release_pixels();
     return slot->id;
 }
 
@@ -669,6 +719,8 @@ void GlRenderer::_upload_frame_uniforms(GlProgram& p, bool shadow_pass) {
     glUniformMatrix4fv(p.u("u_shadow_matrix"), 1, GL_FALSE, &sm[0][0]);
     glUniform1f(p.u("u_shadow_bias"), f.sun_shadow_bias);
     glUniform1f(p.u("u_shadow_texel"), 1.0f / SHADOW_MAP_SIZE);
+    glm::vec2 used = glm::vec2(glm::clamp(f.shadow_texels, glm::ivec2(1), glm::ivec2(SHADOW_MAP_SIZE))) / float(SHADOW_MAP_SIZE);
+    glUniform2f(p.u("u_shadow_scale"), used.x, used.y);
     Ambient a = ambient_of(f.environment);
     glUniform3fv(p.u("u_ambient_sky"), 1, &a.sky[0]);
     glUniform3fv(p.u("u_ambient_ground"), 1, &a.ground[0]);
@@ -823,10 +875,45 @@ void apply_state(const RenderState& s) {
 
 }  // namespace
 
-void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent) {
+void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vector<uint32_t>& near_counts) {
+    near_counts.resize(batches.size());
+    const bool shadow = &batches == &_frame.shadow_batches;
+    const glm::vec3 cam(_frame.camera_position);
+    // Screen pixels per metre at one metre away.
+    const float pixels = float(_frame.projection[1][1]) * float(_frame.size.y) * 0.5f;
+    // In the shadow map a cell may span LOD_SHADOW_TEXELS texels: the filter blurs more than that.
+    float shadow_cell = 0.0f;
+    if (shadow) {
+        const glm::dmat4& vp = _frame.shadow_view_projection;
+        const double across = 2.0 / std::max(1e-9, glm::length(glm::dvec3(vp[0][0], vp[1][0], vp[2][0])));
+        shadow_cell = float(across / std::max(1, _frame.shadow_texels.x)) * LOD_SHADOW_TEXELS;
+    }
+    for (size_t i = 0; i < batches.size(); ++i) {
+        RenderFrame::Batch& b = batches[i];
+        near_counts[i] = b.count;
+        GlMesh* gm = _frame.has_camera ? _mesh(b.item->mesh, b.item->surface) : nullptr;
+        if (!gm || !gm->lod_count) continue;
+        auto begin = _frame.batched_instances.begin() + b.first;
+        auto mid = std::partition(begin, begin + b.count, [&](const InstanceData& d) {
+            float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
+                                    glm::length(glm::vec3(d.model[2]))});
+            const float cell = gm->lod_cell * scale;
+            if (shadow && cell <= shadow_cell) return false;
+            return cell * pixels > LOD_CELL_PIXELS * glm::length(glm::vec3(d.model[3]) - cam);
+        });
+        near_counts[i] = uint32_t(mid - begin);
+        if (&batches == &_frame.opaque_batches)
+            _frame.stats.triangles -= size_t(gm->count - gm->lod_count) / 3 * (b.count - near_counts[i]);
+    }
+}
+
+void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent,
+                               const std::vector<uint32_t>* near_counts) {
     Material* last_material = nullptr;
     GlProgram* last_program = nullptr;
-    for (const RenderFrame::Batch& b : batches) {
+    for (size_t bi = 0; bi < batches.size(); ++bi) {
+        const RenderFrame::Batch& b = batches[bi];
+        const uint32_t near = near_counts && bi < near_counts->size() ? (*near_counts)[bi] : b.count;
         const DrawItem& it = *b.item;
         GlProgram* p = _scene_program(it.material, shadow_pass, it.params_node);
         if (!p) continue;
@@ -846,7 +933,9 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             st.blend = false;
             st.depth_write = true;
             st.depth_test = true;
-            st.cull = 2;
+            // Faces turned away from the camera are turned away from the sun as well on closed
+            // shapes; open ones ask for both sides.
+            if (it.double_sided_shadow) st.cull = 2;
         }
         GlMesh* gm = _mesh(it.mesh, it.surface);
         if (!gm) continue;
@@ -857,18 +946,30 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
         if (!gm->has[4]) glVertexAttrib2f(4, 0, 0);
         if (!gm->has[5]) glVertexAttrib4f(5, 1, 1, 1, 1);
         glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
-        size_t base = size_t(b.first) * sizeof(InstanceData);
-        for (int k = 0; k < 4; ++k)
-            glVertexAttribPointer(GLuint(6 + k), 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                  reinterpret_cast<void*>(base + size_t(k) * 16));
-        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 64));
-        glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 80));
-        glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 96));
+        auto instances_from = [&](uint32_t first) {
+            size_t base = size_t(first) * sizeof(InstanceData);
+            for (int k = 0; k < 4; ++k)
+                glVertexAttribPointer(GLuint(6 + k), 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                      reinterpret_cast<void*>(base + size_t(k) * 16));
+            glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 64));
+            glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 80));
+            glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 96));
+        };
         auto draw = [&] {
-            if (gm->indexed)
-                glDrawElementsInstanced(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
-            else
-                glDrawArraysInstanced(GL_TRIANGLES, 0, gm->count, GLsizei(b.count));
+            // Near copies with the full surface, far ones (after them) with its coarse indices.
+            if (near > 0) {
+                instances_from(b.first);
+                if (gm->indexed)
+                    glDrawElementsInstanced(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr, GLsizei(near));
+                else
+                    glDrawArraysInstanced(GL_TRIANGLES, 0, gm->count, GLsizei(near));
+            }
+            if (near < b.count) {
+                instances_from(b.first + near);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->lod_ebo);
+                glDrawElementsInstanced(GL_TRIANGLES, gm->lod_count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count - near));
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ebo);
+            }
             if (shadow_pass)
                 ++_frame.stats.shadow_draw_calls;
             else
@@ -937,13 +1038,16 @@ void GlRenderer::_draw_sky() {
         glUniform3fv(p->u("u_fog_color"), 1, &fc[0]);
         glUniform1f(p->u("u_fog_sky_affect"), float(env->fog_sky_affect));
     }
-    glDisable(GL_DEPTH_TEST);
+    // At the far plane: drawn where the depth is still clear.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(_empty_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
+    glDepthFunc(GL_LESS);
 }
 
 void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
@@ -957,6 +1061,7 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     if (glow) {
         GlProgram* g = _programs["pass:glow"].get();
         if (g) {
+            _pass_timer.begin(PassTimer::GLOW);
             glUseProgram(g->id);
             glViewport(0, 0, t.glow_size.x, t.glow_size.y);
             glActiveTexture(GL_TEXTURE0);
@@ -981,12 +1086,14 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
                 glUniform2f(g->u("u_direction"), 0, 1);
                 glDrawArrays(GL_TRIANGLES, 0, 3);
             }
+            _pass_timer.end();
         }
     }
     GlProgram* p = _programs["pass:post"].get();
     glBindFramebuffer(GL_FRAMEBUFFER, out_fbo);
     glViewport(0, 0, size.x, size.y);
     if (!p) return;
+    _pass_timer.begin(PassTimer::POST);
     glUseProgram(p->id);
     _bound = nullptr;
     glActiveTexture(GL_TEXTURE0);
@@ -1001,6 +1108,7 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     glUniform1f(p->u("u_exposure"), float(env ? env->tonemap_exposure : 1.0));
     glUniform1f(p->u("u_white"), float(env ? env->tonemap_white : 1.0));
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    _pass_timer.end();
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
 }
@@ -1025,6 +1133,8 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
     RenderWorld* rw = RenderWorld::of(world);
     _ensure_targets(_targets, size, 1, false);
     _render(world, rw ? rw->get_current_camera() : nullptr, size, *_targets, _target_fbo, false);
+    _pass_timer.end_frame();
+    _cpu_ms = double(Clock::us() - uint64_t(now * 1e6)) / 1000.0;
 }
 
 void GlRenderer::_draw_viewport(SubViewport& vp, RenderFrame::Stats& stats) {
@@ -1097,6 +1207,8 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
         _frame.size = size;
     }
     FrameBuilder::batch(_frame);
+    _split_far(_frame.opaque_batches, _near_opaque);
+    _split_far(_frame.shadow_batches, _near_shadow);
 
     // Stream of instances and the light table for this frame.
     glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
@@ -1131,35 +1243,43 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
 
     // Shadow map.
     if (_frame.sun_shadow) {
+        _pass_timer.begin(PassTimer::SHADOW);
         glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
-        glViewport(0, 0, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE);
+        glm::ivec2 used = glm::clamp(_frame.shadow_texels, glm::ivec2(1), glm::ivec2(SHADOW_MAP_SIZE));
+        glViewport(0, 0, used.x, used.y);
         glDepthMask(GL_TRUE);
+        // Only the used corner (and one texel beyond, which the filter's taps reach).
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, std::min(used.x + 2, SHADOW_MAP_SIZE), std::min(used.y + 2, SHADOW_MAP_SIZE));
         glClear(GL_DEPTH_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
-        _draw_batches(_frame.shadow_batches, true, false);
+        _draw_batches(_frame.shadow_batches, true, false, &_near_shadow);
         glDisable(GL_POLYGON_OFFSET_FILL);
+        _pass_timer.end();
     }
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
     glBindTexture(GL_TEXTURE_2D, _shadow_tex);
 
     // Scene into the HDR target (multisampled, then resolved, with MSAA).
+    _pass_timer.begin(PassTimer::SCENE);
     glBindFramebuffer(GL_FRAMEBUFFER, targets.ms_fbo ? targets.ms_fbo : targets.fbo);
     glViewport(0, 0, size.x, size.y);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, transparent ? 0.0f : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The sky after the opaque scene, only where nothing covers it.
+    if (_frame.has_camera) _draw_batches(_frame.opaque_batches, false, false, &_near_opaque);
     if (!transparent) _draw_sky();
-    if (_frame.has_camera) {
-        _draw_batches(_frame.opaque_batches, false, false);
-        _draw_batches(_frame.transparent_batches, false, true);
-    }
+    if (_frame.has_camera) _draw_batches(_frame.transparent_batches, false, true);
     glDepthMask(GL_TRUE);
     if (targets.ms_fbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.ms_fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, targets.fbo);
         glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
+    _pass_timer.end();
     _post(size, targets, out_fbo);
     _frame.stats.program_switches = _program_switches;
     _purge();

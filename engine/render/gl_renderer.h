@@ -2,6 +2,7 @@
 // The OpenGL 3.3 core renderer. Needs a current context (Window). Uploads meshes and textures
 // lazily and follows their changes, draws one instanced call per batch (sorted by program and
 // material), a sun shadow map, the sky, fog, and a tone-mapped HDR frame with glow.
+#include "engine/render/pass_timer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader_library.h"
 #include "engine/render/texture.h"
@@ -38,6 +39,9 @@ public:
     std::shared_ptr<Image> read_viewport_pixels(const SubViewport& viewport);
     // Samples per pixel the viewport's target really uses (1 when MSAA is off or unsupported).
     int get_viewport_samples(const SubViewport& viewport) const;
+    // Pass timing (off until switched on) and the CPU time of the last draw_world in ms.
+    PassTimer& pass_timer() { return _pass_timer; }
+    double get_cpu_ms() const { return _cpu_ms; }
 
 protected:
     void _draw_viewport(SubViewport& viewport, RenderFrame::Stats& stats) override;
@@ -52,6 +56,7 @@ private:
     bool _init();
 
     GlProgram* _scene_program(Material* m, bool shadow_pass, const GeometryInstance3D* params_node);
+    bool _shadow_as_plain(const ShaderMaterial& m);
     GlProgram* _build_program(const std::string& key, const std::string& name, const ShaderLibrary::Program& src,
                               const std::string& defines, bool scene);
     GlMesh* _mesh(const Mesh* mesh, int surface);
@@ -63,7 +68,10 @@ private:
     unsigned _viewport_texture(const ViewportTexture* texture);
     void _upload_frame_uniforms(GlProgram& p, bool shadow_pass);
     void _apply_material(GlProgram& p, Material* m, const GeometryInstance3D* params_node);
-    void _draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent);
+    // Puts each batch's far copies of detailed surfaces after its near ones (counted per batch).
+    void _split_far(std::vector<RenderFrame::Batch>& batches, std::vector<uint32_t>& near_counts);
+    void _draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent,
+                       const std::vector<uint32_t>* near_counts = nullptr);
     void _draw_sky();
     void _post(glm::ivec2 size, Targets& targets, unsigned out_fbo);
     void _purge();
@@ -71,6 +79,8 @@ private:
     std::unordered_map<uint64_t, std::unique_ptr<GlMesh>> _meshes;
     std::unordered_map<uint64_t, std::unique_ptr<GlTexture>> _textures;
     std::unordered_map<std::string, std::unique_ptr<GlProgram>> _programs;
+    std::unordered_map<std::string, bool> _plain_shadow;  // by program name
+    std::vector<uint32_t> _near_opaque, _near_shadow;
     std::unique_ptr<Targets> _targets;
     std::unordered_map<uint64_t, std::unique_ptr<Targets>> _viewport_targets;  // by viewport instance id
     const SubViewport* _drawing_viewport = nullptr;
@@ -90,4 +100,6 @@ private:
     GlProgram* _bound = nullptr;
     int _program_switches = 0;
     double _last_clock = -1.0;
+    PassTimer _pass_timer;
+    double _cpu_ms = 0.0;
 };

@@ -8,6 +8,7 @@
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/render_world.h"
+#include "engine/render/sun_shadow_fit.h"
 #include "engine/render/shader_library.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/spot_light_3d.h"
@@ -268,8 +269,8 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         frame.sun_shadow = sun->shadow_enabled;
         frame.sun_shadow_bias = float(sun->shadow_bias);
         if (frame.sun_shadow) {
-            // A sphere around the view up to the shadow distance, seen from the sun, snapped to
-            // whole shadow texels so the shadows do not crawl when the camera moves.
+            // The view up to the shadow distance, seen from the sun; the sphere around it sets
+            // the texel size.
             double d = std::min(sun->shadow_max_distance, camera->get_far());
             double hy, hx;
             if (camera->get_projection() == Camera3D::Projection::ORTHOGONAL) {
@@ -284,23 +285,10 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 }
             }
             double r = std::sqrt(hx * hx + hy * hy + d * d * 0.25);
-            Vec3 fwd = -cam_t.basis[2];
-            Vec3 centre = cam_t.origin + fwd * (d * 0.5);
-            Vec3 dir = Vec3(frame.sun_direction);
-            Basis lb = basis_looking_at(dir, std::abs(dir.y) > 0.99 ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
-            Vec3 lc = glm::transpose(lb) * centre;
-            double texel = 2.0 * r / SHADOW_MAP_SIZE_FOR_SNAP;
-            lc.x = std::floor(lc.x / texel) * texel;
-            lc.y = std::floor(lc.y / texel) * texel;
-            centre = lb * lc;
-            double back = r + 300.0;
-            Vec3 eye = centre - dir * back;
-            Transform3D lt(lb, eye);
-            Transform3D inv = lt.affine_inverse();
-            glm::dmat4 lview(inv.basis);
-            lview[3] = glm::dvec4(inv.origin, 1.0);
-            glm::dmat4 lproj = glm::ortho(-r, r, -r, r, 0.0, back + r);
-            frame.shadow_view_projection = lproj * lview;
+            SunShadowFit fit = fit_sun_shadow(glm::inverse(frame.projection * frame.view), -cam_t.basis[2],
+                                              cam_t.origin, d, r, Vec3(frame.sun_direction), SHADOW_MAP_SIZE_FOR_SNAP);
+            frame.shadow_view_projection = fit.view_projection;
+            frame.shadow_texels = fit.texels;
             shadow_planes = frustum_planes(frame.shadow_view_projection);
         }
     }

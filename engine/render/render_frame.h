@@ -96,6 +96,7 @@ struct RenderFrame {
     bool sun_shadow = false;
     float sun_shadow_bias = 0.03f;
     glm::dmat4 shadow_view_projection{1.0};
+    glm::ivec2 shadow_texels{0};  // the part of the shadow map in use, from its corner
 
     // Consecutive items of one surface and material become one instanced call; their instances
     // are gathered in call order.

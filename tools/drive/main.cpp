@@ -19,6 +19,7 @@
 #include "engine/core/rng.h"
 #include "engine/input/input.h"
 #include "engine/input/scene_input.h"
+#include "engine/render/frame_stats.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
@@ -51,13 +52,14 @@ namespace {
 const char* const USAGE =
     "Aufruf: drive [SZENE] [--vehicle=ID] [--device=keyboard|pad:N] [--reverse]\n"
     "              [--headless] [--seconds=N] [--script=mitte|ZEIT:GAS,LENKUNG[,DRIFT[,RESET]];...]\n"
-    "              [--screenshot=bild.png [--screenshot-at=ZEIT,ZEIT,...]] [--size=BxH]\n"
+    "              [--screenshot=bild.png [--screenshot-at=ZEIT,ZEIT,...]] [--size=BxH] [--stats]\n"
     "       drive [SZENE] --watch [--difficulty=0|1|2] [--laps=N] [--player] [--headless]\n"
     "              [--seconds=N] [--screenshot=bild.png [--screenshot-at=...]]\n"
     "SZENE: eine Strecke oder Arena (scenes/tracks/NAME, scenes/arenas/NAME); sonst die Teststrecke.\n"
     "Im Skript hält DRIFT 1 den Drift, RESET 1 ruft einmal die Abschleppdrohne (im Fenster: Taste R).\n"
     "--screenshot-at macht je Zeit ein Bild (bild-ZEIT.png) statt eines am Ende.\n"
-    "--watch: sieben KI-Wagen; ohne Fenster bis alle ihre Runden haben, mit Rundenzeiten und Vorfällen.\n";
+    "--watch: sieben KI-Wagen; ohne Fenster bis alle ihre Runden haben, mit Rundenzeiten und Vorfällen.\n"
+    "--stats schreibt jede Sekunde Bilder/s, CPU- und GPU-Zeit, Zeichenaufrufe, Dreiecke, Lichter und Speicher.\n";
 
 std::string state_of(const ArcadeCar& car) {
     std::string s = car.drive().on_ground ? "Boden" : "Luft";
@@ -143,7 +145,7 @@ int main(int argc, char** argv) {
     ArenaTypes::install();  // arena scenes load with their root types, as in the game
     std::string scene_path = "scenes/tracks/teststrecke", vehicle = "racecar", device = "keyboard", script_text,
                 screenshot;
-    bool headless = false, reverse = false, watch = false, player = false;
+    bool headless = false, reverse = false, watch = false, player = false, stats = false;
     int difficulty = 1, laps = 3;
     double seconds = -1.0;
     std::vector<double> shot_times;
@@ -164,6 +166,7 @@ int main(int argc, char** argv) {
     options.flag("player", &player);
     options.flag("headless", &headless);
     options.flag("reverse", &reverse);
+    options.flag("stats", &stats);
     options.words(&words, 1);
     const ToolOptions::Outcome parsed = options.parse(argc, argv);
     if (parsed != ToolOptions::Outcome::RUN) return ToolOptions::exit_code(parsed);
@@ -222,6 +225,8 @@ int main(int argc, char** argv) {
         renderer = GlRenderer::create();
         if (!renderer) return 2;
     }
+    std::optional<FrameStatsMeter> meter;
+    if (stats) meter.emplace(renderer.get());
     if (!headless && screenshot.empty()) {
         Input& input = Input::singleton();
         input.open();
@@ -257,6 +262,7 @@ int main(int argc, char** argv) {
             render = [&](double) {
                 renderer->draw_world(loop.tree().get_world_3d(), window->get_drawable_size());
                 if (screenshot.empty()) window->swap();
+                if (meter) meter->tick();
             };
             if (screenshot.empty()) {
                 loop.render = render;
@@ -271,6 +277,7 @@ int main(int argc, char** argv) {
         const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));
         const int rc = run_frames(loop, window.get(), render, frames, plan_shots(screenshot, shot_times, frames),
                                   [&](int f) {
+                                      if (meter && !renderer) meter->tick();
                                       if (f % (30 * SceneTree::PHYSICS_TICKS_PER_SECOND) == 0)
                                           print_watch(*w, w->time(), false);
                                       return !w->all_finished();
@@ -300,6 +307,7 @@ int main(int argc, char** argv) {
         loop.render = [&](double) {
             renderer->draw_world(loop.tree().get_world_3d(), window->get_drawable_size());
             if (screenshot.empty()) window->swap();
+            if (meter) meter->tick();
         };
     }
     if (seconds < 0.0) return loop.run_until_quit();
@@ -310,6 +318,7 @@ int main(int argc, char** argv) {
     const int frames = int(std::lround(seconds * SceneTree::PHYSICS_TICKS_PER_SECOND));
     if (headless) report(*drive, 0.0);
     return run_frames(loop, window.get(), render, frames, plan_shots(screenshot, shot_times, frames), [&](int f) {
+        if (meter && !renderer) meter->tick();
         if (headless && f <= frames && f % SceneTree::PHYSICS_TICKS_PER_SECOND == 0)
             report(*drive, f * SceneTree::PHYSICS_STEP);
         return true;

@@ -1,8 +1,9 @@
 // Pictures a scene: renders a registered scene (or a scene file) after some frames into a PNG,
 // offscreen on llvmpipe when there is no display.
 //   snapshot --scene=demo/render --out=demo.png [--size=1280x720] [--frames=5]
-//            [--camera=x,y,z --look-at=x,y,z] [--fov=60] [--list]
+//            [--camera=x,y,z --look-at=x,y,z] [--fov=60] [--list] [--stats]
 #include "engine/render/camera_3d.h"
+#include "engine/render/frame_stats.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
@@ -32,7 +33,7 @@ bool parse_vec3(const std::string& s, Vec3& out) {
 
 const char* const USAGE =
     "Aufruf: snapshot --scene=PFAD | --file=SZENENDATEI [--out=bild.png] [--size=BxH] [--frames=N]\n"
-    "                 [--camera=x,y,z --look-at=x,y,z] [--fov=GRAD] [--list]\n"
+    "                 [--camera=x,y,z --look-at=x,y,z] [--fov=GRAD] [--list] [--stats]\n"
     "Ohne --camera zeigt sich eine Strecke von hinter der Startaufstellung, eine Arena von oben.\n"
     "Zeichnet das Bild nichts, meldet snapshot das und endet mit 4.\n";
 
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     int width = 1280, height = 720, frames = 5;
     double fov = 0;
     std::optional<Vec3> cam_pos, look_at;
-    bool list = false;
+    bool list = false, stats = false;
     ToolOptions options("snapshot", USAGE);
     options.text("scene", &scene);
     options.text("file", &scene);
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     options.custom("look-at", point(&look_at), "ungültiger Punkt '%s' (erwartet x,y,z)");
     options.real("fov", 1.0, 179.0, &fov, "ungültiger Blickwinkel '%s' (1 bis 179 Grad)");
     options.flag("list", &list);
+    options.flag("stats", &stats);
     const ToolOptions::Outcome parsed = options.parse(argc, argv);
     if (parsed != ToolOptions::Outcome::RUN) return ToolOptions::exit_code(parsed);
     register_demo_scenes();
@@ -90,6 +92,8 @@ int main(int argc, char** argv) {
     if (!window) return 2;
     auto renderer = GlRenderer::create();
     if (!renderer) return 2;
+    std::optional<FrameStatsMeter> meter;
+    if (stats) meter.emplace(renderer.get(), true);
 
     MainLoop loop;
     if (!loop.tree().change_scene_to(scene)) return 1;
@@ -118,6 +122,7 @@ int main(int argc, char** argv) {
             overlay->draw_overlay(*renderer, size);
         if (Gui* gui = Gui::find(loop.tree())) gui->draw(*renderer, size);
         if (++frame < frames) window->swap();
+        if (meter) meter->tick();
     };
     for (int i = 0; i < frames; ++i) loop.step(1.0 / 60.0);
     auto img = window->read_pixels();
@@ -126,6 +131,7 @@ int main(int argc, char** argv) {
     std::printf("snapshot: %s %dx%d, %d Zeichenaufrufe (+%d Schatten), %d Objekte sichtbar, %d Lichter, %zu Dreiecke\n",
                 out.c_str(), img->get_width(), img->get_height(), s.draw_calls, s.shadow_draw_calls, s.visible, s.lights,
                 s.triangles);
+    if (meter) std::printf("%s\n", meter->line().c_str());
     const bool two_d = Gui::find(loop.tree()) || dynamic_cast<SnapshotOverlay*>(loop.tree().get_current_scene());
     if (s.draw_calls == 0 && !two_d) {
         std::fprintf(stderr, "snapshot: nichts gezeichnet: die Szene '%s' zeigt vor der Kamera nichts "

@@ -131,3 +131,35 @@ TEST(ImageTexture, ContentVersionFollowsThePixels) {
     img->set_pixel(0, 0, Color(1, 1, 1, 1));
     EXPECT_NE(tex->get_content_version(), v);
 }
+
+TEST(ImageTexture, FileTexturesDecodeOnDemandAndLetThePixelsGo) {
+    auto src = Image::create(4, 2, Color(1, 0, 0, 1));
+    std::string path = temp_path("red.png");
+    ASSERT_TRUE(src->save_png(path));
+    auto tex = ImageTexture::load(path);
+    ASSERT_TRUE(tex);
+    EXPECT_FALSE(tex->has_pixels());  // nothing decoded until asked
+    const uint64_t v = tex->get_content_version();
+    EXPECT_EQ(tex->get_width(), 4);
+    EXPECT_EQ(tex->get_height(), 2);
+    EXPECT_TRUE(tex->has_pixels());
+    EXPECT_EQ(tex->get_content_version(), v);  // decoding is no change
+    tex->release_pixels();
+    EXPECT_FALSE(tex->has_pixels());
+    EXPECT_EQ(tex->get_width(), 4);  // known without decoding again
+    EXPECT_FALSE(tex->has_pixels());
+    EXPECT_EQ(tex->get_content_version(), v);
+    ASSERT_TRUE(tex->get_image());
+    EXPECT_TRUE(near_color(tex->get_image()->get_pixel(3, 1), Color(1, 0, 0, 1)));
+    // Pixels changed in place are kept: the file no longer holds them.
+    tex->get_image()->set_pixel(0, 0, Color(0, 0, 1, 1));
+    tex->release_pixels();
+    EXPECT_TRUE(tex->has_pixels());
+    EXPECT_NE(tex->get_content_version(), v);
+    // A picture made in memory is never let go.
+    auto made = ImageTexture::create_from_image(Image::create(2, 2));
+    made->release_pixels();
+    EXPECT_TRUE(made->has_pixels());
+    std::filesystem::remove(path);
+    EXPECT_EQ(ImageTexture::load(path), nullptr);
+}

@@ -1,0 +1,158 @@
+// Frames per second of a dressed track on the GL renderer (llvmpipe offscreen, 1280x720): seven
+// autopilot cars and one standing player car, the chase camera behind the middle of the grid, the
+// same fixed path every run (fixed seed, fixed 60 Hz steps). Each frame ends in glFinish, so a
+// frame's time is the whole of its GPU work. A second run times each pass on its own.
+//   build/bench/render/track_frame_bench [--benchmark_filter=bauernhof]
+//   QUIMO_BENCH_TRACKS=vulkan,hafen build/bench/render/track_frame_bench
+#include "engine/render/frame_stats.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/window.h"
+#include "engine/scene/main_loop.h"
+#include "tools/drive/watch_scene.h"
+#include "vehicle/chase_camera.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 1280, HEIGHT = 720;
+constexpr int WARM_UP_FRAMES = 90;  // uploads, and the field gets going
+constexpr int FRAMES = 180;         // three seconds of race
+
+struct Stage {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<MainLoop> loop;
+    std::string error;
+};
+
+Window* shared_window() {
+    static std::unique_ptr<Window> window = [] {
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Window::Options o;
+        o.width = WIDTH;
+        o.height = HEIGHT;
+        o.hidden = true;
+        o.vsync = false;
+        return Window::create(o);
+    }();
+    return window.get();
+}
+
+double process_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// A fresh race on the track, warmed up; null with the reason on failure.
+std::unique_ptr<Stage> start(const std::string& track, std::string& error) {
+    auto stage = std::make_unique<Stage>();
+    if (!shared_window()) {
+        error = "kein OpenGL-Kontext";
+        return nullptr;
+    }
+    stage->renderer = GlRenderer::create();
+    if (!stage->renderer) {
+        error = "kein GL-Renderer";
+        return nullptr;
+    }
+    stage->loop = std::make_unique<MainLoop>();
+    MainLoop& loop = *stage->loop;
+    auto scene = std::make_unique<WatchScene>("scenes/tracks/" + track + ".json", "racecar", 1, 7, 1.0, 1);
+    WatchScene* w = scene.get();
+    if (!w->track) {
+        error = "Strecke fehlt: " + track;
+        return nullptr;
+    }
+    w->player_device = "keyboard";
+    loop.tree().change_scene_to_node(std::move(scene));
+    loop.step(0.0);
+    if (w->entries.size() < 4) {
+        error = "zu wenige Wagen";
+        return nullptr;
+    }
+    auto* cam = w->create_child<ChaseCamera>();
+    cam->make_current();
+    cam->set_car(w->entries[3].car);
+    GlRenderer* r = stage->renderer.get();
+    loop.render = [&loop, r](double) {
+        r->draw_world(loop.tree().get_world_3d(), {WIDTH, HEIGHT});
+        glFinish();
+    };
+    for (int i = 0; i < WARM_UP_FRAMES; ++i) loop.step(SceneTree::PHYSICS_STEP);
+    return stage;
+}
+
+void run(benchmark::State& state, const std::string& track, bool passes) {
+    std::string error;
+    std::unique_ptr<Stage> stage = start(track, error);
+    if (!stage) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    GlRenderer& r = *stage->renderer;
+    if (passes) r.pass_timer().set_mode(PassTimer::Mode::FINISH);
+    double pass_ms[PassTimer::PASS_COUNT] = {};
+    double draw_calls = 0, triangles = 0, lights = 0;
+    int frames = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = process_cpu_seconds();
+    for (auto _ : state) {
+        stage->loop->step(SceneTree::PHYSICS_STEP);
+        ++frames;
+        for (int p = 0; p < PassTimer::PASS_COUNT; ++p) pass_ms[p] += r.pass_timer().ms(PassTimer::Pass(p));
+        const RenderFrame::Stats& s = r.get_stats();
+        draw_calls += s.draw_calls + s.shadow_draw_calls;
+        triangles += double(s.triangles);
+        lights += s.lights;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // Wall clock: the rasteriser threads' time is not this thread's CPU time.
+    state.counters["fps"] = wall > 0.0 ? frames / wall : 0.0;
+    // All threads' CPU time per frame: the work, whatever else runs on the machine.
+    state.counters["work_ms"] = (process_cpu_seconds() - c0) * 1000.0 / frames;
+    state.counters["draw_calls"] = draw_calls / frames;
+    state.counters["triangles"] = triangles / frames;
+    state.counters["lights"] = lights / frames;
+    state.counters["peak_MB"] = double(process_peak_rss_bytes()) / 1048576.0;
+    if (passes)
+        for (int p = 0; p < PassTimer::PASS_COUNT; ++p)
+            state.counters[std::string(PassTimer::name(PassTimer::Pass(p))) + "_ms"] = pass_ms[p] / frames;
+}
+
+std::vector<std::string> tracks() {
+    const char* env = std::getenv("QUIMO_BENCH_TRACKS");
+    std::string list = env && *env ? env : "bauernhof,industrie";
+    std::vector<std::string> out;
+    std::stringstream in(list);
+    std::string t;
+    while (std::getline(in, t, ','))
+        if (!t.empty()) out.push_back(t);
+    return out;
+}
+
+const bool registered = [] {
+    for (const std::string& t : tracks()) {
+        benchmark::RegisterBenchmark(("frames/" + t).c_str(), [t](benchmark::State& s) { run(s, t, false); })
+            ->Iterations(FRAMES)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("passes/" + t).c_str(), [t](benchmark::State& s) { run(s, t, true); })
+            ->Iterations(FRAMES / 2)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,51 @@
+#include "engine/render/mesh_lod.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+
+int normal_class(const glm::vec3& n) {
+    glm::vec3 a = glm::abs(n);
+    if (a.x >= a.y && a.x >= a.z) return n.x >= 0 ? 0 : 1;
+    if (a.y >= a.z) return n.y >= 0 ? 2 : 3;
+    return n.z >= 0 ? 4 : 5;
+}
+
+}  // namespace
+
+std::vector<uint32_t> clustered_indices(const SurfaceArrays& a, int grid) {
+    std::vector<uint32_t> out;
+    if (a.indices.empty() || a.positions.empty() || grid < 1) return out;
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (const glm::vec3& p : a.positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    if (!(extent > 0.0f)) return out;
+    const float cell = extent / float(grid);
+    const bool normals = a.normals.size() == a.positions.size();
+    std::unordered_map<uint64_t, uint32_t> first;
+    first.reserve(a.positions.size());
+    std::vector<uint32_t> rep(a.positions.size());
+    for (size_t i = 0; i < a.positions.size(); ++i) {
+        glm::ivec3 c = glm::ivec3(glm::floor((a.positions[i] - lo) / cell));
+        c = glm::clamp(c, glm::ivec3(0), glm::ivec3(grid));
+        uint64_t key = (uint64_t(c.x) << 42) | (uint64_t(c.y) << 21) | (uint64_t(c.z) << 3) |
+                       uint64_t(normals ? normal_class(a.normals[i]) : 0);
+        rep[i] = first.emplace(key, uint32_t(i)).first->second;
+    }
+    out.reserve(a.indices.size() / 2);
+    for (size_t t = 0; t + 2 < a.indices.size(); t += 3) {
+        uint32_t i0 = a.indices[t], i1 = a.indices[t + 1], i2 = a.indices[t + 2];
+        if (i0 >= rep.size() || i1 >= rep.size() || i2 >= rep.size()) continue;
+        uint32_t r0 = rep[i0], r1 = rep[i1], r2 = rep[i2];
+        if (r0 == r1 || r1 == r2 || r0 == r2) continue;
+        out.push_back(r0);
+        out.push_back(r1);
+        out.push_back(r2);
+    }
+    return out;
+}

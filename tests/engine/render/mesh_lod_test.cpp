@@ -1,0 +1,67 @@
+#include "engine/render/mesh_lod.h"
+#include "engine/render/sphere_mesh.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The surface's box over its used vertices.
+void box_of(const SurfaceArrays& a, const std::vector<uint32_t>& indices, glm::vec3& lo, glm::vec3& hi) {
+    lo = glm::vec3(1e30f);
+    hi = glm::vec3(-1e30f);
+    for (uint32_t i : indices) {
+        lo = glm::min(lo, a.positions[i]);
+        hi = glm::max(hi, a.positions[i]);
+    }
+}
+
+}  // namespace
+
+TEST(MeshLod, ClusteringKeepsTheShapeWithFewerTriangles) {
+    auto sphere = SphereMesh::create(1.0, 64, 32);
+    const SurfaceArrays& a = sphere->get_surface(0)->arrays;
+    ASSERT_FALSE(a.indices.empty());
+    std::vector<uint32_t> coarse = clustered_indices(a, 16);
+    ASSERT_FALSE(coarse.empty());
+    EXPECT_EQ(coarse.size() % 3, 0u);
+    EXPECT_LT(coarse.size() * 2, a.indices.size());
+    glm::vec3 lo, hi, clo, chi;
+    box_of(a, a.indices, lo, hi);
+    box_of(a, coarse, clo, chi);
+    // Vertices move by at most a cell, so the outline stays.
+    EXPECT_NEAR(glm::length(chi - hi), 0.0f, 2.0f / 16 * 1.8f);
+    EXPECT_NEAR(glm::length(clo - lo), 0.0f, 2.0f / 16 * 1.8f);
+    for (size_t t = 0; t < coarse.size(); t += 3) {
+        EXPECT_NE(coarse[t], coarse[t + 1]);
+        EXPECT_NE(coarse[t + 1], coarse[t + 2]);
+        EXPECT_NE(coarse[t], coarse[t + 2]);
+        EXPECT_LT(coarse[t], a.positions.size());
+    }
+}
+
+TEST(MeshLod, ThinPartsKeepTheirSidesAndBadInputGivesNothing) {
+    // A thin two-sided sliver: both faces fall into one cell but face apart, so they stay.
+    SurfaceArrays a;
+    a.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0.001f}, {1, 0, 0.001f}, {0, 1, 0.001f}};
+    a.normals = {{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
+    a.indices = {0, 2, 1, 3, 4, 5};
+    EXPECT_EQ(clustered_indices(a, 4).size(), 6u);
+    // A triangle smaller than a cell folds away.
+    SurfaceArrays tiny = a;
+    tiny.positions.push_back({0.01f, 0.01f, 0});
+    tiny.normals.push_back({0, 0, -1});
+    tiny.indices.insert(tiny.indices.end(), {0, 6, 0});
+    EXPECT_EQ(clustered_indices(tiny, 4).size(), 6u);
+    // No indices, a flat point cloud, indices out of range, no grid: nothing.
+    SurfaceArrays unindexed = a;
+    unindexed.indices.clear();
+    EXPECT_TRUE(clustered_indices(unindexed, 8).empty());
+    SurfaceArrays point;
+    point.positions = {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}};
+    point.indices = {0, 1, 2};
+    EXPECT_TRUE(clustered_indices(point, 8).empty());
+    SurfaceArrays broken = a;
+    broken.indices = {0, 1, 99};
+    EXPECT_TRUE(clustered_indices(broken, 8).empty());
+    EXPECT_TRUE(clustered_indices(a, 0).empty());
+}

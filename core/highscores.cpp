@@ -5,6 +5,7 @@
 #include "engine/core/date_time.h"
 #include "engine/core/log.h"
 #include "engine/core/rng.h"
+#include "engine/io/damaged_copy.h"
 #include "engine/io/files.h"
 #include "engine/io/user_data.h"
 
@@ -92,23 +93,18 @@ void Highscores::start() {
 }
 
 bool Highscores::_keep_unreadable(const std::string& why) {
-    std::string backup = sibling_name(path, "unlesbar", stamp_now());
-    std::error_code ec;
-    bool kept = fs::copy_file(path, backup, fs::copy_options::none, ec);
-    if (!kept) {
-        // A file we cannot read may still be moved aside.
-        ec.clear();
-        fs::rename(path, backup, ec);
-        kept = !ec;
-    }
-    if (kept) {
-        log_warn("Rekorde: %s ist %s; gesichert als %s", path.c_str(), why.c_str(), backup.c_str());
+    DamagedCopy::Result copy = DamagedCopy::keep(path, "unlesbar");
+    if (copy.kept && copy.earlier) {
+        // Same damage as at an earlier start: that copy already holds it.
+        log_warn("Rekorde: %s ist %s; Sicherung liegt schon vor: %s", path.c_str(), why.c_str(), copy.path.c_str());
+    } else if (copy.kept) {
+        log_warn("Rekorde: %s ist %s; gesichert als %s", path.c_str(), why.c_str(), copy.path.c_str());
     } else {
         _may_write = false;
         log_error("Rekorde: %s ist %s und lässt sich nicht sichern; Rekorde werden nicht gespeichert", path.c_str(),
                   why.c_str());
     }
-    return kept;
+    return copy.kept;
 }
 
 void Highscores::_save() {

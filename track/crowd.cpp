@@ -219,7 +219,10 @@ void Crowd::_populate() {
         hi = glm::max(hi, spot.origin);
         std::string path = asset_path(MODELS, name);
         // A missing figure leaves its place empty; the draws of the others stay the same.
-        if (!file_exists(path)) continue;
+        if (!file_exists(path)) {
+            AssetImages::report_missing(path, "Crowd");
+            continue;
+        }
         auto holder = Kit::spawn_height(path, HEIGHT * factor);
         Vec3 scale = holder->get_scale();
         Node3D* person = add_child(std::move(holder));

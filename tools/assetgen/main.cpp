@@ -3,6 +3,8 @@
 // OUT_DIR/.stamp last, only when everything succeeded.
 #include "tools/assetgen/kit_models.h"
 #include "tools/assetgen/texture_library.h"
+#include "tools/assetgen/ui_images.h"
+#include "menus/prompt_glyphs.h"
 #include "toolkit/asset_paths/all_assets.h"
 
 #include <stb_image_write.h>
@@ -175,6 +177,23 @@ int main(int argc, char** argv) {
             }
             return write_text(out / VehicleImageAssets::path(name), svg);
         });
+
+    for (const std::string& name : PromptGlyphs::all())
+        jobs.push_back([name, out] {
+            ProceduralImage img(1, 4);
+            if (!make_prompt_glyph(name, PromptGlyphs::SIZE, img)) {
+                fail("no picture for the prompt glyph " + name);
+                return false;
+            }
+            return write_png(out / PromptGlyphs::path(name), img);
+        });
+    for (bool east : {false, true})
+        jobs.push_back([east, out] {
+            ProceduralImage img(1, 4);
+            make_stepper_arrow(east, MenuAssets::ARROW_SIZE, img);
+            return write_png(out / (east ? MenuAssets::ARROW_RIGHT : MenuAssets::ARROW_LEFT), img);
+        });
+    jobs.push_back([out] { return write_text(out / MenuAssets::THEME, menu_theme_text()); });
 
     std::atomic<size_t> next{0};
     std::atomic<int> failed{0};

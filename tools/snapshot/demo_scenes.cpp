@@ -25,6 +25,10 @@
 #include "core/ui_gallery.h"
 #define QUIMO_UI_GALLERY
 #endif
+#if __has_include("menus/menus_gallery.h")
+#include "menus/menus_gallery.h"
+#define QUIMO_MENUS_GALLERY
+#endif
 #if __has_include("toolkit/toolkit_gallery.h")
 #include "toolkit/toolkit_gallery.h"
 #define QUIMO_TOOLKIT_GALLERY
@@ -193,6 +197,9 @@ void register_demo_scenes() {
     TrackSceneLoader::install();
     ArenaTypes::install();
     WorldBuilders::install();
+#ifdef QUIMO_MENUS_GALLERY
+    MenusGallery::register_scene();
+#endif
 #ifdef QUIMO_TOOLKIT_GALLERY
     ToolkitGallery::register_scene();
 #endif

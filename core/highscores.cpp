@@ -75,6 +75,8 @@ Highscores::Highscores() : path(UserData::path(std::string("user://") + FILE_NAM
 void Highscores::start() {
     _store.clear();
     _may_write = true;
+    _saved = true;
+    _writes = 0;
     std::string text;
     switch (Files::read_all(path, text, ConfigFile::MAX_FILE_BYTES)) {
         case Files::ReadResult::MISSING: return;  // no records yet
@@ -108,9 +110,27 @@ bool Highscores::_keep_unreadable(const std::string& why) {
 }
 
 void Highscores::_save() {
-    if (!_may_write) return;
+    if (_batches > 0) {
+        _pending = true;
+        return;
+    }
+    _pending = false;
+    // The store in memory keeps the change either way; the player must hear that it is not on disk.
+    if (!_may_write) {
+        _saved = false;
+        log_error("Rekorde: nicht gespeichert (%s bleibt unangetastet)", path.c_str());
+        return;
+    }
     Files::make_folders(Files::folder_of(path));
-    if (!_store.save(path)) log_error("Rekorde: %s konnte nicht geschrieben werden", path.c_str());
+    _saved = _store.save(path);
+    ++_writes;
+    if (!_saved) log_error("Rekorde: %s konnte nicht geschrieben werden; nicht gespeichert", path.c_str());
+}
+
+Highscores::Batch::Batch(Highscores& scores) : _scores(scores) { ++_scores._batches; }
+
+Highscores::Batch::~Batch() {
+    if (--_scores._batches == 0 && _scores._pending) _scores._save();
 }
 
 std::string Highscores::track_of(const std::string& board) {

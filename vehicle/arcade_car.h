@@ -198,6 +198,9 @@ public:
     const CarNetMirror& net() const { return _net; }
     const CarSound& sound() const { return _sound; }
     const CarLooks& looks() const { return _looks; }
+    // The effect timers to set by hand, for a gallery or a test that stages a moment (a shield
+    // half run out); the game itself goes through the operations above.
+    CarStatus& staged_status() { return _status; }
 
     void _ready() override;
     void _process(double delta) override;

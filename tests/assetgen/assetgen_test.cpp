@@ -351,3 +351,30 @@ TEST(Generator, UnknownNamesAreRefused) {
     EXPECT_FALSE(make_effect_image("nothing", 8, img));
     EXPECT_TRUE(make_svg("nothing").empty());
 }
+
+TEST(GeneratedImages, ItemIconsAreSvgAndTheLogoHasAlpha) {
+    for (const std::string& key : ItemIconAssets::keys()) {
+        SCOPED_TRACE(key);
+        const std::string path = ItemIconAssets::path(key);
+        ASSERT_FALSE(Assets::resolve(path).empty());
+        const std::string svg = read_file(generated(path));
+        EXPECT_NE(svg.find("<svg"), std::string::npos);
+        EXPECT_NE(svg.find("viewBox=\"0 0 128 128\""), std::string::npos);
+    }
+    int w = 0, h = 0, comp = 0;
+    unsigned char* px = stbi_load(generated(ItemIconAssets::LOGO).c_str(), &w, &h, &comp, 0);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(w, ItemIconAssets::LOGO_WIDTH);
+    EXPECT_EQ(h, ItemIconAssets::LOGO_HEIGHT);
+    ASSERT_EQ(comp, 4);
+    // The first letter lies inside its share of the width, and the word leaves the corners clear.
+    int letter = 0, gap = 0;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < ItemIconAssets::LOGO_LETTER_WIDTH; ++x) letter += px[(size_t(y) * w + x) * 4 + 3] > 128;
+        gap += px[(size_t(y) * w + ItemIconAssets::LOGO_LETTER_WIDTH) * 4 + 3] > 128;
+    }
+    EXPECT_GT(letter, 1000);
+    EXPECT_EQ(gap, 0);
+    EXPECT_EQ(px[3], 0);
+    stbi_image_free(px);
+}

@@ -1,6 +1,7 @@
 // The race scene: set-up and grid, start, catch-up with boosts, respawns, a frame without heap
 // allocations, and whole headless races of seven AI drivers and one scripted player.
 #include "tests/support/alloc_counter.h"
+#include "tests/race/race_fixture.h"
 #include "core/controls.h"
 #include "core/game.h"
 #include "engine/render/sub_viewport.h"
@@ -25,44 +26,6 @@
 #include <vector>
 
 namespace {
-
-// One race scene in a tree of its own, set up from the given choices.
-struct Race {
-    SceneTree tree;
-    RaceController* race = nullptr;
-    std::unique_ptr<RaceStarter> starter;
-
-    Race(const std::string& track_id, int opponents, int players, int laps = 0, bool scripted = false,
-         bool reverse = false) {
-        RaceChoices c;
-        c.reverse = reverse;
-        c.track = track_id;
-        c.opponents = opponents;
-        c.players = players;
-        c.laps = laps;
-        c.self_driving = scripted;
-        c.seed = 7;
-        starter = std::make_unique<RaceStarter>(c);
-        race = starter->race;
-        tree.get_root()->add_child(std::move(starter->scene));
-        starter->bind_pilots();
-    }
-    ~Race() { Controls::instance().players.clear(); }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            tree.process_pass(SceneTree::PHYSICS_STEP);
-            tree.physics_pass();
-            tree.end_of_frame();
-        }
-    }
-    Racer& racer(int i) { return *race->_racers[size_t(i)]; }
-    Racer& player(int n) {
-        for (auto& r : race->_racers)
-            if (!r->is_ai && r->number == n) return *r;
-        return *race->_racers.back();
-    }
-};
 
 double lateral(const RaceTrack& track, const Vec3& p, double offset) {
     const Transform3D t = track.transform_at(offset);

@@ -4,6 +4,7 @@
 #include "toolkit/asset_paths/city_kit.h"
 #include "toolkit/asset_paths/effect_images.h"
 #include "toolkit/asset_paths/farm_animals.h"
+#include "toolkit/asset_paths/item_icons.h"
 #include "toolkit/asset_paths/mini_characters.h"
 #include "toolkit/asset_paths/nature_kit.h"
 #include "toolkit/asset_paths/racing_kit.h"
@@ -26,7 +27,7 @@ struct AllAssets {
     }
     static std::vector<ImageAsset> images() {
         std::vector<ImageAsset> out = TextureLibraryAssets::images();
-        for (const auto* t : {&EffectImageAssets::images(), &VehicleImageAssets::images()})
+        for (const auto* t : {&EffectImageAssets::images(), &VehicleImageAssets::images(), &ItemIconAssets::images()})
             out.insert(out.end(), t->begin(), t->end());
         return out;
     }

@@ -1,11 +1,13 @@
 // assetgen OUT_DIR: writes every model, texture and image the game loads by path into OUT_DIR
 // (the build tree's "generated" folder), in parallel, the same bytes on every run. Writes
 // OUT_DIR/.stamp last, only when everything succeeded.
+#include "tools/assetgen/item_icons.h"
 #include "tools/assetgen/kit_models.h"
 #include "tools/assetgen/texture_library.h"
 #include "tools/assetgen/ui_images.h"
 #include "menus/prompt_glyphs.h"
 #include "toolkit/asset_paths/all_assets.h"
+#include "toolkit/asset_paths/item_icons.h"
 
 #include <stb_image_write.h>
 
@@ -194,6 +196,27 @@ int main(int argc, char** argv) {
             return write_png(out / (east ? MenuAssets::ARROW_RIGHT : MenuAssets::ARROW_LEFT), img);
         });
     jobs.push_back([out] { return write_text(out / MenuAssets::THEME, menu_theme_text()); });
+    for (const std::string& key : ItemIconAssets::keys())
+        jobs.push_back([key, out] {
+            std::string svg = make_item_icon(key);
+            if (svg.empty()) {
+                fail("no icon for " + ItemIconAssets::path(key));
+                return false;
+            }
+            return write_text(out / ItemIconAssets::path(key), svg);
+        });
+    jobs.push_back([out] {
+        const int w = ItemIconAssets::LOGO_WIDTH, h = ItemIconAssets::LOGO_HEIGHT;
+        const fs::path target = out / ItemIconAssets::LOGO;
+        if (!prepare(target)) return false;
+        fs::path tmp = target.string() + ".tmp";
+        std::vector<unsigned char> px = make_logo(w, h);
+        if (!stbi_write_png(tmp.c_str(), w, h, 4, px.data(), w * 4)) {
+            fail("cannot write " + target.string());
+            return false;
+        }
+        return commit(tmp, target);
+    });
 
     std::atomic<size_t> next{0};
     std::atomic<int> failed{0};

@@ -45,6 +45,10 @@
 #include "vehicle/drone_gallery.h"
 #define QUIMO_DRONE_GALLERY
 #endif
+#if __has_include("items/item_gallery.h")
+#include "items/item_gallery.h"
+#define QUIMO_ITEM_GALLERY
+#endif
 #if __has_include("vehicle/car_effects_gallery.h")
 #include "vehicle/car_effects_gallery.h"
 #define QUIMO_CAR_EFFECTS_GALLERY
@@ -214,5 +218,8 @@ void register_demo_scenes() {
 #endif
 #ifdef QUIMO_CAR_EFFECTS_GALLERY
     CarEffectsGallery::register_scene();
+#endif
+#ifdef QUIMO_ITEM_GALLERY
+    ItemGallery::register_scenes();
 #endif
 }

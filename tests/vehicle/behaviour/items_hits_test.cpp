@@ -351,11 +351,15 @@ TEST(ItemServices, AiWantsByRangeAndSideAndRowPositions) {
     EXPECT_EQ(Specials::INFO.size(), 16u);
 
     auto* row = world.tree.get_root()->create_child<ItemRow>();
-    row->set_position(Vec3(5, 0, 0));
-    row->add_box(Vec3(0, 1, 0));
-    Node3D* trap = row->add_box(Vec3(2, 1, 0), true);
-    EXPECT_EQ(row->green_positions(), std::vector<Vec3>{Vec3(5, 1, 0)});
-    EXPECT_EQ(row->bomb_positions(), std::vector<Vec3>{Vec3(7, 1, 0)});
-    trap->hide();
+    row->setup(Transform3D(Basis(1.0), Vec3(5, 0, 0)));
+    int trap = -1;
+    for (int i = 0; i < ItemRow::BOXES; ++i)
+        if (row->is_trap(i)) trap = i;
+    ASSERT_GE(trap, 0);
+    ASSERT_EQ(row->bomb_positions().size(), 1u);
+    EXPECT_EQ(row->bomb_positions()[0], Vec3(5 + ItemRow::LANES[size_t(trap)], ItemRow::HEIGHT, 0));
+    ASSERT_EQ(row->green_positions().size(), 4u);
+    EXPECT_LT(row->green_positions()[0].x, row->green_positions()[3].x);
+    row->set_box(trap, false, true);
     EXPECT_TRUE(row->bomb_positions().empty());
 }

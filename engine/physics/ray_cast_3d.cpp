@@ -42,7 +42,8 @@ void RayCast3D::force_raycast_update() {
 void RayCast3D::_cast() {
     WorldPhysics* physics = WorldPhysics::of(get_world_3d());
     if (!physics) return;
-    std::vector<const CollisionObject3D*> exclude;
+    std::vector<const CollisionObject3D*>& exclude = _exclude;
+    exclude.clear();
     for (auto& e : _exceptions)
         if (const CollisionObject3D* node = e.get()) exclude.push_back(node);
     if (_exclude_parent)

@@ -55,6 +55,7 @@ private:
     bool _with_areas = false;
     bool _with_bodies = true;
     std::vector<NodeRef<const CollisionObject3D>> _exceptions;
+    std::vector<const CollisionObject3D*> _exclude;  // the cast's list, kept for its room
     NodeRef<CollisionObject3D> _collider;
     Vec3 _point{0.0};
     Vec3 _normal{0.0};

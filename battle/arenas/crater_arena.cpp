@@ -317,7 +317,7 @@ void CraterArena::_build_island(Node3D* built) {
     };
     for (int i = 0; i < n; ++i) {
         const float shade = float(0.15 + 0.08 * std::sin(4.0 * i));
-        sb.set_color(Color(0.3f + shade, 0.26f + shade * 0.8f, 0.32f + shade));
+        sb.set_color(Color(0.16f + 0.5f * shade, 0.14f + 0.4f * shade, 0.19f + 0.5f * shade));
         VehicleGeometry::triangle(sb, Vec3(0, h, 0), ring_point(0, i + 1), ring_point(0, i));
         for (int ring = 0; ring < 2; ++ring)
             _quad(sb, ring_point(ring + 1, i), ring_point(ring, i), ring_point(ring, i + 1), ring_point(ring + 1, i + 1));

@@ -204,6 +204,27 @@ TEST_F(PhysicsNodes, RayCastNodeSkipsItsParentAndExceptions) {
     probe->force_raycast_update();
     EXPECT_FALSE(probe->is_colliding());
 
+    // Started above its parent the ray crosses the parent's shape (a ray starting inside a
+    // shape never sees it): skipped by the rule, hit without it.
+    auto* above = ball->create_child<RayCast3D>("Above");
+    above->set_position(Vec3(0, 0.7, 0));
+    above->set_target_position(Vec3(0, -2, 0));
+    steps(1);
+    EXPECT_EQ(above->get_collider(), floor);
+    above->set_exclude_parent_body(false);
+    above->force_raycast_update();
+    EXPECT_EQ(above->get_collider(), ball);
+
+    // An on-demand ray is left alone by the physics steps and cast only when forced.
+    auto* on_demand = root()->create_child<RayCast3D>("OnDemand");
+    on_demand->set_position(Vec3(0, 3, 0));
+    on_demand->set_target_position(Vec3(0, -5, 0));
+    on_demand->set_cast_on_demand(true);
+    steps(2);
+    EXPECT_FALSE(on_demand->is_colliding());
+    on_demand->force_raycast_update();
+    EXPECT_EQ(on_demand->get_collider(), lid);
+
     // The direct query of the world, with exclusions and a mask.
     WorldPhysics* physics = WorldPhysics::of(tree.get_world_3d());
     ASSERT_NE(physics, nullptr);

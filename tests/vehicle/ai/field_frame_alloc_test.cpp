@@ -73,9 +73,8 @@ TEST(FieldFrame, EightCarsOnADressedTrackDrawWithoutAllocating) {
     EXPECT_EQ(field.picture_allocations, 0) << "in 240 pictures";
 }
 
-// The car step still copies the car group every step (about eight allocations per step for the
-// field) and the crowd does once in a while: enabled once both read the group without a copy.
-TEST(FieldFrame, DISABLED_EightCarsOnADressedTrackAllocateNothingPerFrame) {
+// The whole frame: pictures, the fixed steps of eight cars with their autopilots, the crowd.
+TEST(FieldFrame, EightCarsOnADressedTrackAllocateNothingPerFrame) {
     Field field("scenes/tracks/teststrecke");
     race(field);
     EXPECT_EQ(field.step_allocations, 0) << "in 240 physics steps";

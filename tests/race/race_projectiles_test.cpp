@@ -1,0 +1,99 @@
+// The race's handlers for rockets, bombs and the drone: what they launch and aim at, the drone
+// that holds back a second one, and a long race full of projectiles after which no projectile,
+// blast or effect is left in the world.
+#include "items/bomb.h"
+#include "items/drone.h"
+#include "items/rocket.h"
+#include "tests/race/race_fixture.h"
+#include "vehicle/arcade_car.h"
+#include "vehicle/explosion.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Nodes of the world outside the cars (the cars build some of their looks on first use).
+int loose_nodes(const Node* n) {
+    if (dynamic_cast<const ArcadeCar*>(n)) return 0;
+    int total = 1;
+    for (int i = 0; i < n->get_child_count(); ++i) total += loose_nodes(n->get_child(i));
+    return total;
+}
+
+template <class T>
+int live(const Node* n) {
+    int total = dynamic_cast<const T*>(n) && !n->is_queued_for_deletion() ? 1 : 0;
+    for (int i = 0; i < n->get_child_count(); ++i) total += live<T>(n->get_child(i));
+    return total;
+}
+
+Racer* by_place(Race& r, int place) {
+    for (int i = 0; i < r.race->total(); ++i)
+        if (r.racer(i).place == place) return &r.racer(i);
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(RaceProjectiles, HandlersLaunchAimAndHoldTheDroneBack) {
+    Race r("level1", 3, 1);
+    RaceController& rc = *r.race;
+    r.frames(6 * 60);
+    ASSERT_EQ(rc.state, RaceController::State::RACING);
+    Racer* first = by_place(r, 1);
+    Racer* last = by_place(r, rc.total());
+    ASSERT_TRUE(first && last);
+
+    rc._fire_rocket(*last);
+    EXPECT_EQ(live<Rocket>(rc.world), 1);
+    rc._throw_bomb(true, *last);
+    EXPECT_EQ(live<Bomb>(rc.world), 1);
+
+    rc._launch_drone(*last);
+    ASSERT_TRUE(rc.live_drone);
+    EXPECT_EQ(rc.live_drone->target.get(), first->car) << "the best-placed racer still racing";
+    EXPECT_DOUBLE_EQ(rc.last_drone, rc.race_clock);
+    // The leader firing it: it blows up at once, above the leader.
+    rc._launch_drone(*first);
+    r.frames(2);
+    EXPECT_EQ(live<Drone>(rc.world), 1);
+    r.frames(6 * 60);
+    EXPECT_EQ(live<Rocket>(rc.world) + live<Bomb>(rc.world), 0);
+}
+
+TEST(RaceProjectiles, ALongRaceOfProjectilesLeavesNothingBehind) {
+    Race r("level1", 5, 1, 7, true);  // about three and a half minutes
+    RaceController& rc = *r.race;
+    r.frames(5 * 60);
+    ASSERT_EQ(rc.state, RaceController::State::RACING);
+    const int before = loose_nodes(rc.world);
+    int rockets = 0, bombs = 0, drones = 0;
+    rc.world->child_entered_tree.connect([&](Node* n) {
+        rockets += dynamic_cast<Rocket*>(n) != nullptr;
+        bombs += dynamic_cast<Bomb*>(n) != nullptr;
+        drones += dynamic_cast<Drone*>(n) != nullptr;
+    });
+    const char* kinds[] = {"rocket3", "bomb", "drohne"};
+    int handed = 0;
+    for (int f = 0; f < 8 * 60 * 60 && !rc.all_finished(); ++f) {
+        // Every 3 s one more car gets a weapon; the autopilots use what they hold.
+        if (f % 180 == 0) {
+            Racer& x = r.racer(handed % rc.total());
+            if (!x.finished) x.car->give_item(kinds[handed % 3]);
+            ++handed;
+        }
+        r.frames(1);
+    }
+    ASSERT_TRUE(rc.all_finished()) << "after " << rc.race_clock << " s";
+    r.frames(6 * 60);
+    EXPECT_GT(rockets, 3);
+    EXPECT_GT(bombs, 1);
+    EXPECT_GT(drones, 0);
+    EXPECT_EQ(live<Rocket>(rc.world) + live<Bomb>(rc.world) + live<Drone>(rc.world), 0);
+    EXPECT_EQ(live<Explosion>(rc.world), 0);
+    EXPECT_EQ(loose_nodes(rc.world), before);
+    RecordProperty("race_seconds", int(rc.race_clock));
+    RecordProperty("rockets", rockets);
+    RecordProperty("bombs", bombs);
+    RecordProperty("drones", drones);
+}

@@ -105,7 +105,7 @@ TEST(Rocket, HitsACarPassedBetweenTwoTicks) {
     w.step();
     EXPECT_EQ(w.blasts.size(), 1u);
     EXPECT_TRUE(w.was_hit(target));
-    EXPECT_GT(target->blast_stun_time(), 0.0);
+    EXPECT_TRUE(target->is_exploding());
 }
 
 TEST(Rocket, HopsOverObstaclesAndIgnoresThemAfterwards) {

@@ -139,7 +139,8 @@ void Rocket::_physics_process(double delta) {
     // Sweep this tick's step.
     const Vec3 step = velocity * delta;
     if (WorldPhysics* physics = WorldPhysics::of(get_world_3d())) {
-        std::vector<const CollisionObject3D*> exclude;
+        std::vector<const CollisionObject3D*>& exclude = _exclude;
+        exclude.clear();
         if (ArcadeCar* s = shooter.get()) exclude.push_back(s->ball);
         for (const auto& f : friends)
             if (ArcadeCar* c = f.get()) exclude.push_back(c->ball);

@@ -63,7 +63,7 @@ public:
 
 private:
     bool _is_target(const ArcadeCar* car) const;
-    Vec3 _aim() ;
+    Vec3 _aim();
     void _explode();
     void _fizzle();
     void _leave_trail();
@@ -72,6 +72,7 @@ private:
     bool _launched = false;
     NodeRef<ArcadeCar> _locked;
     std::vector<NodeRef<CollisionObject3D>> _hopped;
+    std::vector<const CollisionObject3D*> _exclude;  // kept between ticks: no allocation per sweep
     CpuParticles3D* _trail = nullptr;
     Rng _rng;
 };

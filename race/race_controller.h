@@ -172,6 +172,8 @@ public:
     void _connect_items(Racer& racer);
     void _on_item_picked(ArcadeCar* car, bool bomb, const Vec3& where);
     void _give_drawn_item(Racer& racer);
+    // No drone in the air, and the pause after the last launch (for the leader's lead) is over.
+    bool drone_free(double lead) const;
     void _fire_rocket(Racer& racer);
     void _throw_bomb(bool backwards, Racer& racer);
     void _launch_drone(Racer& racer);

@@ -73,13 +73,17 @@ void RaceController::_give_drawn_item(Racer& r) {
     if (running == 0) return;
     const double gap = std::max(top - r.progress, 0.0) / ItemOdds::METERS_PER_SECOND;
     const double lead = running >= 2 ? (top - second) / ItemOdds::METERS_PER_SECOND : 0.0;
-    const bool drone_free =
-        !(live_drone && !live_drone->is_done()) && race_clock - last_drone > ItemOdds::drone_pause(lead, game.difficulty);
+    const bool free = drone_free(lead);
     const int place = std::max(r.place - finished_count, 1);
     const ItemWeights weights =
-        ItemOdds::weights(*r.car, place, running, gap, lead, drone_free, game.difficulty, game.weapons);
+        ItemOdds::weights(*r.car, place, running, gap, lead, free, game.difficulty, game.weapons);
     const std::string key = ItemRow::pick_weighted(weights, _rng);
     if (!key.empty()) r.car->give_item(key);  // a full car refuses; the box is used up all the same
+}
+
+bool RaceController::drone_free(double lead) const {
+    if (live_drone && !live_drone->is_done()) return false;
+    return race_clock - last_drone > ItemOdds::drone_pause(lead, Game::instance().difficulty);
 }
 
 void RaceController::_fire_rocket(Racer& racer) {
@@ -120,7 +124,8 @@ void RaceController::_launch_drone(Racer& racer) {
                 if (Sfx* s = Sfx::instance()) s->play("beep");
             }
     });
-    live_drone = drone;
+    // A drone held from before may still go up while another flies: the one in the air counts.
+    if (!live_drone || live_drone->is_done()) live_drone = drone;
     last_drone = race_clock;
 }
 

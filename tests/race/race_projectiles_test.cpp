@@ -1,6 +1,8 @@
-// The race's handlers for rockets, bombs and the drone: what they launch and aim at, the drone
-// that holds back a second one, and a long race full of projectiles after which no projectile,
+// The race's handlers for rockets, bombs and the drone: what they launch and aim at, the drone's
+// warning on the target's view, and a long race full of projectiles after which no projectile,
 // blast or effect is left in the world.
+#include "engine/render/sub_viewport.h"
+#include "engine/ui/label.h"
 #include "items/bomb.h"
 #include "items/drone.h"
 #include "items/rocket.h"
@@ -35,8 +37,8 @@ Racer* by_place(Race& r, int place) {
 
 }  // namespace
 
-TEST(RaceProjectiles, HandlersLaunchAimAndHoldTheDroneBack) {
-    Race r("level1", 3, 1);
+TEST(RaceProjectiles, HandlersLaunchAimAndWarnTheTarget) {
+    Race r("level1", 3, 2);
     RaceController& rc = *r.race;
     r.frames(6 * 60);
     ASSERT_EQ(rc.state, RaceController::State::RACING);
@@ -53,12 +55,31 @@ TEST(RaceProjectiles, HandlersLaunchAimAndHoldTheDroneBack) {
     ASSERT_TRUE(rc.live_drone);
     EXPECT_EQ(rc.live_drone->target.get(), first->car) << "the best-placed racer still racing";
     EXPECT_DOUBLE_EQ(rc.last_drone, rc.race_clock);
+    EXPECT_FALSE(rc.drone_free(0.0));
+    const double launched = rc.last_drone;
+    rc.last_drone = -std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(rc.drone_free(0.0)) << "no second drone while one flies";
+    rc.last_drone = launched;
+    // Its warning shows on the targeted player's view only.
+    auto* one = r.player(1).hud->get_node_as<Label>("Message");
+    auto* two = r.player(2).hud->get_node_as<Label>("Message");
+    ASSERT_TRUE(one && two);
+    two->set_text("");
+    rc.live_drone->warn.emit(r.player(1).car);
+    EXPECT_EQ(one->get_text(), "ACHTUNG – DROHNE!");
+    EXPECT_TRUE(one->is_visible());
+    EXPECT_EQ(two->get_text(), "");
     // The leader firing it: it blows up at once, above the leader.
+    Drone* flying = rc.live_drone.get();
     rc._launch_drone(*first);
+    EXPECT_EQ(rc.live_drone.get(), flying) << "the drone in the air still holds the next one back";
     r.frames(2);
     EXPECT_EQ(live<Drone>(rc.world), 1);
     r.frames(6 * 60);
     EXPECT_EQ(live<Rocket>(rc.world) + live<Bomb>(rc.world), 0);
+    EXPECT_FALSE(rc.live_drone) << "it has struck or given up by now";
+    rc.last_drone = -std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(rc.drone_free(0.0));
 }
 
 TEST(RaceProjectiles, ALongRaceOfProjectilesLeavesNothingBehind) {

@@ -30,6 +30,7 @@
 #include "race/speedometer.h"
 #include "race/cow_crossing.h"
 #include "race/stand_in_scene.h"
+#include "race/trophy_ceremony.h"
 #include "track/race_track.h"
 #include "track/start_lights.h"
 #include "track/track_scene_loader.h"
@@ -91,8 +92,9 @@ RaceController::~RaceController() = default;
 
 void RaceController::register_scene() {
     SceneRegistry::register_scene(SCENE, [] { return std::unique_ptr<Node>(std::make_unique<RaceController>()); });
+    TrophyCeremony::register_scene();
     // Where the results lead, until those scenes exist.
-    StandInScene::register_missing({CEREMONY_SCENE, TRACK_SELECT_SCENE, LEADERBOARD_SCENE});
+    StandInScene::register_missing({TRACK_SELECT_SCENE, LEADERBOARD_SCENE});
 }
 
 RaceController::Start RaceController::start_of(double gas_since) {

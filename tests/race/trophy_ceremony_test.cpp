@@ -11,7 +11,9 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/scene/scene_registry.h"
 #include "race/fireworks.h"
+#include "race/race_controller.h"
 #include "race/trophy_ceremony.h"
 
 #include <gtest/gtest.h>
@@ -239,4 +241,10 @@ TEST(TrophyCeremony, NodeCountStaysBoundedOverAMinute) {
     EXPECT_LT(late, early + 120);
     // The fireworks node itself never holds more than a few dozen live effects.
     EXPECT_LT(c.c->_fireworks->get_child_count(), 120);
+}
+
+TEST(TrophyCeremony, TheRaceSendsTheGrandPrixToTheCeremony) {
+    RaceController::register_scene();
+    std::unique_ptr<Node> scene = SceneRegistry::instantiate(RaceController::CEREMONY_SCENE);
+    EXPECT_NE(dynamic_cast<TrophyCeremony*>(scene.get()), nullptr);
 }

@@ -17,6 +17,8 @@
 #include "engine/ui/control.h"
 #include "engine/ui/gui.h"
 #include "battle/arenas/arena_types.h"
+#include "menus/credits_screen.h"
+#include "menus/leaderboard_screen.h"
 #include "menus/main_menu.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
@@ -31,6 +33,8 @@ namespace {
 
 void register_scenes() {
     MainMenu::register_scene();
+    LeaderboardScreen::register_scene();
+    CreditsScreen::register_scene();
     Server::register_scene();
     ArcadeCar::register_scene();
     RaceController::register_scene();

@@ -8,6 +8,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
 #include "engine/ui/center_container.h"
+#include "engine/ui/color_rect.h"
 #include "engine/ui/grid_container.h"
 #include "engine/ui/h_box_container.h"
 #include "engine/ui/label.h"
@@ -31,6 +32,9 @@ Label* cell(GridContainer* grid, const std::string& text, const Color& color) {
 LeaderboardScreen::LeaderboardScreen() : Control("LeaderboardScreen") {
     set_anchors_preset(PRESET_FULL_RECT);
     if (auto theme = MenuTheme::get()) set_theme(theme);
+    auto* bg = create_child<ColorRect>("Hintergrund");
+    bg->set_color(Color(0.05f, 0.08f, 0.07f));
+    bg->set_anchors_preset(PRESET_FULL_RECT);
     auto* center = create_child<CenterContainer>("Center");
     center->set_anchors_preset(PRESET_FULL_RECT);
     auto* box = center->create_child<VBoxContainer>("Box");
@@ -63,10 +67,10 @@ LeaderboardScreen::LeaderboardScreen() : Control("LeaderboardScreen") {
         b->add_theme_font_size_override("font_size", 20);
         return b;
     };
-    prev = button("Prev", "\u25c0  Zurück");
+    prev = button("Prev", "\u25c0  Vorherige");
     again = button("Again", "Nochmal fahren");
     menu = button("Menu", "Hauptmenü");
-    next = button("Next", "Weiter  \u25b6");
+    next = button("Next", "Nächste  \u25b6");
 }
 
 void LeaderboardScreen::register_scene() {

@@ -34,9 +34,10 @@ constexpr int MAX_UNITS = 16;
 // Far copies of detailed surfaces are drawn with clustered indices: a chain of coarser index lists
 // (each on the finest grid that at least halves the one before), a copy taking the coarsest whose
 // cell covers at most LOD_CELL_PIXELS pixels on screen, or LOD_SHADOW_TEXELS texels in the
-// shadow map.
+// shadow map (one level coarser there). A mesh may bring its own lists; their outline error
+// stands for the cell.
 constexpr int LOD_MIN_TRIANGLES = 1000;
-constexpr float LOD_CELL_PIXELS = 3.0f;
+constexpr float LOD_CELL_PIXELS = 6.0f;
 constexpr float LOD_SHADOW_TEXELS = 2.0f;
 
 // Blanks a function's body (keeps line numbers), so a stage never compiles code it cannot run.
@@ -492,7 +493,19 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(a.indices.size() * 4), a.indices.data(), GL_STATIC_DRAW);
         g.indexed = true;
         g.count = int(a.indices.size());
-        if (g.count / 3 >= LOD_MIN_TRIANGLES) {
+        auto add_lod = [&](const std::vector<uint32_t>& indices, float cell) {
+            GlMesh::Lod& l = g.lods[g.lod_levels++];
+            glGenBuffers(1, &l.ebo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, l.ebo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+            l.count = int(indices.size());
+            l.cell = cell;
+        };
+        if (!s->lods.empty()) {
+            // The mesh's own coarse lists: their outline error stands for the cell.
+            for (const Mesh::Lod& l : s->lods)
+                if (g.lod_levels < LOD_LEVELS) add_lod(l.indices, l.error);
+        } else if (g.count / 3 >= LOD_MIN_TRIANGLES) {
             glm::vec3 lo(1e30f), hi(-1e30f);
             for (const glm::vec3& p : a.positions) {
                 lo = glm::min(lo, p);
@@ -505,16 +518,11 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
                 if (g.lod_levels == LOD_LEVELS) break;
                 std::vector<uint32_t> coarse = clustered_indices(a, grid);
                 if (coarse.empty() || coarse.size() * 2 > before) continue;
-                GlMesh::Lod& l = g.lods[g.lod_levels++];
-                glGenBuffers(1, &l.ebo);
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, l.ebo);
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(coarse.size() * 4), coarse.data(), GL_STATIC_DRAW);
-                l.count = int(coarse.size());
-                l.cell = extent / float(grid);
+                add_lod(coarse, extent / float(grid));
                 before = coarse.size();
             }
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
         }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     } else {
         g.count = int(n);
     }
@@ -918,6 +926,8 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
                 if (!(shadow && cell <= shadow_cell) && cell * pixels > reach) break;
                 ++level;
             }
+            // Shadows are blurred by the filter: they take one level coarser still.
+            if (shadow) level = std::min(level + 1, gm->lod_levels);
             _lod_level[k] = uint8_t(level);
             ++split[size_t(level)];
         }
@@ -1242,7 +1252,6 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     FrameBuilder::batch(_frame);
     _split_far(_frame.opaque_batches, _near_opaque);
     _split_far(_frame.shadow_batches, _near_shadow);
-
     // Stream of instances and the light table for this frame.
     glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
     size_t bytes = _frame.batched_instances.size() * sizeof(InstanceData);

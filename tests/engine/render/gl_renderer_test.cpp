@@ -316,17 +316,18 @@ TEST_F(Gl, BillboardLabelTurnsToTheCamera) {
 TEST_F(Gl, DetailedSurfacesDrawCoarserTheFartherTheyStand) {
     // A dense sphere (16k triangles) seen from ever farther: each step away draws fewer
     // triangles, the full surface only close by, and the far copy still shows.
-    auto sphere = SphereMesh::create(4.0, 128, 64);
+    auto sphere = SphereMesh::create(8.0, 128, 64);
     const size_t full = sphere->get_surface(0)->arrays.indices.size() / 3;
     MeshInstance3D* ball = mesh(sphere, Vec3(0), unlit(Color(0, 1, 0)));
     ball->set_cast_shadow(false);
-    Camera3D* cam = camera(Vec3(0, 0, 4.5), Vec3(0));
+    Camera3D* cam = camera(Vec3(0, 0, 9.0), Vec3(0));
+    cam->set_fov(20.0);
     size_t previous = 0;
-    for (double distance : {4.5, 8.0, 16.0, 32.0}) {
+    for (double distance : {9.0, 30.0, 60.0, 120.0}) {
         cam->set_position(Vec3(0, 0, distance));
         auto img = draw();
         const size_t drawn = renderer->get_stats().triangles;
-        if (distance == 4.5) {
+        if (distance == 9.0) {
             EXPECT_EQ(drawn, full);
         } else {
             EXPECT_LT(drawn, previous) << "at " << distance << " m";

@@ -36,6 +36,10 @@ constexpr int MAX_UNITS = 16;
 // cell covers at most LOD_CELL_PIXELS pixels on screen, or LOD_SHADOW_TEXELS texels in the
 // shadow map (one level coarser there). A mesh may bring its own lists; their outline error
 // stands for the cell.
+// Mipmapped textures are drawn no larger than this: at 1280x720 a larger base level is hardly
+// ever sampled, and each 1024 texture holds 5.6 MB.
+constexpr int MIPMAPPED_SIDE = 512;
+
 constexpr int LOD_MIN_TRIANGLES = 1000;
 constexpr float LOD_CELL_PIXELS = 6.0f;
 constexpr float LOD_SHADOW_TEXELS = 2.0f;
@@ -564,6 +568,17 @@ unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repea
     slot->last_used = _frame_number;
     glBindTexture(GL_TEXTURE_2D, slot->id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Tiling detail textures drawn in the world are halved to MIPMAPPED_SIDE first.
+    int w = img->get_width(), h = img->get_height();
+    while (mipmaps && std::max(w, h) > MIPMAPPED_SIDE) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    if (w != img->get_width() || h != img->get_height()) {
+        std::shared_ptr<Image> smaller = img->get_region(0, 0, img->get_width(), img->get_height());
+        if (smaller) smaller->resize(w, h);
+        if (smaller && smaller->get_width() == w && smaller->get_height() == h) img = smaller;
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->get_width(), img->get_height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  img->data());
     using F = StandardMaterial::TextureFilter;

@@ -2,6 +2,7 @@
 #include "core/game.h"
 #include "core/shell_start.h"
 #include "core/controls.h"
+#include "core/settings_file.h"
 #include "core/sfx.h"
 #include "engine/audio/audio_server.h"
 #include "core/touch_input.h"
@@ -79,9 +80,12 @@ int main(int argc, char** argv) {
     Sfx::describe_control = [](Node* node, Sfx::ControlSignals& signals) {
         return Control::describe_interactive(node, signals.pressed, signals.focus_entered);
     };
-    Sfx::create(loop.tree());
-    TouchInput::instance().start();
-    Controls::instance().start();
+    {
+        SettingsFile::StartRead once;  // the three share one read of the settings file
+        Sfx::create(loop.tree());
+        TouchInput::instance().start();
+        Controls::instance().start();
+    }
     shell_start(loop.tree());
     int code = loop.run_until_quit();
     std::fflush(stdout);

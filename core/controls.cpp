@@ -1,5 +1,7 @@
 #include "core/controls.h"
 
+#include "core/settings_file.h"
+
 #include "core/touch_input.h"
 #include "engine/core/log.h"
 #include "engine/input/key_codes.h"
@@ -16,19 +18,8 @@ namespace {
 // Longest binding list read from the file; nobody binds more keys to one action.
 constexpr size_t MAX_LIST = 16;
 
-// Reads the whole settings file, lets `set` change the owner's keys and writes it all back, so
-// the other sections survive. A file that exists but cannot be read is left alone rather than
-// replaced by one that only holds our keys.
 void update_settings(const std::string& path, const std::function<void(ConfigFile&)>& set) {
-    ConfigFile cfg;
-    if (cfg.load(path) == ConfigFile::LoadResult::UNREADABLE) {
-        log_warn("Steuerung: %s ist unlesbar und bleibt unverändert; die Änderung gilt nur bis zum Beenden",
-                 path.c_str());
-        return;
-    }
-    set(cfg);
-    Files::make_folders(Files::folder_of(path));
-    cfg.save(path);  // a failed write is not reported; the values stay in force for this run
+    SettingsFile::update(path, set, "Steuerung");
 }
 
 void ignored(const char* section, const std::string& key) {
@@ -136,7 +127,7 @@ void Controls::start() {
 
 void Controls::load_settings() {
     ConfigFile cfg;
-    if (cfg.load(path) != ConfigFile::LoadResult::OK) return;  // missing or unreadable: defaults
+    if (SettingsFile::read(path, cfg) != ConfigFile::LoadResult::OK) return;  // missing or unreadable: defaults
 
     if (cfg.has_section_key("controls", "rumble")) {
         Variant v = cfg.get_value("controls", "rumble");

@@ -5,6 +5,7 @@
 #include "engine/core/date_time.h"
 #include "engine/core/log.h"
 #include "engine/core/rng.h"
+#include "engine/io/damaged_copy.h"
 #include "engine/io/files.h"
 #include "engine/io/user_data.h"
 
@@ -74,6 +75,8 @@ Highscores::Highscores() : path(UserData::path(std::string("user://") + FILE_NAM
 void Highscores::start() {
     _store.clear();
     _may_write = true;
+    _saved = true;
+    _writes = 0;
     std::string text;
     switch (Files::read_all(path, text, ConfigFile::MAX_FILE_BYTES)) {
         case Files::ReadResult::MISSING: return;  // no records yet
@@ -92,29 +95,42 @@ void Highscores::start() {
 }
 
 bool Highscores::_keep_unreadable(const std::string& why) {
-    std::string backup = sibling_name(path, "unlesbar", stamp_now());
-    std::error_code ec;
-    bool kept = fs::copy_file(path, backup, fs::copy_options::none, ec);
-    if (!kept) {
-        // A file we cannot read may still be moved aside.
-        ec.clear();
-        fs::rename(path, backup, ec);
-        kept = !ec;
-    }
-    if (kept) {
-        log_warn("Rekorde: %s ist %s; gesichert als %s", path.c_str(), why.c_str(), backup.c_str());
+    DamagedCopy::Result copy = DamagedCopy::keep(path, "unlesbar");
+    if (copy.kept && copy.earlier) {
+        // Same damage as at an earlier start: that copy already holds it.
+        log_warn("Rekorde: %s ist %s; Sicherung liegt schon vor: %s", path.c_str(), why.c_str(), copy.path.c_str());
+    } else if (copy.kept) {
+        log_warn("Rekorde: %s ist %s; gesichert als %s", path.c_str(), why.c_str(), copy.path.c_str());
     } else {
         _may_write = false;
         log_error("Rekorde: %s ist %s und lässt sich nicht sichern; Rekorde werden nicht gespeichert", path.c_str(),
                   why.c_str());
     }
-    return kept;
+    return copy.kept;
 }
 
 void Highscores::_save() {
-    if (!_may_write) return;
+    if (_batches > 0) {
+        _pending = true;
+        return;
+    }
+    _pending = false;
+    // The store in memory keeps the change either way; the player must hear that it is not on disk.
+    if (!_may_write) {
+        _saved = false;
+        log_error("Rekorde: nicht gespeichert (%s bleibt unangetastet)", path.c_str());
+        return;
+    }
     Files::make_folders(Files::folder_of(path));
-    if (!_store.save(path)) log_error("Rekorde: %s konnte nicht geschrieben werden", path.c_str());
+    _saved = _store.save(path);
+    ++_writes;
+    if (!_saved) log_error("Rekorde: %s konnte nicht geschrieben werden; nicht gespeichert", path.c_str());
+}
+
+Highscores::Batch::Batch(Highscores& scores) : _scores(scores) { ++_scores._batches; }
+
+Highscores::Batch::~Batch() {
+    if (--_scores._batches == 0 && _scores._pending) _scores._save();
 }
 
 std::string Highscores::track_of(const std::string& board) {

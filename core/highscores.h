@@ -77,10 +77,31 @@ public:
     // The whole store, for inspection.
     const ConfigFile& store() const { return _store; }
 
+    // Changes made while a batch is open are saved once, when the last open batch closes (a race's
+    // finish books records, medals and wins together).
+    class Batch {
+    public:
+        explicit Batch(Highscores& scores);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        Highscores& _scores;
+    };
+    // Whether the latest change could be written to the file (true before any change).
+    bool saved() const { return _saved; }
+    // How often the file has been written since start().
+    int writes() const { return _writes; }
+
 private:
     ConfigFile _store;
     // False when the file on disk could not be kept safe; then nothing is ever written over it.
     bool _may_write = true;
+    int _batches = 0;
+    bool _pending = false;
+    bool _saved = true;
+    int _writes = 0;
 
     void _save();
     bool _keep_unreadable(const std::string& why);

@@ -1,5 +1,7 @@
 #include "core/sfx.h"
 
+#include "core/settings_file.h"
+
 #include "core/sfx_stand_ins.h"
 #include "core/sound_synth.h"
 #include "engine/audio/audio_clip.h"
@@ -144,7 +146,7 @@ void Sfx::_build_layout() {
 
 void Sfx::_load_volumes() {
     ConfigFile cfg;
-    if (cfg.load(UserData::path(SETTINGS_FILE)) != ConfigFile::LoadResult::OK) return;
+    if (SettingsFile::read(UserData::path(SETTINGS_FILE), cfg) != ConfigFile::LoadResult::OK) return;
     for (const std::string& bus : VOLUME_BUSES) {
         if (!cfg.has_section_key("audio", bus)) continue;
         Variant v = cfg.get_value("audio", bus);
@@ -186,17 +188,7 @@ void Sfx::set_volume(const std::string& bus, double value) {
     value = clampd(value, 0.0, 1.0);
     volumes[bus] = value;
     _apply_volume(bus);
-    std::string path = UserData::path(SETTINGS_FILE);
-    ConfigFile cfg;
-    ConfigFile::LoadResult r = cfg.load(path);
-    if (r == ConfigFile::LoadResult::UNREADABLE) {
-        // Writing now would replace the other settings in it with nothing.
-        std::fprintf(stderr, "Sfx: settings.cfg ist nicht lesbar; Lautstärke nicht gespeichert\n");
-        return;
-    }
-    if (r == ConfigFile::LoadResult::MISSING) cfg.clear();
-    cfg.set_value("audio", bus, value);
-    cfg.save(path);
+    SettingsFile::update(UserData::path(SETTINGS_FILE), [&](ConfigFile& cfg) { cfg.set_value("audio", bus, value); }, "Sfx");
 }
 
 // ---- streams ----

@@ -1,5 +1,7 @@
 #include "core/touch_input.h"
 
+#include "core/settings_file.h"
+
 #include "engine/core/features.h"
 #include "engine/core/log.h"
 #include "engine/io/config_file.h"
@@ -31,7 +33,7 @@ TouchInput::TouchInput(Input& input) : path(UserData::path(std::string("user://"
 
 void TouchInput::start() {
     ConfigFile cfg;
-    if (cfg.load(path) != ConfigFile::LoadResult::OK) return;
+    if (SettingsFile::read(path, cfg) != ConfigFile::LoadResult::OK) return;
     if (cfg.has_section_key(SECTION, "auto_gas")) {
         Variant v = cfg.get_value(SECTION, "auto_gas");
         if (v.is_bool()) _auto_gas = v.as_bool();
@@ -76,15 +78,12 @@ void TouchInput::set_steer_sensitivity(double value) {
 
 void TouchInput::save() {
     if (Features::dedicated_server()) return;  // the server has no touch player and keeps its hands off the file
-    ConfigFile cfg;
-    if (cfg.load(path) == ConfigFile::LoadResult::UNREADABLE) {
-        // Replacing it would throw away whatever the other sections held.
-        log_warn("Touch: %s ist unlesbar und bleibt unverändert; die Änderung gilt nur bis zum Beenden", path.c_str());
-        return;
-    }
-    cfg.set_value(SECTION, "auto_gas", Variant(_auto_gas));
-    cfg.set_value(SECTION, "steer_sensitivity", Variant(_steer_sensitivity));
-    cfg.erase_section_key(SECTION, OLD_TILT_KEY);
-    Files::make_folders(Files::folder_of(path));
-    cfg.save(path);
+    SettingsFile::update(
+        path,
+        [this](ConfigFile& cfg) {
+            cfg.set_value(SECTION, "auto_gas", Variant(_auto_gas));
+            cfg.set_value(SECTION, "steer_sensitivity", Variant(_steer_sensitivity));
+            cfg.erase_section_key(SECTION, OLD_TILT_KEY);
+        },
+        "Touch");
 }

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <csignal>
 #include <cstdio>
@@ -49,7 +50,11 @@ void Server::register_scene() {
 bool Server::_port_oeffnen() {
     // The port must be a real UDP port; the transport host comes later, the bind holds it meanwhile.
     int fehler = EINVAL;
-    if (port > 0 && port <= 65535) {
+    if (port < 1 || port > 65535) {
+        log_error("Server: UDP-Port %d lässt sich nicht öffnen (erlaubt sind 1 bis 65535)", port);
+        return false;
+    }
+    {
         _socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
         if (_socket >= 0) {
             sockaddr_in adresse{};
@@ -62,15 +67,33 @@ bool Server::_port_oeffnen() {
         if (_socket >= 0) ::close(_socket);
         _socket = -1;
     }
-    log_error("Server: UDP-Port %d lässt sich nicht öffnen (Fehler %d). Läuft schon ein Server?", port, fehler);
+    if (fehler == EADDRINUSE)
+        log_error("Server: UDP-Port %d lässt sich nicht öffnen (Fehler %d). Läuft schon ein Server?", port, fehler);
+    else
+        log_error("Server: UDP-Port %d lässt sich nicht öffnen (Fehler %d: %s)", port, fehler, std::strerror(fehler));
     return false;
 }
 
 void Server::_ready() {
     Optionen optionen = Optionen::lesen();
     if (optionen.has("port")) {
-        int64_t wert = optionen.get_int("port", PORT);
-        port = int(std::clamp<int64_t>(wert, INT32_MIN, INT32_MAX));
+        std::optional<int64_t> wert = optionen.ganzzahl("port");
+        // A guessed port would leave clients knocking on the wrong door.
+        if (!wert) {
+            if (optionen.werte().get("port", Variant()).is_bool())
+                log_error("Server: --port braucht einen Wert: eine ganze Zahl von 1 bis 65535");
+            else
+                log_error("Server: ungültiger Port \"%s\": erlaubt ist eine ganze Zahl von 1 bis 65535",
+                          optionen.get_text("port", "").c_str());
+            get_tree()->quit(1);
+            return;
+        }
+        if (*wert < 1 || *wert > 65535) {
+            log_error("Server: UDP-Port %lld lässt sich nicht öffnen (erlaubt sind 1 bis 65535)", (long long)*wert);
+            get_tree()->quit(1);
+            return;
+        }
+        port = int(*wert);
     }
     if (!_port_oeffnen()) {
         get_tree()->quit(1);

@@ -8,6 +8,7 @@
 #include "core/tuning.h"
 #include "core/vehicles.h"
 #include "engine/core/features.h"
+#include "engine/audio/audio_stream_player.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -21,10 +22,13 @@
 #include "engine/ui/panel_container.h"
 #include "engine/ui/sub_viewport_container.h"
 #include "engine/ui/v_box_container.h"
+#include "items/item_bar.h"
+#include "items/item_row.h"
 #include "race/followed_course.h"
 #include "race/hi_res_view.h"
 #include "race/minimap.h"
 #include "race/speedometer.h"
+#include "race/stand_in_scene.h"
 #include "track/race_track.h"
 #include "track/start_lights.h"
 #include "track/track_scene_loader.h"
@@ -86,6 +90,8 @@ RaceController::~RaceController() = default;
 
 void RaceController::register_scene() {
     SceneRegistry::register_scene(SCENE, [] { return std::unique_ptr<Node>(std::make_unique<RaceController>()); });
+    // Where the results lead, until those scenes exist.
+    StandInScene::register_missing({CEREMONY_SCENE, TRACK_SELECT_SCENE, LEADERBOARD_SCENE});
 }
 
 RaceController::Start RaceController::start_of(double gas_since) {
@@ -294,14 +300,21 @@ void RaceController::_set_up() {
         if (track->night) r.car->add_headlights(true);
     }
     for (auto& r : _racers) _all_cars.push_back(r->car);
-    // Item rows and road crossings are placed here once the items arrive.
+    if (game.surprises) _place_item_rows();
+    // Road crossings are placed here once the crossing hazards arrive.
     std::vector<Color> colors;
     for (auto& r : _racers) colors.push_back(r->color);
-    for (auto& dr : _drivers) dr->others.assign(_all_cars.begin(), _all_cars.end());
+    for (auto& dr : _drivers) {
+        dr->others.assign(_all_cars.begin(), _all_cars.end());
+        dr->rows.assign(item_rows.begin(), item_rows.end());
+    }
     for (size_t k = 0; k < _huds.size(); ++k) {
         Hud& h = _huds[k];
         Racer& r = *_racers[size_t(_hud_racer[k])];
-        if (h.rockets) h.rockets->set_visible(false);  // the item bar takes its place
+        if (h.rockets) {
+            if (game.surprises) item_bars.push_back(ItemBar::replace(h.rockets, r.car, split));
+            else h.rockets->set_visible(false);
+        }
         if (split) {
             // Minimap in the view's top-right corner, speedometer in its bottom-left one.
             h.minimap->set_offset(Control::SIDE_LEFT, -180);
@@ -312,6 +325,8 @@ void RaceController::_set_up() {
         h.minimap->setup(track, _all_cars, colors, r.car);
         if (h.place) h.place->set_visible(total > 1);
     }
+    _refresh_gp_vehicles();
+    _connect_results();
     help_label->set_text(Controls::help_text());
     countdown_label->set_text("");
     results->set_visible(false);
@@ -351,7 +366,7 @@ Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int
     racer->progress = racer->prev_offset - length;
     Racer* raw = racer.get();
     car->respawn_requested.connect([this, raw] { _respawn(*raw); });
-    // Items, projectiles, specials, screen tints and hit messages connect here with the items.
+    _connect_items(*raw);
     _racers.push_back(std::move(racer));
     return *raw;
 }
@@ -386,7 +401,9 @@ void RaceController::_bind_hud(Racer& r, int view, bool split_screen) {
         r.car->hit_taken.connect([cam] { cam->shake(0.9); });
         r.car->landed.connect([cam](double strength) { cam->shake(strength * 0.5); });
     }
-    // Weather particles join the camera here once the race weather arrives.
+    // Each player's own weather falls in front of its camera.
+    if (h.camera)
+        if (auto weather = _make_weather(track->weather)) h.camera->add_child(std::move(weather));
     if (h.name) {
         h.name->set_text(r.short_name);
         h.name->set_visible(split_screen);
@@ -410,6 +427,8 @@ void RaceController::_close_name_gap(Hud& h) {
 void RaceController::_exit_tree() {
     Controls::instance().stop_all_rumble();
     if (Sfx* sfx = Sfx::instance()) sfx->world_muted = false;
+    // Leaving the scene ends the victory solo.
+    if (Node* melody = victory.get()) melody->queue_free();
 }
 
 // --- Per frame
@@ -443,6 +462,7 @@ void RaceController::step_frame(double delta) {
             }
             _update_places();
             _rubber_band();
+            _tick_results(delta);
             break;
     }
     if (_lights_off_at >= 0.0 && race_clock >= _lights_off_at) {
@@ -472,7 +492,7 @@ void RaceController::_countdown(double delta) {
 
 double RaceController::_gas_of(const Racer& r) const {
     // A scripted player presses what its script says.
-    if (r.car->autopilot) return r.car->_throttle;
+    if (r.car->autopilot) return r.car->drive().throttle;
     return Controls::instance().throttle(r.car->device);
 }
 
@@ -555,7 +575,7 @@ void RaceController::_track_progress(Racer& r) {
     const Vec3 p = car.ball->get_global_position();
     r.curve_offset = _course.follow(p, r.curve_offset);
     const double d = RaceRules::since_line(r.curve_offset, finish, direction, length);
-    if (car.is_visible() && !car.off_road && car.ground_ray && car.ground_ray->is_colliding())
+    if (car.is_visible() && !car.drive().off_road && car.ground_ray && car.ground_ray->is_colliding())
         r.road_offset = r.curve_offset;
     const LineCrossing crossing = RaceRules::advance(r, d, length);
     if (crossing == LineCrossing::LAP) _crossed_line(r, crossing);
@@ -573,36 +593,6 @@ void RaceController::_crossed_line(Racer& r, LineCrossing crossing) {
     }
     if (!r.is_ai)
         if (Sfx* sfx = Sfx::instance()) sfx->play("lap");
-}
-
-void RaceController::_finish(Racer& r) {
-    if (r.finished) return;
-    r.finished = true;
-    r.finish_time = race_clock;
-    r.place = ++finished_count;
-    r.car->frozen = true;  // brakes to a stop and ignores its driver
-    if (gantry) gantry->finish_arrival(r.place);
-    r.car->silence_sounds();
-    int index = 0;
-    for (size_t i = 0; i < _racers.size(); ++i)
-        if (_racers[i].get() == &r) index = int(i);
-    if (!r.is_ai) {
-        // Records, medals and unlocks join here with the results.
-        Controls::instance().stop_all_rumble();
-        std::string text = total() > 1 ? "ZIEL!  " + std::to_string(r.place) + ". Platz\n" : "ZIEL!\n";
-        text += Highscores::format_time(r.finish_time);
-        const Racer* waiting = nullptr;
-        for (int i : _players)
-            if (!_racers[size_t(i)]->finished && !waiting) waiting = _racers[size_t(i)].get();
-        if (!waiting) {
-            state = State::RESULTS;
-        } else {
-            if (Sfx* sfx = Sfx::instance()) sfx->play(r.place == 1 ? "win" : "finish");
-            text += "\nWarte auf " + waiting->short_name + " \u2026";
-        }
-        _flash_message(r, text);
-    }
-    racer_finished.emit(index);
 }
 
 bool RaceController::all_finished() const {

@@ -3,20 +3,31 @@
 // tree, reads Game's choices once and sets up the race: the track under "World", one shared skid
 // mark layer, the grid, the AI drivers and the players' cars, one view per player (split screen
 // for two) with camera, HUD, minimap, speedometer and sound listener. Every frame it runs the
-// countdown, the start and the race rules, and fills the HUDs.
+// countdown, the start and the race rules, and fills the HUDs. The finish, the results, the records
+// and the grand prix live in race_results.cpp, the weather and the confetti in race_weather.cpp.
 #include "engine/core/math.h"
 #include "engine/core/rng.h"
 #include "engine/core/signal.h"
 #include "engine/scene/node.h"
+#include "engine/scene/node_ref.h"
 #include "race/course_line.h"
 #include "race/racer.h"
 
+#include <limits>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class Autopilot;
 class AiDriver;
+class AudioStreamPlayer;
+class Button;
+class Control;
+class CpuParticles3D;
+class Gradient;
+class InputEvent;
 class FollowedCourse;
 class ArcadeCar;
 class ChaseCamera;
@@ -29,6 +40,8 @@ class SkidMarks;
 class Speedometer;
 class StartLights;
 class SubViewportContainer;
+class ItemBar;
+class ItemRow;
 
 class RaceController : public Node {
 public:
@@ -46,6 +59,11 @@ public:
     static constexpr double MESSAGE_TIME = 1.2;
     static constexpr double GO_SHOWN = 1.0;
     static constexpr int PLACES_TO_CLEAR = 3;
+    static constexpr double RESULTS_DELAY = 2.5;
+    static constexpr const char* MENU_SCENE = "scenes/menu";
+    static constexpr const char* TRACK_SELECT_SCENE = "scenes/track_select";
+    static constexpr const char* LEADERBOARD_SCENE = "scenes/leaderboard";
+    static constexpr const char* CEREMONY_SCENE = "scenes/trophy_ceremony";
     static inline const Color PLAYER_COLORS[2] = {Color(1.0f, 0.35f, 0.3f), Color(0.4f, 0.9f, 0.4f)};
     static inline const Color AI_COLORS[7] = {Color(0.35f, 0.6f, 1.0f), Color(1.0f, 0.6f, 0.15f),
                                               Color(0.75f, 0.45f, 1.0f), Color(0.2f, 0.9f, 0.9f),
@@ -71,6 +89,11 @@ public:
     uint64_t seed = 0;
     // Laps other than the track's own (0: the track's).
     int laps_override = 0;
+    // Where the results lead: called with a scene path (SCENE for the same race again or the next
+    // round) instead of changing the tree's scene; tools and tests follow a grand prix with it.
+    std::function<void(const std::string&)> scene_change;
+    // The back key outside the results: the pause overlay opens through this.
+    std::function<void()> pause_requested;
 
     // --- Scene nodes (built by the constructor)
     Node3D* world = nullptr;
@@ -96,9 +119,25 @@ public:
     SkidMarks* skids = nullptr;
     StartLights* gantry = nullptr;
     const CourseLine& course() const { return _course; }
+    // Item box rows in placing order, and the race-clock time of the last drone launch.
+    std::vector<ItemRow*> item_rows;
+    std::vector<ItemBar*> item_bars;
+    double last_drone = -std::numeric_limits<double>::infinity();
 
     // A racer has finished (index into _racers): the hook of the results.
     Signal<int> racer_finished;
+
+    // --- Results (the finish, the records and the grand prix)
+    bool results_showing = false;       // the results table is up (AI finishers refill it)
+    double results_in = -1.0;           // seconds until the results show (-1: not pending)
+    int medal_rank = 0;                 // best player place 1..3 of a single race, 0 = none
+    std::vector<std::string> race_unlocks;  // unlock texts won in this race, each once
+    std::vector<std::string> record_news;   // the record lines of the results
+    Button* gp_next = nullptr;          // the grand-prix "Weiter"
+    std::function<void()> gp_action;    // what "Weiter" does next
+    int gp_best_standing = 0;           // the best player's standing once the standings show
+    bool gp_given_up = false;
+    NodeRef<AudioStreamPlayer> victory;
 
     // Number of racers of this race.
     int total() const { return int(_racers.size()); }
@@ -125,6 +164,33 @@ public:
     void _superstart(Racer& racer);
     void _flash_message(Racer& racer, const std::string& text);
     void _finish(Racer& racer);
+    // Items and hazards.
+    void _place_item_rows();
+    void _connect_items(Racer& racer);
+    void _on_item_picked(ArcadeCar* car, bool bomb, const Vec3& where);
+    void _give_drawn_item(Racer& racer);
+    void _launch_drone(Racer& racer);
+    void _on_hit(Racer& racer);
+    Racer* _racer_of(const ArcadeCar* car);
+    void _celebrate();
+    void _show_results();
+    std::vector<Racer*> _ranked() const;
+    void _fill_results();
+    Label* _add_cell(const std::string& text, bool header = false, bool highlight = false);
+    std::vector<std::string> _add_to_board(const Racer& racer);
+    void _show_medal();
+    void _show_race_unlocks();
+    void _add_gp_buttons();
+    void _show_standings();
+    void _record_gp_result(const std::vector<Racer*>& ranked);
+    void _open_board();
+    void _go_to(const std::string& path);
+    void _input(const InputEvent& event) override;
+
+    // --- Weather and confetti
+    static std::unique_ptr<CpuParticles3D> _make_weather(const std::string& kind);
+    static std::shared_ptr<Gradient> _leaf_colors();
+    void _confetti(const Vec3& where);
 
 private:
     struct Hud {
@@ -156,6 +222,11 @@ private:
     double _gas_of(const Racer& racer) const;
     Hud* _hud_of(const Racer& racer);
     void _update_messages(double delta);
+    void _connect_results();
+    void _tick_results(double delta);
+    void _refresh_gp_vehicles();
+    void _clear_table();
+    void _insert_after_title(std::unique_ptr<Control> row);
 
     CourseLine _course;
     std::vector<std::unique_ptr<FollowedCourse>> _courses;  // one per autopilot

@@ -35,12 +35,18 @@ std::shared_ptr<ImageTexture> AssetImages::texture(const std::string& path, cons
     std::shared_ptr<ImageTexture> tex;
     std::string full = resolve(path);
     if (!full.empty()) tex = ImageTexture::load(full, svg_width, 0);
-    if (!tex && warned().insert(path).second) log_warn("%s: Bild '%s' fehlt", who ? who : "Toolkit", path.c_str());
+    if (!tex && full.empty()) report_missing(path, who);
+    else if (!tex && warned().insert(path).second)
+        log_warn("%s: Bild '%s' ist unlesbar (%s)", who ? who : "Toolkit", path.c_str(), full.c_str());
     loaded()[key] = tex;
     return tex;
 }
 
 bool AssetImages::exists(const std::string& path) { return !resolve(path).empty(); }
+
+void AssetImages::report_missing(const std::string& path, const char* who) {
+    if (warned().insert(path).second) log_warn("%s: Datei '%s' fehlt", who ? who : "Toolkit", path.c_str());
+}
 
 std::string AssetImages::resolve(const std::string& path) {
     if (!extra_folder().empty()) {

@@ -14,6 +14,8 @@ public:
     static std::shared_ptr<ImageTexture> texture(const std::string& path, const char* who, int svg_width = 0);
     // Whether the asset path names an existing file (no warning).
     static bool exists(const std::string& path);
+    // One warning line naming a missing asset file (image or model), the first time it is missed.
+    static void report_missing(const std::string& path, const char* who);
     // The full path of an existing asset file, or empty. The extra folder, when set, is searched
     // before the game's data folders.
     static std::string resolve(const std::string& path);

@@ -46,7 +46,8 @@ bool ends_with(const std::string& s, const std::string& tail) {
 
 std::shared_ptr<ImageTexture> map_texture(const std::string& texture, const std::string& map) {
     std::string path = WorldTextures::map_path(texture, map);
-    if (!AssetImages::exists(path)) return nullptr;
+    // Every texture of the library has its colour map; the other maps are optional.
+    if (map != "Color" && !AssetImages::exists(path)) return nullptr;
     return AssetImages::texture(path, "WorldTextures");
 }
 

@@ -219,7 +219,10 @@ void Crowd::_populate() {
         hi = glm::max(hi, spot.origin);
         std::string path = asset_path(MODELS, name);
         // A missing figure leaves its place empty; the draws of the others stay the same.
-        if (!file_exists(path)) continue;
+        if (!file_exists(path)) {
+            AssetImages::report_missing(path, "Crowd");
+            continue;
+        }
         auto holder = Kit::spawn_height(path, HEIGHT * factor);
         Vec3 scale = holder->get_scale();
         Node3D* person = add_child(std::move(holder));
@@ -266,7 +269,8 @@ void Crowd::_give_flag(Node3D* person) {
 bool Crowd::_car_near() const {
     SceneTree* tree = get_tree();
     if (!tree) return false;
-    for (Node* n : tree->get_nodes_in_group("cars")) {
+    // Only reads the cars, so the group's own list will do (no copy per frame).
+    for (Node* n : tree->group_view("cars")) {
         auto* car = dynamic_cast<RoadUser*>(n);
         Vec3 position;
         double speed = 0.0;

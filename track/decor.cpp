@@ -1,5 +1,7 @@
 #include "track/decor.h"
 
+#include "toolkit/asset_images.h"
+
 #include "engine/core/log.h"
 #include "engine/io/assets.h"
 #include "engine/physics/collision_shape_3d.h"
@@ -227,7 +229,8 @@ void Decor::_place_landmarks() {
             if (!mark) mark = std::make_unique<Node3D>(name.substr(1));
         } else {
             if (Assets::resolve(racing_kit_path(name)).empty()) {
-                warn_once("Decor: unbekanntes Wahrzeichen '%s'", name);
+                // A plain name is a kit model: what is wrong is the missing file, not the name.
+                AssetImages::report_missing(racing_kit_path(name), "Decor");
                 mark = std::make_unique<Node3D>(name.empty() ? "Wahrzeichen" : name);
             } else {
                 mark = Kit::spawn(name, size);

@@ -31,6 +31,20 @@ int Specials::uses_of(const std::string& kind) {
     return it == INFO.end() ? 1 : it->second.uses;
 }
 
+void Specials::add_to_weights(ItemWeights& weights, const ArcadeCar& car, double back, double need) {
+    add_to_weights(weights, car.special_id(), car.vehicle_trait, back, need);
+}
+
+void Specials::add_to_weights(ItemWeights& weights, const std::string& kind, const std::string& trait, double back,
+                              double need) {
+    auto it = INFO.find(kind);
+    if (it == INFO.end()) return;
+    const bool catch_up = kind == "turbo" || kind == "haken" || kind == "sprungfeder" || kind == "wheelie";
+    double w = it->second.base + (catch_up ? need : back) * it->second.back;
+    if (trait == "ortskenntnis") w *= 1.7;
+    weights.set(kind, w);
+}
+
 bool Specials::ai_wants(const std::string& kind, const ArcadeCar& car, const Vec3& heading,
                         const CarRefs& targets, double hold_time) {
     auto it = INFO.find(kind);

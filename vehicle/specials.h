@@ -3,6 +3,7 @@
 // the rule by which an AI driver fires its special.
 #include "engine/core/math.h"
 #include "vehicle/autopilot.h"
+#include "vehicle/item_weights.h"
 
 #include <map>
 #include <string>
@@ -28,6 +29,12 @@ public:
 
     // Uses one drawn item of that key gives (1 for keys without a row).
     static int uses_of(const std::string& kind);
+    // Adds the car's own special to a race draw: base + f x back-weight, where f is the need for
+    // the catch-up specials and the place share `back` for the others; x1.7 for the trait
+    // "ortskenntnis". A key outside the table adds nothing.
+    static void add_to_weights(ItemWeights& weights, const ArcadeCar& car, double back, double need);
+    static void add_to_weights(ItemWeights& weights, const std::string& kind, const std::string& trait, double back,
+                               double need);
     // Whether an autopilot should fire the special now. `heading` is the car's horizontal unit
     // heading; `hold_time` the seconds it has held its items.
     static bool ai_wants(const std::string& kind, const ArcadeCar& car, const Vec3& heading,

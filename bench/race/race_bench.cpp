@@ -1,15 +1,21 @@
 // An 8-car race on a dressed track, headless: one physics step, one whole frame (the cars'
 // input, the autopilots, the race rules and one physics step: a 60th of a simulated second), and
 // the race controller's own frame (rules, places, catch-up, HUD texts).
+#include "core/highscores.h"
 #include "engine/core/features.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/render/cpu_particles_3d.h"
 #include "race/race_controller.h"
+#include "race/race_weather.h"
 #include "tools/drive/race_starter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +26,10 @@ struct BenchRace {
 
     BenchRace() {
         Features::set_headless(true);
+        // A finish writes records: never into the user's own file.
+        Highscores::instance().path =
+            (std::filesystem::temp_directory_path() / ("quimo_race_bench_" + std::to_string(::getpid())) / "highscores.cfg")
+                .string();
         RaceChoices c;
         c.track = "bauernhof";
         c.opponents = 7;
@@ -67,6 +77,21 @@ void BM_RaceControllerFrame(benchmark::State& state) {
     state.SetLabel("8 Wagen");
 }
 BENCHMARK(BM_RaceControllerFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame of one player's weather (the heaviest kind is the rain's 1400 streaks).
+void BM_RaceWeatherFrame(benchmark::State& state) {
+    static const char* const KINDS[] = {"snow", "rain", "ash", "leaves", "sparkle"};
+    const char* kind = KINDS[state.range(0)];
+    SceneTree tree;
+    CpuParticles3D* weather = tree.get_root()->add_child(RaceWeather::make(kind, false));
+    weather->advance(0.0);
+    for (auto _ : state) {
+        weather->translate(Vec3(0.0, 0.0, -0.6));  // the camera at 130 km/h
+        weather->advance(SceneTree::PHYSICS_STEP);
+    }
+    state.SetLabel(kind);
+}
+BENCHMARK(BM_RaceWeatherFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -76,15 +76,10 @@ bool ConfigFile::_parse(const std::string& text, const std::string& source, int*
         log_warn("%s: keine Einstellungsdatei (Binärdaten)", source.c_str());
         return false;
     }
-    std::vector<std::pair<std::string, Dictionary>> sections;
-    auto section_index = [&sections](const std::string& name) -> size_t {
-        for (size_t i = 0; i < sections.size(); ++i)
-            if (sections[i].first == name) return i;
-        sections.emplace_back(name, Dictionary());
-        return sections.size() - 1;
-    };
+    ConfigFile out;
     size_t current = SIZE_MAX;  // keys before any header belong to the section ""
     bool lost_section = false;   // keys under a broken header must not land in the section before it
+    std::vector<std::string> comments;  // waiting for the header or key they stand above
     int good = 0, broken = 0, line_no = 0;
     size_t pos = 0;
     while (pos <= all.size()) {
@@ -94,7 +89,8 @@ bool ConfigFile::_parse(const std::string& text, const std::string& source, int*
         pos = end + 1;
         ++line_no;
         std::string_view line = trim(raw);
-        if (line.empty() || line.front() == ';' || line.front() == '#') {
+        if (line.empty() || ((line.front() == ';' || line.front() == '#') && raw.size() <= MAX_LINE_BYTES)) {
+            if (!line.empty()) comments.emplace_back(line);
             if (end == all.size()) break;
             continue;
         }
@@ -113,7 +109,10 @@ bool ConfigFile::_parse(const std::string& text, const std::string& source, int*
                     why = "ungültiger Abschnittsname";
                 } else {
                     lost_section = false;
-                    current = section_index(std::string(name));
+                    out._find_or_add(std::string(name));
+                    current = out._index[std::string(name)];
+                    for (auto& c : comments) out._sections[current].comments.push_back(std::move(c));
+                    comments.clear();
                 }
             }
         } else {
@@ -130,8 +129,18 @@ bool ConfigFile::_parse(const std::string& text, const std::string& source, int*
                 } else if (!value) {
                     why = "ungültiger Wert";
                 } else {
-                    if (current == SIZE_MAX) current = section_index("");
-                    sections[current].second.set(std::string(key), std::move(*value));
+                    if (current == SIZE_MAX) {
+                        out._find_or_add("");
+                        current = out._index[""];
+                    }
+                    Section& sec = out._sections[current];
+                    std::string k(key);
+                    sec.keys.set(k, std::move(*value));
+                    if (!comments.empty()) {
+                        auto& kc = sec.key_comments[k];
+                        for (auto& c : comments) kc.push_back(std::move(c));
+                        comments.clear();
+                    }
                 }
             }
         }
@@ -150,13 +159,15 @@ bool ConfigFile::_parse(const std::string& text, const std::string& source, int*
         log_warn("%s: keine Zeile lesbar", source.c_str());
         return false;
     }
-    _sections = std::move(sections);
+    out._trailing_comments = std::move(comments);
+    *this = std::move(out);
     return true;
 }
 
 bool ConfigFile::parse(const std::string& text, int* skipped) { return _parse(text, "<Text>", skipped); }
 
-ConfigFile::LoadResult ConfigFile::load(const std::string& path) {
+ConfigFile::LoadResult ConfigFile::load(const std::string& path, int* skipped) {
+    if (skipped) *skipped = 0;
     std::string text;
     switch (Files::read_all(path, text, MAX_FILE_BYTES)) {
         case Files::ReadResult::OK: break;
@@ -168,43 +179,89 @@ ConfigFile::LoadResult ConfigFile::load(const std::string& path) {
             log_warn("%s: lässt sich nicht lesen", path.c_str());
             return LoadResult::UNREADABLE;
     }
-    return _parse(text, path, nullptr) ? LoadResult::OK : LoadResult::UNREADABLE;
+    return _parse(text, path, skipped) ? LoadResult::OK : LoadResult::UNREADABLE;
 }
 
 std::string ConfigFile::to_text() const {
     std::string out;
+    auto write_keys = [&out](const Section& s) {
+        for (const auto& kv : s.keys.items()) {
+            if (auto c = s.key_comments.find(kv.first); c != s.key_comments.end())
+                for (const std::string& line : c->second) out += line + "\n";
+            out += kv.first + " = " + kv.second.to_text() + "\n";
+        }
+    };
     // Keys of the nameless section come first, before any header.
-    for (const auto& s : _sections) {
-        if (!s.first.empty()) continue;
-        for (const auto& kv : s.second.items()) out += kv.first + " = " + kv.second.to_text() + "\n";
+    if (const Section* s = _find("")) {
+        for (const std::string& line : s->comments) out += line + "\n";
+        write_keys(*s);
     }
-    for (const auto& s : _sections) {
-        if (s.first.empty()) continue;
+    for (const Section& s : _sections) {
+        if (s.erased || s.name.empty()) continue;
         if (!out.empty()) out += "\n";
-        out += "[" + s.first + "]\n";
-        for (const auto& kv : s.second.items()) out += kv.first + " = " + kv.second.to_text() + "\n";
+        for (const std::string& line : s.comments) out += line + "\n";
+        out += "[" + s.name + "]\n";
+        write_keys(s);
     }
+    if (!_trailing_comments.empty() && !out.empty()) out += "\n";
+    for (const std::string& line : _trailing_comments) out += line + "\n";
     return out;
 }
 
 bool ConfigFile::save(const std::string& path) const { return Files::write_atomic(path, to_text()); }
 
-bool ConfigFile::has_section(const std::string& section) const {
-    for (const auto& s : _sections)
-        if (s.first == section) return true;
-    return false;
+const ConfigFile::Section* ConfigFile::_find(const std::string& name) const {
+    auto it = _index.find(name);
+    return it == _index.end() ? nullptr : &_sections[it->second];
 }
 
+ConfigFile::Section* ConfigFile::_find(const std::string& name) {
+    auto it = _index.find(name);
+    return it == _index.end() ? nullptr : &_sections[it->second];
+}
+
+ConfigFile::Section& ConfigFile::_find_or_add(const std::string& name) {
+    auto [it, added] = _index.emplace(name, _sections.size());
+    if (added) {
+        _sections.emplace_back();
+        _sections.back().name = name;
+    }
+    return _sections[it->second];
+}
+
+void ConfigFile::_erase(Section& s) {
+    _index.erase(s.name);
+    s = Section();
+    s.erased = true;
+    if (++_erased <= _sections.size() / 2) return;
+    // Mostly holes now: close them up once.
+    std::vector<Section> live;
+    live.reserve(_sections.size() - _erased);
+    for (Section& x : _sections)
+        if (!x.erased) live.push_back(std::move(x));
+    _sections = std::move(live);
+    _erased = 0;
+    _index.clear();
+    for (size_t i = 0; i < _sections.size(); ++i) _index.emplace(_sections[i].name, i);
+}
+
+void ConfigFile::clear() {
+    _sections.clear();
+    _index.clear();
+    _erased = 0;
+    _trailing_comments.clear();
+}
+
+bool ConfigFile::has_section(const std::string& section) const { return _find(section) != nullptr; }
+
 bool ConfigFile::has_section_key(const std::string& section, const std::string& key) const {
-    for (const auto& s : _sections)
-        if (s.first == section) return s.second.has(key);
-    return false;
+    const Section* s = _find(section);
+    return s && s->keys.has(key);
 }
 
 Variant ConfigFile::get_value(const std::string& section, const std::string& key, const Variant& fallback) const {
-    for (const auto& s : _sections)
-        if (s.first == section) return s.second.get(key, fallback);
-    return fallback;
+    const Section* s = _find(section);
+    return s ? s->keys.get(key, fallback) : fallback;
 }
 
 void ConfigFile::set_value(const std::string& section, const std::string& key, const Variant& value) {
@@ -217,44 +274,30 @@ void ConfigFile::set_value(const std::string& section, const std::string& key, c
         log_error("ConfigFile: ungültiger Name '%s' / '%s' nicht gesetzt", section.c_str(), key.c_str());
         return;
     }
-    for (auto& s : _sections) {
-        if (s.first == section) {
-            s.second.set(key, value);
-            return;
-        }
-    }
-    Dictionary d;
-    d.set(key, value);
-    _sections.emplace_back(section, std::move(d));
+    _find_or_add(section).keys.set(key, value);
 }
 
 std::vector<std::string> ConfigFile::get_sections() const {
     std::vector<std::string> out;
-    for (const auto& s : _sections) out.push_back(s.first);
+    out.reserve(_index.size());
+    for (const Section& s : _sections)
+        if (!s.erased) out.push_back(s.name);
     return out;
 }
 
 std::vector<std::string> ConfigFile::get_section_keys(const std::string& section) const {
-    for (const auto& s : _sections)
-        if (s.first == section) return s.second.keys();
-    return {};
+    const Section* s = _find(section);
+    return s ? s->keys.keys() : std::vector<std::string>{};
 }
 
 void ConfigFile::erase_section(const std::string& section) {
-    for (auto it = _sections.begin(); it != _sections.end(); ++it) {
-        if (it->first == section) {
-            _sections.erase(it);
-            return;
-        }
-    }
+    if (Section* s = _find(section)) _erase(*s);
 }
 
 void ConfigFile::erase_section_key(const std::string& section, const std::string& key) {
-    for (auto it = _sections.begin(); it != _sections.end(); ++it) {
-        if (it->first == section) {
-            it->second.erase(key);
-            if (it->second.empty()) _sections.erase(it);  // a section lives as long as it has keys
-            return;
-        }
-    }
+    Section* s = _find(section);
+    if (!s) return;
+    s->keys.erase(key);
+    s->key_comments.erase(key);
+    if (s->keys.empty()) _erase(*s);  // a section lives as long as it has keys
 }

@@ -8,6 +8,7 @@
 #include FT_STROKER_H
 #include FT_MULTIPLE_MASTERS_H
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -143,6 +144,13 @@ std::shared_ptr<Font> Font::load(const std::string& name, int weight) {
             ++g_face_count;
             font->_faces->faces.push_back(f);
         }
+    }
+    if (font->_faces->faces.empty()) {
+        // Without any face every text stays invisible: say so once, naming where we looked.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            std::fprintf(stderr, "Font: keine Schrift lesbar (weder '%s' noch %s); Texte bleiben unsichtbar\n",
+                         file.c_str(), FontTable::fallback_files().front().c_str());
     }
     return font;
 }

@@ -85,10 +85,22 @@ std::string FontTable::resolve(const std::string& name, int weight) {
     return fallback_file(weight);
 }
 
-const std::vector<std::string>& FontTable::fallback_files() {
-    static const std::vector<std::string> files = {DEJAVU, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
-                                                    "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"};
+namespace {
+const std::vector<std::string> SYSTEM_FALLBACKS = {DEJAVU, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf",
+                                                   "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"};
+std::vector<std::string>& fallbacks() {
+    static std::vector<std::string> files = SYSTEM_FALLBACKS;
     return files;
 }
+}  // namespace
 
-std::string FontTable::fallback_file(int weight) { return weight >= 650 ? DEJAVU_BOLD : DEJAVU; }
+const std::vector<std::string>& FontTable::fallback_files() { return fallbacks(); }
+
+void FontTable::set_fallback_files(std::vector<std::string> files) {
+    fallbacks() = files.empty() ? SYSTEM_FALLBACKS : std::move(files);
+}
+
+std::string FontTable::fallback_file(int weight) {
+    if (fallbacks() != SYSTEM_FALLBACKS) return fallbacks().front();
+    return weight >= 650 ? DEJAVU_BOLD : DEJAVU;
+}

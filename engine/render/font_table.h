@@ -21,4 +21,7 @@ public:
     static const std::vector<std::string>& fallback_files();
     // The font used when nothing else is found.
     static std::string fallback_file(int weight = 400);
+    // Where the system's last-resort faces are looked for (a machine without them: tests).
+    // Empty restores the built-in list.
+    static void set_fallback_files(std::vector<std::string> files);
 };

@@ -7,6 +7,7 @@
 #include "engine/render/skeleton_3d.h"
 #include "engine/render/skinned_mesh.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -44,7 +45,16 @@ std::unique_ptr<Node3D> GltfScene::build(Placement* placement) const {
     pl.nodes.assign(nodes.size(), nullptr);
     pl.skeletons.assign(size_t(skeleton_count), nullptr);
     std::vector<char> visited(nodes.size(), 0);
-    std::vector<std::vector<BoneAttachment3D*>> attachments(static_cast<size_t>(skeleton_count));
+    // A node belongs to one skeleton at most, so its attachment and bone index need no group.
+    std::vector<BoneAttachment3D*> attachment_of(nodes.size(), nullptr);
+    std::vector<int> bone_of(nodes.size(), -1);
+    // The topmost joints of each skeleton: joints whose parent is not of the same skeleton.
+    std::vector<std::vector<int>> tops(static_cast<size_t>(std::max(skeleton_count, 0)));
+    for (size_t n = 0; n < nodes.size(); ++n) {
+        const NodeData& d = nodes[n];
+        if (d.skeleton >= 0 && d.skeleton < skeleton_count && (d.parent < 0 || nodes[size_t(d.parent)].skeleton != d.skeleton))
+            tops[size_t(d.skeleton)].push_back(int(n));
+    }
     struct Deferred {
         MeshInstance3D* node;
         int skin;
@@ -55,31 +65,27 @@ std::unique_ptr<Node3D> GltfScene::build(Placement* placement) const {
         if (group < 0 || group >= skeleton_count) return nullptr;
         if (pl.skeletons[size_t(group)]) return static_cast<Skeleton3D*>(pl.skeletons[size_t(group)]);
         auto skel = std::make_unique<Skeleton3D>();
-        // Bones in tree order, parents first.
+        // Bones in tree order, parents first; a joint below a foreign node is a top of its own.
         std::vector<int> order;
         std::function<void(int, int)> walk = [&](int n, int depth) {
             if (depth > MAX_DEPTH) return;
-            if (nodes[size_t(n)].skeleton == group) order.push_back(n);
-            for (int c : nodes[size_t(n)].children) walk(c, depth + 1);
+            order.push_back(n);
+            for (int c : nodes[size_t(n)].children)
+                if (c >= 0 && size_t(c) < nodes.size() && nodes[size_t(c)].skeleton == group) walk(c, depth + 1);
         };
-        for (size_t n = 0; n < nodes.size(); ++n) {
-            const NodeData& d = nodes[n];
-            bool top = d.skeleton == group && (d.parent < 0 || nodes[size_t(d.parent)].skeleton != group);
-            if (top) walk(int(n), 0);
-        }
-        std::vector<int> bone_of(nodes.size(), -1);
+        for (int top : tops[size_t(group)]) walk(top, 0);
         for (int n : order) {
             if (bone_of[size_t(n)] >= 0) continue;
             const NodeData& d = nodes[size_t(n)];
             int b = skel->add_bone(d.bone_name);
             bone_of[size_t(n)] = b;
-            if (d.parent >= 0 && bone_of[size_t(d.parent)] >= 0) skel->set_bone_parent(b, bone_of[size_t(d.parent)]);
+            if (d.parent >= 0 && nodes[size_t(d.parent)].skeleton == group && bone_of[size_t(d.parent)] >= 0)
+                skel->set_bone_parent(b, bone_of[size_t(d.parent)]);
             skel->set_bone_rest(b, d.transform);
         }
         skel->reset_bone_poses();
         Skeleton3D* raw = (parent ? parent : root.get())->add_child(std::move(skel));
         pl.skeletons[size_t(group)] = raw;
-        attachments[size_t(group)].assign(nodes.size(), nullptr);
         return raw;
     };
 
@@ -96,7 +102,7 @@ std::unique_ptr<Node3D> GltfScene::build(Placement* placement) const {
                     make(c, parent, depth + 1);
                     continue;
                 }
-                BoneAttachment3D*& att = attachments[size_t(d.skeleton)][size_t(i)];
+                BoneAttachment3D*& att = attachment_of[size_t(i)];
                 if (!att) {
                     auto a = std::make_unique<BoneAttachment3D>(d.bone_name);
                     a->set_bone_name(d.bone_name);
@@ -132,6 +138,16 @@ std::unique_ptr<Node3D> GltfScene::build(Placement* placement) const {
         Skeleton3D* skel = skeleton_for(sd.skeleton, nullptr);
         if (!skel || !sd.skin) continue;
         Node* old_parent = s.node->get_parent();
+        if (s.node->is_ancestor_of(skel)) {
+            // The mesh node is the parent of its own joints: lift the skeleton out beside the mesh
+            // node, keeping where it stands, so the mesh can hang under it like any other.
+            Transform3D lifted = skel->get_transform();
+            for (Node* p = skel->get_parent(); p && p != old_parent; p = p->get_parent())
+                if (Node3D* p3 = p->as_node_3d()) lifted = p3->get_transform() * lifted;
+            std::unique_ptr<Node> owned = skel->get_parent()->remove_child(skel);
+            skel->set_transform(lifted);
+            old_parent->add_child(std::move(owned));
+        }
         if (old_parent != skel) {
             std::unique_ptr<Node> owned = old_parent->remove_child(s.node);
             skel->add_child(std::move(owned));

@@ -15,11 +15,18 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
 // Above this an accessor is refused (a hostile count would otherwise allocate gigabytes).
 constexpr uint64_t MAX_ELEMENTS = uint64_t(1) << 24;
+// Values read from all accessors of one file: a small file can name its big accessors again and
+// again (one mesh copied thousands of times), so the whole file shares one bound.
+constexpr uint64_t MAX_FILE_VALUES = uint64_t(1) << 24;
+// Decoded texture pixels of one file: 32 Mpx is 128 MiB as RGBA. A small file can name huge images.
+constexpr uint64_t MAX_FILE_PIXELS = uint64_t(32) << 20;
 
 struct Context {
     const tinygltf::Model& model;
@@ -27,6 +34,7 @@ struct Context {
     std::string error;  // the first problem found
     std::vector<std::shared_ptr<Texture>> textures;
     std::vector<bool> texture_tried;
+    uint64_t pixels_left = MAX_FILE_PIXELS;
 
     void fail(const std::string& e) {
         if (error.empty()) error = e;
@@ -159,6 +167,16 @@ std::shared_ptr<Texture> texture(Context& ctx, int index, bool& nearest) {
     if (img.image.empty()) return nullptr;
     auto image = std::make_shared<Image>();
     std::string what = ctx.what + " image " + std::to_string(t.source);
+    int w = 0, h = 0;
+    if (Image::peek_size(img.image.data(), img.image.size(), w, h)) {
+        uint64_t pixels = uint64_t(w) * uint64_t(h);
+        if (pixels > ctx.pixels_left) {
+            log_error("glTF: \"%s\": image %d (%dx%d) is over the file's pixel budget and is left out", ctx.what.c_str(),
+                      t.source, w, h);
+            return nullptr;
+        }
+        ctx.pixels_left -= pixels;
+    }
     if (!image->load_from_memory(img.image.data(), img.image.size(), what)) return nullptr;
     auto tex = ImageTexture::create_from_image(image);
     if (tex) tex->set_name(img.name);
@@ -407,7 +425,33 @@ std::string stem_of(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? file : file.substr(0, dot);
 }
 
+// Everything the conversion will read, counted before any of it is: a few bytes of JSON can
+// name big (or buffer-less, zero-filled) accessors again and again.
+uint64_t values_to_read(const tinygltf::Model& model) {
+    uint64_t total = 0;
+    auto add = [&](int index) {
+        if (index < 0 || size_t(index) >= model.accessors.size()) return;
+        const tinygltf::Accessor& a = model.accessors[size_t(index)];
+        int comps = tinygltf::GetNumComponentsInType(uint32_t(a.type));
+        uint64_t count = std::min<uint64_t>(uint64_t(a.count), MAX_FILE_VALUES + 1);  // no overflow below
+        total += count * uint64_t(comps > 0 ? comps : 1);
+    };
+    for (const auto& mesh : model.meshes)
+        for (const auto& p : mesh.primitives) {
+            for (const auto& [name, index] : p.attributes) add(index);
+            add(p.indices);
+        }
+    for (const auto& skin : model.skins) add(skin.inverseBindMatrices);
+    for (const auto& anim : model.animations)
+        for (const auto& smp : anim.samplers) add(smp.input), add(smp.output);
+    return total;
+}
+
 std::shared_ptr<GltfScene> convert(const tinygltf::Model& model, const std::string& what, std::string& error) {
+    if (values_to_read(model) > MAX_FILE_VALUES) {
+        error = "more geometry and animation data than one model may hold";
+        return nullptr;
+    }
     Context ctx{model, what, {}, {}, {}};
     ctx.textures.resize(model.textures.size());
     ctx.texture_tried.assign(model.textures.size(), false);
@@ -499,13 +543,21 @@ std::shared_ptr<GltfScene> convert(const tinygltf::Model& model, const std::stri
         scene->skins.push_back(std::move(sd));
     }
     // Bone names: the node names, made unique within a skeleton.
-    std::vector<std::set<std::string>> used(size_t(scene->skeleton_count));
+    // Per skeleton: the names taken, and for each plain name the next number to try, so that
+    // thousands of joints with one name stay linear.
+    std::vector<std::unordered_set<std::string>> used(size_t(scene->skeleton_count));
+    std::vector<std::unordered_map<std::string, int>> next_number(size_t(scene->skeleton_count));
     for (size_t i = 0; i < n; ++i) {
         GltfScene::NodeData& d = scene->nodes[i];
         if (d.skeleton < 0) continue;
+        auto& taken = used[size_t(d.skeleton)];
         std::string name = d.name;
-        for (int k = 2; used[size_t(d.skeleton)].count(name); ++k) name = d.name + std::to_string(k);
-        used[size_t(d.skeleton)].insert(name);
+        if (taken.count(name)) {
+            int& k = next_number[size_t(d.skeleton)].try_emplace(d.name, 2).first->second;
+            do name = d.name + std::to_string(k++);
+            while (taken.count(name));
+        }
+        taken.insert(name);
         d.bone_name = name;
     }
     for (auto& sd : scene->skins) {
@@ -629,6 +681,16 @@ std::shared_ptr<GltfScene> GltfSceneLoader::load_from_memory(const uint8_t* byte
     } catch (const std::exception& e) {
         err = e.what();
         ok = false;
+    }
+    if (ok) {
+        // glTF 1.0 (also packed) reads as an empty model; only version 2 is understood.
+        uint32_t header_version = 0;
+        std::memcpy(&header_version, bytes + 4, 4);
+        if (header_version != 2 || model.asset.version.rfind("2.", 0) != 0) {
+            log_error("glTF: cannot read \"%s\": glTF version %s is not supported (only 2.x)", what.c_str(),
+                      model.asset.version.empty() ? std::to_string(header_version).c_str() : model.asset.version.c_str());
+            return nullptr;
+        }
     }
     if (!ok) {
         while (!err.empty() && (err.back() == '\n' || err.back() == '\r')) err.pop_back();

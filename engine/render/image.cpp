@@ -91,6 +91,15 @@ bool Image::load(const std::string& path, int svg_width, int svg_height) {
     return load_from_memory(bytes.data(), bytes.size(), path, svg_width, svg_height);
 }
 
+bool Image::peek_size(const uint8_t* bytes, size_t size, int& width, int& height) {
+    width = height = 0;
+    if (!bytes || size == 0 || size > size_t(INT32_MAX)) return false;
+    if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "WEBP", 4) == 0)
+        return WebPGetInfo(bytes, size, &width, &height) && width > 0 && height > 0;
+    int comp = 0;
+    return stbi_info_from_memory(bytes, int(size), &width, &height, &comp) && width > 0 && height > 0;
+}
+
 bool Image::load_from_memory(const uint8_t* bytes, size_t size, const std::string& what, int svg_width,
                              int svg_height) {
     if (!bytes || size == 0) {

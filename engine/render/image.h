@@ -24,6 +24,8 @@ public:
 
     bool load(const std::string& path, int svg_width = 0, int svg_height = 0);
     // `what` names the source in error lines.
+    // Width and height of an encoded PNG, JPG or WebP without decoding it; false when unknown.
+    static bool peek_size(const uint8_t* bytes, size_t size, int& width, int& height);
     bool load_from_memory(const uint8_t* bytes, size_t size, const std::string& what, int svg_width = 0,
                           int svg_height = 0);
     // Written to a temporary file and renamed, so a failure leaves an old file intact.

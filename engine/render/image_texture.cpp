@@ -8,8 +8,14 @@ std::shared_ptr<ImageTexture> ImageTexture::create_from_image(std::shared_ptr<Im
 }
 
 std::shared_ptr<ImageTexture> ImageTexture::load(const std::string& path, int svg_width, int svg_height) {
-    if (!std::ifstream(path, std::ios::binary)) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) {
         std::fprintf(stderr, "Image: kann '%s' nicht öffnen\n", path.c_str());
+        return nullptr;
+    }
+    // An empty file can never decode: refuse it now rather than hand out a blank texture.
+    if (file.tellg() <= 0) {
+        std::fprintf(stderr, "Image: '%s' ist leer\n", path.c_str());
         return nullptr;
     }
     auto tex = std::make_shared<ImageTexture>();

@@ -12,7 +12,7 @@ public:
     ImageTexture() = default;
     explicit ImageTexture(std::shared_ptr<Image> image) { set_image(std::move(image)); }
     static std::shared_ptr<ImageTexture> create_from_image(std::shared_ptr<Image> image);
-    // nullptr (with a line on stderr) when the file cannot be opened; a file that cannot be decoded
+    // nullptr (with a line on stderr) when the file cannot be opened or is empty; a file that cannot be decoded
     // gives an empty picture (and its line) when first used. SVG is rasterised at the given size
     // (zero: the document's size).
     static std::shared_ptr<ImageTexture> load(const std::string& path, int svg_width = 0, int svg_height = 0);

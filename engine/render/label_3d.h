@@ -62,6 +62,37 @@ public:
 
 protected:
     Aabb _content_aabb() const override { return get_mesh()->get_aabb(); }
+    // Copies take every setting and share the built glyph mesh, as templates expect.
+    std::unique_ptr<Node> _copy_self() const override {
+        auto c = std::make_unique<Label3D>(get_name());
+        GeometryInstance3D::_copy_into(*c);
+        c->_text = _text;
+        c->_font = _font;
+        c->_font_size = _font_size;
+        c->_pixel_size = _pixel_size;
+        c->_modulate = _modulate;
+        c->_outline_modulate = _outline_modulate;
+        c->_outline_size = _outline_size;
+        c->_h_align = _h_align;
+        c->_v_align = _v_align;
+        c->_width = _width;
+        c->_autowrap = _autowrap;
+        c->_line_spacing = _line_spacing;
+        c->_billboard = _billboard;
+        c->_no_depth_test = _no_depth_test;
+        c->_fixed_size = _fixed_size;
+        c->_shaded = _shaded;
+        c->_double_sided = _double_sided;
+        c->_alpha_cut = _alpha_cut;
+        c->_alpha_threshold = _alpha_threshold;
+        c->_filter = _filter;
+        c->_render_priority = _render_priority;
+        c->_outline_priority = _outline_priority;
+        c->_mesh = get_mesh();
+        c->_glyph_count = _glyph_count;
+        c->_dirty = false;
+        return c;
+    }
 
 private:
     template <class T, class V>

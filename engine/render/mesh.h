@@ -63,6 +63,11 @@ public:
     // Coarse index lists for an indexed triangle surface, finest first; lists with indices out of
     // range or in broken triples are dropped.
     void surface_set_lods(int surface, std::vector<Lod> lods);
+    // Vertex values changed in place, without a copy (skinning): change the values of the arrays
+    // surface_arrays_to_edit gives (never their lengths), then call surface_edited. Null for no
+    // such surface.
+    SurfaceArrays* surface_arrays_to_edit(int surface);
+    void surface_edited(int surface);
 
     Aabb get_aabb() const { return _aabb; }
     // Total triangles over all triangle surfaces.

@@ -1,6 +1,7 @@
 // The race scene: set-up and grid, start, catch-up with boosts, respawns, a frame without heap
 // allocations, and whole headless races of seven AI drivers and one scripted player.
 #include "tests/support/alloc_counter.h"
+#include "tests/race/race_fixture.h"
 #include "core/controls.h"
 #include "core/game.h"
 #include "engine/render/sub_viewport.h"
@@ -25,44 +26,6 @@
 #include <vector>
 
 namespace {
-
-// One race scene in a tree of its own, set up from the given choices.
-struct Race {
-    SceneTree tree;
-    RaceController* race = nullptr;
-    std::unique_ptr<RaceStarter> starter;
-
-    Race(const std::string& track_id, int opponents, int players, int laps = 0, bool scripted = false,
-         bool reverse = false) {
-        RaceChoices c;
-        c.reverse = reverse;
-        c.track = track_id;
-        c.opponents = opponents;
-        c.players = players;
-        c.laps = laps;
-        c.self_driving = scripted;
-        c.seed = 7;
-        starter = std::make_unique<RaceStarter>(c);
-        race = starter->race;
-        tree.get_root()->add_child(std::move(starter->scene));
-        starter->bind_pilots();
-    }
-    ~Race() { Controls::instance().players.clear(); }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            tree.process_pass(SceneTree::PHYSICS_STEP);
-            tree.physics_pass();
-            tree.end_of_frame();
-        }
-    }
-    Racer& racer(int i) { return *race->_racers[size_t(i)]; }
-    Racer& player(int n) {
-        for (auto& r : race->_racers)
-            if (!r->is_ai && r->number == n) return *r;
-        return *race->_racers.back();
-    }
-};
 
 double lateral(const RaceTrack& track, const Vec3& p, double offset) {
     const Transform3D t = track.transform_at(offset);
@@ -180,12 +143,12 @@ TEST(RaceStart, CountdownThenGoAndTheStarts) {
     auto* message = p.hud->get_node_as<Label>("Message");
     p.gas_since = 0.5;
     rc._superstart(p);
-    EXPECT_GT(p.car->boost_time(), 1.0);
+    EXPECT_GT(p.car->drift().boost, 1.0);
     EXPECT_EQ(message->get_text(), "SUPERSTART!");
     EXPECT_TRUE(message->is_visible());
     p.gas_since = 2.5;
     rc._superstart(p);
-    EXPECT_GT(p.car->slow_time(), 0.0);
+    EXPECT_GT(p.car->status().slow, 0.0);
     EXPECT_EQ(message->get_text(), "ABGEWÜRGT!");
     r.frames(80);  // the message goes after 1.2 s
     EXPECT_FALSE(message->is_visible());
@@ -206,14 +169,14 @@ TEST(RaceCatchUp, BoostsAndSlowDownsStillActOnAiCars) {
     // ... and a boost still lifts its top speed above that, frame after frame of catch-up.
     ai.car->start_boost(1.2, false);
     r.frames(10);
-    EXPECT_GT(ai.car->top_speed(), ai.car->max_speed * 1.3);
+    EXPECT_GT(ai.car->drive().top_speed, ai.car->max_speed * 1.3);
     EXPECT_GE(ai.car->max_speed, base * 0.92 - 1e-9) << "the base is never compounded";
     EXPECT_LE(ai.car->max_speed, base * 1.06 + 1e-9);
     r.frames(100);
-    ASSERT_EQ(ai.car->boost_time(), 0.0);
+    ASSERT_EQ(ai.car->drift().boost, 0.0);
     ASSERT_TRUE(ai.car->slow_down(1.0));
     r.frames(10);
-    EXPECT_LT(ai.car->top_speed(), ai.car->max_speed * 0.6);
+    EXPECT_LT(ai.car->drive().top_speed, ai.car->max_speed * 0.6);
 }
 
 TEST(RaceRespawn, FifteenMetresBackOnTheLastRoadSpot) {

@@ -1,9 +1,15 @@
 // assetgen OUT_DIR: writes every model, texture and image the game loads by path into OUT_DIR
 // (the build tree's "generated" folder), in parallel, the same bytes on every run. Writes
 // OUT_DIR/.stamp last, only when everything succeeded.
+#include "tools/assetgen/item_icons.h"
 #include "tools/assetgen/kit_models.h"
+#include "tools/assetgen/vehicle_pictures.h"
 #include "tools/assetgen/texture_library.h"
+#include "tools/assetgen/ui_images.h"
+#include "menus/prompt_glyphs.h"
 #include "toolkit/asset_paths/all_assets.h"
+#include "toolkit/asset_paths/coachwork.h"
+#include "toolkit/asset_paths/item_icons.h"
 
 #include <stb_image_write.h>
 
@@ -89,11 +95,15 @@ int main(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     std::vector<std::function<bool()>> jobs;
 
+    // Shells and the suit are built in the vehicle's own frame and stay where they are.
+    std::vector<std::pair<const ModelAsset*, bool>> models;
     for (const auto& kit : AllAssets::model_kits())
-        for (const ModelAsset& m : *kit.models)
-            jobs.push_back([m, out] {
+        for (const ModelAsset& m : *kit.models) models.push_back({&m, false});
+    for (const ModelAsset& m : CoachworkAssets::models()) models.push_back({&m, true});
+    for (const auto& [asset, in_frame] : models)
+            jobs.push_back([m = *asset, in_frame = in_frame, out] {
                 GltfOut g;
-                if (!build_model(m, g)) {
+                if (!(in_frame ? build_coachwork(m.path, g) : build_model(m, g))) {
                     fail("no builder for " + m.path);
                     return false;
                 }
@@ -166,15 +176,59 @@ int main(int argc, char** argv) {
             return write_png(out / path, img);
         });
 
-    for (const std::string& name : VehicleImageAssets::names())
-        jobs.push_back([name, out] {
-            std::string svg = make_svg(name);
+    // Vector pictures: the text is made in the job and written under its path.
+    auto svg_job = [&jobs, out](std::string path, std::function<std::string()> make) {
+        jobs.push_back([path, make, out] {
+            std::string svg = make();
             if (svg.empty()) {
-                fail("no image for " + VehicleImageAssets::path(name));
+                fail("no image for " + path);
                 return false;
             }
-            return write_text(out / VehicleImageAssets::path(name), svg);
+            return write_text(out / path, svg);
         });
+    };
+    for (const std::string& name : VehicleImageAssets::names())
+        svg_job(VehicleImageAssets::path(name), [name] { return make_svg(name); });
+    for (const std::string& picture : CoachworkAssets::pictures())
+        svg_job(CoachworkAssets::picture_path(picture), [picture] { return make_vehicle_svg(picture); });
+
+    for (const std::string& name : PromptGlyphs::all())
+        jobs.push_back([name, out] {
+            ProceduralImage img(1, 4);
+            if (!make_prompt_glyph(name, PromptGlyphs::SIZE, img)) {
+                fail("no picture for the prompt glyph " + name);
+                return false;
+            }
+            return write_png(out / PromptGlyphs::path(name), img);
+        });
+    for (bool east : {false, true})
+        jobs.push_back([east, out] {
+            ProceduralImage img(1, 4);
+            make_stepper_arrow(east, MenuAssets::ARROW_SIZE, img);
+            return write_png(out / (east ? MenuAssets::ARROW_RIGHT : MenuAssets::ARROW_LEFT), img);
+        });
+    jobs.push_back([out] { return write_text(out / MenuAssets::THEME, menu_theme_text()); });
+    for (const std::string& key : ItemIconAssets::keys())
+        jobs.push_back([key, out] {
+            std::string svg = make_item_icon(key);
+            if (svg.empty()) {
+                fail("no icon for " + ItemIconAssets::path(key));
+                return false;
+            }
+            return write_text(out / ItemIconAssets::path(key), svg);
+        });
+    jobs.push_back([out] {
+        const int w = ItemIconAssets::LOGO_WIDTH, h = ItemIconAssets::LOGO_HEIGHT;
+        const fs::path target = out / ItemIconAssets::LOGO;
+        if (!prepare(target)) return false;
+        fs::path tmp = target.string() + ".tmp";
+        std::vector<unsigned char> px = make_logo(w, h);
+        if (!stbi_write_png(tmp.c_str(), w, h, 4, px.data(), w * 4)) {
+            fail("cannot write " + target.string());
+            return false;
+        }
+        return commit(tmp, target);
+    });
 
     std::atomic<size_t> next{0};
     std::atomic<int> failed{0};

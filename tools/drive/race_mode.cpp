@@ -16,7 +16,7 @@
 #include "race/hi_res_view.h"
 #include "race/race_controller.h"
 #include "tools/drive/drive_options.h"
-#include "tools/drive/drive_options.h"
+#include "tools/drive/grand_prix_run.h"
 #include "tools/drive/race_starter.h"
 #include "tools/options/tool_options.h"
 #include "track/race_track.h"
@@ -41,8 +41,21 @@ const char* const USAGE =
     "Aufruf: drive --race [--track=ID] [--laps=N] [--reverse] [--opponents=N] [--difficulty=0|1|2]\n"
     "                     [--vehicle=ID] [--players=1|2] [--headless] [--seconds=N]\n"
     "                     [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH]\n"
+    "                     [--grand-prix=WELT [--rounds=N]]\n"
     "Im Fenster fahren die Spieler selbst; mit --headless oder --screenshot folgen ihre Wagen der\n"
-    "Mittellinie, und am Ende steht der Stand aller Wagen.\n";
+    "Mittellinie, und am Ende steht der Stand aller Wagen.\n"
+    "Mit --grand-prix=0..3 fährt ein ganzer Grand Prix dieser Welt ohne Fenster durch (mit --rounds=N\n"
+    "nur dessen letzte N Rennen); nach jedem Rennen steht die Gesamtwertung da. Mit --screenshot=bild.png\n"
+    "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...).\n";
+
+void print_gp_standings(const RaceController& race) {
+    const Game& game = Game::instance();
+    std::printf("%s  (%s)\n", GrandPrix::standings_title(game).c_str(), race.track_name.c_str());
+    for (const StandingRow& row : GrandPrix::standings(game))
+        std::printf("  %d. %-34s %-7s +%-3d %3d Punkte\n", row.standing, row.name.c_str(), row.player ? "Spieler" : "KI",
+                    row.race_points, row.points);
+    std::fflush(stdout);
+}
 
 void print_standings(const RaceController& race) {
     std::vector<const Racer*> order;
@@ -55,6 +68,83 @@ void print_standings(const RaceController& race) {
                     r->finished ? Highscores::format_time(r->finish_time).c_str() : "   –   ",
                     Highscores::format_time(r->best_lap).c_str(), r->progress);
     std::fflush(stdout);
+}
+
+// A hidden window that draws the tree's current frame into a picture.
+struct Picture {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+
+    bool open(int width, int height) {
+        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        Window::Options wo;
+        wo.title = "Quimo Vesk Racing Team – Grand Prix";
+        wo.width = width;
+        wo.height = height;
+        wo.hidden = true;
+        wo.vsync = false;
+        window = Window::create(wo);
+        if (window) renderer = GlRenderer::create();
+        if (renderer) HiResView::display_scale = window->get_content_scale();
+        return renderer != nullptr;
+    }
+    bool save(SceneTree& tree, const std::string& name) {
+        const glm::ivec2 size = window->get_drawable_size();
+        renderer->draw_frame(tree, size);
+        if (Gui* gui = Gui::find(tree)) gui->draw(*renderer, size);
+        auto img = window->read_pixels();
+        if (!img || !img->save_png(name)) {
+            std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", name.c_str());
+            return false;
+        }
+        std::printf("drive: %s geschrieben\n", name.c_str());
+        return true;
+    }
+};
+
+// A whole grand prix without a window (with `screenshot`, a picture of each round's standings);
+// 0 when it reached its end.
+int run_grand_prix(int world, int rounds, const RaceChoices& race, const std::string& screenshot, int width,
+                   int height) {
+    const bool pictures = !screenshot.empty();
+    Features::set_headless(!pictures);
+    ArcadeCar::register_scene();
+    RaceController::register_scene();
+    TrackSceneLoader::install();
+    MainLoop loop;
+    loop.set_headless(!pictures);
+    Picture picture;
+    if (pictures && !picture.open(width, height)) return 2;
+    AudioServer::singleton().init(true);
+    Sfx::create(loop.tree());
+    GrandPrixChoices c;
+    c.world = world;
+    c.rounds = rounds;
+    c.race = race;
+    c.race.self_driving = true;
+    c.race.opponents = Game::MAX_DRIVERS - race.players;
+    std::printf("Grand Prix: %s, Schwierigkeit %s\n", Game::WORLDS[size_t(world)].c_str(),
+                AiDriver::difficulty_name(race.difficulty).c_str());
+    int round = 0;
+    bool drawn = true;
+    const GrandPrixOutcome out =
+        GrandPrixRun::run(loop.tree(), [&loop] { loop.step(SceneTree::PHYSICS_STEP); }, c,
+                          [&](const RaceController& rc) {
+                              print_gp_standings(rc);
+                              ++round;
+                              if (pictures) drawn = picture.save(loop.tree(), picture_name(screenshot, round)) && drawn;
+                          },
+                          [&](const RaceController&) {
+                              if (pictures)
+                                  drawn = picture.save(loop.tree(), picture_name(screenshot, round + 0.5)) && drawn;
+                          });
+    if (!out.complete) {
+        std::fprintf(stderr, "drive: der Grand Prix kam nach %d Rennen nicht weiter\n", out.rounds_run);
+        return 4;
+    }
+    std::printf("Grand Prix nach %d Rennen zu Ende; weiter zu %s\n", out.rounds_run, out.next_scene.c_str());
+    return drawn ? 0 : 3;
 }
 
 }  // namespace
@@ -87,6 +177,9 @@ int RaceMode::run(int argc, char** argv) {
     options.size("size", 16, 8192, &width, &height);
     options.flag("reverse", &reverse);
     options.flag("headless", &headless);
+    int gp_world = -1, gp_rounds = 0;
+    options.whole("grand-prix", 0, 3, &gp_world, "ungültige Welt '%s' (0 bis 3)");
+    options.whole("rounds", 1, 4, &gp_rounds, "ungültige Rennzahl '%s' (1 bis 4)");
     const ToolOptions::Outcome parsed = options.parse(argc, argv);
     if (parsed != ToolOptions::Outcome::RUN) return ToolOptions::exit_code(parsed);
     if (RaceStarter::track_index(track) < 0) {
@@ -98,6 +191,14 @@ int RaceMode::run(int argc, char** argv) {
     if (!shot_times.empty() && screenshot.empty()) {
         std::fprintf(stderr, "drive: --screenshot-at braucht --screenshot=bild.png\n");
         return 1;
+    }
+    if (gp_world >= 0) {
+        RaceChoices race;
+        race.laps = laps;
+        race.players = players;
+        race.difficulty = difficulty;
+        race.vehicle = vehicle;
+        return run_grand_prix(gp_world, gp_rounds, race, screenshot, width, height);
     }
     const bool pictures = !screenshot.empty();
     const bool draw = !headless || pictures;

@@ -13,14 +13,20 @@ int RaceStarter::track_index(const std::string& id) {
 }
 
 bool RaceStarter::choose(const RaceChoices& c) {
+    Game& game = Game::instance();
+    if (c.grand_prix_round && game.grand_prix) {
+        Controls::instance().players =
+            c.players == 2 ? std::vector<std::string>{"keyboard", "pad:0"} : std::vector<std::string>{"keyboard"};
+        return true;
+    }
     const int index = track_index(c.track);
     if (index < 0) return false;
-    Game& game = Game::instance();
     game.mode = "race";
     game.track_index = index;
     game.reverse = c.reverse;
     game.opponents = c.opponents;
     game.difficulty = c.difficulty;
+    game.surprises = game.weapons = c.items;
     game.vehicles = {c.vehicle, c.vehicle == "racecar" ? "racecar_green" : c.vehicle};
     Controls::instance().players =
         c.players == 2 ? std::vector<std::string>{"keyboard", "pad:0"} : std::vector<std::string>{"keyboard"};

@@ -21,9 +21,14 @@
 #include "battle/arenas/arena_types.h"
 #include "track/track_scene_loader.h"
 #include "worlds/world_builders.h"
+#include "models/models_gallery.h"
 #if __has_include("core/ui_gallery.h")
 #include "core/ui_gallery.h"
 #define QUIMO_UI_GALLERY
+#endif
+#if __has_include("menus/menus_gallery.h")
+#include "menus/menus_gallery.h"
+#define QUIMO_MENUS_GALLERY
 #endif
 #if __has_include("toolkit/toolkit_gallery.h")
 #include "toolkit/toolkit_gallery.h"
@@ -40,6 +45,10 @@
 #if __has_include("vehicle/tow_drone.h")
 #include "vehicle/drone_gallery.h"
 #define QUIMO_DRONE_GALLERY
+#endif
+#if __has_include("items/item_gallery.h")
+#include "items/item_gallery.h"
+#define QUIMO_ITEM_GALLERY
 #endif
 #if __has_include("vehicle/car_effects_gallery.h")
 #include "vehicle/car_effects_gallery.h"
@@ -193,6 +202,9 @@ void register_demo_scenes() {
     TrackSceneLoader::install();
     ArenaTypes::install();
     WorldBuilders::install();
+#ifdef QUIMO_MENUS_GALLERY
+    MenusGallery::register_scene();
+#endif
 #ifdef QUIMO_TOOLKIT_GALLERY
     ToolkitGallery::register_scene();
 #endif
@@ -208,4 +220,8 @@ void register_demo_scenes() {
 #ifdef QUIMO_CAR_EFFECTS_GALLERY
     CarEffectsGallery::register_scene();
 #endif
+#ifdef QUIMO_ITEM_GALLERY
+    ItemGallery::register_scenes();
+#endif
+    ModelsGallery::register_scenes();
 }

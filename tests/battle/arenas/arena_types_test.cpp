@@ -42,7 +42,12 @@ TEST_F(ArenaScenes, BadSettingsStopTheLoadNamingTheKey) {
     };
     for (const Case& c : {Case{R"({"radius": "weit"})", "radius"}, Case{R"({"tiefe": 3})", "tiefe"},
                           Case{R"({"eruption_pause": [1]})", "eruption_pause"},
-                          Case{R"({"eruption_rocks": 2.5})", "eruption_rocks"}}) {
+                          Case{R"({"eruption_rocks": 2.5})", "eruption_rocks"},
+                          // Values of the right kind but out of range are refused too.
+                          Case{R"({"radius": -50})", "radius"}, Case{R"({"radius": 0})", "radius"},
+                          Case{R"({"eruption_pause": [20, 1]})", "eruption_pause"},
+                          Case{R"({"eruption_rocks": 4294967297})", "eruption_rocks"},
+                          Case{R"({"impact_radius": 1e6})", "impact_radius"}}) {
         std::string text = std::string(R"({"version": 1, "root": {"type": "CraterArena", "name": "K", "settings": )") +
                            c.settings + "}}";
         std::string error;

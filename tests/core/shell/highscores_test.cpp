@@ -1,6 +1,7 @@
 #include "core/highscores.h"
 
 #include "core/utf8.h"
+#include "engine/io/damaged_copy.h"
 #include "shell_fixture.h"
 
 #include <cmath>
@@ -301,4 +302,35 @@ TEST_F(HighscoresTest, RecordsPathThatIsNoFileIsMovedAside) {
     EXPECT_EQ(read_file(backups[0] / "inhalt.txt"), "bleibt");
     records().remember_name(1, "Ada");
     EXPECT_EQ(reread().last_name(1), "Ada");
+}
+
+// A file that stays damaged over many starts is copied once; distinct damage gets its own copy, up
+// to a bound; the next save replaces the damaged original.
+TEST_F(HighscoresTest, DamagedFileIsCopiedOncePerContent) {
+    const std::string damaged = "[mond]\nlap = [kaputt\n[names]\nplayer1 = \"Ada\"\n";
+    write_file(records().path, damaged);
+    testing::internal::CaptureStderr();
+    for (int start = 0; start < 4; ++start) records().start();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(files_with(dir, "highscores_unlesbar_").size(), 1u);
+
+    testing::internal::CaptureStderr();
+    for (int n = 0; n < 12; ++n) {
+        write_file(records().path, damaged + "x" + std::to_string(n) + "\n");
+        records().start();
+    }
+    testing::internal::GetCapturedStderr();
+    auto copies = files_with(dir, "highscores_unlesbar_");
+    EXPECT_EQ(copies.size(), size_t(DamagedCopy::MAX_KEPT));
+    bool newest_kept = false;
+    for (const auto& c : copies) newest_kept |= read_file(c) == damaged + "x11\n";
+    EXPECT_TRUE(newest_kept);
+
+    EXPECT_EQ(records().last_name(1), "Ada");
+    records().remember_name(2, "Bo");  // the first good save replaces the damaged file
+    testing::internal::CaptureStderr();
+    Highscores next = reread();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(next.last_name(1), "Ada");
+    EXPECT_EQ(next.last_name(2), "Bo");
 }

@@ -198,6 +198,34 @@ TEST_F(ShellStart, BusyOrBadPortQuitsWithOne) {
         EXPECT_TRUE(tree.is_quit_requested()) << port;
         EXPECT_EQ(tree.get_exit_code(), 1) << port;
         EXPECT_NE(err.find("Server: UDP-Port " + port + " lässt sich nicht öffnen"), std::string::npos) << err;
+        // Only a port that is really taken suggests a running server.
+        EXPECT_EQ(err.find("Läuft schon ein Server?") != std::string::npos, port == std::to_string(taken.port)) << err;
+    }
+}
+
+// A port is a whole number 1..65535; anything else stops the server with a line that says why.
+TEST_F(ShellStart, PortThatIsNoWholeNumberQuitsWithOne) {
+    struct Case {
+        std::string arg, says;
+    };
+    for (const Case& c : {Case{"--port", "--port braucht einen Wert"}, Case{"--port=12abc", "ungültiger Port \"12abc\""},
+                          Case{"--port=7777.9", "ungültiger Port \"7777.9\""}, Case{"--port=abc", "ungültiger Port \"abc\""},
+                          Case{"--port=", "ungültiger Port \"\""},
+                          Case{"--port=99999999999", "UDP-Port 99999999999 lässt sich nicht öffnen (erlaubt sind 1 bis 65535)"},
+                          Case{"--port=-5", "UDP-Port -5 lässt sich nicht öffnen"}}) {
+        CommandLine::set_arguments({"--server", c.arg});
+        SceneTree tree;
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        shell_start(tree);
+        tree.end_of_frame();
+        std::string err = testing::internal::GetCapturedStderr();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(tree.is_quit_requested()) << c.arg;
+        EXPECT_EQ(tree.get_exit_code(), 1) << c.arg;
+        EXPECT_NE(err.find(c.says), std::string::npos) << c.arg << ": " << err;
+        EXPECT_EQ(err.find("Läuft schon"), std::string::npos) << err;
+        EXPECT_EQ(out.find("Server läuft"), std::string::npos) << out;
     }
 }
 

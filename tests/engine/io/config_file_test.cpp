@@ -182,3 +182,39 @@ TEST(ConfigFile, FailedSaveLeavesTheOldFile) {
     for (auto& e : std::filesystem::directory_iterator(tmp.path())) (void)e, ++entries;
     EXPECT_EQ(entries, 1);
 }
+
+// Comments stay with the header or key below them when a file is read and written back.
+TEST(ConfigFile, CommentsSurviveARewrite) {
+    ConfigFile c;
+    ASSERT_TRUE(c.parse("; oben\nversion = 1\n\n# Lautstärken\n[audio]\n; laut genug\nMaster = 0.8\nMotoren = 0.5\n"
+                        "\n[touch]\nauto_gas = false\n; am Ende\n"));
+    c.set_value("audio", "Motoren", 0.25);
+    c.set_value("bindings", "key_gas", VariantArray{87});
+    c.erase_section("touch");
+    EXPECT_EQ(c.to_text(),
+              "; oben\nversion = 1\n\n# Lautstärken\n[audio]\n; laut genug\nMaster = 0.8\nMotoren = 0.25\n\n"
+              "[bindings]\nkey_gas = [87]\n\n; am Ende\n");
+    ConfigFile back;
+    ASSERT_TRUE(back.parse(c.to_text()));
+    EXPECT_EQ(back.to_text(), c.to_text());
+}
+
+// A store of many sections (a records file of many boards) is read, searched and emptied in linear
+// time; a search per section would take minutes here.
+TEST(ConfigFile, ManySectionsStayCheap) {
+    std::string text;
+    const int n = 200000;
+    for (int i = 0; i < n; ++i) text += "[s" + std::to_string(i) + "]\nk = " + std::to_string(i) + "\n";
+    ASSERT_LT(text.size(), ConfigFile::MAX_FILE_BYTES);
+    ConfigFile c;
+    ASSERT_TRUE(c.parse(text));
+    EXPECT_EQ(c.get_value("s123456", "k"), Variant(123456));
+    std::vector<std::string> sections = c.get_sections();
+    ASSERT_EQ(sections.size(), size_t(n));
+    for (int i = 0; i < n; i += 2) c.erase_section(sections[size_t(i)]);
+    EXPECT_FALSE(c.has_section("s0"));
+    EXPECT_EQ(c.get_value("s199999", "k"), Variant(199999));
+    for (int i = 1; i < n; i += 2) c.erase_section(sections[size_t(i)]);
+    EXPECT_TRUE(c.get_sections().empty());
+    EXPECT_EQ(c.to_text(), "");
+}

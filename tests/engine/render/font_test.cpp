@@ -95,3 +95,19 @@ TEST(Label3D, BuildsGlyphQuadsWithOutlineBehind) {
     label.set_text("");
     EXPECT_EQ(label.get_glyph_count(), 0);
 }
+
+// A machine without any readable face: every text would vanish, so that is said once.
+TEST(Font, NoReadableFaceIsSaidOnce) {
+    FontTable::set_fallback_files({"/nonexistent/quimo/Ersatz.ttf"});
+    testing::internal::CaptureStderr();
+    auto a = Font::load("/nonexistent/quimo/Titel.ttf");
+    auto b = Font::load("/nonexistent/quimo/Text.ttf", 700);
+    std::string err = testing::internal::GetCapturedStderr();
+    FontTable::set_fallback_files({});
+    ASSERT_TRUE(a && b);
+    const std::string line = "Font: keine Schrift lesbar";
+    size_t first = err.find(line);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << err;
+    EXPECT_NE(err.find("/nonexistent/quimo/Ersatz.ttf"), std::string::npos) << err;
+}

@@ -35,7 +35,9 @@ TEST_F(OptionenTest, ReadingCases) {
         {"lone separator is skipped", {"--", "--gegner=3"}, "gegner", true, 3, "3"},
         {"platform args count as well", {"--strecke=4", "--", "--gegner=3"}, "strecke", true, 4, "4"},
         {"text without digits is 0", {"--port=abc"}, "port", true, 0, "abc"},
-        {"leading number of a text", {"--port=12abc"}, "port", true, 12, "12abc"},
+        {"number with trailing garbage is refused", {"--port=12abc"}, "port", true, 99, "12abc"},
+        {"real where a whole number belongs is refused", {"--port=7777.9"}, "port", true, 99, "7777.9"},
+        {"surrounding blanks are fine", {"--gegner= 3 "}, "gegner", true, 3, " 3 "},
         {"negative number", {"--staerke=-2"}, "staerke", true, -2, "-2"},
         {"huge number saturates", {"--port=999999999999999999999"}, "port", true, INT64_MAX, "999999999999999999999"},
         {"case is kept", {"--erstellen=ab1c"}, "erstellen", true, 0, "ab1c"},
@@ -59,6 +61,9 @@ TEST_F(OptionenTest, RealsAndSwitches) {
     EXPECT_DOUBLE_EQ(o.get_real("beenden_nach", 5), 0.0);
     EXPECT_DOUBLE_EQ(o.get_real("w", 5), 0.0);  // not finite: no digits worth reading
     EXPECT_DOUBLE_EQ(o.get_real("fehlt", 8), 8.0);
+    Optionen garbage = Optionen::aus_argumenten({"--verlust=12.5%", "--bild_nach=3s"});
+    EXPECT_DOUBLE_EQ(garbage.get_real("verlust", 0), 0.0);  // refused: the fallback holds
+    EXPECT_DOUBLE_EQ(garbage.get_real("bild_nach", 8), 8.0);
     EXPECT_TRUE(o.has("gp"));
     EXPECT_TRUE(o.werte().get("gp", false).is_bool());
     EXPECT_EQ(o.werte().size(), 5u);
@@ -90,6 +95,13 @@ TEST_F(OptionenTest, DirectSwitchesNeedTheExactUserArgument) {
     // The option set still sees a server switch before the separator; only the start-up check ignores it.
     CommandLine::set_arguments({"--server", "--"});
     EXPECT_TRUE(Optionen::lesen().has("server"));
+}
+
+TEST_F(OptionenTest, StrictWholeNumber) {
+    Optionen o = Optionen::aus_argumenten({"--a=7777", "--b", "--c=12abc", "--d=", "--e=-3", "--f=1e3"});
+    EXPECT_EQ(o.ganzzahl("a"), std::optional<int64_t>(7777));
+    EXPECT_EQ(o.ganzzahl("e"), std::optional<int64_t>(-3));
+    for (const char* k : {"b", "c", "d", "f", "fehlt"}) EXPECT_FALSE(o.ganzzahl(k).has_value()) << k;
 }
 
 TEST_F(OptionenTest, ReadsTheCommandLineEachTime) {

@@ -306,6 +306,24 @@ TEST(Decor, NightWindowsOnlyOnBuildings) {
     EXPECT_EQ(lamplit_surfaces(by_day->find_child("barn", false)), 0);
 }
 
+// A plain landmark name is a kit model: a missing file is reported as missing, naming it.
+TEST(Decor, MissingLandmarkModelIsNamedAsMissing) {
+    SceneTree tree;
+    testing::internal::CaptureStderr();
+    decor_track(tree, [](RaceTrack&, Decor& d) {
+        d.landmarks = {VariantArray{"gibtEsAuchNicht", Vec3(0, 0, 0), 0.0, 1.0},
+                       VariantArray{"gibtEsAuchNicht", Vec3(40, 0, 0), 0.0, 1.0}};
+        d.lights = false;
+        d.finish_gantry = false;
+    });
+    std::string err = testing::internal::GetCapturedStderr();
+    const std::string line = "Decor: Datei 'assets/racing-kit/models/gibtEsAuchNicht.glb' fehlt";
+    size_t first = err.find(line);
+    EXPECT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << err;  // once
+    EXPECT_EQ(err.find("unbekanntes Wahrzeichen"), std::string::npos) << err;
+}
+
 TEST(Decor, UnknownWordsAndLandmarksWarnAndPlaceNothing) {
     SceneTree tree;
     testing::internal::CaptureStderr();

@@ -238,6 +238,30 @@ TEST(TrackSceneLoader, MalformedScenesGiveOneClearError) {
          "children[5](Decor).settings.random_seed: eine ganze Zahl erwartet"},
         {"landmark of three values", [](json& j) { child(j, 5)["settings"]["landmarks"] = {{"barn", {0, 0, 0}, 90}}; },
          "settings.landmarks[0]: vier Werte erwartet"},
+        // Spans and distances are measured against the lap (about 330 m here); what the builders
+        // lay along them costs by length and count.
+        {"mud span of a million km", [](json& j) { j["root"]["settings"]["mud"] = {{0, 1e9}}; }, "root(Probe).settings.mud[0][1]: Abstand"},
+        {"bridge longer than the lap", [](json& j) { j["root"]["settings"]["bridges"] = {{-300, 300}}; },
+         "root(Probe).settings.bridges[0]: Abschnitt länger als die Strecke"},
+        {"tunnels of 100 km", [](json& j) { j["root"]["settings"]["tunnels"] = {{0, 1e5}}; }, "settings.tunnels[0][1]: Abstand"},
+        {"tunnels past their budget",
+         [](json& j) {
+             json spans = json::array();
+             for (int i = 0; i < 16; ++i) spans.push_back({0, 300});
+             j["root"]["settings"]["tunnels"] = spans;
+         },
+         "root(Probe).settings.tunnels: zusammen 4800 m"},
+        {"jump far away", [](json& j) { j["root"]["settings"]["jumps"] = {30, 1e6}; }, "root(Probe).settings.jumps[1]: Abstand"},
+        {"thousands of lava pits", [](json& j) { j["root"]["settings"]["lava"] = std::vector<double>(4096, 10.0); },
+         "root(Probe).settings.lava: zu viele Einträge (höchstens 32)"},
+        {"thousands of jumps", [](json& j) { j["root"]["settings"]["jumps"] = std::vector<double>(4096, 10.0); },
+         "root(Probe).settings.jumps: zu viele Einträge (höchstens 32)"},
+        {"wet leaves beyond the lap", [](json& j) { j["root"]["settings"]["wet_leaf_span"] = {0, 5000}; }, "wet_leaf_span"},
+        {"tiny lava pits", [](json& j) { j["root"]["settings"]["lava_length"] = 0; }, "settings.lava_length: Zahl muss zwischen"},
+        {"graffiti above one", [](json& j) { j["root"]["settings"]["tunnel_graffiti"] = 3; }, "settings.tunnel_graffiti"},
+        {"scenery every millimetre", [](json& j) { child(j, 5)["settings"]["scenery_spacing"] = 0.001; },
+         "children[5](Decor).settings.scenery_spacing: Zahl muss zwischen"},
+        {"herds beyond count", [](json& j) { child(j, 5)["settings"]["max_herds"] = 4294967297LL; }, "settings.max_herds"},
     };
     for (const BadCase& c : cases) {
         json j = base_scene();

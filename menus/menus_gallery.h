@@ -1,0 +1,21 @@
+#pragma once
+// A picture of the menu building blocks for looking at them: registered as the scene
+// "demo/menus" (the snapshot tool draws it; laid out for --size=1920x1080). Steppers in every
+// state, player cards waiting and ready, all vector icons, the prompt footers for keyboard,
+// touch and each pad family, every prompt glyph, and the on-screen keyboard.
+#include "engine/ui/control.h"
+
+class MenusGallery : public Control {
+public:
+    static constexpr const char* SCENE = "demo/menus";
+    static constexpr const char* NAME_SCENE = "demo/menus/name";
+    static void register_scene();
+    MenusGallery();
+
+protected:
+    void _ready() override;
+
+private:
+    void _build();
+    Control* _focus_me = nullptr;
+};

@@ -48,7 +48,7 @@ Lap drive_lap(double direction, const std::string& vehicle = "racecar") {
     drive->car->respawn_requested.connect([&] { ++lap.respawns; });
     const double length = lap.length = drive->lap_length();
     double air = 0.0;
-    auto* hover = dynamic_cast<AntigravMotion*>(drive->car->model_root());
+    auto* hover = dynamic_cast<AntigravMotion*>(drive->car->looks().model_root);
     const int limit = int(length / 12.0 * 60.0);  // far slower than a lap should take
     for (int i = 0; i < limit && lap.progress < length + 20.0; ++i) {
         tree.process_pass(SceneTree::PHYSICS_STEP);

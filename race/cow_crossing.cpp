@@ -57,11 +57,10 @@ void CowCrossing::setup(const Transform3D& spot, const std::vector<ArcadeCar*>& 
     built->set_name("Figur");
     _cow = built.get();
     add_child(std::move(built));
+    // The wheels hang off the model's root, a level or two below the holder.
     _wheels.clear();
-    for (Node* child : _cow->get_children()) {
-        if (child->get_name().rfind("wheel_", 0) != 0) continue;
+    for (Node* child : _cow->find_children("wheel_*", true))
         if (auto* w = dynamic_cast<Node3D*>(child)) _wheels.push_back(w);
-    }
     _player = first_player(_cow);
     if (_player) {
         if (_player->has_animation(WALK)) _player->set_animation_loop(WALK, true);
@@ -105,7 +104,7 @@ void CowCrossing::_physics_process(double dt) {
         }
         const double moved = std::abs(_x - before);
         for (Node3D* wheel : _wheels) {
-            const double height = wheel->get_position().y;
+            const double height = wheel->get_global_position().y - _cow->get_global_position().y;
             if (height > 1e-6) wheel->rotate_object_local(Vec3(1, 0, 0), moved / height);
         }
         _place_model();

@@ -2,6 +2,7 @@
 // forklift's warning lights, the online state round trip (and what it refuses), and hits on cars
 // in a real race.
 #include "race/cow_crossing.h"
+#include "toolkit/kit.h"
 #include "tests/race/race_fixture.h"
 #include "track/race_track.h"
 #include "vehicle/ai_driver.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -54,10 +56,10 @@ TEST(CowCrossing, WalksAcrossTurnsAndRestsAgain) {
     EXPECT_NEAR(cow._x, -CowCrossing::SIDE + CowCrossing::WALK_SPEED, 1e-9);
     EXPECT_NEAR(cow.cow_position().x, cow._x, 1e-9);
     // On to the far side: stops exactly there, turns round, pauses 2 to 5.5 s.
-    c.ticks(int(std::ceil(2 * CowCrossing::SIDE / CowCrossing::WALK_SPEED * 60)));
+    c.ticks(int(std::ceil((2 * CowCrossing::SIDE - CowCrossing::WALK_SPEED) / CowCrossing::WALK_SPEED * 60)) + 1);
     EXPECT_DOUBLE_EQ(cow._x, CowCrossing::SIDE);
     EXPECT_DOUBLE_EQ(cow._direction, -1.0);
-    EXPECT_GT(cow._rest, CowCrossing::REST_MIN - 0.5);
+    EXPECT_GT(cow._rest, CowCrossing::REST_MIN - 2 * DT);
     EXPECT_LE(cow._rest, CowCrossing::REST_MAX);
     // Facing the way it walks.
     EXPECT_NEAR(cow.figure()->get_rotation().y, -1.5707963, 1e-6);
@@ -239,4 +241,22 @@ TEST(CowCrossing, RacePlacesCrossingsAndTheyHitCarsInReach) {
     ghost->ball->set_global_position(h.cow_position());
     h._physics_process(DT);
     EXPECT_FALSE(ghost->is_spinning());
+}
+
+TEST(CowCrossing, TheRamRollsItsWheels) {
+    Crossing c("ram");
+    CowCrossing& cow = *c.cow;
+    ASSERT_EQ(cow._wheels.size(), 4u);
+    EXPECT_NEAR(Kit::height_of(cow.figure()) > 0 ? 1.0 : 0.0, 1.0, 1e-9);
+    Node3D* wheel = cow._wheels[0];
+    const double radius = wheel->get_global_position().y - cow.figure()->get_global_position().y;
+    EXPECT_GT(radius, 0.2);
+    cow._rest = 0.0;
+    const Basis before = wheel->get_basis();
+    c.ticks(1);
+    const double moved = CowCrossing::FORKLIFT_SPEED * DT;
+    const double angle = std::acos(std::clamp(glm::dot(before[1], wheel->get_basis()[1]) /
+                                                  (glm::length(before[1]) * glm::length(wheel->get_basis()[1])),
+                                              -1.0, 1.0));
+    EXPECT_NEAR(angle, moved / radius, 1e-3);
 }

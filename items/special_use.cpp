@@ -2,10 +2,12 @@
 
 #include "core/sfx.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/ui/control.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/torus_mesh.h"
 #include "engine/scene/node_ref.h"
 #include "items/car_handles.h"
+#include "items/screen_tint.h"
 #include "items/special_action.h"
 #include "toolkit/special_fx.h"
 #include "vehicle/arcade_car.h"
@@ -192,4 +194,19 @@ void SpecialUse::use(const std::string& kind, ArcadeCar* car, const std::vector<
         auto* action = world->add_child(std::make_unique<SpecialAction>());
         action->start(kind, car, cars, friends, track != nullptr);
     }
+}
+
+void SpecialUse::tint(Node* hud, const Color& color, double seconds) {
+    if (!hud || !std::isfinite(seconds) || seconds <= 0.0) return;
+    if (color.r == 1.0f && color.g == 1.0f && color.b == 1.0f && color.a == 1.0f) {
+        if (Node* old = hud->get_node_or_null(FlashBlind::NAME)) {
+            // Gone from the screen now; the new one takes its name.
+            old->set_name("WeaponFlashBlindAlt");
+            if (auto* c = dynamic_cast<Control*>(old)) c->set_visible(false);
+            old->queue_free();
+        }
+        hud->add_child(std::make_unique<FlashBlind>(seconds));
+        return;
+    }
+    hud->add_child(std::make_unique<ScreenTint>(color, seconds));
 }

@@ -32,6 +32,10 @@ public:
     static void use(const std::string& kind, ArcadeCar* car, const std::vector<ArcadeCar*>& cars,
                     const std::vector<ArcadeCar*>& friends, Node* world, const RaceTrack* track);
 
+    // Lays a screen effect over one player's display node: exactly opaque white blinds (one at a
+    // time, restarted), any other colour fades out over `seconds`.
+    static void tint(Node* hud, const Color& color, double seconds);
+
     // The cars of `cars` a special of `user` may affect: not the user, visible, not a friend.
     static std::vector<ArcadeCar*> enemies(const ArcadeCar* user, const std::vector<ArcadeCar*>& cars,
                                            const std::vector<ArcadeCar*>& friends);

@@ -4,6 +4,7 @@
 #include "engine/physics/static_body_3d.h"
 #include "items/special_action.h"
 #include "items/special_cork.h"
+#include "items/screen_tint.h"
 #include "items/special_hazard.h"
 #include "items/special_use.h"
 #include "projectile_world.h"
@@ -280,4 +281,47 @@ TEST(SpecialHazard, TimingsOfTheKinds) {
         oil->set_radius(std::nan(""));
         EXPECT_TRUE(std::isfinite(oil->_radius));
     }
+}
+
+static void frame(SceneTree& tree, double delta) {
+    tree.process_pass(delta);
+    tree.end_of_frame();
+}
+
+TEST(Specials, ScreenTints) {
+    SceneTree tree;
+    Node* hud = tree.get_root()->create_child<Control>("Anzeige");
+    SpecialUse::tint(hud, Color(1, 1, 1, 1), 1.2);
+    frame(tree, 0.5);
+    SpecialUse::tint(hud, Color(1, 1, 1, 1), 1.2);  // restarts the one blinding
+    auto* blind = dynamic_cast<FlashBlind*>(hud->get_node_or_null(FlashBlind::NAME));
+    ASSERT_TRUE(blind);
+    SpecialUse::tint(hud, Color(0.72f, 0.72f, 0.72f, 0.96f), 1.4);
+    SpecialUse::tint(hud, Color(0.86f, 0.68f, 0.38f, 0.7f), 0.8);
+    SpecialUse::tint(hud, Color(0.5f, 0.5f, 0.5f, 0.5f), std::nan(""));  // dropped
+    frame(tree, 0.01);
+    int blinds = 0, veils = 0;
+    for (int i = 0; i < hud->get_child_count(); ++i) {
+        Node* c = hud->get_child(i);
+        if (c->is_queued_for_deletion()) continue;
+        blinds += dynamic_cast<FlashBlind*>(c) != nullptr;
+        veils += dynamic_cast<ScreenTint*>(c) != nullptr;
+    }
+    EXPECT_EQ(blinds, 1);
+    EXPECT_EQ(veils, 2);
+    EXPECT_LT(blind->progress(), 0.1);
+    for (int i = 0; i < 100; ++i) frame(tree, 0.02);
+    EXPECT_EQ(hud->get_child_count(), 0) << "every tint removes itself";
+}
+
+TEST(Specials, BattleWeightsAndCatchUp) {
+    ItemWeights w;
+    Specials::add_to_weights(w, "hupkonzert", "ortskenntnis", 0.5, -1.0);
+    EXPECT_NEAR(w.get("hupkonzert"), (0.9 + 0.2 * 0.5) * 1.7, 1e-9);
+    ItemWeights lead;
+    Specials::add_to_weights(lead, "turbo", "", 1.0, 0.0);
+    EXPECT_NEAR(lead.get("turbo"), 0.5, 1e-9) << "the leader gets the base weight only";
+    EXPECT_EQ(Specials::uses_of("probierboxen"), 3);
+    EXPECT_EQ(Specials::uses_of("heuballen"), 2);
+    EXPECT_EQ(Specials::uses_of("rocket"), 1);
 }

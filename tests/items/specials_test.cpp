@@ -325,3 +325,37 @@ TEST(Specials, BattleWeightsAndCatchUp) {
     EXPECT_EQ(Specials::uses_of("heuballen"), 2);
     EXPECT_EQ(Specials::uses_of("rocket"), 1);
 }
+
+TEST(SpecialAction, CrusherHitsAllRoundTheRamBarOnlyAhead) {
+    for (const char* kind : {"plattmacher", "kuhfaenger"}) {
+        SCOPED_TRACE(kind);
+        SpecialWorld w;
+        ArcadeCar* behind = w.foe_at(Vec3(0, 0, 3.5));
+        w.settle();
+        w.use(kind);
+        w.seconds(0.2);
+        EXPECT_EQ(w.was_hit(behind), std::string(kind) == "plattmacher");
+    }
+}
+
+TEST(SpecialAction, WaterPutsOutFlamesEvenOnAProtectedCar) {
+    SpecialWorld w;
+    ArcadeCar* foe = w.foe_at(Vec3(0, 0, -10));
+    w.settle();
+    foe->give_flames();
+    foe->staged_status().wheelie = 3.0;  // on a wheelie nothing slows it
+    ASSERT_TRUE(foe->has_flames());
+    w.use("wasserwerfer");
+    w.seconds(0.2);
+    EXPECT_FALSE(foe->has_flames());
+    EXPECT_LE(foe->status().slow, 0.0) << "the wheelie keeps the jet from slowing";
+}
+
+TEST(SpecialAction, TowEndsNearItsTargetWithinTwoSeconds) {
+    SpecialWorld w;
+    w.foe_at(Vec3(0, 0, -25));
+    w.settle();
+    w.use("haken");
+    const double took = w.until([&] { return w.count<SpecialAction>() == 0; }, 3.0);
+    EXPECT_LE(took, SpecialAction::TOW_TIME + 0.05);
+}

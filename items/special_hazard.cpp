@@ -7,6 +7,7 @@
 #include "engine/render/box_mesh.h"
 #include "engine/render/cpu_particles_3d.h"
 #include "engine/render/cylinder_mesh.h"
+#include "engine/render/gradient.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/plane_mesh.h"
 #include "engine/render/quad_mesh.h"
@@ -42,6 +43,13 @@ MeshInstance3D* put(Node* parent, std::shared_ptr<Mesh> mesh, std::shared_ptr<Ma
     m->set_material_override(std::move(look));
     m->set_position(at);
     return m;
+}
+
+std::shared_ptr<Gradient> ramp(std::initializer_list<std::pair<double, Color>> stops, bool stepped = false) {
+    auto g = std::make_shared<Gradient>();
+    for (const auto& [at, color] : stops) g->add_point(at, color);
+    if (stepped) g->set_interpolation_mode(Gradient::Interpolation::CONSTANT);
+    return g;
 }
 
 bool is_solid(const std::string& kind) { return kind == "probierboxen" || kind == "heuballen"; }
@@ -187,29 +195,29 @@ void SpecialHazard::_burst() {
     }
     if (Node* parent = get_parent()) {
         const bool bale = kind == "heuballen";
-        // Flat pieces in two tones; the stepped ramp gives 60 % the first colour.
-        for (int half = 0; half < 2; ++half) {
-            const Color tone = bale ? Color::html(half ? "#f4dc8a" : "#e8c35a")
-                                    : (half ? Color::html("#f6d41d") : Color(1, 1, 1));
-            auto p = SpecialFx::particles("smoke_04", 1.0, tone, tone, half ? 16 : 24, 1.0);
-            p->set_name("Splitter");
-            p->set_mesh(BoxMesh::create(Vec3(0.28, 0.04, 0.28)));
-            p->set_material_override(rough(Color(1, 1, 1), 0.8));
-            p->set_one_shot(true);
-            p->set_explosiveness_ratio(1.0);
-            p->set_direction(Vec3(0, 1, 0));
-            p->set_spread(70.0);
-            p->set_initial_velocity_min(5.0);
-            p->set_initial_velocity_max(12.0);
-            p->set_gravity(Vec3(0, -14, 0));
-            p->set_angular_velocity_min(-360.0);
-            p->set_angular_velocity_max(360.0);
-            p->set_scale_amount_min(0.5);
-            p->set_scale_amount_max(1.4);
-            auto* node = parent->add_child(std::move(p));
-            node->set_global_position(at + Vec3(0, 0.8, 0));
-            node->finished.connect(node, [node] { node->queue_free(); });
-        }
+        // Flat pieces, each coloured from a stepped ramp at a random point.
+        auto tones = bale ? ramp({{0.0, Color::html("#e8c35a")}, {0.6, Color::html("#f4dc8a")}, {1.0, Color::html("#b98a32")}}, true)
+                          : ramp({{0.0, Color(1, 1, 1)}, {0.6, Color::html("#f6d41d")}, {1.0, Color::html("#f0862a")}}, true);
+        auto p = SpecialFx::particles("smoke_04", 1.0, Color(1, 1, 1), Color(1, 1, 1), 40, 1.0);
+        p->set_name("Splitter");
+        p->set_mesh(BoxMesh::create(Vec3(0.28, 0.04, 0.28)));
+        p->set_material_override(rough(Color(1, 1, 1), 0.8));
+        p->set_color_ramp(nullptr);
+        p->set_color_initial_ramp(tones);
+        p->set_one_shot(true);
+        p->set_explosiveness_ratio(1.0);
+        p->set_direction(Vec3(0, 1, 0));
+        p->set_spread(70.0);
+        p->set_initial_velocity_min(5.0);
+        p->set_initial_velocity_max(12.0);
+        p->set_gravity(Vec3(0, -14, 0));
+        p->set_angular_velocity_min(-360.0);
+        p->set_angular_velocity_max(360.0);
+        p->set_scale_amount_min(0.5);
+        p->set_scale_amount_max(1.4);
+        auto* node = parent->add_child(std::move(p));
+        node->set_global_position(at + Vec3(0, 0.8, 0));
+        node->finished.connect(node, [node] { node->queue_free(); });
     }
     _end();
 }
@@ -267,6 +275,8 @@ void SpecialHazard::_build_smoke() {
     auto p = SpecialFx::particles("smoke_01", 7.0, Color(0.88f, 0.88f, 0.88f, 0.92f), Color(0.7f, 0.7f, 0.72f, 0.0f),
                                   70, 2.2);
     p->set_name("Qualm");
+    p->set_color_ramp(ramp({{0.0, Color(0.9f, 0.9f, 0.9f, 0)}, {0.18, Color(0.88f, 0.88f, 0.88f, 0.92f)},
+                            {0.7, Color(0.8f, 0.8f, 0.82f, 0.8f)}, {1.0, Color(0.7f, 0.7f, 0.72f, 0)}}));
     p->set_use_local_coordinates(true);
     p->set_position(Vec3(0, 1.8, 0));
     p->set_emission_shape(CpuParticleSystem::EmissionShape::BOX);
@@ -286,6 +296,8 @@ void SpecialHazard::_build_sand() {
     auto p = SpecialFx::particles("smoke_07", 3.6, Color(0.93f, 0.78f, 0.5f, 0.9f), Color(0.78f, 0.6f, 0.34f, 0.0f),
                                   52, 1.8);
     p->set_name("Sand");
+    p->set_color_ramp(ramp({{0.0, Color(0.95f, 0.8f, 0.52f, 0)}, {0.15, Color(0.93f, 0.78f, 0.5f, 0.9f)},
+                            {0.65, Color(0.85f, 0.68f, 0.42f, 0.7f)}, {1.0, Color(0.78f, 0.6f, 0.34f, 0)}}));
     p->set_use_local_coordinates(true);
     p->set_position(Vec3(0, 0.28, 0));
     p->set_emission_shape(CpuParticleSystem::EmissionShape::BOX);

@@ -359,3 +359,22 @@ TEST(SpecialAction, TowEndsNearItsTargetWithinTwoSeconds) {
     const double took = w.until([&] { return w.count<SpecialAction>() == 0; }, 3.0);
     EXPECT_LE(took, SpecialAction::TOW_TIME + 0.05);
 }
+
+TEST(SpecialAction, WaterJetLeavesTheFireEnginesNozzle) {
+    SpecialWorld w;
+    ArcadeCar* engine = w.add_free_car("firetruck", Vec3(20, 0, 0));
+    w.settle();
+    Node* nozzle = nullptr;
+    std::function<void(Node*)> find = [&](Node* n) {
+        if (n->get_name() == "water_nozzle") nozzle = n;
+        for (int i = 0; i < n->get_child_count() && !nozzle; ++i) find(n->get_child(i));
+    };
+    find(engine->body);
+    ASSERT_TRUE(nozzle) << "the fire engine's model marks its nozzle";
+    auto* action = w.world()->add_child(std::make_unique<SpecialAction>());
+    action->start("wasserwerfer", engine, w.cars, {}, true);
+    w.step();
+    auto* jet = dynamic_cast<Node3D*>(action->get_node_or_null("WaterJet"));
+    ASSERT_TRUE(jet);
+    EXPECT_LT(glm::length(jet->get_global_position() - dynamic_cast<Node3D*>(nozzle)->get_global_position()), 0.05);
+}

@@ -8,6 +8,7 @@
 #include "items/special_hazard.h"
 #include "items/special_use.h"
 #include "projectile_world.h"
+#include "track/race_track.h"
 #include "vehicle/specials.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,9 @@ struct SpecialWorld : ProjectileWorld {
         return c;
     }
     void use(const std::string& kind, const std::vector<ArcadeCar*>& friends = {}, bool race = true) {
-        SpecialUse::use(kind, user, cars, friends, world(), race ? reinterpret_cast<const RaceTrack*>(this) : nullptr);
+        // Only whether there is a track counts (races search ahead only); an empty one will do.
+        static const RaceTrack track;
+        SpecialUse::use(kind, user, cars, friends, world(), race ? &track : nullptr);
     }
     bool tinted(const ArcadeCar* c) const {
         for (const auto& t : tints)

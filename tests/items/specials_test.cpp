@@ -381,3 +381,33 @@ TEST(SpecialAction, WaterJetLeavesTheFireEnginesNozzle) {
     ASSERT_TRUE(jet);
     EXPECT_LT(glm::length(jet->get_global_position() - dynamic_cast<Node3D*>(nozzle)->get_global_position()), 0.05);
 }
+
+TEST(SpecialHazard, SandSkidsOncePerEntryAndSpinningCarsPassBoxes) {
+    SpecialWorld w;
+    ArcadeCar* foe = w.foe_at(Vec3(30, 0, 0));
+    ArcadeCar* spinner = w.foe_at(Vec3(-30, 0, 0));
+    w.settle();
+    auto* sand = w.world()->add_child(std::make_unique<SpecialHazard>());
+    sand->place("sandfontaene", w.user, w.cars, {});
+    sand->set_global_position(foe->ball->get_global_position() - Vec3(0, 0.6, 0));
+    w.seconds(1.0);
+    auto skids = [&] {
+        int n = 0;
+        for (const auto& t : w.tints) n += t.first == foe;
+        return n;
+    };
+    EXPECT_EQ(skids(), 1) << "staying inside skids once";
+    sand->set_global_position(foe->ball->get_global_position() + Vec3(0, 0, 20));
+    w.step();
+    sand->set_global_position(foe->ball->get_global_position() - Vec3(0, 0.6, 0));
+    w.step();
+    EXPECT_EQ(skids(), 2) << "leaving and entering again skids again";
+
+    spinner->take_hit();
+    ASSERT_TRUE(spinner->is_spinning());
+    auto* box = w.world()->add_child(std::make_unique<SpecialHazard>());
+    box->place("heuballen", w.user, w.cars, {});
+    box->set_global_position(spinner->ball->get_global_position() - Vec3(0, 1, 0));
+    w.step();
+    EXPECT_EQ(w.count<SpecialHazard>(), 2) << "a spinning car does not burst the bale";
+}

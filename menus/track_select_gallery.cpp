@@ -34,10 +34,13 @@ std::string gallery_records() { return (std::filesystem::temp_directory_path() /
 }  // namespace
 
 void TrackSelectGallery::clear_progress(const std::string& path) {
+    // A fresh file of the gallery's own each time (a reset would keep a backup copy every time).
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
     Highscores& h = Highscores::instance();
+    h = Highscores();
     h.path = path;
     h.start();
-    h.reset(true);
 }
 
 void TrackSelectGallery::fill_progress(const std::string& path) {

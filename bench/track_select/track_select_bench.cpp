@@ -31,6 +31,10 @@ const std::filesystem::path& records_dir() {
         for (int w = 0; w < 4; ++w)
             for (int d2 = 0; d2 < 3; ++d2) h.record_cup(w, d2, 1 + (w + d2) % 3);
         for (const TrackRow& t : Game::TRACKS) h.record_medal(t.id, 1);
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(records_dir(), ec);
+        });
         return d;
     }();
     return dir;

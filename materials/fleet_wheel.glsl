@@ -1,34 +1,34 @@
 // Vehicle wheels: a tyre with tread and sidewall, or a rim with spokes whose pattern follows the
 // style number; "blur" (0..1, per instance) smears the spokes and the tread as the wheel spins.
-// Geometry in the mesh's own frame: the axle "wheel_axis" through "wheel_center", "wheel_radius".
-// part: 0 tyre, 1 rim.
+// Geometry in the mesh's own frame: the axle along axis "axis" (0 x, 1 y, 2 z) through "center",
+// "radius". part: 0 a textured source, 1 a tyre, 2 anything else (the rim).
 uniform vec4 albedo;
 uniform bool use_tex;
 uniform sampler2D albedo_tex;
 uniform int part;
-uniform vec3 wheel_axis;
-uniform vec3 wheel_center;
-uniform float wheel_radius;
+uniform int axis;
+uniform vec3 center;
+uniform float radius;
 uniform vec4 rim_color;
 uniform int wheel_style;
 uniform float blur;
 
 #ifdef FRAGMENT_STAGE
 void fragment() {
-    vec3 axis = length(wheel_axis) > 1e-4 ? normalize(wheel_axis) : vec3(1.0, 0.0, 0.0);
-    vec3 d = LOCAL_POSITION - wheel_center;
-    float along = dot(d, axis);
-    vec3 radial = d - axis * along;
-    float r = length(radial) / max(wheel_radius, 1e-3);
-    vec3 ref = abs(axis.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
-    vec3 u = normalize(cross(axis, ref));
-    vec3 v = cross(axis, u);
+    vec3 ax = axis == 1 ? vec3(0.0, 1.0, 0.0) : (axis == 2 ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0));
+    vec3 d = LOCAL_POSITION - center;
+    float along = dot(d, ax);
+    vec3 radial = d - ax * along;
+    float r = length(radial) / max(radius, 1e-3);
+    vec3 ref = abs(ax.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+    vec3 u = normalize(cross(ax, ref));
+    vec3 v = cross(ax, u);
     float ang = atan(dot(radial, v), dot(radial, u));
     float b = clamp(blur, 0.0, 1.0);
     vec4 base = albedo;
     if (use_tex) base *= texture(albedo_tex, UV);
     vec3 col;
-    if (part == 0) {
+    if (part == 1 || (part == 0 && length(rim_color.rgb) == 0.0)) {
         col = base.rgb;
         // Tread blocks on the running surface, grooves fading out with speed.
         float tread = step(0.5, fract(ang * 36.0 / 6.2831853 + step(0.0, along) * 0.5));

@@ -2,108 +2,76 @@
 
 #include "core/vehicles.h"
 #include "engine/render/mesh_instance_3d.h"
-#include "engine/render/standard_material.h"
-#include "toolkit/fleet_parts.h"
-#include "toolkit/vehicle_geometry.h"
+#include "models/fleet_models.h"
+#include "models/model_templates.h"
+#include "toolkit/kit.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace {
 
-// The stand-in is drawn at this length and scaled to the catalogue's.
-constexpr double STAND_IN_LENGTH = 4.0;
-
-// One body colour per vehicle, so stand-ins on a grid can be told apart.
-Color body_color(const std::string& id) {
-    static const char* COLORS[] = {"#d8453a", "#3a8fd8", "#2fb56a", "#e8c13a", "#9a4ad8", "#ef8a2d",
-                                   "#e0e0e0", "#35404f"};
-    if (id == "racecar") return Color::html("#d8453a");
-    if (id == "racecar_green") return Color::html("#2fb56a");
-    if (id == "police") return Color::html("#f2f2f2");
-    if (id == "taxi") return Color::html("#f1c232");
-    if (id == "firetruck") return Color::html("#c92a2a");
-    unsigned h = 2166136261u;
-    for (char c : id) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return Color::html(COLORS[h % (sizeof(COLORS) / sizeof(COLORS[0]))]);
-}
-
-// The rear wheel's name in the naming style of the front wheel ("wheelFrontLeft" -> "wheelBackLeft").
-std::string rear_name(const std::string& front) {
-    std::string out = front;
-    for (const auto& [from, to] : {std::pair<std::string, std::string>{"front", "back"}, {"Front", "Back"}}) {
-        size_t at = out.find(from);
-        if (at != std::string::npos) return out.replace(at, from.size(), to);
-    }
-    return out + "_back";
+// Police car and sports sedan: a plain body until their own builders arrive.
+std::unique_ptr<Node3D> stand_in(const std::string& id) {
+    return ModelTemplates::build(id, [&id](Node3D* root) { FleetModels::_stand_in(root, id); });
 }
 
 }  // namespace
 
-Node3D* VehicleDetails::_build_stand_in(Node3D* holder, const std::string& vehicle_id) {
-    const VehicleRow& row = Vehicles::find(vehicle_id);
-    auto root = std::make_unique<Node3D>("StandIn");
-    auto paint = VehicleGeometry::material(body_color(vehicle_id), 0.45);
-    auto glass = VehicleGeometry::material(Color::html("#223040"), 0.15);
-    auto dark = VehicleGeometry::material(Color::html("#26313c"), 0.8);
-    const bool bike = row.wheels[0] == row.wheels[1];
-    const double half_width = bike ? 0.3 : 0.85;
-    const double wheel_r = bike ? 0.36 : 0.34;
-
-    // Hull, cabin and a rear wing, facing +Z, standing on y = 0.
-    VehicleGeometry::solid(root.get(), Vec3(0, 0.55, 0), Vec3(2 * half_width, 0.5, 3.9), paint, 0.12);
-    VehicleGeometry::solid(root.get(), Vec3(0, 1.0, -0.35), Vec3(2 * half_width * 0.8, 0.45, 1.7), glass, 0.1);
-    VehicleGeometry::solid(root.get(), Vec3(0, 0.95, -1.85), Vec3(2 * half_width, 0.08, 0.35), dark, 0.03);
-
-    // Wheels: the kit's names, so the car finds its front wheels by the catalogue's names.
-    struct Spot { std::string name; Vec3 at; };
-    std::vector<Spot> spots;
-    const double front_z = 1.25, back_z = -1.25;
-    if (bike) {
-        spots = {{row.wheels[0], Vec3(0, wheel_r, front_z)}, {rear_name(row.wheels[0]), Vec3(0, wheel_r, back_z)}};
-    } else {
-        spots = {{row.wheels[0], Vec3(half_width, wheel_r, front_z)},
-                 {row.wheels[1], Vec3(-half_width, wheel_r, front_z)},
-                 {rear_name(row.wheels[0]), Vec3(half_width, wheel_r, back_z)},
-                 {rear_name(row.wheels[1]), Vec3(-half_width, wheel_r, back_z)}};
-    }
-    for (const Spot& s : spots) {
-        Node3D* wheel = FleetParts::wheel(root.get(), s.at, s.name, wheel_r, 0.28, Color::html("#c8ccd4"));
-        if (wheel) wheel->set_meta("wheel_radius", wheel_r);
-    }
-
-    const double scale = row.length > 0.1 ? row.length / STAND_IN_LENGTH : 1.0;
-    root->set_scale(Vec3(scale));
-    root->set_meta("headlight_height", 0.7 * scale);
-    return holder->add_child(std::move(root));
+const std::map<std::string, VehicleDetails::Builder>& VehicleDetails::MODELS() {
+    static const std::map<std::string, Builder> table = [] {
+        std::map<std::string, Builder> t;
+        t["police"] = stand_in;
+        t["sedan_sports"] = stand_in;
+        for (const char* id : FleetModels::IDS) t[id] = [](const std::string& v) { return FleetModels::build(v); };
+        return t;
+    }();
+    return table;
 }
 
 bool VehicleDetails::apply(Node3D* holder, const std::string& vehicle_id) {
     if (!holder) return false;
-    if (Vehicles::find(vehicle_id).id != vehicle_id) return false;  // find falls back to the racecar
+    auto row = MODELS().find(vehicle_id);
+    if (row == MODELS().end()) return false;
     if (holder->get_meta("custom_vehicle_id").as_string() == vehicle_id) return true;
-    // The imported model goes; the procedural one takes its place as the model root.
-    for (Node* child : holder->get_children()) holder->remove_child(child);
-    _build_stand_in(holder, vehicle_id);
+
+    double length = 0.0;
+    if (Node* kit = holder->get_child(0)) {
+        Aabb box = Kit::_bounds(kit, Transform3D());
+        length = std::max(box.size.x, box.size.z) * holder->get_scale().x;
+    }
+    // Without a kit model to measure (file missing, bare holder) the catalogue gives the length.
+    if (length <= 1e-6) length = Vehicles::find(vehicle_id).length;
+    if (length <= 1e-6) length = BUILDER_LENGTH;
+    while (holder->get_child_count() > 0) holder->remove_child(holder->get_child(0));
+
+    std::unique_ptr<Node3D> model = row->second(vehicle_id);
+    if (!model) return false;
+    const double native = model->get_meta("model_length").as_real(BUILDER_LENGTH);
+    holder->add_child(std::move(model));
+    holder->set_scale(Vec3(length / std::max(native, 1e-3)));
     holder->set_meta("custom_vehicle_id", vehicle_id);
-    if (vehicle_id == "police") holder->set_meta("custom_police", true);
+    if (vehicle_id == "police")
+        holder->set_meta("custom_police", true);
+    else
+        holder->remove_meta("custom_police");
     return true;
 }
 
 bool VehicleDetails::enable_lights(Node3D* holder) {
     if (!holder || !holder->has_meta("custom_vehicle_id")) return false;
-    bool any = false;
+    int count = 0;
     std::vector<Node*> todo = {holder};
     while (!todo.empty()) {
         Node* n = todo.back();
         todo.pop_back();
         for (Node* c : n->get_children()) todo.push_back(c);
         auto* mesh = cast<MeshInstance3D>(n);
-        if (mesh && (mesh->has_meta("vehicle_lamp") || mesh->has_meta("police_lamp"))) {
+        if (mesh && (mesh->get_meta("vehicle_lamp").as_bool(false) || mesh->get_meta("police_lamp").as_bool(false))) {
             mesh->set_instance_shader_parameter("lamp_power", ShaderParam(LAMP_POWER));
-            any = true;
+            ++count;
         }
     }
-    return any;
+    return count > 0;
 }
 
 double VehicleDetails::headlight_height(Node3D* holder) {

@@ -1,5 +1,9 @@
 #include "models/wheel_look.h"
 
+#include "engine/render/shader_material.h"
+#include "engine/render/standard_material.h"
+
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -12,11 +16,41 @@ bool is_wheel_name(const std::string& name) {
     return head == "wheel";
 }
 
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+void dress(MeshInstance3D* node) {
+    const auto& mesh = node->get_mesh();
+    const Aabb box = mesh->get_aabb();
+    const std::string shader = node->get_meta("vehicle_wheel_shader").as_string();
+    const Dictionary extra = node->get_meta("wheel_parameters").as_dictionary();
+    for (int s = 0; s < mesh->get_surface_count(); ++s) {
+        auto source = std::dynamic_pointer_cast<StandardMaterial>(mesh->surface_get_material(s));
+        if (!source) continue;
+        auto m = ShaderMaterial::create(shader.empty() ? WheelLook::DEFAULT_SHADER : shader);
+        const bool textured = source->albedo_texture != nullptr;
+        m->set_shader_parameter("albedo", source->albedo_color);
+        m->set_shader_parameter("use_tex", textured);
+        if (textured) m->set_shader_parameter("albedo_tex", source->albedo_texture);
+        m->set_shader_parameter("part", textured ? 0 : (lower(source->get_name()).find("tire") != std::string::npos ? 1 : 2));
+        m->set_shader_parameter("axis", WheelLook::axle_axis(box));
+        m->set_shader_parameter("center", box.center());
+        m->set_shader_parameter("radius", WheelLook::wheel_radius(box));
+        for (const auto& [key, value] : extra.items()) m->set_shader_parameter(key, ShaderParam(value));
+        node->set_surface_override_material(s, m);
+    }
+}
+
 void collect(Node* node, bool below_wheel, std::vector<MeshInstance3D*>& out) {
     for (Node* child : node->get_children()) {
-        bool wheel = below_wheel || is_wheel_name(child->get_name());
+        const bool wheel = below_wheel || is_wheel_name(child->get_name());
         if (wheel) {
-            if (auto* mesh = cast<MeshInstance3D>(child)) out.push_back(mesh);
+            if (auto* mesh = cast<MeshInstance3D>(child); mesh && mesh->get_mesh()) {
+                dress(mesh);
+                out.push_back(mesh);
+            }
         }
         collect(child, wheel, out);
     }
@@ -24,8 +58,23 @@ void collect(Node* node, bool below_wheel, std::vector<MeshInstance3D*>& out) {
 
 }  // namespace
 
-std::vector<MeshInstance3D*> WheelLook::apply(Node3D* holder) {
+int WheelLook::axle_axis(const Aabb& box) {
+    int axis = 0;
+    if (box.size.y < box.size[axis]) axis = 1;
+    if (box.size.z < box.size[axis]) axis = 2;
+    return axis;
+}
+
+double WheelLook::wheel_radius(const Aabb& box) {
+    const int axis = axle_axis(box);
+    double r = 0.0;
+    for (int i = 0; i < 3; ++i)
+        if (i != axis) r = std::max(r, box.size[i] * 0.5);
+    return r;
+}
+
+std::vector<MeshInstance3D*> WheelLook::apply(Node3D* model) {
     std::vector<MeshInstance3D*> out;
-    if (holder) collect(holder, false, out);
+    if (model) collect(model, false, out);
     return out;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The wheels of a vehicle model: every mesh below a node whose lower-case name begins with
-// "wheel". The car sets their per-instance "blur".
+// The wheel shader on a vehicle model: every mesh at or below a node whose lower-case name begins
+// with "wheel" gets, per surface with a standard material, a new shader material that knows the
+// wheel's axle, centre and radius, so the car's per-instance "blur" can smear it as it spins.
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/scene/node_3d.h"
 
@@ -8,7 +9,12 @@
 
 class WheelLook {
 public:
-    // The wheel meshes below the holder, in tree order. The wheel shader material comes with the
-    // wheel shader; until then the meshes keep their own materials.
-    static std::vector<MeshInstance3D*> apply(Node3D* holder);
+    static constexpr const char* DEFAULT_SHADER = "materials/wheel";
+
+    // The wheel meshes below the model, in tree order (also those without a standard surface).
+    static std::vector<MeshInstance3D*> apply(Node3D* model);
+    // The axle of a wheel mesh's box: the index of its smallest side (x first on ties), and the
+    // largest half side of the other two as the radius.
+    static int axle_axis(const Aabb& box);
+    static double wheel_radius(const Aabb& box);
 };

@@ -291,12 +291,12 @@ std::unique_ptr<Node> ToolkitGallery::build() {
             auto* mi = static_cast<MeshInstance3D*>(w->get_node(part));
             auto wm = ShaderMaterial::create(FleetParts::WHEEL_SHADER);
             wm->set_shader_parameter("albedo", std::string(part) == "Tire" ? Color::html("26313c") : Color::from_hsv(s * 0.22, 0.3, 0.85));
-            wm->set_shader_parameter("part", std::string(part) == "Tire" ? 0 : 1);
             // In each mesh's own frame: the tyre is lathed about X, the rim is a cylinder along Y.
             bool tire = std::string(part) == "Tire";
-            wm->set_shader_parameter("wheel_axis", tire ? Vec3(1, 0, 0) : Vec3(0, 1, 0));
-            wm->set_shader_parameter("wheel_center", Vec3(0.0));
-            wm->set_shader_parameter("wheel_radius", tire ? 0.5 : 0.5 * 0.665);
+            wm->set_shader_parameter("part", tire ? 1 : 2);
+            wm->set_shader_parameter("axis", tire ? 0 : 1);
+            wm->set_shader_parameter("center", Vec3(0.0));
+            wm->set_shader_parameter("radius", tire ? 0.5 : 0.5 * 0.665);
             Dictionary params = mi->get_meta("wheel_parameters").as_dictionary();
             for (const auto& [k, v] : params.items()) wm->set_shader_parameter(k, ShaderParam(v));
             wm->set_shader_parameter("wheel_style", int(params.get("wheel_style", 0).as_int()));

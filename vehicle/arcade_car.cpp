@@ -13,6 +13,7 @@
 #include "models/model_fixes.h"
 #include "models/throttle_hook.h"
 #include "models/vehicle_details.h"
+#include "toolkit/kit.h"
 #include "models/wheel_look.h"
 #include "vehicle/autopilot.h"
 
@@ -141,9 +142,10 @@ void ArcadeCar::_ready() {
 }
 
 void ArcadeCar::_build_model() {
-    // The holder takes the imported kit model once the kits are loaded; the procedural model
-    // replaces it (or a painted livery goes on it).
-    auto holder = std::make_unique<Node3D>("Model");
+    // The kit model fitted to the catalogue length; the procedural model takes its place (or a
+    // painted livery goes on it).
+    const VehicleRow& row = Vehicles::find(vehicle_id);
+    std::unique_ptr<Node3D> holder = Kit::spawn_fitted(row.model, row.length);
     ModelFixes::apply(holder.get(), vehicle_id);
     if (!VehicleDetails::apply(holder.get(), vehicle_id)) Livery::apply(holder.get(), vehicle_id);
     _wheel_meshes = WheelLook::apply(holder.get());

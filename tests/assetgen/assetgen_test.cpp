@@ -5,6 +5,7 @@
 #include "tools/assetgen/kit_models.h"
 #include "tools/assetgen/texture_library.h"
 #include "toolkit/asset_paths/all_assets.h"
+#include "toolkit/asset_paths/coachwork.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -377,4 +378,35 @@ TEST(GeneratedImages, ItemIconsAreSvgAndTheLogoHasAlpha) {
     EXPECT_EQ(gap, 0);
     EXPECT_EQ(px[3], 0);
     stbi_image_free(px);
+}
+
+TEST(GeneratedShells, OneSurfacePerMeshAndTheChassisDimensions) {
+    struct Case {
+        std::string kind;
+        float length, half_width, waist;
+    };
+    // Length, half width and waist height of the chassis each shell is built for.
+    const std::vector<Case> cases = {{"hatchback", 3.94f, 0.875f, 0.925f}, {"taxi", 4.54f, 0.93f, 0.985f},
+                                     {"suv", 4.4f, 1.0f, 1.12f},           {"delivery", 4.9f, 0.98f, 1.108f},
+                                     {"firetruck", 5.64f, 1.055f, 2.33f}};
+    for (const ModelAsset& a : CoachworkAssets::models()) {
+        SCOPED_TRACE(a.path);
+        tinygltf::Model m;
+        std::string err;
+        ASSERT_TRUE(load_model(generated(a.path), m, err)) << err;
+        for (const auto& mesh : m.meshes) EXPECT_EQ(mesh.primitives.size(), 1u);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        tinygltf::Model m;
+        std::string err;
+        ASSERT_TRUE(load_model(generated(asset_path(CoachworkAssets::SHELL_PATTERN, c.kind)), m, err)) << err;
+        glm::vec3 lo(1e30f), hi(-1e30f);
+        for (int n : m.scenes[0].nodes) model_bounds(m, n, glm::mat4(1.0f), lo, hi);
+        EXPECT_NEAR(hi.z - lo.z, c.length, 0.15f);
+        EXPECT_NEAR(hi.x, c.half_width, 0.01f);
+        EXPECT_NEAR(lo.x, -c.half_width, 0.01f);
+        EXPECT_NEAR(hi.y, c.waist, 0.02f);
+        EXPECT_GT(lo.y, 0.2f);  // the body clears the ground
+    }
 }

@@ -2,6 +2,7 @@
 // Every generated asset in one list, for the generator's check and the tests.
 #include "toolkit/asset_paths/car_kit.h"
 #include "toolkit/asset_paths/city_kit.h"
+#include "toolkit/asset_paths/coachwork.h"
 #include "toolkit/asset_paths/effect_images.h"
 #include "toolkit/asset_paths/farm_animals.h"
 #include "toolkit/asset_paths/item_icons.h"
@@ -27,7 +28,8 @@ struct AllAssets {
     }
     static std::vector<ImageAsset> images() {
         std::vector<ImageAsset> out = TextureLibraryAssets::images();
-        for (const auto* t : {&EffectImageAssets::images(), &VehicleImageAssets::images(), &ItemIconAssets::images()})
+        for (const auto* t : {&EffectImageAssets::images(), &VehicleImageAssets::images(), &ItemIconAssets::images(),
+                              &CoachworkAssets::images()})
             out.insert(out.end(), t->begin(), t->end());
         return out;
     }

@@ -9,7 +9,14 @@ struct VehicleImageAssets {
 
     static const std::vector<std::string>& names() {
         static const std::vector<std::string> n = {"headlamp", "taillamp", "round_lamp", "grille",
-                                                   "shutter",  "taxi_word", "feuerwehr_word"};
+                                                   "shutter",  "taxi_word", "feuerwehr_word",
+                                                   // lens pictures and decals of the fleet recipes
+                                                   "compact_head", "compact_tail", "classic_taxi_head",
+                                                   "classic_taxi_tail", "classic_suv_head", "utility_tail",
+                                                   "van_head_refined", "van_tail_refined", "truck_head_refined",
+                                                   "truck_tail_refined", "kordal_white_slogan", "race7",
+                                                   "touring_headlamp_refined", "touring_tail_refined",
+                                                   "gt_headlamp", "gt_tail", "monstertruck_number"};
         return n;
     }
 

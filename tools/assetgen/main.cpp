@@ -3,10 +3,12 @@
 // OUT_DIR/.stamp last, only when everything succeeded.
 #include "tools/assetgen/item_icons.h"
 #include "tools/assetgen/kit_models.h"
+#include "tools/assetgen/vehicle_pictures.h"
 #include "tools/assetgen/texture_library.h"
 #include "tools/assetgen/ui_images.h"
 #include "menus/prompt_glyphs.h"
 #include "toolkit/asset_paths/all_assets.h"
+#include "toolkit/asset_paths/coachwork.h"
 #include "toolkit/asset_paths/item_icons.h"
 
 #include <stb_image_write.h>
@@ -93,11 +95,15 @@ int main(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     std::vector<std::function<bool()>> jobs;
 
+    // Shells and the suit are built in the vehicle's own frame and stay where they are.
+    std::vector<std::pair<const ModelAsset*, bool>> models;
     for (const auto& kit : AllAssets::model_kits())
-        for (const ModelAsset& m : *kit.models)
-            jobs.push_back([m, out] {
+        for (const ModelAsset& m : *kit.models) models.push_back({&m, false});
+    for (const ModelAsset& m : CoachworkAssets::models()) models.push_back({&m, true});
+    for (const auto& [asset, in_frame] : models)
+            jobs.push_back([m = *asset, in_frame = in_frame, out] {
                 GltfOut g;
-                if (!build_model(m, g)) {
+                if (!(in_frame ? build_coachwork(m.path, g) : build_model(m, g))) {
                     fail("no builder for " + m.path);
                     return false;
                 }
@@ -170,15 +176,21 @@ int main(int argc, char** argv) {
             return write_png(out / path, img);
         });
 
-    for (const std::string& name : VehicleImageAssets::names())
-        jobs.push_back([name, out] {
-            std::string svg = make_svg(name);
+    // Vector pictures: the text is made in the job and written under its path.
+    auto svg_job = [&jobs, out](std::string path, std::function<std::string()> make) {
+        jobs.push_back([path, make, out] {
+            std::string svg = make();
             if (svg.empty()) {
-                fail("no image for " + VehicleImageAssets::path(name));
+                fail("no image for " + path);
                 return false;
             }
-            return write_text(out / VehicleImageAssets::path(name), svg);
+            return write_text(out / path, svg);
         });
+    };
+    for (const std::string& name : VehicleImageAssets::names())
+        svg_job(VehicleImageAssets::path(name), [name] { return make_svg(name); });
+    for (const std::string& picture : CoachworkAssets::pictures())
+        svg_job(CoachworkAssets::picture_path(picture), [picture] { return make_vehicle_svg(picture); });
 
     for (const std::string& name : PromptGlyphs::all())
         jobs.push_back([name, out] {

@@ -1,4 +1,5 @@
 #include "tools/assetgen/texture_library.h"
+#include "tools/assetgen/vehicle_pictures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -439,5 +440,5 @@ std::string make_svg(const std::string& name) {
                "textLength=\"" + std::to_string(w - 10) + "\" lengthAdjust=\"spacingAndGlyphs\" fill=\"#ffffff\">" +
                (taxi ? "TAXI" : "FEUERWEHR") + "</text>\n</svg>\n";
     }
-    return std::string();
+    return make_vehicle_svg(name);
 }

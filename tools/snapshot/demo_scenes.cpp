@@ -21,6 +21,7 @@
 #include "battle/arenas/arena_types.h"
 #include "track/track_scene_loader.h"
 #include "worlds/world_builders.h"
+#include "models/models_gallery.h"
 #if __has_include("core/ui_gallery.h")
 #include "core/ui_gallery.h"
 #define QUIMO_UI_GALLERY
@@ -224,4 +225,5 @@ void register_demo_scenes() {
 #ifdef QUIMO_ITEM_GALLERY
     ItemGallery::register_scenes();
 #endif
+    ModelsGallery::register_scenes();
 }

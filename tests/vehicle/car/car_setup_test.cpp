@@ -6,6 +6,7 @@
 #include "engine/scene/scene_registry.h"
 #include "models/vehicle_details.h"
 #include "models/wheel_look.h"
+#include "toolkit/kit.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +78,14 @@ TEST(CarSetup, SpeedInKmhIsTheAbsoluteForwardSpeed) {
     EXPECT_DOUBLE_EQ(car.speed_kmh(), 36.0);
 }
 
-TEST(ModelChain, StandInIsFittedToTheCatalogueLengthAndAppliedOnce) {
+TEST(ModelChain, ModelIsFittedToTheCatalogueLengthAndAppliedOnce) {
     for (const VehicleRow& row : Vehicles::LIST) {
         Node3D holder("Model");
         ASSERT_TRUE(VehicleDetails::apply(&holder, row.id)) << row.id;
         Node3D* root = cast<Node3D>(holder.get_child(0));
         ASSERT_NE(root, nullptr);
-        EXPECT_NEAR(root->get_scale().z * 4.0, row.length, 1e-9) << row.id;
+        // A bare holder has no kit model to measure: the catalogue length holds.
+        EXPECT_NEAR(Kit::_bounds(root, Transform3D()).size.z * holder.get_scale().z, row.length, 1e-6) << row.id;
         EXPECT_NE(holder.find_child(row.wheels[0]), nullptr) << row.id;
         EXPECT_FALSE(WheelLook::apply(&holder).empty()) << row.id;
         // Again with the same id: nothing changes.

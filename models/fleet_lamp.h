@@ -1,0 +1,26 @@
+#pragma once
+// A modelled lamp with depth: casing, reflector bowl, bezel, one or two light modules and a domed
+// lens, inside a node "Scheinwerfer" (or "Ruecklicht", turned to face backwards). Every glowing
+// mesh carries "vehicle_lamp", so the model chain lights it through "lamp_power".
+#include "engine/core/math.h"
+#include "engine/render/material.h"
+#include "engine/scene/node_3d.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class FleetLamp {
+public:
+    static constexpr const char* OPTIC_SHADER = "materials/fleet_lamp_optic";
+    static constexpr const char* LENS_SHADER = "materials/fleet_lens";
+
+    // `size` is the lens's full width and height, `depth` the pod's depth behind the lens plane.
+    static void build(Node3D* parent, const Vec3& at, const Vec2& size, double depth, bool rear = false,
+                      bool round_lens = false);
+
+private:
+    // A shell through rings of (z share of depth, size share of the lens) with a superellipse outline.
+    static void _surface(Node3D* lamp, const std::vector<std::pair<double, double>>& rings, const Vec2& size,
+                         double depth, bool round_lens, std::shared_ptr<Material> material, bool back_cap);
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The procedural models of the fleet: one recipe per vehicle fills a root "Vehicle_<id>"; the
+// first build of an id keeps the finished tree as a template and every later build is a copy of
+// it that shares its meshes and materials (per-copy looks go through node overrides and
+// per-instance shader parameters). Model metres, +Y up, nose +Z, left side +X.
+#include "engine/scene/node_3d.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+class FleetModels {
+public:
+    static constexpr double LENGTH = 4.5;
+    static const std::array<const char*, 14> IDS;
+
+    static bool has(const std::string& id);
+    // A new model root the caller owns; null (with an error line) for an id outside IDS.
+    static std::unique_ptr<Node3D> build(const std::string& id);
+    // Whether the id's template is stored (the next build is a copy).
+    static bool is_cached(const std::string& id);
+
+    // "wheelFrontLeft" style for the racing cars, "wheel-front-left" for every other vehicle.
+    static std::string _wheel_name(bool front, double side, bool racing);
+    static void _road(Node3D* root, const std::string& id);
+    static void _formula(Node3D* root, const std::string& id);
+    static void _delivery(Node3D* root);
+    static void _firetruck(Node3D* root);
+    // A plain body for the vehicles whose recipe is still to come, with the nodes the car reads.
+    static void _stand_in(Node3D* root, const std::string& id);
+};

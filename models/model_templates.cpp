@@ -1,0 +1,35 @@
+#include "models/model_templates.h"
+
+#include "engine/core/log.h"
+#include "toolkit/kit.h"
+#include "toolkit/vehicle_geometry.h"
+
+#include <map>
+
+namespace {
+
+std::map<std::string, std::unique_ptr<Node>>& scenes() {
+    static std::map<std::string, std::unique_ptr<Node>> stored;
+    return stored;
+}
+
+}  // namespace
+
+bool ModelTemplates::has(const std::string& key) { return scenes().count(key) > 0; }
+
+std::unique_ptr<Node3D> ModelTemplates::build(const std::string& key, const std::function<void(Node3D*)>& recipe) {
+    if (auto it = scenes().find(key); it != scenes().end()) {
+        std::unique_ptr<Node> copy = it->second->duplicate();
+        return std::unique_ptr<Node3D>(static_cast<Node3D*>(copy.release()));
+    }
+    auto root = std::make_unique<Node3D>("Vehicle_" + key);
+    recipe(root.get());
+    root->set_meta("model_length", Kit::_bounds(root.get(), Transform3D()).size.z);
+    VehicleGeometry::set_owner(root.get(), root.get());
+    std::unique_ptr<Node> packed = root->duplicate();
+    if (!packed)
+        log_error("Fahrzeug konnte nicht gepackt werden: %s", key.c_str());
+    else
+        scenes()[key] = std::move(packed);
+    return root;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Pictures of the vehicle models for the snapshot tool: every vehicle with a finished recipe in
+// each of its paint jobs (one row per paint job), by day ("demo/vehicles") and at night with the
+// lamps on ("demo/vehicles_night").
+#include "engine/scene/node.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ModelsGallery {
+public:
+    // The vehicles shown, in column order.
+    static const std::vector<std::string>& vehicles();
+    static void register_scenes();
+    static std::unique_ptr<Node> build(bool night);
+};

@@ -1,0 +1,69 @@
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/shader_material.h"
+#include "models/fleet_cabin.h"
+#include "models/fleet_lamp.h"
+#include "toolkit/fleet_parts.h"
+#include "toolkit/vehicle_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+int count_tagged(Node* n, const std::string& prefix) {
+    int c = 0;
+    std::function<void(Node*)> walk = [&](Node* x) {
+        if (x->get_meta("vehicle_lamp").as_bool(false) && x->get_name().rfind(prefix, 0) == 0) ++c;
+        for (Node* k : x->get_children()) walk(k);
+    };
+    walk(n);
+    return c;
+}
+
+}  // namespace
+
+TEST(FleetLampTest, ModulesGuidesAndFacing) {
+    Node3D root("r");
+    FleetLamp::build(&root, Vec3(0.3, 0.7, 1.5), Vec2(0.2, 0.2), 0.1, false, true);
+    FleetLamp::build(&root, Vec3(0.3, 0.8, -1.3), Vec2(0.14, 0.1), 0.05, true, false);
+    auto* head = cast<Node3D>(root.get_child(0));
+    auto* tail = cast<Node3D>(root.get_child(1));
+    ASSERT_TRUE(head && tail);
+    EXPECT_EQ(head->get_name(), "Scheinwerfer");
+    EXPECT_EQ(tail->get_name(), "Ruecklicht");
+    // Round: one module, no guides; rectangular: two modules with two guides each.
+    EXPECT_EQ(count_tagged(head, "Lichtmodul"), 1);
+    EXPECT_EQ(count_tagged(tail, "Lichtmodul"), 2);
+    EXPECT_EQ(count_tagged(head, ""), 2);      // module and lens
+    EXPECT_EQ(count_tagged(tail, ""), 2 + 4 + 1);
+    // The tail lamp's lens looks backwards, tinted apart from its modules.
+    EXPECT_NEAR(tail->get_global_transform().basis[2].z, -1.0, 1e-9);
+    auto* lens = cast<MeshInstance3D>(tail->get_child(-1));
+    auto tint = std::dynamic_pointer_cast<ShaderMaterial>(lens->get_material_override());
+    ASSERT_TRUE(tint);
+    EXPECT_EQ(tint->get_shader_parameter("tint").as_color().to_html(false), "fa4854");
+    EXPECT_FALSE(lens->is_casting_shadow());
+}
+
+TEST(FleetCabinTest, RoofLineLookupAndSharedGlass) {
+    Node3D root("r");
+    // A flat top from z -1 to 0.5 between a steep rear and a raked front.
+    FleetCabin cab(&root, {{-1.5, 1.0}, {-1.0, 1.5}, {0.5, 1.5}, {1.2, 1.0}}, 1.0, 0.8, 0.2, FleetParts::trim(),
+                   FleetParts::trim());
+    EXPECT_DOUBLE_EQ(cab.x(1.5), 0.8 - 0.5 * 0.2);
+    // The front slope starts at the first of the two peaks; the flat segment is skipped.
+    EXPECT_NEAR(cab._roof_z(1.25, true), 0.85, 1e-12);
+    EXPECT_NEAR(cab._roof_z(1.25, false), -1.25, 1e-12);
+    // Above the roof the peak stands in.
+    EXPECT_DOUBLE_EQ(cab._roof_z(1.7, true), -1.0);
+    const int before = root.get_child_count();
+    cab.windscreen(true, 1.05, 1.45, 0.7, 0.6);
+    cab.side_window(1.0, {{0.4, 1.05}, {-0.8, 1.05}, {-0.8, 1.45}, {0.3, 1.45}});
+    EXPECT_EQ(root.get_child_count(), before + 4);
+    cab.glass->set_shader_parameter("reflection_height", 1.4);
+    int sharing = 0;
+    for (Node* n : root.get_children())
+        if (auto* m = cast<MeshInstance3D>(n); m && m->get_material_override() == cab.glass) ++sharing;
+    EXPECT_EQ(sharing, 2);
+}

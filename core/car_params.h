@@ -1,7 +1,8 @@
 #pragma once
 // The driving parameters of a car: the part of an ArcadeCar that the catalogue's stats set.
-// ArcadeCar owns one of these (by inheritance, so `car.max_speed` reads as written); the catalogue
-// writes the stat-driven fields through Vehicles::apply, the car keeps its own defaults for the rest.
+// ArcadeCar inherits them, so the drive code, the tuning shop and the tools all say
+// `car.max_speed`; the catalogue writes the stat-driven fields through Vehicles::apply, the car
+// keeps its own values for the rest (off-road and reverse top speed, brakes, wheel turn).
 #include <string>
 
 struct CarParams {

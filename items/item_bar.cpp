@@ -80,33 +80,33 @@ void ItemBar::forget_art() { art_cache().clear(); }
 
 bool ItemBar::is_chosen(int slot) const {
     const ArcadeCar* c = car.get();
-    return c && slot == c->selected && slot < int(c->items.size());
+    return c && slot == c->inventory().selected && slot < int(c->inventory().items.size());
 }
 
 std::string ItemBar::slot_icon(int slot) const {
     const ArcadeCar* c = car.get();
-    if (!c || slot < 0 || slot >= int(c->items.size())) return std::string();
+    if (!c || slot < 0 || slot >= int(c->inventory().items.size())) return std::string();
     if (c->is_rolling(slot)) {
         const long k = long(std::floor(14.0 * _time + 3.0 * slot));
         const long n = long(ROLL_ICONS.size());
         return ROLL_ICONS[size_t(((k % n) + n) % n)];
     }
-    return c->items[size_t(slot)];
+    return c->inventory().items[size_t(slot)];
 }
 
 std::string ItemBar::slot_count(int slot) const {
     const ArcadeCar* c = car.get();
-    if (!c || slot < 0 || slot >= int(c->items.size()) || slot >= int(c->item_uses.size())) return std::string();
+    if (!c || slot < 0 || slot >= int(c->inventory().items.size()) || slot >= int(c->inventory().uses.size())) return std::string();
     if (c->is_rolling(slot)) return std::string();
-    const int uses = c->item_uses[size_t(slot)];
+    const int uses = c->inventory().uses[size_t(slot)];
     return uses > 1 ? std::to_string(uses) : std::string();
 }
 
 std::string ItemBar::status_text() const {
     const ArcadeCar* c = car.get();
     if (!c) return std::string();
-    if (c->has_shield()) return "Schutz " + std::to_string(int(std::ceil(c->shield_time))) + " s";
-    if (c->has_flames()) return "Flammen " + std::to_string(int(std::ceil(c->fire_time))) + " s";
+    if (c->has_shield()) return "Schutz " + std::to_string(int(std::ceil(c->status().shield_time))) + " s";
+    if (c->has_flames()) return "Flammen " + std::to_string(int(std::ceil(c->status().fire_time))) + " s";
     return std::string();
 }
 

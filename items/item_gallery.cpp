@@ -55,7 +55,7 @@ public:
         const char* keys[] = {"rocket3", "turbo5", "korken"};
         const double at[] = {0.0, 0.1, 1.25};
         while (given < 3 && time >= at[given]) c->give_item(keys[given++]);
-        c->shield_time = 4.6;
+        c->staged_status().shield_time = 4.6;
     }
 };
 

@@ -492,7 +492,7 @@ void RaceController::_countdown(double delta) {
 
 double RaceController::_gas_of(const Racer& r) const {
     // A scripted player presses what its script says.
-    if (r.car->autopilot) return r.car->_throttle;
+    if (r.car->autopilot) return r.car->drive().throttle;
     return Controls::instance().throttle(r.car->device);
 }
 
@@ -575,7 +575,7 @@ void RaceController::_track_progress(Racer& r) {
     const Vec3 p = car.ball->get_global_position();
     r.curve_offset = _course.follow(p, r.curve_offset);
     const double d = RaceRules::since_line(r.curve_offset, finish, direction, length);
-    if (car.is_visible() && !car.off_road && car.ground_ray && car.ground_ray->is_colliding())
+    if (car.is_visible() && !car.drive().off_road && car.ground_ray && car.ground_ray->is_colliding())
         r.road_offset = r.curve_offset;
     const LineCrossing crossing = RaceRules::advance(r, d, length);
     if (crossing == LineCrossing::LAP) _crossed_line(r, crossing);

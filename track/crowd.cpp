@@ -269,7 +269,8 @@ void Crowd::_give_flag(Node3D* person) {
 bool Crowd::_car_near() const {
     SceneTree* tree = get_tree();
     if (!tree) return false;
-    for (Node* n : tree->get_nodes_in_group("cars")) {
+    // Only reads the cars, so the group's own list will do (no copy per frame).
+    for (Node* n : tree->group_view("cars")) {
         auto* car = dynamic_cast<RoadUser*>(n);
         Vec3 position;
         double speed = 0.0;

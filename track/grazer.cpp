@@ -45,8 +45,8 @@ void Grazer::_ready() {
     }
     _player = player;
     Rng rng(uint64_t(get_meta("seed", int64_t(0)).as_int()));
-    for (const char* clip : {IDLE, WALK})
-        if (player->has_animation(clip)) player->set_animation_loop(clip, true);
+    for (const std::string* clip : {&IDLE, &WALK})
+        if (player->has_animation(*clip)) player->set_animation_loop(*clip, true);
     if (player->has_animation(IDLE)) {
         player->play(IDLE);
         player->seek(rng.randf() * player->get_animation_length(IDLE), true);

@@ -9,14 +9,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class AnimationPlayer;
 class Node3D;
 
 class Grazer : public Node {
 public:
-    static constexpr const char* IDLE = "Armature|Idle";
-    static constexpr const char* WALK = "Armature|WalkSlow";
+    // Strings made once: a clip asked for by a temporary string would allocate on every turn.
+    static inline const std::string IDLE = "Armature|Idle";
+    static inline const std::string WALK = "Armature|WalkSlow";
     static constexpr double TURN_SPEED = 0.4363;  // 25 degrees per second
     static constexpr double BLEND = 0.4;
 

@@ -138,15 +138,15 @@ double AiDriver::_drift_rule(const ArcadeCar& car, double offset, double speed, 
         _curve_rolled = true;
         _drifting = _rng.randf() < DRIFT_CHANCE[lv];
     }
-    if (!_drifting || car._drift_dir == 0) return steering;
+    if (!_drifting || car.drift().dir == 0) return steering;
     // The car maps its input along the drift side onto a turn between wide and tight; invert that.
     const double wide = ArcadeCar::DRIFT_STEER_WIDE, tight = ArcadeCar::DRIFT_STEER_TIGHT;
-    const double a = steering * car._drift_dir;
+    const double a = steering * car.drift().dir;
     if (a < wide - 0.15) {
         _drifting = false;
         return steering;
     }
-    return car._drift_dir * clampd(2.0 * (a - wide) / (tight - wide) - 1.0, -1.0, 1.0);
+    return car.drift().dir * clampd(2.0 * (a - wide) / (tight - wide) - 1.0, -1.0, 1.0);
 }
 
 void AiDriver::drive(ArcadeCar& car, double delta) {
@@ -204,7 +204,7 @@ void AiDriver::_use_items(ArcadeCar& car, const CarRefs& targets, double reach, 
                           double delta) {
     const int lv = _level();
     _fire_cooldown = std::max(0.0, _fire_cooldown - delta);
-    if (car.items.empty()) {
+    if (car.inventory().items.empty()) {
         _aim_time = 0.0;
         _hold_time = 0.0;
         return;

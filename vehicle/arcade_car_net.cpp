@@ -7,58 +7,34 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// Ranges the effect calls use in the game (longest slow-down, strongest push, longest boost),
-// with room to spare.
-constexpr double MAX_EFFECT_SECONDS = 30.0;
-constexpr double MAX_PUSH_STRENGTH = 60.0;
-
-bool finite_vec(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-bool finite_quat(const Quat& q) {
-    return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
-           glm::length(q) > 0.5 && glm::length(q) < 1.5;
-}
-
-bool is_vec3(const Variant& v) { return v.type() == Variant::Type::VEC3; }
-
-bool seconds_ok(const Variant& v) {
-    if (!v.is_number()) return false;
-    const double s = v.as_real();
-    return std::isfinite(s) && s >= 0.0 && s <= MAX_EFFECT_SECONDS;
-}
-
-}  // namespace
-
 void ArcadeCar::_mirror(const char* method, VariantArray args) {
     if (net_server) net_effect.emit(method, args);
-    else if (net_forward && !_net_echo) net_request.emit(method, args);
+    else if (net_forward && !_net.echo) net_request.emit(method, args);
 }
 
 void ArcadeCar::set_net_input(double throttle, double steer, int flags) {
     if (!std::isfinite(throttle) || !std::isfinite(steer)) {
-        ++net_rejected;
+        ++_net.rejected;
         return;
     }
     const bool reset = flags & 2, fire = flags & 4, next = flags & 8;
-    if (next && !_net_switch_held && net_items) next_item();
-    _net_switch_held = next;
+    if (next && !_net.switch_held && net_items) next_item();
+    _net.switch_held = next;
     if (is_benched() || frozen || is_spinning() || is_exploding()) {
-        _throttle = frozen && forward_speed > 1.0 ? -1.0 : 0.0;
-        _steer = 0.0;
-        _drifting = false;
-        _net_reset_held = reset;
-        _net_fire_held = fire;
+        _drive.throttle = frozen && forward_speed > 1.0 ? -1.0 : 0.0;
+        _drive.steer = 0.0;
+        _drive.drift_held = false;
+        _net.reset_held = reset;
+        _net.fire_held = fire;
         return;
     }
-    _throttle = clampd(throttle, -1.0, 1.0);
-    _steer = clampd(steer, -1.0, 1.0);
-    _drifting = flags & 1;
-    if (reset && !_net_reset_held) request_respawn();
-    if (net_items && fire && !_net_fire_held) use_item(flags & 16);
-    _net_reset_held = reset;
-    _net_fire_held = fire;
+    _drive.throttle = clampd(throttle, -1.0, 1.0);
+    _drive.steer = clampd(steer, -1.0, 1.0);
+    _drive.drift_held = flags & 1;
+    if (reset && !_net.reset_held) request_respawn();
+    if (net_items && fire && !_net.fire_held) use_item(flags & 16);
+    _net.reset_held = reset;
+    _net.fire_held = fire;
 }
 
 VariantArray ArcadeCar::net_state() const {
@@ -69,108 +45,38 @@ VariantArray ArcadeCar::net_state() const {
 
 void ArcadeCar::net_set(const VariantArray& state) {
     if (!ball || !car_mesh) return;
-    if (state.size() < 4 || !is_vec3(state[0]) || !is_vec3(state[1]) || !is_vec3(state[2]) ||
-        state[3].type() != Variant::Type::QUAT) {
-        ++net_rejected;
+    if (!CarNetMirror::state_ok(state)) {
+        ++_net.rejected;
         return;
     }
     const Vec3 position = state[0].as_vec3(), velocity = state[1].as_vec3(), spin = state[2].as_vec3();
     const Quat rotation = state[3].as_quat();
-    if (!finite_vec(position) || !finite_vec(velocity) || !finite_vec(spin) || !finite_quat(rotation)) {
-        ++net_rejected;
-        return;
-    }
     Transform3D t = ball->get_global_transform();
     t.origin = position;
     ball->set_global_transform(t);
     ball->set_linear_velocity(velocity);
     ball->set_angular_velocity(spin);
     car_mesh->set_global_transform(Transform3D(basis_from_quat(glm::normalize(rotation)), position + SPHERE_OFFSET));
-    _prev_velocity = flat(velocity);
+    _sound.prev_velocity = flat(velocity);
 }
 
 VariantArray ArcadeCar::net_look() const {
-    return {Variant(_steer), Variant(std::max(_throttle, _rev)), Variant(_drift_dir)};
+    return {Variant(_drive.steer), Variant(std::max(_drive.throttle, _drive.rev)), Variant(_drift.dir)};
 }
 
-VariantArray ArcadeCar::net_inventory() const {
-    VariantArray kinds, uses;
-    for (const std::string& k : items) kinds.push_back(Variant(k));
-    for (int u : item_uses) uses.push_back(Variant(u));
-    return {Variant(kinds), Variant(uses), Variant(selected)};
-}
+VariantArray ArcadeCar::net_inventory() const { return _inventory.net_list(); }
 
 void ArcadeCar::set_net_inventory(const VariantArray& data) {
-    if (data.size() < 3 || !data[0].is_array() || !data[1].is_array()) {
-        ++net_rejected;
-        return;
-    }
-    const VariantArray& kinds = data[0].as_array();
-    const VariantArray& uses = data[1].as_array();
-    if (kinds.size() > size_t(MAX_ITEMS) || kinds.size() != uses.size()) {
-        ++net_rejected;
-        return;
-    }
-    std::vector<std::string> new_items;
-    std::vector<int> new_uses;
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        if (!kinds[i].is_string() || !uses[i].is_number() || ITEM_NAMES.count(kinds[i].as_string()) == 0) {
-            ++net_rejected;
-            return;
-        }
-        const int64_t u = uses[i].as_int();
-        if (u < 1 || u > TURBO5_SHOTS) {
-            ++net_rejected;
-            return;
-        }
-        new_items.push_back(kinds[i].as_string());
-        new_uses.push_back(int(u));
-    }
-    std::vector<double> roll(new_items.size(), 0.0), usable(new_items.size(), 0.0);
-    for (size_t i = 0; i < new_items.size() && i < items.size(); ++i) {
-        if (items[i] == new_items[i]) {
-            roll[i] = item_roll[i];
-            usable[i] = item_usable[i];
-        }
-    }
-    items = std::move(new_items);
-    item_uses = std::move(new_uses);
-    item_roll = std::move(roll);
-    item_usable = std::move(usable);
-    const int64_t index = data[2].as_int(0);
-    selected = items.empty() ? 0 : int(std::clamp<int64_t>(index, 0, int64_t(items.size()) - 1));
+    if (!_inventory.take_over(data)) ++_net.rejected;
 }
 
 void ArcadeCar::apply_net_effect(const std::string& method, const VariantArray& args) {
-    if (std::find(NET_EFFECTS.begin(), NET_EFFECTS.end(), method) == NET_EFFECTS.end()) {
-        ++net_rejected;
+    if (!CarNetMirror::effect_ok(method, args)) {
+        ++_net.rejected;
         return;
     }
-    auto arg = [&](size_t i) -> const Variant& {
-        static const Variant nil;
-        return i < args.size() ? args[i] : nil;
-    };
-    // Checks first; nothing happens to the car unless every argument is usable.
-    bool ok = true;
-    if (method == "slow_down" || method == "slip") {
-        ok = seconds_ok(arg(0));
-    } else if (method == "push_away") {
-        const Vec3 dir = arg(0).as_vec3(Vec3(NAN));
-        const double strength = arg(1).is_number() ? arg(1).as_real() : NAN;
-        ok = is_vec3(arg(0)) && finite_vec(dir) && length(dir) <= 1.5 && std::isfinite(strength) && strength >= 0.0 &&
-             strength <= MAX_PUSH_STRENGTH;
-    } else if (method == "start_boost") {
-        ok = seconds_ok(arg(0)) && (arg(1).is_nil() || arg(1).is_bool());
-    } else if (method == "take_hit") {
-        ok = (arg(0).is_nil() || arg(0).is_int()) && (arg(1).is_nil() || arg(1).is_bool());
-    } else if (method == "give_item") {
-        ok = arg(0).is_string() && ITEM_NAMES.count(arg(0).as_string()) > 0;
-    }
-    if (!ok) {
-        ++net_rejected;
-        return;
-    }
-    _net_echo = true;
+    auto arg = [&](size_t i) -> const Variant& { return CarNetMirror::arg(args, i); };
+    _net.echo = true;
     if (method == "slow_down") slow_down(arg(0).as_real());
     else if (method == "push_away") push_away(arg(0).as_vec3(), arg(1).as_real());
     else if (method == "slip") slip(arg(0).as_real());
@@ -187,7 +93,7 @@ void ArcadeCar::apply_net_effect(const std::string& method, const VariantArray& 
         take_hit(attacker, arg(1).as_bool(false));
     } else if (method == "squash") squash();
     else if (method == "give_item") give_item(arg(0).as_string());
-    _net_echo = false;
+    _net.echo = false;
 }
 
 void ArcadeCar::make_puppet() {
@@ -204,9 +110,10 @@ void ArcadeCar::make_puppet() {
 void ArcadeCar::puppet_update(const Vec3& ball_position, const Quat& rotation, const Vec3& velocity,
                               const VariantArray& look, double step) {
     if (!ball || !car_mesh) return;
-    if (!finite_vec(ball_position) || !finite_vec(velocity) || !finite_quat(rotation) || !std::isfinite(step) ||
-        step < 0.0 || step > 1.0) {
-        ++net_rejected;
+    if (!CarNetMirror::finite_vec(ball_position) || !CarNetMirror::finite_vec(velocity) ||
+        !CarNetMirror::finite_quat(rotation) || !std::isfinite(step) || step < 0.0 || step > 1.0 ||
+        !CarNetMirror::look_ok(look)) {
+        ++_net.rejected;
         return;
     }
     double steer = 0.0, gas = 0.0;
@@ -215,10 +122,6 @@ void ArcadeCar::puppet_update(const Vec3& ball_position, const Quat& rotation, c
         steer = look[0].as_real(0.0);
         gas = look[1].as_real(0.0);
         side = int(look[2].as_int(0));
-        if (!std::isfinite(steer) || !std::isfinite(gas) || side < -1 || side > 1) {
-            ++net_rejected;
-            return;
-        }
     }
     net_velocity = velocity;
     Transform3D t = ball->get_global_transform();
@@ -226,11 +129,11 @@ void ArcadeCar::puppet_update(const Vec3& ball_position, const Quat& rotation, c
     ball->set_global_transform(t);
     car_mesh->set_global_transform(Transform3D(basis_from_quat(glm::normalize(rotation)), ball_position + SPHERE_OFFSET));
     forward_speed = glm::dot(velocity, _forward());
-    _steer = clampd(steer, -1.0, 1.0);
-    _throttle = clampd(gas, -1.0, 1.0);
-    _drift_dir = side;
-    _sliding = side != 0 && std::abs(forward_speed) > 8.0;
-    _side_speed = _sliding ? 6.0 : 0.0;
+    _drive.steer = clampd(steer, -1.0, 1.0);
+    _drive.throttle = clampd(gas, -1.0, 1.0);
+    _drift.dir = side;
+    _looks.sliding = side != 0 && std::abs(forward_speed) > 8.0;
+    _looks.side_speed = _looks.sliding ? 6.0 : 0.0;
     _animate_body(step);
     _update_sound(true, step);
 }
@@ -239,14 +142,14 @@ void ArcadeCar::net_touch(ArcadeCar* other) {
     if (!other || !ball || !other->ball) return;
     const uint64_t key = other->get_instance_id().value;
     if (other == this || !is_visible() || !other->is_visible() || is_benched() || other->is_benched()) {
-        _net_touching.erase(key);
+        _net.touching.erase(key);
         return;
     }
     const Vec3 offset = ball->get_global_position() - other->ball->get_global_position();
     const Vec3 flat_offset = flat(offset);
     const double distance = length(flat_offset);
     if (std::abs(offset.y) > 1.6 || distance >= NET_TOUCH_REACH || distance < 0.001) {
-        _net_touching.erase(key);
+        _net.touching.erase(key);
         return;
     }
     const Vec3 normal = flat_offset / distance;
@@ -260,9 +163,9 @@ void ArcadeCar::net_touch(ArcadeCar* other) {
         mine -= normal * (closing * 0.5);
         ball->set_linear_velocity(mine);
     }
-    if (_net_touching.count(key)) return;
-    _net_touching.insert(key);
-    if (_shove_cooldown > 0.0) return;
+    if (_net.touching.count(key)) return;
+    _net.touching.insert(key);
+    if (_status.shove_cooldown > 0.0) return;
     double difference = other->effective_weight() - effective_weight();
     if (difference > 0.0) {
         _contact_shove(other, theirs);
@@ -272,6 +175,6 @@ void ArcadeCar::net_touch(ArcadeCar* other) {
     if (other->vehicle_trait == "stabil") difference *= 0.5;
     if (difference > 0.0) {
         shove_recoil(difference);
-        _shove_cooldown = 0.35;
+        _status.shove_cooldown = 0.35;
     }
 }

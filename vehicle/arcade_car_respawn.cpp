@@ -16,54 +16,48 @@ void ArcadeCar::bench(const Transform3D& target) {
     ball->set_freeze_enabled(true);
     _set_ghosting(true);
     hide();
-    if (_smoke) _smoke->set_emitting(false);
-    if (_leaf_wake) _leaf_wake->set_emitting(false);
-    _spin = 0.0;
-    _blast_stun = 0.0;
-    _trick_spin = 0.0;
-    _ghost = 0.0;
-    _reset_requested = false;
+    if (_looks.smoke) _looks.smoke->set_emitting(false);
+    if (_looks.leaf_wake) _looks.leaf_wake->set_emitting(false);
+    _status.spin = 0.0;
+    _status.blast_stun = 0.0;
+    _drift.trick_spin = 0.0;
+    _respawn.ghost = 0.0;
+    _respawn.reset_requested = false;
     if (body) {
         body->set_rotation(Vec3(0.0));
         body->set_visible(true);
     }
-    _bench = BENCH_TIME;
-    _grace = BENCH_TIME + GHOST_TIME;
-    _throttle = 0.0;
-    _steer = 0.0;
-    _drifting = false;
-    _tow_shown = false;
+    _respawn.bench = BENCH_TIME;
+    _status.grace = BENCH_TIME + GHOST_TIME;
+    _drive.throttle = 0.0;
+    _drive.steer = 0.0;
+    _drive.drift_held = false;
+    _respawn.tow_shown = false;
 }
 
 void ArcadeCar::_run_bench(double delta) {
-    _bench = std::max(_bench - delta, 0.0);
-    const double t = 1.0 - _bench / BENCH_TIME;
-    if (t >= TOW_SHOW && !_tow_shown) {
-        _tow_shown = true;
+    _respawn.bench = std::max(_respawn.bench - delta, 0.0);
+    const double t = _respawn.bench_progress();
+    if (t >= TOW_SHOW && !_respawn.tow_shown) {
+        _respawn.tow_shown = true;
         show();
-        if (car_mesh) _tow = car_mesh->add_child(std::make_unique<TowDrone>());
+        if (car_mesh) _respawn.tow = car_mesh->add_child(std::make_unique<TowDrone>());
         _play("launch", -10.0);
     }
-    if (_tow_shown && body) {
-        double l = clampd((t - TOW_SHOW) / (TOW_DROP - TOW_SHOW), 0.0, 1.0);
-        l = 1.0 - (1.0 - l) * (1.0 - l);
+    if (_respawn.tow_shown && body) {
         Vec3 p = body->get_position();
-        p.y = TOW_HEIGHT * (1.0 - l);
+        p.y = CarRespawn::body_height(t);
         body->set_position(p);
-        if (_tow) {
-            const double a = clampd((t - TOW_DROP) / (1.0 - TOW_DROP), 0.0, 1.0);
-            const double departure = a * a;
-            _tow->set_rope_length(lerp(2.05, 0.1, smoothstep(0.0, 0.78, a)));
-            const double y = p.y + _visual_height + 0.15 + 2.05 - TowDrone::WINCH_Y + 9.0 * departure;
-            _tow->set_transform(Transform3D(basis_from_axis_angle(Vec3(1, 0, 0), -0.17 * departure),
-                                            Vec3(0.0, y, 2.1 * departure)));
+        if (_respawn.tow) {
+            _respawn.tow->set_rope_length(CarRespawn::rope_length(t));
+            _respawn.tow->set_transform(CarRespawn::tow_pose(t, p.y, _respawn.visual_height));
         }
     }
-    if (_bench <= 0.0) _end_bench();
+    if (_respawn.bench <= 0.0) _end_bench();
 }
 
 void ArcadeCar::_end_bench() {
-    _bench = 0.0;
+    _respawn.bench = 0.0;
     if (ball) ball->set_freeze_enabled(puppet);
     show();
     if (body) {
@@ -72,26 +66,26 @@ void ArcadeCar::_end_bench() {
         body->set_position(p);
         body->set_visible(true);
     }
-    if (_tow) {
-        Node* tow = _tow;
-        _tow = nullptr;
+    if (_respawn.tow) {
+        Node* tow = _respawn.tow;
+        _respawn.tow = nullptr;
         tow->queue_free();
     }
-    _tow_shown = false;
-    _ghost = GHOST_TIME;
+    _respawn.tow_shown = false;
+    _respawn.ghost = GHOST_TIME;
     _smoke_puff();
     _rumble(0.4, 0.2, 0.15);
     _play("pop", 0.0);
 }
 
 void ArcadeCar::_run_ghost(double delta) {
-    if (_ghost <= 0.0) {
-        if (_ghosting) _set_ghosting(false);
+    if (_respawn.ghost <= 0.0) {
+        if (_respawn.ghosting) _set_ghosting(false);
         return;
     }
-    _ghost = std::max(_ghost - delta, 0.0);
-    if (_ghost > 0.0) {
-        if (body) body->set_visible(std::fmod(_ghost, 0.2) > 0.08);
+    _respawn.ghost = std::max(_respawn.ghost - delta, 0.0);
+    if (_respawn.ghost > 0.0) {
+        if (body) body->set_visible(_respawn.ghost_shows());
         return;
     }
     if (body) body->set_visible(true);
@@ -103,24 +97,24 @@ void ArcadeCar::_set_ghosting(bool on) {
     if (on) {
         _set_ghosting(false);
         if (!is_inside_tree()) return;
-        for (Node* n : get_tree()->get_nodes_in_group("cars")) {
+        for (Node* n : get_tree()->group_view("cars")) {
             auto* other = cast<ArcadeCar>(n);
             if (!other || other == this || !other->ball) continue;
             ball->add_collision_exception_with(other->ball);
             other->ball->add_collision_exception_with(ball);
-            _ghost_balls.push_back(other->ball->get_instance_id());
+            _respawn.ghost_balls.push_back(other->ball->get_instance_id());
         }
-        _ghosting = true;
+        _respawn.ghosting = true;
         return;
     }
-    for (ObjectId id : _ghost_balls) {
+    for (ObjectId id : _respawn.ghost_balls) {
         if (auto* other = dynamic_cast<RigidBody3D*>(Object::from_id(id))) {
             ball->remove_collision_exception_with(other);
             other->remove_collision_exception_with(ball);
         }
     }
-    _ghost_balls.clear();
-    _ghosting = false;
+    _respawn.ghost_balls.clear();
+    _respawn.ghosting = false;
 }
 
 void ArcadeCar::_smoke_puff() {

@@ -31,7 +31,7 @@ void BattleAi::_choose_goal(const ArcadeCar& car) {
             nearest = enemy;
         }
     }
-    const bool wants_item = car.items.size() < 2 && !car.has_flames();
+    const bool wants_item = car.inventory().items.size() < 2 && !car.has_flames();
     if (wants_item || !nearest) {
         const Vec3* box = nullptr;
         double box_best = std::numeric_limits<double>::infinity();

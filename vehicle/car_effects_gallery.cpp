@@ -182,8 +182,8 @@ void CarEffectsGallery::_play_out(SceneTree& sim) {
     join(drift_cars[2]);
     bool flames = false, towed = false;
     const int limit = 12 * SceneTree::PHYSICS_TICKS_PER_SECOND;
-    for (int i = 0; i < limit && drift_cars[2]->drift_charge() < FINAL_CHARGE; ++i) {
-        const double charge = drift_cars[2]->drift_charge();
+    for (int i = 0; i < limit && drift_cars[2]->drift().charge < FINAL_CHARGE; ++i) {
+        const double charge = drift_cars[2]->drift().charge;
         if (charge >= JOIN_LEVEL_2 && !pilot_of(drift_cars[1]).drift) join(drift_cars[1]);
         if (charge >= JOIN_LEVEL_1 && !pilot_of(drift_cars[0]).drift) join(drift_cars[0]);
         if (charge >= LIGHT_FLAMES && !flames) {

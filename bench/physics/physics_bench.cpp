@@ -1,5 +1,6 @@
 // A race's physics load: 8 balls driven round a 50,000-triangle track mesh with 200 static boxes
 // of scenery beside the road. Target: a step well under 0.5 ms.
+#include "tests/support/alloc_counter.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/physics_object.h"
 #include "engine/physics/physics_space.h"
@@ -88,6 +89,7 @@ void BM_SpaceStep(benchmark::State& state) {
         cars.push_back(ball);
     }
     for (int s = 0; s < 120; ++s) space.step();  // settle onto the road
+    AllocCounter::start();
     for (auto _ : state) {
         for (int i = 0; i < CARS; ++i)
             cars[i]->apply_central_force(drive_force(i, cars[i]->get_transform().origin, cars[i]->get_linear_velocity()));
@@ -95,6 +97,7 @@ void BM_SpaceStep(benchmark::State& state) {
         PhysicsEvent e;
         while (space.next_event(e)) benchmark::DoNotOptimize(e);
     }
+    state.counters["allocs"] = benchmark::Counter(double(AllocCounter::stop()), benchmark::Counter::kAvgIterations);
     double speed = 0.0, height = 0.0;
     for (PhysicsObject* car : cars) {
         speed += length(car->get_linear_velocity());
@@ -134,11 +137,13 @@ void BM_TreePhysicsPass(benchmark::State& state) {
         balls.push_back(ball);
     }
     for (int s = 0; s < 120; ++s) tree.physics_pass();
+    AllocCounter::start();
     for (auto _ : state) {
         for (int i = 0; i < CARS; ++i)
             balls[i]->apply_central_force(drive_force(i, balls[i]->get_global_position(), balls[i]->get_linear_velocity()));
         tree.physics_pass();
     }
+    state.counters["allocs"] = benchmark::Counter(double(AllocCounter::stop()), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_TreePhysicsPass)->Unit(benchmark::kMicrosecond);
 

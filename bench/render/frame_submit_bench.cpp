@@ -1,6 +1,7 @@
 // CPU cost of submitting one frame: 2,000 mesh instances over 100 materials (20 meshes), a sun
 // with shadows and 50 omni lights. The null renderer measures culling, light selection, sorting
 // and batching; the GL one adds the GL calls (llvmpipe offscreen, when a context can be made).
+#include "tests/support/alloc_counter.h"
 #include "engine/render/box_mesh.h"
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
@@ -51,6 +52,11 @@ void build_scene(SceneTree& tree) {
     cam->make_current();
 }
 
+// Heap allocations per frame, counted over the timed loop.
+void count_allocations(benchmark::State& state, long allocations) {
+    state.counters["allocs"] = benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+}
+
 void report(benchmark::State& state, const Renderer& r) {
     const RenderFrame::Stats& s = r.get_stats();
     state.counters["draw_calls"] = s.draw_calls;
@@ -63,7 +69,10 @@ void BM_SubmitFrameNull(benchmark::State& state) {
     SceneTree tree;
     build_scene(tree);
     NullRenderer r;
+    r.draw_world(tree.get_world_3d(), {1280, 720});
+    AllocCounter::start();
     for (auto _ : state) r.draw_world(tree.get_world_3d(), {1280, 720});
+    count_allocations(state, AllocCounter::stop());
     report(state, r);
 }
 BENCHMARK(BM_SubmitFrameNull)->Unit(benchmark::kMillisecond);
@@ -83,6 +92,7 @@ void BM_SubmitFrameGl(benchmark::State& state) {
     build_scene(tree);
     r->draw_world(tree.get_world_3d(), {1280, 720});  // uploads
     glFinish();
+    AllocCounter::start();
     // Time on this thread only: llvmpipe's rasteriser threads are the GPU's work, not the
     // submission (its vertex stage does run here, so this is an upper bound).
     for (auto _ : state) {
@@ -93,6 +103,7 @@ void BM_SubmitFrameGl(benchmark::State& state) {
         state.SetIterationTime(double(b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9);
         glFinish();
     }
+    count_allocations(state, AllocCounter::stop());
     report(state, *r);
 }
 BENCHMARK(BM_SubmitFrameGl)->UseManualTime()->Unit(benchmark::kMillisecond);

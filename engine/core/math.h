@@ -249,11 +249,16 @@ struct Aabb {
                o.position.y <= end().y && position.z <= o.end().z && o.position.z <= end().z;
     }
     // The box of this box's eight corners after `t`.
+    // The box of this box's eight corners after `t`. The basis columns are scaled once per corner
+    // coordinate and summed in the order of t.xform(corner): the same box, for a third of the work.
     Aabb transformed(const Transform3D& t) const {
+        const Vec3 e = end();
+        const Vec3 ax[2] = {t.basis[0] * position.x, t.basis[0] * e.x};
+        const Vec3 ay[2] = {t.basis[1] * position.y, t.basis[1] * e.y};
+        const Vec3 az[2] = {t.basis[2] * position.z, t.basis[2] * e.z};
         Vec3 lo(1e300), hi(-1e300);
         for (int i = 0; i < 8; ++i) {
-            Vec3 c(i & 1 ? end().x : position.x, i & 2 ? end().y : position.y, i & 4 ? end().z : position.z);
-            Vec3 w = t.xform(c);
+            Vec3 w = ax[i & 1] + ay[(i >> 1) & 1] + az[(i >> 2) & 1] + t.origin;
             lo = glm::min(lo, w);
             hi = glm::max(hi, w);
         }

@@ -273,7 +273,8 @@ std::vector<PhysicsObject*> PhysicsSpace::remove_object(PhysicsObject* object) {
         if (r == object) continue;
         // What the reporter's listeners last heard: the state before the first undelivered event.
         bool heard_inside = contains(r->_touching, object);
-        for (const PhysicsEvent& e : _events) {
+        for (size_t i = _event_head; i < _events.size(); ++i) {
+            const PhysicsEvent& e = _events[i];
             if (e.object == r->_id && e.other == object->_id) {
                 heard_inside = e.type == PhysicsEvent::Type::EXITED;
                 break;
@@ -284,6 +285,8 @@ std::vector<PhysicsObject*> PhysicsSpace::remove_object(PhysicsObject* object) {
         std::erase(r->_found, object);
         std::erase_if(r->_contacts, [object](const PhysicsContact& c) { return c.other == object; });
     }
+    _events.erase(_events.begin(), _events.begin() + ptrdiff_t(_event_head));
+    _event_head = 0;
     std::erase_if(_events, [object](const PhysicsEvent& e) { return e.object == object->_id || e.other == object->_id; });
     _extract_from_world(object);
     _remove_reporter(object);
@@ -335,7 +338,13 @@ void PhysicsSpace::_update_aabb(PhysicsObject* object) {
 }
 
 void PhysicsSpace::_add_reporter(PhysicsObject* object) {
-    if (!contains(_reporters, object)) _reporters.push_back(object);
+    if (contains(_reporters, object)) return;
+    _reporters.push_back(object);
+    // Room for a few bodies at once from the start, so that a step rarely has to grow the lists.
+    constexpr size_t ROOM = 8;
+    object->_found.reserve(ROOM);
+    object->_touching.reserve(ROOM);
+    object->_contacts.reserve(std::min(ROOM, size_t(std::max(object->_max_contacts, 0))));
 }
 
 void PhysicsSpace::_remove_reporter(PhysicsObject* object) { std::erase(_reporters, object); }
@@ -396,22 +405,19 @@ void PhysicsSpace::_collect_reports() {
 }
 
 void PhysicsSpace::_diff_reports(PhysicsObject* r) {
-    // Keep the bodies that stay in their old order and add the new ones behind them.
-    std::vector<PhysicsObject*> next;
-    next.reserve(r->_found.size());
-    for (PhysicsObject* o : r->_touching) {
-        if (contains(r->_found, o))
-            next.push_back(o);
-        else
-            _events.push_back({PhysicsEvent::Type::EXITED, r->_id, o->_id});
-    }
+    // Keep the bodies that stay in their old order and add the new ones behind them (in place,
+    // so the list keeps its room).
+    std::vector<PhysicsObject*>& touching = r->_touching;
+    const size_t before = touching.size();
+    for (PhysicsObject* o : touching)
+        if (!contains(r->_found, o)) _events.push_back({PhysicsEvent::Type::EXITED, r->_id, o->_id});
     for (PhysicsObject* o : r->_found) {
-        if (!contains(r->_touching, o)) {
-            next.push_back(o);
+        if (std::find(touching.begin(), touching.begin() + ptrdiff_t(before), o) == touching.begin() + ptrdiff_t(before)) {
+            touching.push_back(o);
             _events.push_back({PhysicsEvent::Type::ENTERED, r->_id, o->_id});
         }
     }
-    r->_touching = std::move(next);
+    std::erase_if(touching, [r](PhysicsObject* o) { return !contains(r->_found, o); });
 }
 
 void PhysicsSpace::_apply_monitoring() {
@@ -427,9 +433,12 @@ void PhysicsSpace::_apply_monitoring() {
 }
 
 bool PhysicsSpace::next_event(PhysicsEvent& event) {
-    if (_events.empty()) return false;
-    event = _events.front();
-    _events.pop_front();
+    if (_event_head >= _events.size()) return false;
+    event = _events[_event_head++];
+    if (_event_head == _events.size()) {
+        _events.clear();
+        _event_head = 0;
+    }
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "engine/core/math.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -73,7 +72,7 @@ public:
     // Takes the oldest event of the steps so far; false when there is none. Deliver them one at
     // a time: a listener that removes an object meanwhile drops the events about it.
     bool next_event(PhysicsEvent& event);
-    size_t get_pending_event_count() const { return _events.size(); }
+    size_t get_pending_event_count() const { return _events.size() - _event_head; }
 
     PhysicsRayHit intersect_ray(const PhysicsRayQuery& query) const;
 
@@ -112,7 +111,9 @@ private:
     Vec3 _gravity{0.0, -DEFAULT_GRAVITY, 0.0};
     std::unordered_map<uint64_t, PhysicsObject*> _objects;
     std::vector<PhysicsObject*> _reporters;  // areas and contact-reporting bodies, in insertion order
-    std::deque<PhysicsEvent> _events;
+    // Events from _event_head on are pending; the list empties (keeping its room) once all are taken.
+    std::vector<PhysicsEvent> _events;
+    size_t _event_head = 0;
     int64_t _step_count = 0;
     bool _stepping = false;
 };

@@ -32,24 +32,33 @@ void RayCast3D::remove_exception(const CollisionObject3D* node) {
 
 void RayCast3D::force_raycast_update() {
     if (WorldPhysics* physics = is_inside_tree() ? WorldPhysics::of(get_world_3d()) : nullptr) {
-        physics->update_shapes();
-        _cast();
+        _cast_now(*physics);
     } else {
         _collider.reset();
     }
 }
 
 void RayCast3D::_cast() {
-    WorldPhysics* physics = WorldPhysics::of(get_world_3d());
-    if (!physics) return;
-    std::vector<const CollisionObject3D*> exclude;
+    if (_on_demand) return;
+    if (WorldPhysics* physics = WorldPhysics::of(get_world_3d())) _cast_now(*physics);
+}
+
+void RayCast3D::_cast_now(WorldPhysics& physics) {
+    physics.update_shapes();
+    _query.exclude.clear();
     for (auto& e : _exceptions)
-        if (const CollisionObject3D* node = e.get()) exclude.push_back(node);
+        if (const CollisionObject3D* node = e.get()) _query.exclude.push_back(node->get_physics_object());
     if (_exclude_parent)
-        if (auto* parent = dynamic_cast<const CollisionObject3D*>(get_parent())) exclude.push_back(parent);
+        if (auto* parent = dynamic_cast<const CollisionObject3D*>(get_parent()))
+            _query.exclude.push_back(parent->get_physics_object());
     const Transform3D& t = get_global_transform();
-    RayHit3D hit = physics->intersect_ray(t.origin, t.xform(_target), _mask, exclude, _with_areas, _with_bodies);
-    _collider = hit.collider;
+    _query.from = t.origin;
+    _query.to = t.xform(_target);
+    _query.collision_mask = _mask;
+    _query.collide_with_areas = _with_areas;
+    _query.collide_with_bodies = _with_bodies;
+    const PhysicsRayHit hit = physics.space().intersect_ray(_query);
+    _collider = CollisionObject3D::from_physics(hit.collider);
     _point = hit.position;
     _normal = hit.normal;
 }

@@ -2,6 +2,7 @@
 // A ray from the node's origin to `target_position` (in the node's space), cast at every physics
 // step before the physics callbacks, or on demand with force_raycast_update.
 #include "engine/physics/collision_object_3d.h"
+#include "engine/physics/physics_space.h"
 #include "engine/scene/node_3d.h"
 #include "engine/scene/node_ref.h"
 
@@ -36,6 +37,11 @@ public:
     void remove_exception(const CollisionObject3D* node);
     void clear_exceptions() { _exceptions.clear(); }
 
+    // An on-demand ray is skipped by the physics step and cast only by force_raycast_update: for
+    // an owner that moves the ray first and would throw the step's cast away.
+    void set_cast_on_demand(bool on) { _on_demand = on; }
+    bool is_cast_on_demand() const { return _on_demand; }
+
     // Casts now, against the space as it stands.
     void force_raycast_update();
     bool is_colliding() const { return _collider.get() != nullptr; }
@@ -47,6 +53,7 @@ public:
 private:
     friend class WorldPhysics;
     void _cast();
+    void _cast_now(WorldPhysics& physics);
 
     Vec3 _target{0.0, -1.0, 0.0};
     uint32_t _mask = 1;
@@ -54,7 +61,10 @@ private:
     bool _exclude_parent = true;
     bool _with_areas = false;
     bool _with_bodies = true;
+    bool _on_demand = false;
     std::vector<NodeRef<const CollisionObject3D>> _exceptions;
+    // Kept between casts so its exclusion list is refilled in place, not allocated each cast.
+    PhysicsRayQuery _query;
     NodeRef<CollisionObject3D> _collider;
     Vec3 _point{0.0};
     Vec3 _normal{0.0};

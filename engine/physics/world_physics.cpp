@@ -29,7 +29,8 @@ WorldPhysics::WorldPhysics(SceneTree* tree) {
 }
 
 WorldPhysics::~WorldPhysics() {
-    for (CollisionObject3D* node : _colliders) node->_physics = nullptr;
+    for (CollisionObject3D* node : _colliders)
+        if (node) node->_physics = nullptr;  // null: left during the step that freed this world
 }
 
 void WorldPhysics::_add_collider(CollisionObject3D* node) {
@@ -38,8 +39,14 @@ void WorldPhysics::_add_collider(CollisionObject3D* node) {
 }
 
 void WorldPhysics::_remove_collider(CollisionObject3D* node) {
-    std::erase(_colliders, node);
+    // While a step walks the list the slot is only emptied; the walk closes the gaps.
+    if (_walking_colliders) {
+        std::replace(_colliders.begin(), _colliders.end(), node, static_cast<CollisionObject3D*>(nullptr));
+    } else {
+        std::erase(_colliders, node);
+    }
     std::erase(_dirty, node);
+    std::erase(_dirty_work, node);
 }
 
 void WorldPhysics::_shapes_dirty(CollisionObject3D* node) {
@@ -50,14 +57,25 @@ void WorldPhysics::_add_ray_cast(RayCast3D* ray) {
     if (std::find(_rays.begin(), _rays.end(), ray) == _rays.end()) _rays.push_back(ray);
 }
 
-void WorldPhysics::_remove_ray_cast(RayCast3D* ray) { std::erase(_rays, ray); }
+void WorldPhysics::_remove_ray_cast(RayCast3D* ray) {
+    if (_walking_rays)
+        std::replace(_rays.begin(), _rays.end(), ray, static_cast<RayCast3D*>(nullptr));
+    else
+        std::erase(_rays, ray);
+}
 
 void WorldPhysics::update_shapes() {
+    // A rebuild that asks for the shapes again finds them being brought up to date.
+    if (_updating_shapes) return;
+    _updating_shapes = true;
     while (!_dirty.empty()) {
-        std::vector<CollisionObject3D*> dirty = std::move(_dirty);
+        // Swapped, so both lists keep their room.
+        _dirty_work.swap(_dirty);
         _dirty.clear();
-        for (CollisionObject3D* node : dirty) node->_rebuild_shapes();
+        for (size_t i = 0; i < _dirty_work.size(); ++i) _dirty_work[i]->_rebuild_shapes();
+        _dirty_work.clear();
     }
+    _updating_shapes = false;
 }
 
 void WorldPhysics::flush() {
@@ -76,34 +94,45 @@ void WorldPhysics::flush() {
         if (!Object::is_valid(self)) return;
     }
     update_shapes();
-    // Listeners may add or remove rays meanwhile; work on a copy and skip the ones gone.
-    std::vector<RayCast3D*> rays = _rays;
-    for (RayCast3D* ray : rays)
-        if (ray->is_enabled() && std::find(_rays.begin(), _rays.end(), ray) != _rays.end()) ray->_cast();
+    // Rays that enter meanwhile wait for the next step; the ones that leave are skipped.
+    _walking_rays = true;
+    const size_t rays = _rays.size();
+    for (size_t i = 0; i < rays; ++i)
+        if (RayCast3D* ray = _rays[i]; ray && ray->is_enabled()) ray->_cast();
+    _walking_rays = false;
+    std::erase(_rays, nullptr);
 }
 
 void WorldPhysics::step(double delta) {
     update_shapes();
     _space.step(delta);
-    std::vector<CollisionObject3D*> colliders = _colliders;
-    for (CollisionObject3D* node : colliders) {
-        if (node->get_physics_object()->get_kind() != PhysicsObject::Kind::RIGID) continue;
-        if (std::find(_colliders.begin(), _colliders.end(), node) == _colliders.end()) continue;
+    // Moving a node runs its listeners, which may add or free colliders: new ones wait for the
+    // next step, freed ones are skipped.
+    ObjectId self = get_instance_id();
+    _walking_colliders = true;
+    const size_t count = _colliders.size();
+    for (size_t i = 0; i < count; ++i) {
+        CollisionObject3D* node = _colliders[i];
+        if (!node || node->get_physics_object()->get_kind() != PhysicsObject::Kind::RIGID) continue;
         node->_sync_from_physics();
+        if (!Object::is_valid(self)) return;
     }
+    _walking_colliders = false;
+    std::erase(_colliders, nullptr);
 }
 
 RayHit3D WorldPhysics::intersect_ray(const Vec3& from, const Vec3& to, uint32_t collision_mask,
                                      const std::vector<const CollisionObject3D*>& exclude, bool collide_with_areas,
                                      bool collide_with_bodies) {
     update_shapes();
-    PhysicsRayQuery q;
+    // One query kept for every cast: its exclusion list keeps its room.
+    PhysicsRayQuery& q = _query;
+    q.exclude.clear();
     q.from = from;
     q.to = to;
     q.collision_mask = collision_mask;
     q.collide_with_areas = collide_with_areas;
     q.collide_with_bodies = collide_with_bodies;
-    q.exclude.reserve(exclude.size());
     for (const CollisionObject3D* node : exclude)
         if (node) q.exclude.push_back(node->get_physics_object());
     PhysicsRayHit hit = _space.intersect_ray(q);

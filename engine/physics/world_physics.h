@@ -64,7 +64,12 @@ private:
     void _remove_ray_cast(RayCast3D* ray);
 
     PhysicsSpace _space;
-    std::vector<CollisionObject3D*> _colliders;  // in entry order
+    std::vector<CollisionObject3D*> _colliders;  // in entry order; null: left during a step
     std::vector<CollisionObject3D*> _dirty;
-    std::vector<RayCast3D*> _rays;
+    std::vector<CollisionObject3D*> _dirty_work;  // the ones being rebuilt
+    std::vector<RayCast3D*> _rays;                // null: left while the rays are cast
+    PhysicsRayQuery _query;
+    bool _walking_colliders = false;
+    bool _walking_rays = false;
+    bool _updating_shapes = false;
 };

@@ -10,13 +10,6 @@
 namespace {
 enum Component { POS = 1, ROT = 2, SCALE = 4 };
 
-struct Sampled {
-    int has = 0;
-    Vec3 position{0.0};
-    Quat rotation{1, 0, 0, 0};
-    Vec3 scale{1.0};
-};
-
 int component_of(Animation::TrackType t) {
     switch (t) {
         case Animation::TrackType::POSITION_3D: return POS;
@@ -74,12 +67,13 @@ void AnimationPlayer::set_blend_time(const std::string& from, const std::string&
 }
 
 double AnimationPlayer::get_blend_time(const std::string& from, const std::string& to) const {
+    if (_blend_times.empty()) return _default_blend;  // no key pair to make
     auto it = _blend_times.find({from, to});
     return it == _blend_times.end() ? _default_blend : it->second;
 }
 
 void AnimationPlayer::play(const std::string& name, double custom_blend, double custom_speed, bool from_end) {
-    std::string n = name.empty() ? _current.name : name;
+    const std::string& n = name.empty() ? _current.name : name;
     auto anim = get_animation(n);
     if (!anim) {
         log_error("AnimationPlayer: unknown animation \"%s\"", n.c_str());
@@ -111,7 +105,7 @@ void AnimationPlayer::play(const std::string& name, double custom_blend, double 
     _current.speed = custom_speed;
     _current.position = from_end ? length : 0.0;
     _playing = true;
-    animation_started.emit(n);
+    if (animation_started.has_connections()) animation_started.emit(n);  // the name is copied for the listeners
     _apply();
 }
 
@@ -167,7 +161,7 @@ void AnimationPlayer::advance(double delta) {
     if (finished) {
         _playing = false;
         _blend_time = 0.0;
-        animation_finished.emit(_current.name);
+        if (animation_finished.has_connections()) animation_finished.emit(_current.name);
     }
 }
 
@@ -211,14 +205,21 @@ AnimationPlayer::Target* AnimationPlayer::_target(const std::string& path) {
 
 void AnimationPlayer::_apply() {
     if (!_current.animation) return;
-    std::map<Target*, Sampled> cur, prev;
-    auto sample = [this](const Playback& p, std::map<Target*, Sampled>& out) {
+    ++_apply_count;
+    _applied.clear();
+    auto sample = [this](const Playback& p, bool fading) {
         const Animation& a = *p.animation;
         for (int i = 0; i < a.get_track_count(); ++i) {
             const Animation::Track& tr = a.get_track(i);
             Target* t = _target(tr.path);
             if (!t) continue;
-            Sampled& s = out[t];
+            if (t->applied_at != _apply_count) {
+                t->applied_at = _apply_count;
+                t->applied = _applied.size();
+                _applied.push_back({t, Sampled(), Sampled()});
+            }
+            Applied& entry = _applied[t->applied];
+            Sampled& s = fading ? entry.previous : entry.current;
             int c = component_of(tr.type);
             s.has |= c;
             if (c == POS) s.position = a.sample_vec3(i, p.position);
@@ -226,21 +227,17 @@ void AnimationPlayer::_apply() {
             else s.scale = a.sample_vec3(i, p.position);
         }
     };
-    sample(_current, cur);
+    sample(_current, false);
     double w = 1.0;
-    if (_blend_time > 0.0 && _previous.animation) {
-        sample(_previous, prev);
-        w = clampd(_blend_elapsed / _blend_time, 0.0, 1.0);
-        for (auto& [t, s] : prev) cur.try_emplace(t);
-    }
     const bool blending = _blend_time > 0.0 && _previous.animation;
-    const Sampled none;
-    for (auto& [t, s] : cur) {
-        const Sampled* p = nullptr;
-        if (blending) {
-            auto it = prev.find(t);
-            p = it != prev.end() ? &it->second : &none;
-        }
+    if (blending) {
+        sample(_previous, true);
+        w = clampd(_blend_elapsed / _blend_time, 0.0, 1.0);
+    }
+    for (const Applied& entry : _applied) {
+        Target* t = entry.target;
+        const Sampled& s = entry.current;
+        const Sampled* p = blending ? &entry.previous : nullptr;
         int has = s.has | (p ? p->has : 0);
         if (!t->node || has == 0) continue;
         // Each side falls back to the rest value for a component only the other side moves.

@@ -82,6 +82,20 @@ private:
         Vec3 rest_position{0.0};
         Quat rest_rotation{1, 0, 0, 0};
         Vec3 rest_scale{1.0};
+        // Its entry in _applied during the apply numbered applied_at.
+        size_t applied = 0;
+        uint64_t applied_at = 0;
+    };
+    struct Sampled {
+        int has = 0;  // the components sampled
+        Vec3 position{0.0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1.0};
+    };
+    // One apply's samples of a target from the current and the fading clip.
+    struct Applied {
+        Target* target = nullptr;
+        Sampled current, previous;
     };
 
     Target* _target(const std::string& path);
@@ -91,6 +105,8 @@ private:
     std::map<std::string, std::shared_ptr<Animation>> _library;
     std::map<std::pair<std::string, std::string>, double> _blend_times;
     std::map<std::string, Target> _targets;
+    std::vector<Applied> _applied;  // in the order the targets were met; kept for its room
+    uint64_t _apply_count = 0;
     Playback _current;
     Playback _previous;
     double _blend_time = 0.0;  // length of the running cross-fade, 0 when none

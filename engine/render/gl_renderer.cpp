@@ -103,11 +103,16 @@ struct GlRenderer::GlProgram {
     unsigned id = 0;
     bool standard = false;  // drawn with the standard material's uniforms
     const ShaderLibrary::Program* source = nullptr;
-    std::unordered_map<std::string, int> loc;
+    // Looked up by plain text: no string is made per uniform set.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, NameHash, std::equal_to<>> loc;
     std::unordered_map<int, unsigned> type;  // by location
     std::vector<std::pair<std::string, int>> user_samplers;  // name, unit
     uint64_t stamp = 0;
-    int u(const char* name) const {
+    int u(std::string_view name) const {
         auto it = loc.find(name);
         return it == loc.end() ? -1 : it->second;
     }
@@ -366,7 +371,7 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
 
 GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass, const GeometryInstance3D*) {
     std::string defines;
-    std::string key;
+    std::string& key = _key;  // keeps its capacity: no allocation per batch
     const ShaderLibrary::Program* src = nullptr;
     bool standard = true;
     if (m->kind() == Material::Kind::SHADER && shadow_pass && _shadow_as_plain(*static_cast<ShaderMaterial*>(m))) {
@@ -374,7 +379,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     } else if (m->kind() == Material::Kind::SHADER) {
         auto* sm = static_cast<ShaderMaterial*>(m);
         const ShaderLibrary::Program& p = ShaderLibrary::get().program(sm->get_program_name());
-        key = "prog:" + sm->get_program_name() + (shadow_pass ? ":s" : "");
+        key.assign("prog:").append(sm->get_program_name()).append(shadow_pass ? ":s" : "");
         auto it = _programs.find(key);
         if (it != _programs.end() && it->second) return it->second.get();
         if (p.ok && it == _programs.end()) {
@@ -405,7 +410,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         if (sm->blend_mode == StandardMaterial::BlendMode::ADD) bits |= 1024;
     }
     if (shadow_pass) bits &= (1 | 64 | 128 | 256 | 512);  // only what changes shape or coverage
-    key = "std:" + std::to_string(bits) + (shadow_pass ? ":s" : "");
+    key.assign("std:").append(std::to_string(bits)).append(shadow_pass ? ":s" : "");
     auto it = _programs.find(key);
     if (it != _programs.end()) return it->second.get();
     static const char* names[] = {"ALBEDO_TEXTURE", "VERTEX_COLOR_ALBEDO", "EMISSION_ON", "EMISSION_TEXTURE",
@@ -810,13 +815,13 @@ void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstan
             glBindTexture(GL_TEXTURE_2D, id);
         }
         for (const auto& [name, value] : params) {
-            int l = p.u(name.c_str());
+            int l = p.u(name);
             if (l >= 0 && value.type() != ShaderParam::Type::TEXTURE) set_uniform(l, p.type[l], value);
         }
     }
     if (params_node) {
         for (const auto& [name, value] : params_node->get_instance_shader_parameters()) {
-            int l = p.u(name.c_str());
+            int l = p.u(name);
             if (l >= 0 && value.type() != ShaderParam::Type::TEXTURE) set_uniform(l, p.type[l], value);
         }
     }
@@ -1221,7 +1226,8 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     }
     if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), _frame.batched_instances.data());
     {
-        std::vector<glm::vec4> table(size_t(MAX_FRAME_LIGHTS) * 4, glm::vec4(0.0f));
+        std::vector<glm::vec4>& table = _light_table;
+        table.assign(size_t(MAX_FRAME_LIGHTS) * 4, glm::vec4(0.0f));
         for (size_t i = 0; i < _frame.lights.size(); ++i) {
             const FrameLight& l = _frame.lights[i];
             table[i] = glm::vec4(l.position, l.range);

@@ -96,6 +96,9 @@ private:
     unsigned _canvas_vao = 0, _canvas_vbo = 0;
     unsigned _target_fbo = 0;
     std::string _common_source;
+    // Kept between frames: the program key being looked up, the light table being uploaded.
+    std::string _key;
+    std::vector<glm::vec4> _light_table;
     uint64_t _frame_number = 0;
     GlProgram* _bound = nullptr;
     int _program_switches = 0;

@@ -112,6 +112,20 @@ void Mesh::surface_update(int surface, SurfaceArrays arrays) {
     _recompute_aabb();
 }
 
+SurfaceArrays* Mesh::surface_arrays_to_edit(int surface) {
+    if (surface < 0 || surface >= int(_surfaces.size())) return nullptr;
+    return &_surfaces[surface].arrays;
+}
+
+void Mesh::surface_edited(int surface) {
+    if (surface < 0 || surface >= int(_surfaces.size())) return;
+    Surface& s = _surfaces[surface];
+    s.aabb = arrays_aabb(s.arrays);
+    _changed();
+    s.version = get_version();
+    _recompute_aabb();
+}
+
 size_t Mesh::get_triangle_count() const {
     size_t n = 0;
     for (const Surface& s : _surfaces)

@@ -53,6 +53,11 @@ public:
     void clear_surfaces();
     // Replaces a surface's arrays (vertex animation, rebuilt labels).
     void surface_update(int surface, SurfaceArrays arrays);
+    // Vertex values changed in place, without a copy (skinning): change the values of the arrays
+    // surface_arrays_to_edit gives (never their lengths), then call surface_edited. Null for no
+    // such surface.
+    SurfaceArrays* surface_arrays_to_edit(int surface);
+    void surface_edited(int surface);
 
     Aabb get_aabb() const { return _aabb; }
     // Total triangles over all triangle surfaces.

@@ -16,3 +16,11 @@ std::shared_ptr<Material> MeshInstance3D::get_active_material(int surface) const
     if (auto m = get_surface_override_material(surface)) return m;
     return _mesh ? _mesh->surface_get_material(surface) : nullptr;
 }
+
+Material* MeshInstance3D::get_active_material_ptr(int surface) const {
+    if (Material* m = get_material_override().get()) return m;
+    if (surface >= 0 && surface < int(_surface_overrides.size()) && _surface_overrides[size_t(surface)])
+        return _surface_overrides[size_t(surface)].get();
+    const Mesh::Surface* s = _mesh ? _mesh->get_surface(surface) : nullptr;
+    return s ? s->material.get() : nullptr;
+}

@@ -20,6 +20,8 @@ public:
     int get_surface_override_material_count() const { return int(_surface_overrides.size()); }
     // The material that draws a surface (may be null: the plain default material).
     std::shared_ptr<Material> get_active_material(int surface) const;
+    // The same without touching reference counts (the frame build, which holds the node meanwhile).
+    Material* get_active_material_ptr(int surface) const;
 
 protected:
     Aabb _content_aabb() const override { return _mesh ? _mesh->get_aabb() : Aabb(); }

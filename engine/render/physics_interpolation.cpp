@@ -7,9 +7,11 @@
 #include "engine/scene/node_3d.h"
 #include "engine/scene/scene_tree.h"
 
+#include <string>
+
 namespace {
 
-const char* const SETTING_META = "_physics_interpolation";
+const std::string SETTING_META = "_physics_interpolation";  // made once, not per lookup
 bool globally_on = true;
 uint64_t generation = 1;
 

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -78,15 +80,110 @@ struct LightRef {
     float range;
 };
 
+// One bit per frame light.
+using LightMask = std::array<uint64_t, (MAX_FRAME_LIGHTS + 63) / 64>;
+
+// The frame's lights binned into a coarse grid over the ground plane: an object tests only the
+// lights whose reach overlaps its cells, still in list order, so it gets the same lights as when
+// it tested them all.
+class LightBins {
+public:
+    static constexpr int MAX_CELLS = 32;
+
+    void build(const std::vector<LightRef>& lights) {
+        _lights = &lights;
+        _words = int((lights.size() + 63) / 64);
+        _nx = _nz = 0;
+        _all = false;
+        if (lights.empty()) return;
+        glm::dvec2 lo(std::numeric_limits<double>::max()), hi(std::numeric_limits<double>::lowest());
+        for (const LightRef& l : lights) {
+            double r = reach(l);
+            lo = glm::min(lo, glm::dvec2(l.position.x - r, l.position.z - r));
+            hi = glm::max(hi, glm::dvec2(l.position.x + r, l.position.z + r));
+        }
+        if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y) ||
+            !std::isfinite(hi.x - lo.x) || !std::isfinite(hi.y - lo.y)) {
+            _all = true;  // a light without a sane place: everyone tests every light
+            return;
+        }
+        _origin = lo;
+        _cell = std::max({(hi.x - lo.x) / MAX_CELLS, (hi.y - lo.y) / MAX_CELLS, 1e-3});
+        _inv_cell = 1.0 / _cell;
+        _nx = std::clamp(int(std::ceil((hi.x - lo.x) / _cell)), 1, MAX_CELLS);
+        _nz = std::clamp(int(std::ceil((hi.y - lo.y) / _cell)), 1, MAX_CELLS);
+        _masks.assign(size_t(_nx) * _nz, LightMask{});
+        for (size_t i = 0; i < lights.size(); ++i) {
+            const LightRef& l = lights[i];
+            double r = reach(l);
+            int x0, x1, z0, z1;
+            cells(l.position.x - r, l.position.x + r, l.position.z - r, l.position.z + r, x0, x1, z0, z1);
+            for (int z = z0; z <= z1; ++z)
+                for (int x = x0; x <= x1; ++x) _masks[size_t(z) * _nx + x][i / 64] |= uint64_t(1) << (i % 64);
+        }
+    }
+
+    // Calls f for each light that may reach the box (and is in `allowed`, when given), in list order.
+    template <class F>
+    void for_each(const glm::vec3& lo, const glm::vec3& hi, const LightMask* allowed, F&& f) const {
+        LightMask m{};
+        if (_all) {
+            m.fill(~uint64_t(0));
+        } else {
+            if (_nx == 0) return;
+            int x0, x1, z0, z1;
+            cells(lo.x, hi.x, lo.z, hi.z, x0, x1, z0, z1);
+            for (int z = z0; z <= z1; ++z)
+                for (int x = x0; x <= x1; ++x) {
+                    const LightMask& c = _masks[size_t(z) * _nx + x];
+                    for (int w = 0; w < _words; ++w) m[size_t(w)] |= c[size_t(w)];
+                }
+        }
+        const size_t count = _lights->size();
+        for (int w = 0; w < _words; ++w) {
+            uint64_t bits = m[size_t(w)] & (allowed ? (*allowed)[size_t(w)] : ~uint64_t(0));
+            while (bits) {
+                size_t i = size_t(w) * 64 + size_t(std::countr_zero(bits));
+                bits &= bits - 1;
+                if (i < count) f((*_lights)[i]);
+            }
+        }
+    }
+
+private:
+    // A little more than the range: binning must never lose a light the exact test keeps.
+    static double reach(const LightRef& l) { return double(l.range) * 1.001 + 0.01; }
+
+    // The cells a box on the ground plane covers, clamped to the grid (empty when outside it).
+    void cells(double x_lo, double x_hi, double z_lo, double z_hi, int& x0, int& x1, int& z0, int& z1) const {
+        // Truncating a non-negative value floors it; NaN lands at -1.
+        auto at = [this](double v, double o, int n) {
+            double c = (v - o) * _inv_cell;
+            return c >= n ? n : c >= 0 ? int(c) : -1;
+        };
+        x0 = std::max(0, at(x_lo, _origin.x, _nx));
+        x1 = std::min(_nx - 1, at(x_hi, _origin.x, _nx));
+        z0 = std::max(0, at(z_lo, _origin.y, _nz));
+        z1 = std::min(_nz - 1, at(z_hi, _origin.y, _nz));
+    }
+
+    const std::vector<LightRef>* _lights = nullptr;
+    std::vector<LightMask> _masks;
+    glm::dvec2 _origin{0.0};
+    double _cell = 1.0, _inv_cell = 1.0;
+    int _nx = 0, _nz = 0, _words = 0;
+    bool _all = false;
+};
+
 // The nearest lights reaching a box, most influential (relative distance) first.
-void select_lights(const std::vector<LightRef>& lights, const glm::vec3& lo, const glm::vec3& hi,
+void select_lights(const LightBins& lights, const LightMask* allowed, const glm::vec3& lo, const glm::vec3& hi,
                    glm::vec4 out[2], int& max_count) {
     std::array<std::pair<float, int>, MAX_LIGHTS_PER_OBJECT> best;
     int n = 0;
-    for (const LightRef& l : lights) {
+    lights.for_each(lo, hi, allowed, [&](const LightRef& l) {
         double d2 = dist2_point_aabb(l.position, lo, hi);
         double r2 = double(l.range) * l.range;
-        if (d2 >= r2) continue;
+        if (d2 >= r2) return;
         float score = float(d2 / r2);
         if (n < MAX_LIGHTS_PER_OBJECT) {
             best[n++] = {score, l.index};
@@ -96,7 +193,7 @@ void select_lights(const std::vector<LightRef>& lights, const glm::vec3& lo, con
             best[n - 1] = {score, l.index};
             std::push_heap(best.begin(), best.begin() + n);
         }
-    }
+    });
     // Nearest first (a small insertion sort; n is at most 8).
     for (int i = 1; i < n; ++i)
         for (int j = i; j > 0 && best[j] < best[j - 1]; --j) std::swap(best[j], best[j - 1]);
@@ -105,6 +202,52 @@ void select_lights(const std::vector<LightRef>& lights, const glm::vec3& lo, con
     out[0] = glm::vec4(idx[0], idx[1], idx[2], idx[3]);
     out[1] = glm::vec4(idx[4], idx[5], idx[6], idx[7]);
     max_count = std::max(max_count, n);
+}
+
+// Buffers of the frame build kept from frame to frame, so that a steady scene allocates nothing.
+struct BuildScratch {
+    std::vector<std::pair<double, FrameLight>> candidates;
+    std::vector<LightRef> light_refs;
+    LightBins bins;
+    // Per light-grid cell the nearest lights (relative to their range), kept as a small sorted list.
+    std::vector<std::array<std::pair<float, int>, MAX_LIGHTS_PER_OBJECT>> cells;
+    std::vector<uint8_t> counts;  // all 0 between frames
+    // Draw items that are not transparent (drawn, casting or both) and their order: one sort
+    // serves the drawn list and the shadow casters.
+    std::vector<DrawItem> solid;
+    std::vector<uint8_t> solid_lists;  // 1 drawn, 2 casts
+    std::vector<uint32_t> order;
+};
+
+BuildScratch& scratch() {
+    thread_local BuildScratch s;
+    return s;
+}
+
+// Surfaces and instances the world would draw with everything in view.
+void measure(const RenderWorld& world, size_t& items, size_t& instances) {
+    items = instances = 0;
+    for (const GeometryInstance3D* g : world.geometries()) {
+        switch (g->get_kind()) {
+            case GeometryInstance3D::Kind::MESH: {
+                const Mesh* m = static_cast<const MeshInstance3D*>(g)->get_mesh().get();
+                items += m ? size_t(m->get_surface_count()) : 0;
+                instances += 1;
+                break;
+            }
+            case GeometryInstance3D::Kind::MULTIMESH: {
+                const MultiMesh* mm = static_cast<const MultiMeshInstance3D*>(g)->get_multimesh().get();
+                const Mesh* m = mm ? mm->get_mesh().get() : nullptr;
+                items += m ? size_t(m->get_surface_count()) : 0;
+                instances += mm ? size_t(std::max(0, mm->get_instance_count())) : 0;
+                break;
+            }
+            default:  // a label: a surface per font page
+                items += 4;
+                instances += 1;
+                break;
+        }
+    }
 }
 
 uint64_t program_key_of(Material* m, bool& transparent) {
@@ -126,7 +269,12 @@ void RenderFrame::clear() {
     transparent.clear();
     shadow_casters.clear();
     lights.clear();
-    light_grid.clear();
+    if (!light_grid.empty()) {
+        for (uint32_t c : _light_grid_written) light_grid[c * 2] = light_grid[c * 2 + 1] = glm::vec4(-1.0f);
+        std::swap(light_grid, _spare_light_grid);
+        light_grid.clear();
+    }
+    _light_grid_written.clear();
     opaque_batches.clear();
     transparent_batches.clear();
     shadow_batches.clear();
@@ -157,6 +305,22 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     frame.size = size;
     frame.time = time;
     frame.stats.geometries = int(world.geometries().size());
+    BuildScratch& scratch_buffers = scratch();
+    if (frame._room_for != world.geometries().size() + 1) {
+        // Grown once to the whole world, so that a camera seeing more than ever before does not
+        // grow the lists in the middle of a race.
+        frame._room_for = world.geometries().size() + 1;
+        size_t items = 0, instances = 0;
+        measure(world, items, instances);
+        frame.instances.reserve(instances);
+        frame._instance_room = instances;
+        for (auto* list : {&frame.opaque, &frame.transparent, &frame.shadow_casters, &scratch_buffers.solid})
+            list->reserve(items);
+        for (auto* list : {&frame.opaque_batches, &frame.transparent_batches, &frame.shadow_batches})
+            list->reserve(items);
+        scratch_buffers.solid_lists.reserve(items);
+        scratch_buffers.order.reserve(items);
+    }
     world.note_drawn();
     if (WorldEnvironment* we = world.get_environment()) frame.environment = we->get_environment().get();
     if (!camera || !camera->is_inside_tree()) return;
@@ -171,7 +335,12 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     uint32_t cull_mask = camera->get_cull_mask();
 
     // Lights: the first visible sun, and the omni/spot lights that reach into the view.
-    std::vector<std::pair<double, FrameLight>> candidates;
+    std::vector<std::pair<double, FrameLight>>& candidates = scratch_buffers.candidates;
+    candidates.clear();
+    // Room for every light, so that more lights in view than ever before grow nothing.
+    candidates.reserve(world.lights().size());
+    scratch_buffers.light_refs.reserve(std::min(world.lights().size(), size_t(MAX_FRAME_LIGHTS)));
+    frame.lights.reserve(std::min(world.lights().size(), size_t(MAX_FRAME_LIGHTS)));
     const DirectionalLight3D* sun = nullptr;
     for (Light3D* l : world.lights()) {
         if (!l->is_visible_in_tree() || l->light_energy <= 0.0) continue;
@@ -207,24 +376,27 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         candidates.resize(MAX_FRAME_LIGHTS);
     }
-    std::vector<LightRef> light_refs;
+    std::vector<LightRef>& light_refs = scratch_buffers.light_refs;
+    light_refs.clear();
     for (auto& c : candidates) {
         light_refs.push_back({int(frame.lights.size()), c.second.position, c.second.range});
         frame.lights.push_back(c.second);
     }
     frame.stats.lights = int(frame.lights.size());
+    const LightBins& bins = scratch_buffers.bins;
+    scratch_buffers.bins.build(light_refs);
     if (!frame.lights.empty()) {
         const int g = LIGHT_GRID_CELLS;
         const double cs = LIGHT_GRID_CELL_SIZE;
         glm::dvec2 origin(std::floor(cam_t.origin.x / cs) * cs - g * cs * 0.5,
                           std::floor(cam_t.origin.z / cs) * cs - g * cs * 0.5);
         frame.light_grid_origin = origin;
-        // Per cell the nearest lights (relative to their range), kept as a small sorted list.
-        // Kept between frames: the grid is large and rebuilt every frame.
-        thread_local std::vector<std::array<std::pair<float, int>, MAX_LIGHTS_PER_OBJECT>> cells;
-        thread_local std::vector<uint8_t> counts;
+        auto& cells = scratch_buffers.cells;
+        auto& counts = scratch_buffers.counts;
         cells.resize(size_t(g) * g);
-        counts.assign(size_t(g) * g, 0);
+        counts.resize(size_t(g) * g, 0);
+        std::vector<uint32_t>& written = frame._light_grid_written;
+        written.reserve(size_t(g) * g);
         for (size_t li = 0; li < frame.lights.size(); ++li) {
             const FrameLight& l = frame.lights[li];
             double r = l.range;
@@ -251,12 +423,15 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                     }
                     list[pos] = {score, int(li)};
                     if (n < MAX_LIGHTS_PER_OBJECT) counts[c] = uint8_t(n + 1);
+                    if (n == 0) written.push_back(uint32_t(c));
                 }
             }
         }
-        frame.light_grid.assign(size_t(g) * g * 2, glm::vec4(-1.0f));
-        for (size_t c = 0; c < cells.size(); ++c) {
+        std::swap(frame.light_grid, frame._spare_light_grid);
+        if (frame.light_grid.size() != size_t(g) * g * 2) frame.light_grid.assign(size_t(g) * g * 2, glm::vec4(-1.0f));
+        for (uint32_t c : written) {
             for (int k = 0; k < counts[c]; ++k) frame.light_grid[c * 2 + size_t(k / 4)][k % 4] = float(cells[c][k].second);
+            counts[c] = 0;
         }
     }
 
@@ -294,19 +469,22 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     }
 
     // Geometry.
+    std::vector<DrawItem>& solid = scratch_buffers.solid;
+    std::vector<uint8_t>& solid_lists = scratch_buffers.solid_lists;
+    solid.clear();
+    solid_lists.clear();
     int max_lights = 0;
     glm::dvec3 cam_pos = frame.camera_position;
     auto push_items = [&](const GeometryInstance3D* g, const Mesh* mesh, uint32_t first, uint32_t count,
-                          const Aabb& waabb, bool visible, bool shadow,
-                          const std::function<std::shared_ptr<Material>(int)>& material_of) {
+                          const Aabb& waabb, bool visible, bool shadow, auto&& material_of) {
         float depth = float(glm::length(glm::dvec3(waabb.center()) - cam_pos));
         bool has_params = !g->get_instance_shader_parameters().empty();
         auto shadow_mode = g->get_cast_shadows_setting();
         for (int s = 0; s < mesh->get_surface_count(); ++s) {
             const Mesh::Surface* surf = mesh->get_surface(s);
             if (!surf || surf->arrays.positions.empty() || surf->primitive != PrimitiveType::TRIANGLES) continue;
-            std::shared_ptr<Material> mp = material_of(s);
-            Material* m = mp ? mp.get() : default_material();
+            Material* m = material_of(s, *surf);
+            if (!m) m = default_material();
             DrawItem it;
             it.mesh = mesh;
             it.surface = s;
@@ -318,12 +496,15 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
             it.priority = m->render_priority;
             it.depth = depth;
             it.double_sided_shadow = shadow_mode == GeometryInstance3D::ShadowCasting::DOUBLE_SIDED;
-            if (visible && shadow_mode != GeometryInstance3D::ShadowCasting::SHADOWS_ONLY) {
-                (it.transparent ? frame.transparent : frame.opaque).push_back(it);
-                frame.stats.triangles += surf->arrays.index_count() / 3 * count;
+            bool drawn = visible && shadow_mode != GeometryInstance3D::ShadowCasting::SHADOWS_ONLY;
+            if (drawn) frame.stats.triangles += surf->arrays.index_count() / 3 * count;
+            if (it.transparent) {
+                // Transparent things cast no shadow map shadow (their alpha is not known there).
+                if (drawn) frame.transparent.push_back(it);
+            } else if (drawn || shadow) {
+                solid.push_back(it);
+                solid_lists.push_back(uint8_t((drawn ? 1 : 0) | (shadow ? 2 : 0)));
             }
-            // Transparent things cast no shadow map shadow (their alpha is not known there).
-            if (shadow && !it.transparent) frame.shadow_casters.push_back(it);
         }
     };
 
@@ -340,26 +521,29 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         switch (g->get_kind()) {
             case GeometryInstance3D::Kind::MESH:
             case GeometryInstance3D::Kind::LABEL: {
-                std::shared_ptr<Mesh> mesh;
+                // A label makes its mesh on demand and keeps it; an instance holds its own.
+                std::shared_ptr<Mesh> label_mesh;
+                const Mesh* mesh = nullptr;
                 const MeshInstance3D* mi = nullptr;
                 if (g->get_kind() == GeometryInstance3D::Kind::MESH) {
                     mi = static_cast<const MeshInstance3D*>(g);
-                    mesh = mi->get_mesh();
+                    mesh = mi->get_mesh().get();
                 } else {
-                    mesh = static_cast<const Label3D*>(g)->get_mesh();
+                    label_mesh = static_cast<const Label3D*>(g)->get_mesh();
+                    mesh = label_mesh.get();
                 }
                 if (!mesh || mesh->get_surface_count() == 0) break;
                 InstanceData inst;
                 inst.model = to_mat4(gt);
                 inst.color = glm::vec4(1.0f);
-                select_lights(light_refs, lo, hi, inst.lights, max_lights);
+                select_lights(bins, nullptr, lo, hi, inst.lights, max_lights);
                 uint32_t first = uint32_t(frame.instances.size());
                 frame.instances.push_back(inst);
                 ++frame.stats.instances;
-                push_items(g, mesh.get(), first, 1, waabb, visible, shadow, [&](int s) {
-                    if (mi) return mi->get_active_material(s);
-                    if (g->get_material_override()) return g->get_material_override();
-                    return mesh->surface_get_material(s);
+                push_items(g, mesh, first, 1, waabb, visible, shadow, [&](int s, const Mesh::Surface& surf) {
+                    if (mi) return mi->get_active_material_ptr(s);
+                    if (Material* m = g->get_material_override().get()) return m;
+                    return surf.material.get();
                 });
                 break;
             }
@@ -370,9 +554,13 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 int count = mm->get_visible_instance_count();
                 if (count <= 0) break;
                 // Only lights that reach the whole field are candidates for its instances.
-                std::vector<LightRef> near;
-                for (const LightRef& l : light_refs)
-                    if (dist2_point_aabb(l.position, lo, hi) < double(l.range) * l.range) near.push_back(l);
+                LightMask near{};
+                bool any_near = false;
+                bins.for_each(lo, hi, nullptr, [&](const LightRef& l) {
+                    if (dist2_point_aabb(l.position, lo, hi) >= double(l.range) * l.range) return;
+                    near[size_t(l.index / 64)] |= uint64_t(1) << (l.index % 64);
+                    any_near = true;
+                });
                 Aabb local = mm->get_mesh()->get_aabb();
                 uint32_t first = uint32_t(frame.instances.size());
                 for (int i = 0; i < count; ++i) {
@@ -381,19 +569,20 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                     inst.model = to_mat4(it);
                     Color c = mm->is_using_colors() ? mm->get_instance_color(i) : Color(1, 1, 1, 1);
                     inst.color = glm::vec4(c.r, c.g, c.b, c.a);
-                    if (near.empty()) {
+                    if (!any_near) {
                         inst.lights[0] = inst.lights[1] = glm::vec4(-1.0f);
                     } else {
                         Aabb ib = local.transformed(it);
-                        select_lights(near, glm::vec3(ib.position), glm::vec3(ib.end()), inst.lights, max_lights);
+                        select_lights(bins, &near, glm::vec3(ib.position), glm::vec3(ib.end()), inst.lights, max_lights);
                     }
                     frame.instances.push_back(inst);
                 }
                 frame.stats.instances += count;
-                push_items(g, mm->get_mesh().get(), first, uint32_t(count), waabb, visible, shadow, [&](int s) {
-                    if (g->get_material_override()) return g->get_material_override();
-                    return mm->get_mesh()->surface_get_material(s);
-                });
+                push_items(g, mm->get_mesh().get(), first, uint32_t(count), waabb, visible, shadow,
+                           [&](int, const Mesh::Surface& surf) {
+                               if (Material* m = g->get_material_override().get()) return m;
+                               return surf.material.get();
+                           });
                 break;
             }
             default: break;
@@ -410,18 +599,29 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         if (a.params_node != b.params_node) return a.params_node < b.params_node;
         return a.first_instance < b.first_instance;
     };
-    std::sort(frame.opaque.begin(), frame.opaque.end(), opaque_less);
-    std::sort(frame.shadow_casters.begin(), frame.shadow_casters.end(), opaque_less);
-    std::stable_sort(frame.transparent.begin(), frame.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
+    // The order is total, so the drawn items and the casters come out as if each list were sorted.
+    std::vector<uint32_t>& order = scratch_buffers.order;
+    order.resize(solid.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return opaque_less(solid[a], solid[b]); });
+    for (uint32_t i : order) {
+        if (solid_lists[i] & 1) frame.opaque.push_back(solid[i]);
+        if (solid_lists[i] & 2) frame.shadow_casters.push_back(solid[i]);
+    }
+    // Equal depths keep the order of entry (instance, then surface): a plain sort with that as the
+    // last key needs no buffer, unlike a stable one.
+    std::sort(frame.transparent.begin(), frame.transparent.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.priority != b.priority) return a.priority < b.priority;
-        return a.depth > b.depth;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        if (a.first_instance != b.first_instance) return a.first_instance < b.first_instance;
+        return a.surface < b.surface;
     });
     frame.stats.draw_items = int(frame.opaque.size() + frame.transparent.size());
 }
 
 void FrameBuilder::batch(RenderFrame& frame) {
     frame.batched_instances.clear();
-    frame.batched_instances.reserve(frame.instances.size() * 2);
+    frame.batched_instances.reserve(std::max(frame.instances.size() * 2, frame._instance_room));
     auto run = [&](const std::vector<DrawItem>& items, std::vector<RenderFrame::Batch>& out) {
         out.clear();
         for (const DrawItem& it : items) {

@@ -111,6 +111,17 @@ struct RenderFrame {
     Stats stats;
 
     void clear();
+
+private:
+    friend class FrameBuilder;
+    // The light grid's storage between frames: all cells empty but the ones written last (clear()
+    // empties those), so that a frame writes only the cells its lights reach.
+    std::vector<glm::vec4> _spare_light_grid;
+    std::vector<uint32_t> _light_grid_written;
+    // The lists have room for everything the world holds (all in view at once), measured when
+    // the world had this many drawable nodes + 1 (0: not yet).
+    size_t _room_for = 0;
+    size_t _instance_room = 0;
 };
 
 class FrameBuilder {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 
 class ShaderLibrary {
 public:
@@ -13,12 +14,12 @@ public:
         std::string name;  // "fleet_paint"
         std::string path;  // the file it came from
         std::string code;  // the text with the render_mode line blanked
-        std::set<std::string> render_modes;
+        std::set<std::string, std::less<>> render_modes;
         bool has_vertex = false;
         bool has_fragment = false;
         bool ok = false;
 
-        bool has_mode(const std::string& m) const { return render_modes.count(m) > 0; }
+        bool has_mode(std::string_view m) const { return render_modes.find(m) != render_modes.end(); }
         bool is_transparent() const { return has_mode("blend_add") || has_mode("blend_mix") || has_mode("blend_mul"); }
         bool is_additive() const { return has_mode("blend_add"); }
     };

@@ -145,7 +145,8 @@ void Skeleton3D::_skin(Binding& b) {
         b.bind_bones.resize(size_t(binds));
         for (int j = 0; j < binds; ++j) b.bind_bones[size_t(j)] = find_bone(b.skin->get_bind(j).bone);
     }
-    std::vector<glm::mat4> mats(size_t(binds), glm::mat4(1.0f));
+    std::vector<glm::mat4>& mats = _skin_matrices;
+    mats.assign(size_t(binds), glm::mat4(1.0f));
     for (int j = 0; j < binds; ++j) {
         int bone = b.bind_bones[size_t(j)];
         if (bone < 0) continue;
@@ -162,8 +163,19 @@ void Skeleton3D::_skin(Binding& b) {
         const SkinnedMesh::Weights& w = b.source->surface_get_weights(s);
         const SurfaceArrays& src = b.source->surface_get_arrays(s);
         if (w.joints.size() != src.positions.size()) continue;
-        SurfaceArrays out = src;
+        // The deformed copy is written in place; every vertex gets its value from the source.
+        SurfaceArrays* edit = b.deformed->surface_arrays_to_edit(s);
+        if (!edit) continue;
+        if (edit->positions.size() != src.positions.size() || edit->normals.size() != src.normals.size() ||
+            edit->tangents.size() != src.tangents.size()) {
+            b.deformed->surface_update(s, src);  // the source changed shape: start from a copy
+            edit = b.deformed->surface_arrays_to_edit(s);
+        }
+        SurfaceArrays& out = *edit;
         for (size_t v = 0; v < src.positions.size(); ++v) {
+            out.positions[v] = src.positions[v];
+            if (v < out.normals.size()) out.normals[v] = src.normals[v];
+            if (v < out.tangents.size()) out.tangents[v] = src.tangents[v];
             glm::mat4 m(0.0f);
             float total = 0.0f;
             for (int k = 0; k < 4; ++k) {
@@ -188,7 +200,7 @@ void Skeleton3D::_skin(Binding& b) {
                 if (len > 1e-12f) out.tangents[v] = glm::vec4(t / len, src.tangents[v].w);
             }
         }
-        b.deformed->surface_update(s, std::move(out));
+        b.deformed->surface_edited(s);
     }
 }
 
@@ -202,7 +214,8 @@ void Skeleton3D::force_update() {
         _skin(_bindings[i]);
         ++i;
     }
-    for (BoneAttachment3D* a : get_children_as<BoneAttachment3D>()) a->pull_pose();
+    for (int i = 0; i < get_child_count(); ++i)
+        if (auto* a = dynamic_cast<BoneAttachment3D*>(get_child(i))) a->pull_pose();
     _pending = false;
     ++_pose_version;
     pose_updated.emit();

@@ -84,6 +84,7 @@ private:
 
     std::vector<Bone> _bones;
     std::vector<Binding> _bindings;
+    std::vector<glm::mat4> _skin_matrices;  // the skinning's, kept for its room
     mutable std::vector<Transform3D> _global;
     mutable bool _globals_dirty = true;
     bool _pending = true;

@@ -102,9 +102,12 @@ void SceneTree::_apply_scene_change() {
 
 void SceneTree::set_paused(bool paused) { _paused = paused; }
 
-std::vector<Node*> SceneTree::get_nodes_in_group(const std::string& group) {
+std::vector<Node*> SceneTree::get_nodes_in_group(const std::string& group) { return group_view(group); }
+
+const std::vector<Node*>& SceneTree::group_view(const std::string& group) {
+    static const std::vector<Node*> none;
     auto it = _groups.find(group);
-    if (it == _groups.end()) return {};
+    if (it == _groups.end()) return none;
     Group& g = it->second;
     if (g.dirty) {
         std::stable_sort(g.nodes.begin(), g.nodes.end(), [](const Node* a, const Node* b) { return a->is_before(b); });

@@ -63,7 +63,11 @@ public:
     bool is_paused() const { return _paused; }
 
     // --- Groups (in tree order)
+    // A copy: safe to walk while members join, leave or are freed.
     std::vector<Node*> get_nodes_in_group(const std::string& group);
+    // The members themselves, without a copy; valid until the group next changes, so only for
+    // walks that add, remove and free nothing.
+    const std::vector<Node*>& group_view(const std::string& group);
     Node* get_first_node_in_group(const std::string& group);
     int get_node_count_in_group(const std::string& group) const;
     bool has_group(const std::string& group) const;

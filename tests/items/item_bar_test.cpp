@@ -90,9 +90,9 @@ TEST(ItemBar, RollThenIconAndCounters) {
 TEST(ItemBar, PowerLineAndVisibility) {
     BarWorld w;
     EXPECT_EQ(w.bar->status_text(), "");
-    w.car->fire_time = 2.3;
+    w.car->staged_status().fire_time = 2.3;
     EXPECT_EQ(w.bar->status_text(), "Flammen 3 s");
-    w.car->shield_time = 0.2;
+    w.car->staged_status().shield_time = 0.2;
     EXPECT_EQ(w.bar->status_text(), "Schutz 1 s") << "the shield line wins";
 
     w.seconds(0.05);

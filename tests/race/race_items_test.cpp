@@ -50,22 +50,21 @@ TEST(RaceItems, WhatABoxGives) {
     Racer& p = r.player(1);
     const Vec3 at = p.car->ball->get_global_position();
     rc._on_item_picked(p.car, false, at);
-    EXPECT_EQ(p.car->items.size(), 1u);
+    EXPECT_EQ(p.car->inventory().items.size(), 1u);
     // A trap spins the car and gives nothing.
     rc._on_item_picked(p.car, true, at);
     EXPECT_TRUE(p.car->is_spinning());
-    EXPECT_EQ(p.car->items.size(), 1u);
+    EXPECT_EQ(p.car->inventory().items.size(), 1u);
     // A full car gets nothing more.
     rc._on_item_picked(p.car, false, at);
     rc._on_item_picked(p.car, false, at);
     rc._on_item_picked(p.car, false, at);
-    EXPECT_EQ(p.car->items.size(), 3u);
+    EXPECT_EQ(p.car->inventory().items.size(), 3u);
     // Nothing for a racer that has finished, or a car outside the race.
-    p.car->items.clear();
-    p.car->item_uses.clear();
+    p.car->set_net_inventory({Variant(VariantArray{}), Variant(VariantArray{}), Variant(0)});
     p.finished = true;
     rc._on_item_picked(p.car, false, at);
-    EXPECT_TRUE(p.car->items.empty());
+    EXPECT_TRUE(p.car->inventory().items.empty());
     p.finished = false;
     rc._on_item_picked(nullptr, false, at);
     // A drone launch holds the next one back for the pause.

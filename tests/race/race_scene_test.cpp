@@ -143,12 +143,12 @@ TEST(RaceStart, CountdownThenGoAndTheStarts) {
     auto* message = p.hud->get_node_as<Label>("Message");
     p.gas_since = 0.5;
     rc._superstart(p);
-    EXPECT_GT(p.car->boost_time(), 1.0);
+    EXPECT_GT(p.car->drift().boost, 1.0);
     EXPECT_EQ(message->get_text(), "SUPERSTART!");
     EXPECT_TRUE(message->is_visible());
     p.gas_since = 2.5;
     rc._superstart(p);
-    EXPECT_GT(p.car->slow_time(), 0.0);
+    EXPECT_GT(p.car->status().slow, 0.0);
     EXPECT_EQ(message->get_text(), "ABGEWÜRGT!");
     r.frames(80);  // the message goes after 1.2 s
     EXPECT_FALSE(message->is_visible());
@@ -169,14 +169,14 @@ TEST(RaceCatchUp, BoostsAndSlowDownsStillActOnAiCars) {
     // ... and a boost still lifts its top speed above that, frame after frame of catch-up.
     ai.car->start_boost(1.2, false);
     r.frames(10);
-    EXPECT_GT(ai.car->top_speed(), ai.car->max_speed * 1.3);
+    EXPECT_GT(ai.car->drive().top_speed, ai.car->max_speed * 1.3);
     EXPECT_GE(ai.car->max_speed, base * 0.92 - 1e-9) << "the base is never compounded";
     EXPECT_LE(ai.car->max_speed, base * 1.06 + 1e-9);
     r.frames(100);
-    ASSERT_EQ(ai.car->boost_time(), 0.0);
+    ASSERT_EQ(ai.car->drift().boost, 0.0);
     ASSERT_TRUE(ai.car->slow_down(1.0));
     r.frames(10);
-    EXPECT_LT(ai.car->top_speed(), ai.car->max_speed * 0.6);
+    EXPECT_LT(ai.car->drive().top_speed, ai.car->max_speed * 0.6);
 }
 
 TEST(RaceRespawn, FifteenMetresBackOnTheLastRoadSpot) {

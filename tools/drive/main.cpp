@@ -62,13 +62,13 @@ const char* const USAGE =
     "--stats schreibt jede Sekunde Bilder/s, CPU- und GPU-Zeit, Zeichenaufrufe, Dreiecke, Lichter und Speicher.\n";
 
 std::string state_of(const ArcadeCar& car) {
-    std::string s = car.is_on_ground() ? "Boden" : "Luft";
-    if (car.off_road) s += ",Gelände";
-    else if (car.in_mud()) s += ",Matsch";
+    std::string s = car.drive().on_ground ? "Boden" : "Luft";
+    if (car.drive().off_road) s += ",Gelände";
+    else if (car.drive().mud) s += ",Matsch";
     else s += ",Straße";
     if (car.frozen) s += ",angehalten";
     if (car.is_benched()) s += ",Abschleppen";
-    if (car.drift_charge() > 0.0 || car.drift_level() > 0) s += ",Drift " + std::to_string(car.drift_level());
+    if (car.drift().charge > 0.0 || car.drift().level > 0) s += ",Drift " + std::to_string(car.drift().level);
     return s;
 }
 

@@ -18,7 +18,7 @@ WatchScene::WatchScene(const std::string& track_path, const std::string& vehicle
     : Node3D("Zuschauen"),
       _vehicle_id(vehicle_id),
       _difficulty(std::clamp(difficulty, 0, 2)),
-      _ai_count(std::clamp(ai_count, 0, 7)),
+      _ai_count(std::clamp(ai_count, 0, MAX_FIELD)),
       _direction(direction >= 0.0 ? 1.0 : -1.0),
       _seed(seed) {
     WorldBuilders::install();
@@ -35,12 +35,13 @@ void WatchScene::_ready() {
     if (!track || !(track->length() > 0.0)) return;
     Rng rng(_seed);
     const double finish = track->finish_offset();
-    const int count = _ai_count + (player_device.empty() ? 0 : 1);
+    const int ai_count = player_device.empty() ? _ai_count : std::min(_ai_count, MAX_FIELD - 1);
+    const int count = ai_count + (player_device.empty() ? 0 : 1);
     // One mark layer for the whole field, at the origin so marks stand at world positions.
     skids = create_child<SkidMarks>("Bremsspuren");
     std::vector<ArcadeCar*> cars;
     for (int slot = 0; slot < count; ++slot) {
-        const bool is_player = slot == _ai_count;
+        const bool is_player = slot == ai_count;
         const double back = GRID_BACK + (slot / 2) * ROW_SPACING;
         const double side = slot % 2 == 0 ? -GRID_LANE : GRID_LANE;
         const Transform3D pose = track->transform_at(finish - _direction * back, _direction, side);

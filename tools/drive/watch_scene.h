@@ -20,6 +20,7 @@ public:
     static constexpr double GRID_LANE = 2.5;
     static constexpr double STUCK_SPEED = 2.0;
     static constexpr double STUCK_TIME = 2.5;
+    static constexpr int MAX_FIELD = 8;  // cars on the grid, the player's included
 
     struct Entry {
         ArcadeCar* car = nullptr;
@@ -37,7 +38,8 @@ public:
         bool _outside = false;
     };
 
-    // `seed` seeds the drivers' draws, so a watch run repeats exactly.
+    // `seed` seeds the drivers' draws, so a watch run repeats exactly. With a player the field
+    // holds at most MAX_FIELD - 1 autopilots.
     WatchScene(const std::string& track_path, const std::string& vehicle_id, int difficulty, int ai_count = 7,
                double direction = 1.0, uint64_t seed = 1);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <set>
+#include <utility>
 
 TEST(Vehicles, UnknownIdFallsBackToRacecar) {
     EXPECT_EQ(&Vehicles::find("no_such_car"), &Vehicles::find("racecar"));
@@ -46,38 +48,43 @@ TEST(Vehicles, CatalogueIsConsistent) {
     EXPECT_EQ(Vehicles::STAT_NAMES[4].second, "Gelände");
 }
 
-TEST(Vehicles, ApplyRacecar) {
-    CarParams car;
-    Vehicles::apply(Vehicles::find("racecar"), car);
-    EXPECT_DOUBLE_EQ(car.max_speed, 36.5);
-    EXPECT_DOUBLE_EQ(car.acceleration, 49.0);
-    EXPECT_DOUBLE_EQ(car.grip, 6.96);
-    EXPECT_DOUBLE_EQ(car.drift_grip, 1.05);
-    EXPECT_DOUBLE_EQ(car.steering, 136.4);
-    EXPECT_DOUBLE_EQ(car.ball_mass, 10.0);
-    EXPECT_DOUBLE_EQ(car.weight, 2.0);
-    EXPECT_DOUBLE_EQ(car.offroad_factor, 0.85);
-    EXPECT_DOUBLE_EQ(car.launch, 0.8);
-    EXPECT_DOUBLE_EQ(car.pull, 1.15);
-    EXPECT_DOUBLE_EQ(car.high_steer, 0.75);
-    EXPECT_DOUBLE_EQ(car.downforce, 1.15);
-    EXPECT_EQ(car.vehicle_trait, "windschatten");
-    EXPECT_DOUBLE_EQ(car.body_tilt, 6.0);
-}
-
-TEST(Vehicles, ApplyMotorradAndLeaveOwnFieldsAlone) {
-    CarParams car;
-    car.brake_force = 77.0;
-    car.wheel_turn = 31.0;
-    Vehicles::apply(Vehicles::find("motorrad"), car);
-    EXPECT_DOUBLE_EQ(car.max_speed, 35.25);
-    EXPECT_DOUBLE_EQ(car.ball_mass, 7.0);
-    EXPECT_DOUBLE_EQ(car.weight, 0.5);
-    EXPECT_DOUBLE_EQ(car.high_steer, 1.0);
-    EXPECT_DOUBLE_EQ(car.body_tilt, -24.0);
-    EXPECT_DOUBLE_EQ(car.brake_force, 77.0);
-    EXPECT_DOUBLE_EQ(car.wheel_turn, 31.0);
-    EXPECT_DOUBLE_EQ(car.max_speed_offroad, 20.0);
+TEST(Vehicles, ApplyDerivesTheDrivingValuesAndLeavesTheCarsOwnFieldsAlone) {
+    // The five stats and the optional columns of each row, turned into driving values.
+    struct Derived {
+        const char* id;
+        double max_speed, acceleration, grip, drift_grip, steering, ball_mass, weight, offroad_factor;
+        double launch, pull, high_steer, downforce, body_tilt;
+        const char* trait;
+    };
+    const Derived table[] = {
+        // id         speed  accel grip   drift  steer  mass  weight offroad launch pull high  down  tilt
+        {"racecar",  36.5,  49.0, 6.96,  1.05,  136.4, 10.0, 2.0,   0.85,   0.8,   1.15, 0.75, 1.15, 6.0, "windschatten"},
+        {"motorrad", 35.25, 57.8, 7.32,  1.125, 139.8, 7.0,  0.5,   0.925,  1.2,   1.0,  1.0,  1.0, -24.0, "schraeglage"},
+        {"kart",     29.0,  60.0, 8.4,   1.35,  150.0, 8.0,  1.0,   1.0,    1.35,  0.75, 0.9,  1.0,  6.0, "drift_ass"},
+    };
+    for (const Derived& d : table) {
+        SCOPED_TRACE(d.id);
+        CarParams car;
+        car.brake_force = 77.0;
+        car.wheel_turn = 31.0;
+        car.max_speed_offroad = 19.0;
+        Vehicles::apply(Vehicles::find(d.id), car);
+        const std::pair<double, double> values[] = {
+            {car.max_speed, d.max_speed},   {car.acceleration, d.acceleration},
+            {car.grip, d.grip},             {car.drift_grip, d.drift_grip},
+            {car.steering, d.steering},     {car.ball_mass, d.ball_mass},
+            {car.weight, d.weight},         {car.offroad_factor, d.offroad_factor},
+            {car.launch, d.launch},         {car.pull, d.pull},
+            {car.high_steer, d.high_steer}, {car.downforce, d.downforce},
+            {car.body_tilt, d.body_tilt},
+        };
+        for (size_t i = 0; i < std::size(values); ++i) EXPECT_NEAR(values[i].first, values[i].second, 1e-9) << "column " << i;
+        EXPECT_EQ(car.vehicle_trait, d.trait);
+        // Fields the catalogue has no column for stay as the car had them.
+        EXPECT_DOUBLE_EQ(car.brake_force, 77.0);
+        EXPECT_DOUBLE_EQ(car.wheel_turn, 31.0);
+        EXPECT_DOUBLE_EQ(car.max_speed_offroad, 19.0);
+    }
 }
 
 TEST(Vehicles, PlainRowAfterTunedRestoresEverything) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -203,6 +204,27 @@ TEST_F(PhysicsNodes, RayCastNodeSkipsItsParentAndExceptions) {
     probe->force_raycast_update();
     EXPECT_FALSE(probe->is_colliding());
 
+    // Started above its parent the ray crosses the parent's shape (a ray starting inside a
+    // shape never sees it): skipped by the rule, hit without it.
+    auto* above = ball->create_child<RayCast3D>("Above");
+    above->set_position(Vec3(0, 0.7, 0));
+    above->set_target_position(Vec3(0, -2, 0));
+    steps(1);
+    EXPECT_EQ(above->get_collider(), floor);
+    above->set_exclude_parent_body(false);
+    above->force_raycast_update();
+    EXPECT_EQ(above->get_collider(), ball);
+
+    // An on-demand ray is left alone by the physics steps and cast only when forced.
+    auto* on_demand = root()->create_child<RayCast3D>("OnDemand");
+    on_demand->set_position(Vec3(0, 3, 0));
+    on_demand->set_target_position(Vec3(0, -5, 0));
+    on_demand->set_cast_on_demand(true);
+    steps(2);
+    EXPECT_FALSE(on_demand->is_colliding());
+    on_demand->force_raycast_update();
+    EXPECT_EQ(on_demand->get_collider(), lid);
+
     // The direct query of the world, with exclusions and a mask.
     WorldPhysics* physics = WorldPhysics::of(tree.get_world_3d());
     ASSERT_NE(physics, nullptr);
@@ -317,6 +339,48 @@ TEST_F(PhysicsNodes, ListenersMayFreeBodiesAndWholeWorlds) {
     ball->set_gravity_scale(0.0);
     area->body_entered.connect([&](Node*) { root()->remove_child(room).reset(); });
     steps(3);
+    EXPECT_EQ(root()->get_child_count(), 0);
+    steps(2);
+}
+
+// A node that runs code whenever a step moves it (as a follower that reacts to its body would).
+class Watcher : public Node3D {
+public:
+    Watcher() { set_notify_transform(true); }
+    std::function<void()> moved;
+
+protected:
+    void _transform_changed() override {
+        get_global_transform();  // read, so the next move notifies again
+        if (moved) moved();
+    }
+};
+
+TEST_F(PhysicsNodes, CodeRunByASyncedBodyMayFreeOtherBodiesAndTheWorld) {
+    auto* room = root()->create_child<Room>("Room");
+    std::vector<RigidBody3D*> balls;
+    for (int i = 0; i < 4; ++i) {
+        auto* b = add_body<RigidBody3D>(room, "Ball" + std::to_string(i), Shape3D::sphere(0.3), Vec3(i * 2.0, 0, 0));
+        b->set_gravity_scale(0.0);
+        b->set_linear_velocity(Vec3(0, 1, 0));
+        balls.push_back(b);
+    }
+    // The first ball's follower takes the next ball away, and a new one comes in meanwhile.
+    auto* watcher = balls[0]->create_child<Watcher>();
+    int calls = 0;
+    watcher->moved = [&] {
+        if (++calls != 1) return;
+        room->remove_child(balls[1]).reset();
+        auto* late = add_body<RigidBody3D>(room, "Late", Shape3D::sphere(0.3), Vec3(-3, 0, 0));
+        late->set_gravity_scale(0.0);
+    };
+    steps(3);
+    EXPECT_GE(calls, 2);
+    EXPECT_GT(balls[2]->get_position().y, 0.02) << "the balls after the freed one were still synced";
+    EXPECT_NE(room->get_node_or_null("Late"), nullptr);
+    // Now the follower takes the whole room down mid-sync.
+    watcher->moved = [&] { root()->remove_child(room).reset(); };
+    steps(2);
     EXPECT_EQ(root()->get_child_count(), 0);
     steps(2);
 }

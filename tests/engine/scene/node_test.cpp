@@ -220,6 +220,10 @@ TEST(Node, GroupsInTreeOrder) {
     EXPECT_EQ(tree.get_first_node_in_group("cars"), a);
     tree.get_root()->move_child(b, 0);
     EXPECT_EQ(names(tree.get_nodes_in_group("cars")), (std::vector<std::string>{"B", "A", "A1"}));
+    // The view is the group's own list, in the same order, without a copy.
+    EXPECT_EQ(names(tree.group_view("cars")), (std::vector<std::string>{"B", "A", "A1"}));
+    EXPECT_EQ(&tree.group_view("cars"), &tree.group_view("cars"));
+    EXPECT_TRUE(tree.group_view("nobody").empty());
     a->remove_from_group("cars");
     EXPECT_FALSE(a->is_in_group("cars"));
     EXPECT_EQ(tree.get_node_count_in_group("cars"), 2);

@@ -193,8 +193,8 @@ TEST(BoostPad, RealCarGetsItsPadBoost) {
     ArcadeCar* car = owned.get();
     t->add_child(std::move(owned));
     car->teleport(t->transform_at(t->finish_offset() + 103.0).translated(Vec3(0, 1.0, 0)));
-    for (int i = 0; i < 3 && car->pad_time() <= 0.0; ++i) tree.physics_pass();
-    EXPECT_GT(car->pad_time(), 0.0);
+    for (int i = 0; i < 3 && car->drift().pad <= 0.0; ++i) tree.physics_pass();
+    EXPECT_GT(car->drift().pad, 0.0);
 }
 
 // ---------------------------------------------------------------- Lava and mud

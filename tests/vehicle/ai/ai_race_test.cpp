@@ -109,10 +109,10 @@ Race run_race(int difficulty) {
                     s = std::max(s, e.driver->_box_dodge(*e.car) != 0.0 ? 1 : 0);
                 }
             }
-            race.drift_frames += e.car->_drifting;
+            race.drift_frames += e.car->drive().drift_held;
             if (!e.driver->jumping_lava || e.finish_time >= 0.0) continue;
             ++race.lava_steps[c];
-            if (e.car->_throttle != 1.0 || e.car->_drifting) ++race.lava_faults[c];
+            if (e.car->drive().throttle != 1.0 || e.car->drive().drift_held) ++race.lava_faults[c];
             // Speed just past the pit's centre.
             const double lap = track->length();
             const double past =
@@ -310,11 +310,11 @@ TEST(AiDriverDodge, SteersRoundACrossingFigureAhead) {
         s.set_up({&plain, &wary});
         wary.cows = {cow};
         plain.drive(*car, SceneTree::PHYSICS_STEP);
-        const double straight = car->_steer;
+        const double straight = car->drive().steer;
         wary.drive(*car, SceneTree::PHYSICS_STEP);
-        if (car->_steer != straight) {
+        if (car->drive().steer != straight) {
             ++dodgers;
-            EXPECT_GT(car->_steer, straight);  // the figure is on the right: round it on the left
+            EXPECT_GT(car->drive().steer, straight);  // the figure is on the right: round it on the left
         }
     }
     EXPECT_GE(dodgers, 15);  // 95 % at Schwer
@@ -341,7 +341,7 @@ TEST(AiDriverLine, KeepsInsideThePavedRoadWidth) {
         d.difficulty = 2;
         d.lane = -4.5;  // the car stands 3 m left of the centre line
         d.drive(*car, SceneTree::PHYSICS_STEP);
-        return car->_steer;
+        return car->drive().steer;
     };
     const double wide = steer_on(21.0), normal = steer_on(12.0), narrow = steer_on(7.0);
     EXPECT_NEAR(track->road_half_width(0.0), 3.5, 1e-9);
@@ -367,18 +367,18 @@ TEST(AiDriverDodge, ACarThatLeavesIsNoLongerSteeredRound) {
     s.set_up({&plain, &wary});
     wary.others = {car, blocker};
     plain.drive(*car, SceneTree::PHYSICS_STEP);
-    const double straight = car->_steer;
+    const double straight = car->drive().steer;
     wary.drive(*car, SceneTree::PHYSICS_STEP);
-    EXPECT_NE(car->_steer, straight) << "the car ahead is not steered round";
+    EXPECT_NE(car->drive().steer, straight) << "the car ahead is not steered round";
 
     blocker->queue_free();
     s.tree.end_of_frame();
     EXPECT_EQ(wary.others[1].get(), nullptr);
     for (int frame = 0; frame < 3; ++frame) {
         plain.drive(*car, SceneTree::PHYSICS_STEP);
-        const double alone = car->_steer;
+        const double alone = car->drive().steer;
         wary.drive(*car, SceneTree::PHYSICS_STEP);
-        EXPECT_EQ(car->_steer, alone) << "frame " << frame;
+        EXPECT_EQ(car->drive().steer, alone) << "frame " << frame;
     }
 }
 

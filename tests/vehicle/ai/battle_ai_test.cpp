@@ -80,7 +80,7 @@ TEST(BattleAi, HuntsATargetAcrossTheArena) {
     for (int i = 0; i < 10 * 60 && closest > 4.0; ++i) {
         world.step();
         closest = std::min(closest, flat_distance(hunter, target));
-        drifted = drifted || hunter->_drifting;
+        drifted = drifted || hunter->drive().drift_held;
     }
     EXPECT_LT(closest, 4.0);
     std::printf("Ziel nach %.2f s erreicht\n", ai._time);
@@ -136,7 +136,7 @@ TEST(BattleAi, BacksOutWhenAWallBlocksIt) {
         const double t = (i + 1) / 60.0;
         // The reverse is ordered in one frame and driven from the next one on.
         if (was_reversing) {
-            EXPECT_EQ(car->_throttle, -1.0);
+            EXPECT_EQ(car->drive().throttle, -1.0);
             least_speed = std::min(least_speed, car->forward_speed);
         }
         if (reverse_start < 0.0 && ai._reverse_time > 0.0) reverse_start = t;

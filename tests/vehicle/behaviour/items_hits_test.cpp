@@ -25,9 +25,9 @@ TEST(Items, UsesPerKindAndAFullInventoryRefusesWithoutReporting) {
     EXPECT_TRUE(car->give_item("probierboxen"));
     EXPECT_FALSE(car->give_item("heuballen"));
     EXPECT_EQ(reports, 3);
-    EXPECT_EQ(car->items, (std::vector<std::string>{"rocket", "turbo5", "probierboxen"}));
-    EXPECT_EQ(car->item_uses, (std::vector<int>{3, 5, 3}));
-    EXPECT_EQ(car->selected, 0);
+    EXPECT_EQ(car->inventory().items, (std::vector<std::string>{"rocket", "turbo5", "probierboxen"}));
+    EXPECT_EQ(car->inventory().uses, (std::vector<int>{3, 5, 3}));
+    EXPECT_EQ(car->inventory().selected, 0);
     EXPECT_EQ(Specials::uses_of("heuballen"), 2);
     EXPECT_EQ(Specials::uses_of("bomb"), 1);
     EXPECT_EQ(Specials::uses_of("gibtsnicht"), 1);
@@ -54,7 +54,7 @@ TEST(Items, RollThenUseEachKind) {
     EXPECT_FALSE(car->is_rolling(0));
     for (int i = 0; i < 3; ++i) car->use_item();
     EXPECT_EQ(fired, 3);
-    EXPECT_TRUE(car->items.empty());
+    EXPECT_TRUE(car->inventory().items.empty());
 
     car->give_item("bomb");
     car->give_item("oelspur");
@@ -63,10 +63,10 @@ TEST(Items, RollThenUseEachKind) {
     car->use_item(true);
     EXPECT_EQ(bombs, std::vector<bool>{true});
     car->next_item();  // with two left it moves on
-    EXPECT_EQ(car->selected, 1);
+    EXPECT_EQ(car->inventory().selected, 1);
     car->use_item();
     EXPECT_EQ(drones, 1);
-    EXPECT_EQ(car->selected, 0);  // pointed past the end
+    EXPECT_EQ(car->inventory().selected, 0);  // pointed past the end
     car->use_item();
     EXPECT_EQ(specials, std::vector<std::string>{"oelspur"});
 
@@ -75,10 +75,10 @@ TEST(Items, RollThenUseEachKind) {
     world.seconds(1.2);
     for (int i = 0; i < 5; ++i) {
         car->use_item();
-        EXPECT_DOUBLE_EQ(car->boost_time(), 1.4);
+        EXPECT_DOUBLE_EQ(car->drift().boost, 1.4);
         world.seconds(0.1);
     }
-    EXPECT_TRUE(car->items.empty());
+    EXPECT_TRUE(car->inventory().items.empty());
 }
 
 TEST(Items, AnAutopilotWaitsLongerAndBlockedCarsCannotFire) {
@@ -86,12 +86,9 @@ TEST(Items, AnAutopilotWaitsLongerAndBlockedCarsCannotFire) {
     ArcadeCar* ai = world.add_car();
     world.seconds(0.1);
     for (int i = 0; i < 20; ++i) {
-        ai->items.clear();
-        ai->item_uses.clear();
-        ai->item_roll.clear();
-        ai->item_usable.clear();
+        ai->set_net_inventory({Variant(VariantArray{}), Variant(VariantArray{}), Variant(0)});
         ai->give_item("rocket");
-        const double wait = ai->item_usable[0] - world.clock;
+        const double wait = ai->inventory().usable[0] - world.clock;
         EXPECT_GE(wait, 1.1 + 0.5 - 1e-9);
         EXPECT_LE(wait, 1.1 + 1.3 + 1e-9);
     }
@@ -134,10 +131,10 @@ TEST(Hits, TimingsPerKindAndTrait) {
         car->hit_taken.connect([&] { ++taken; });
         car->take_hit(nullptr, c.explode);
         EXPECT_EQ(taken, 1);
-        EXPECT_NEAR(car->spin_time(), c.spin, 1e-9);
-        EXPECT_NEAR(car->blast_stun_time(), c.stun, 1e-9);
-        EXPECT_NEAR(car->grace_time(), c.grace, 1e-9);
-        EXPECT_NEAR(car->slow_time(), c.slow, 1e-9);
+        EXPECT_NEAR(car->status().spin, c.spin, 1e-9);
+        EXPECT_NEAR(car->status().blast_stun, c.stun, 1e-9);
+        EXPECT_NEAR(car->status().grace, c.grace, 1e-9);
+        EXPECT_NEAR(car->status().slow, c.slow, 1e-9);
         EXPECT_EQ(car->is_exploding(), c.explode);
         // Spinning or in grace: further hits are ignored entirely.
         world.seconds(c.grace - 0.1);
@@ -182,8 +179,8 @@ TEST(Hits, ShieldOnlyFlashesAndAPlainHitSetsItsOwnSlowTime) {
     car->hit_taken.connect([&] { ++taken; });
     car->take_hit(nullptr, true);
     EXPECT_EQ(taken, 0);
-    EXPECT_DOUBLE_EQ(car->shield_flash(), 0.25);
-    EXPECT_DOUBLE_EQ(car->shield_time, 10.0);
+    EXPECT_DOUBLE_EQ(car->status().shield_flash, 0.25);
+    EXPECT_DOUBLE_EQ(car->status().shield_time, 10.0);
     EXPECT_FALSE(car->slow_down(2.0));
     EXPECT_FALSE(car->push_away(Vec3(1, 0, 0), 10.0));
     EXPECT_DOUBLE_EQ(car->effective_weight(), 6.0);
@@ -192,7 +189,7 @@ TEST(Hits, ShieldOnlyFlashesAndAPlainHitSetsItsOwnSlowTime) {
 
     EXPECT_TRUE(car->slow_down(8.0));
     car->take_hit();
-    EXPECT_NEAR(car->slow_time(), 3.0, 1e-9);
+    EXPECT_NEAR(car->status().slow, 3.0, 1e-9);
     // A hidden car cannot be hit.
     ArcadeCar* hidden = world.add_free_car("racecar", Vec3(10, 0, 0));
     world.seconds(0.1);
@@ -207,33 +204,47 @@ TEST(StatusEffects, SlowPushSlipWheelieAndSpring) {
     world.seconds(0.2);
     car->vehicle_trait = "dienstwagen";
     EXPECT_TRUE(car->slow_down(2.0));
-    EXPECT_DOUBLE_EQ(car->slow_time(), 1.0);
+    EXPECT_DOUBLE_EQ(car->status().slow, 1.0);
     car->vehicle_trait = "stabil";
     const Vec3 v0 = flat_velocity(car);
     car->slip(2.0);
     EXPECT_NEAR(length(flat_velocity(car) - v0), 5.0, 1e-6);  // one sideways kick
-    EXPECT_DOUBLE_EQ(car->slip_time(), 1.0);
+    EXPECT_DOUBLE_EQ(car->status().slip, 1.0);
     const Vec3 v1 = flat_velocity(car);
     car->slip(4.0);  // already slipping: no kick, but longer
     EXPECT_NEAR(length(flat_velocity(car) - v1), 0.0, 1e-9);
-    EXPECT_DOUBLE_EQ(car->slip_time(), 2.0);
+    EXPECT_DOUBLE_EQ(car->status().slip, 2.0);
     car->vehicle_trait = "";
 
     EXPECT_TRUE(car->push_away(Vec3(1, 0, 0), 3.0));
-    EXPECT_DOUBLE_EQ(car->shove_time(), 0.5);
+    EXPECT_DOUBLE_EQ(car->status().shove, 0.5);
 
     car->start_wheelie();
-    EXPECT_DOUBLE_EQ(car->wheelie_time(), 2.5);
+    EXPECT_DOUBLE_EQ(car->status().wheelie, 2.5);
     EXPECT_FALSE(car->slow_down(3.0));
     world.seconds(2.6);
 
     const double vy = car->ball->get_linear_velocity().y;
     car->spring_jump();
     EXPECT_NEAR(car->ball->get_linear_velocity().y - vy, 13.0, 1e-5);
-    EXPECT_DOUBLE_EQ(car->spring_time(), 1.0);
+    EXPECT_DOUBLE_EQ(car->status().spring, 1.0);
     world.step();
     EXPECT_LE(car->ball->get_linear_velocity().y, 13.0 + 1e-9);
     EXPECT_GT(car->ball->get_linear_velocity().y, 12.0);  // the spring's own rise limit
+}
+
+TEST(StatusEffects, AWheelieRaisesTheTopSpeedWhileItLasts) {
+    BehaviourWorld world;
+    ArcadeCar* car = world.add_free_car();
+    world.seconds(0.3);
+    car->set_net_input(1.0, 0.0, 0);
+    world.step();
+    EXPECT_NEAR(car->drive().top_speed, car->max_speed, 1e-6);
+    car->start_wheelie();
+    world.step();
+    EXPECT_NEAR(car->drive().top_speed, car->max_speed * ArcadeCar::WHEELIE_SPEED, 1e-6);
+    world.seconds(2.6);
+    EXPECT_NEAR(car->drive().top_speed, car->max_speed, 1e-6);
 }
 
 TEST(Powers, ShieldAndFlamesLastTenSecondsBlinkAndExcludeEachOther) {
@@ -241,33 +252,33 @@ TEST(Powers, ShieldAndFlamesLastTenSecondsBlinkAndExcludeEachOther) {
     ArcadeCar* car = world.add_free_car();
     world.seconds(0.2);
     car->give_flames();
-    ASSERT_NE(car->flame_coat(), nullptr);
+    ASSERT_NE(car->looks().flames, nullptr);
     EXPECT_TRUE(car->has_flames());
     car->give_shield();
     EXPECT_FALSE(car->has_flames());
-    EXPECT_FALSE(car->flame_coat()->is_visible());
-    ASSERT_NE(car->shield_mesh(), nullptr);
+    EXPECT_FALSE(car->looks().flames->is_visible());
+    ASSERT_NE(car->looks().shield_mesh, nullptr);
     world.seconds(6.9);
-    EXPECT_TRUE(car->shield_mesh()->is_visible());
+    EXPECT_TRUE(car->looks().shield_mesh->is_visible());
     // In the last 3 s the aura blinks.
     int shown = 0, hidden = 0;
     for (int i = 0; i < 120; ++i) {
         world.step();
-        (car->shield_mesh()->is_visible() ? shown : hidden)++;
+        (car->looks().shield_mesh->is_visible() ? shown : hidden)++;
     }
     EXPECT_GT(shown, 0);
     EXPECT_GT(hidden, 0);
     world.until([&] { return !car->has_shield(); }, 5.0);
     EXPECT_NEAR(world.clock - 100.0, 0.2 + 10.0, 0.05);
-    EXPECT_EQ(car->last_one_shot(), "power_off");
-    EXPECT_FALSE(car->shield_mesh()->is_visible());
+    EXPECT_EQ(car->sound().last_one_shot, "power_off");
+    EXPECT_FALSE(car->looks().shield_mesh->is_visible());
 
     car->give_flames();
     world.seconds(9.9);
     EXPECT_TRUE(car->has_flames());
     world.seconds(0.15);
     EXPECT_FALSE(car->has_flames());
-    EXPECT_FALSE(car->flame_coat()->is_visible());
+    EXPECT_FALSE(car->looks().flames->is_visible());
     car->give_flames();
     car->put_out_flames();
     EXPECT_FALSE(car->has_flames());
@@ -281,10 +292,10 @@ TEST(Shove, OnlyTheLighterCarIsPushedAndTheHeavierRecoils) {
     light->weight = 2.0;
     heavy->weight = 4.0;
     heavy->ball->set_linear_velocity(Vec3(0.0, 0.0, -8.0));  // rolling into it from behind
-    world.until([&] { return light->shove_time() > 0.0; }, 2.0);
-    EXPECT_NEAR(light->shove_time(), std::min(0.15 * 2.0 + 0.15, 0.6), 0.02);
+    world.until([&] { return light->status().shove > 0.0; }, 2.0);
+    EXPECT_NEAR(light->status().shove, std::min(0.15 * 2.0 + 0.15, 0.6), 0.02);
     EXPECT_LT(light->ball->get_linear_velocity().z, -6.0);  // pushed away from the heavy car
-    EXPECT_EQ(heavy->shove_time(), 0.0);
+    EXPECT_EQ(heavy->status().shove, 0.0);
     // Equal weights do nothing.
     BehaviourWorld world2;
     ArcadeCar* a = world2.add_free_car("racecar", Vec3(0, 0, 0));
@@ -292,8 +303,8 @@ TEST(Shove, OnlyTheLighterCarIsPushedAndTheHeavierRecoils) {
     world2.seconds(0.3);
     b->ball->set_linear_velocity(Vec3(0.0, 0.0, -8.0));
     world2.seconds(1.0);
-    EXPECT_EQ(a->shove_time(), 0.0);
-    EXPECT_EQ(b->shove_time(), 0.0);
+    EXPECT_EQ(a->status().shove, 0.0);
+    EXPECT_EQ(b->status().shove, 0.0);
 }
 
 TEST(Warning, HumanCarsBeepAndTintQuietAndAiCarsNever) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -26,7 +27,7 @@ ArcadeCar* drifting_car(BehaviourWorld& world, SkidMarks* marks, double run_up) 
     car->set_net_input(1.0, 0.0, 0);
     world.seconds(run_up);
     car->set_net_input(1.0, 1.0, 1);
-    world.until([&] { return car->is_sliding(); }, 2.0);
+    world.until([&] { return car->looks().sliding; }, 2.0);
     return car;
 }
 
@@ -49,15 +50,15 @@ TEST(Net, EffectsAreReportedBeforeTheirChecksAndEchoesAreNotForwarded) {
 
     client_car->slip(1.0);
     client_car->apply_net_effect("slow_down", {Variant(2.0)});  // an echo: applied, not sent back
-    EXPECT_DOUBLE_EQ(client_car->slow_time(), 2.0);
+    EXPECT_DOUBLE_EQ(client_car->status().slow, 2.0);
     EXPECT_EQ(requests, std::vector<std::string>{"slip"});
 
     // A boost applied as an echo never rams; a name outside the list does nothing.
     client_car->apply_net_effect("start_boost", {Variant(1.0), Variant(true)});
-    EXPECT_DOUBLE_EQ(client_car->boost_time(), 1.0);
-    const int rejected = client_car->net_rejected;
+    EXPECT_DOUBLE_EQ(client_car->drift().boost, 1.0);
+    const int rejected = client_car->net().rejected;
     client_car->apply_net_effect("teleport", {});
-    EXPECT_EQ(client_car->net_rejected, rejected + 1);
+    EXPECT_EQ(client_car->net().rejected, rejected + 1);
 }
 
 TEST(Net, ArgumentsOutsideTheirRangeAreDroppedAndCounted) {
@@ -72,6 +73,7 @@ TEST(Net, ArgumentsOutsideTheirRangeAreDroppedAndCounted) {
         {"push_away", {Variant(Vec3(INF, 0, 0)), Variant(5.0)}},
         {"push_away", {Variant(Vec3(1, 0, 0)), Variant(NaN)}},
         {"push_away", {Variant(Vec3(1, 0, 0)), Variant(1e6)}},
+        {"push_away", {Variant(Vec3(40, 0, 0)), Variant(5.0)}},  // a direction, not a throw
         {"start_boost", {Variant(INF), Variant(true)}},
         {"give_item", {Variant("goldbarren")}},
         {"give_item", {}},
@@ -79,13 +81,13 @@ TEST(Net, ArgumentsOutsideTheirRangeAreDroppedAndCounted) {
     };
     for (const auto& [method, args] : bad) {
         SCOPED_TRACE(method);
-        const int before = car->net_rejected;
+        const int before = car->net().rejected;
         car->apply_net_effect(method, args);
-        EXPECT_EQ(car->net_rejected, before + 1);
+        EXPECT_EQ(car->net().rejected, before + 1);
     }
-    EXPECT_EQ(car->slow_time(), 0.0);
-    EXPECT_EQ(car->boost_time(), 0.0);
-    EXPECT_TRUE(car->items.empty());
+    EXPECT_EQ(car->status().slow, 0.0);
+    EXPECT_EQ(car->drift().boost, 0.0);
+    EXPECT_TRUE(car->inventory().items.empty());
     EXPECT_FALSE(car->is_spinning());
     EXPECT_TRUE(is_finite(car->ball->get_linear_velocity()));
 
@@ -96,7 +98,7 @@ TEST(Net, ArgumentsOutsideTheirRangeAreDroppedAndCounted) {
     car->net_set({Variant(at), Variant(Vec3(0.0)), Variant(Vec3(0.0)), Variant(Quat(0, 0, 0, 0))});
     car->set_net_input(NaN, 0.0, 0);
     EXPECT_EQ(car->ball->get_global_position(), at);
-    EXPECT_EQ(car->net_rejected, 11 + 4);
+    EXPECT_EQ(car->net().rejected, int(std::size(bad)) + 4);
 }
 
 TEST(Net, InventoriesAreTakenOverOnlyWhenWellFormed) {
@@ -105,7 +107,7 @@ TEST(Net, InventoriesAreTakenOverOnlyWhenWellFormed) {
     world.seconds(0.2);
     car->give_item("rocket");
     world.seconds(0.5);
-    const double roll = car->item_roll[0];
+    const double roll = car->inventory().roll[0];
     auto list = [](std::vector<std::string> kinds, std::vector<int> uses, int selected) {
         VariantArray k, u;
         for (auto& s : kinds) k.push_back(Variant(s));
@@ -114,13 +116,13 @@ TEST(Net, InventoriesAreTakenOverOnlyWhenWellFormed) {
     };
     car->set_net_inventory(list({"rocket", "bomb", "shield", "flames"}, {1, 1, 1, 1}, 0));
     car->set_net_inventory(list({"rocket", "bomb", "shield"}, {1, 1}, 0));
-    EXPECT_EQ(car->items.size(), 1u);
+    EXPECT_EQ(car->inventory().items.size(), 1u);
     car->set_net_inventory(list({"rocket", "bomb"}, {2, 1}, 7));
-    EXPECT_EQ(car->items, (std::vector<std::string>{"rocket", "bomb"}));
-    EXPECT_EQ(car->item_uses, (std::vector<int>{2, 1}));
-    EXPECT_DOUBLE_EQ(car->item_roll[0], roll);  // same kind, same slot: keeps its roll
-    EXPECT_EQ(car->item_roll[1], 0.0);          // ready at once
-    EXPECT_EQ(car->selected, 1);
+    EXPECT_EQ(car->inventory().items, (std::vector<std::string>{"rocket", "bomb"}));
+    EXPECT_EQ(car->inventory().uses, (std::vector<int>{2, 1}));
+    EXPECT_DOUBLE_EQ(car->inventory().roll[0], roll);  // same kind, same slot: keeps its roll
+    EXPECT_EQ(car->inventory().roll[1], 0.0);          // ready at once
+    EXPECT_EQ(car->inventory().selected, 1);
     EXPECT_EQ(car->net_inventory()[0].as_array().size(), 2u);
 }
 
@@ -143,7 +145,7 @@ TEST(Net, FireMustRiseAgainAfterBeingHeldThroughAFreeze) {
     car->set_net_input(1.0, 0.0, 4);
     EXPECT_EQ(fired, 1);
     car->set_net_input(1.0, 0.0, 8);  // switch on its rise
-    EXPECT_EQ(car->selected, 0);      // only the bomb is left
+    EXPECT_EQ(car->inventory().selected, 0);      // only the bomb is left
 }
 
 TEST(Net, ACarMirroredIntoAPuppetAndBack) {
@@ -160,7 +162,7 @@ TEST(Net, ACarMirroredIntoAPuppetAndBack) {
     EXPECT_TRUE(puppet->net_driven);
     EXPECT_TRUE(puppet->device.empty());
     EXPECT_TRUE(puppet->ball->is_freeze_enabled());
-    const int sounds = puppet->one_shots_played();
+    const int sounds = puppet->sound().one_shots;
 
     driver->set_net_input(1.0, 0.0, 0);
     world.seconds(1.5);
@@ -171,14 +173,14 @@ TEST(Net, ACarMirroredIntoAPuppetAndBack) {
         puppet->puppet_update(state[0].as_vec3(), state[3].as_quat(), state[1].as_vec3(), driver->net_look(),
                               SceneTree::PHYSICS_STEP);
     }
-    ASSERT_EQ(driver->_drift_dir, 1);
+    ASSERT_EQ(driver->drift().dir, 1);
     EXPECT_LT(length(puppet->ball->get_global_position() - driver->ball->get_global_position()), 1e-9);
     EXPECT_NEAR(puppet->forward_speed,
                 glm::dot(driver->ball->get_linear_velocity(), -driver->car_mesh->get_global_basis()[2]), 1e-6);
-    EXPECT_EQ(puppet->_drift_dir, 1);
-    EXPECT_TRUE(puppet->is_sliding());
-    EXPECT_GT(puppet->drift_yaw(), 0.3);  // the body swings out as the driver's does
-    EXPECT_EQ(puppet->one_shots_played(), sounds);
+    EXPECT_EQ(puppet->drift().dir, 1);
+    EXPECT_TRUE(puppet->looks().sliding);
+    EXPECT_GT(puppet->looks().drift_yaw, 0.3);  // the body swings out as the driver's does
+    EXPECT_EQ(puppet->sound().one_shots, sounds);
     EXPECT_EQ(puppet->net_velocity, driver->ball->get_linear_velocity());
 
     // And back: the puppet's state sets a free car to the same pose.
@@ -188,9 +190,9 @@ TEST(Net, ACarMirroredIntoAPuppetAndBack) {
     EXPECT_NEAR(glm::dot(f1, f2), 1.0, 1e-6);
 
     // Broken puppet updates are dropped.
-    const int rejected = puppet->net_rejected;
+    const int rejected = puppet->net().rejected;
     puppet->puppet_update(Vec3(NaN), Quat(1, 0, 0, 0), Vec3(0.0), {}, 0.016);
-    EXPECT_EQ(puppet->net_rejected, rejected + 1);
+    EXPECT_EQ(puppet->net().rejected, rejected + 1);
     EXPECT_TRUE(is_finite(puppet->ball->get_global_position()));
 }
 
@@ -207,11 +209,11 @@ TEST(Net, SoftContactPushesApartAndShovesTheLighterCar) {
     const double x0 = bot->ball->get_global_position().x;
     bot->net_touch(human);
     EXPECT_NEAR(bot->ball->get_global_position().x, x0 - 0.25, 1e-6);
-    EXPECT_GT(bot->shove_time(), 0.0);
+    EXPECT_GT(bot->status().shove, 0.0);
     EXPECT_LT(bot->ball->get_linear_velocity().x, -4.0);
-    const double shove = bot->shove_time();
+    const double shove = bot->status().shove;
     bot->net_touch(human);  // the same contact does not shove twice
-    EXPECT_DOUBLE_EQ(bot->shove_time(), shove);
+    EXPECT_DOUBLE_EQ(bot->status().shove, shove);
 }
 
 TEST(Looks, SmokeSkidMarksAndSandFollowTheGround) {
@@ -234,11 +236,11 @@ TEST(Looks, SmokeSkidMarksAndSandFollowTheGround) {
         world.seconds(1.5);
         car->set_net_input(1.0, 1.0, 1);
         world.seconds(0.4);
-        world.until([&] { return car->is_on_ground(); }, 1.0);
+        world.until([&] { return car->drive().on_ground; }, 1.0);
         bool smoking = false;
         for (int i = 0; i < 30; ++i) {
             world.step();
-            smoking = smoking || car->smoke()->is_emitting();
+            smoking = smoking || car->looks().smoke->is_emitting();
         }
         EXPECT_EQ(smoking, c.smoke);
         EXPECT_EQ(marks->get_shown_count() > 0, c.marks);
@@ -253,7 +255,7 @@ TEST(Looks, SkidMarksAreHalfAMetreApart) {
     const int before = marks->get_shown_count();
     for (int i = 0; i < 60; ++i) {
         world.step();
-        if (car->is_sliding()) slid += length(car->ball->get_linear_velocity()) / 60.0;
+        if (car->looks().sliding) slid += length(car->ball->get_linear_velocity()) / 60.0;
     }
     const int pairs = (marks->get_shown_count() - before) / 2;
     // One pair per 0.5 m slid, whatever the distance covered in one step.
@@ -270,7 +272,7 @@ TEST(Looks, ADriftLaysAContinuousBandAlongEachWheelsPath) {
     for (int i = 0; i < 90; ++i) {
         const int before = marks->get_shown_count();
         world.step();
-        if (!car->is_sliding()) {
+        if (!car->looks().sliding) {
             was_sliding = false;
             continue;
         }
@@ -305,7 +307,7 @@ TEST(Looks, TyreSmokeIsSoftAndFadesOverItsLife) {
     BehaviourWorld world;
     ArcadeCar* car = drifting_car(world, nullptr, 1.5);
     world.seconds(0.7);
-    CpuParticles3D* smoke = car->smoke();
+    CpuParticles3D* smoke = car->looks().smoke;
     ASSERT_TRUE(smoke->is_emitting());
     auto puff = std::dynamic_pointer_cast<PrimitiveMesh>(smoke->get_mesh());
     ASSERT_TRUE(puff);
@@ -345,7 +347,7 @@ TEST(Looks, BurnoutOnlyOnTheGridAndTheBodyLeansAndRears) {
         world.seconds(0.3);
         // No key is down: the rev stays 0, so neither car smokes; with the rev above 0.6 only
         // the grid car would (the rev comes from the device).
-        EXPECT_FALSE(car->smoke()->is_emitting());
+        EXPECT_FALSE(car->looks().smoke->is_emitting());
     }
     BehaviourWorld world;
     ArcadeCar* car = world.add_free_car();
@@ -376,7 +378,7 @@ TEST(Looks, LampsLeafWakeAndTheHolderStaysFirst) {
     world.seconds(0.1);
     const int children = car->body->get_child_count();
     car->add_headlights(true);
-    EXPECT_EQ(car->body->get_child(0), car->model_holder());
+    EXPECT_EQ(car->body->get_child(0), car->looks().holder);
     // Lamp spheres only where the model has no lamp meshes of its own; the spot light always.
     const int added = car->body->get_child_count() - children;
     EXPECT_TRUE(added == 1 || added == 5) << added;
@@ -384,10 +386,10 @@ TEST(Looks, LampsLeafWakeAndTheHolderStaysFirst) {
 
     car->setup_wet_leaves([](const Vec3&) { return 0.8; }, std::make_shared<BoxMesh>(Vec3(0.1, 0.01, 0.1)),
                           {Color(0.8f, 0.4f, 0.1f), Color(0.5f, 0.3f, 0.1f)});
-    ASSERT_NE(car->leaf_wake(), nullptr);
-    EXPECT_EQ(car->leaf_wake()->get_name(), "Aufgewirbeltes Laub");
-    EXPECT_FALSE(car->leaf_wake()->is_emitting());
+    ASSERT_NE(car->looks().leaf_wake, nullptr);
+    EXPECT_EQ(car->looks().leaf_wake->get_name(), "Aufgewirbeltes Laub");
+    EXPECT_FALSE(car->looks().leaf_wake->is_emitting());
     car->set_net_input(1.0, 0.0, 0);
     world.seconds(1.0);  // fast over a thick leaf cover
-    EXPECT_TRUE(car->leaf_wake()->is_emitting());
+    EXPECT_TRUE(car->looks().leaf_wake->is_emitting());
 }

@@ -21,7 +21,7 @@ TEST(CarDrive, AcceleratesToItsTopSpeedAndNoFurther) {
     FlatGround world;
     ArcadeCar* car = world.add_car("racecar");
     world.seconds(0.5);  // settle on the ground
-    EXPECT_TRUE(car->is_on_ground());
+    EXPECT_TRUE(car->drive().on_ground);
     EXPECT_NEAR(car->forward_speed, 0.0, 0.05);
     world.pilot.throttle = 1.0;
     double peak = 0.0;
@@ -34,7 +34,7 @@ TEST(CarDrive, AcceleratesToItsTopSpeedAndNoFurther) {
     EXPECT_GT(at_3s, 25.0);  // an arcade launch
     EXPECT_NEAR(car->forward_speed, 36.5, 0.4);
     EXPECT_LT(peak, 36.5 + 0.35);  // at most one step's push past the top
-    EXPECT_TRUE(car->is_on_ground());
+    EXPECT_TRUE(car->drive().on_ground);
     // Straight along -Z, no sideways drift.
     Vec3 p = car->ball->get_global_position();
     EXPECT_LT(p.z, -300.0);
@@ -145,8 +145,8 @@ TEST(CarDrive, SurfacesSetTheTopSpeed) {
         double expected = c.top;
         if (std::string(c.vehicle) == "monstertruck") expected = car->max_speed * 0.7 * car->offroad_factor;
         EXPECT_NEAR(settled_speed(world, car), expected, 0.35) << c.vehicle << " on " << c.group;
-        EXPECT_EQ(car->off_road, std::string(c.group) == "offroad");
-        EXPECT_EQ(car->in_mud(), std::string(c.group) == "mud");
+        EXPECT_EQ(car->drive().off_road, std::string(c.group) == "offroad");
+        EXPECT_EQ(car->drive().mud, std::string(c.group) == "mud");
     }
 }
 
@@ -160,7 +160,7 @@ TEST(CarDrive, LeavingRoadForMudSlowsTheCarAndBackOnRoadItPicksUp) {
     double z = car->ball->get_global_position().z;
     ASSERT_LT(z, -200.0);
     ASSERT_GT(z, -400.0);
-    EXPECT_TRUE(car->in_mud());
+    EXPECT_TRUE(car->drive().mud);
     EXPECT_LT(car->forward_speed, 24.0);
 }
 
@@ -170,7 +170,7 @@ TEST(CarDrive, NoPushOrSteeringInTheAir) {
     world.pilot.throttle = 1.0;
     world.pilot.steer = 1.0;
     world.seconds(0.5);
-    EXPECT_FALSE(car->is_on_ground());
+    EXPECT_FALSE(car->drive().on_ground);
     EXPECT_NEAR(length(flat(car->ball->get_linear_velocity())), 0.0, 1e-6);
     EXPECT_NEAR(heading(*car), 0.0, 1e-9);
 }
@@ -190,7 +190,7 @@ TEST(CarDrive, FallingBelowTheWorldResetsToTheStartOrAsksTheController) {
     {
         FlatGround world;
         ArcadeCar* car = world.add_car("racecar");
-        const Transform3D start = car->start_mesh_transform();
+        const Transform3D start = car->respawn().start_mesh_transform;
         car->ball->set_global_position(Vec3(50, -25, 50));
         car->ball->set_linear_velocity(Vec3(3, -10, 0));
         world.step();
@@ -199,7 +199,7 @@ TEST(CarDrive, FallingBelowTheWorldResetsToTheStartOrAsksTheController) {
         EXPECT_NEAR(length(flat(car->ball->get_linear_velocity())), 0.0, 1e-6);
         EXPECT_LT(length(car->ball->get_linear_velocity()), 0.3);
         world.seconds(0.5);
-        EXPECT_TRUE(car->is_on_ground());
+        EXPECT_TRUE(car->drive().on_ground);
     }
     // A listener: asked on every step while below, nothing else happens.
     {
@@ -231,7 +231,7 @@ TEST(CarDrive, LavaEmitsFellOutOnceAndResetsOnTheNextStep) {
     int fell = 0, asked = 0;
     car->fell_out.connect([&] { ++fell; });
     car->respawn_requested.connect([&] { ++asked; });
-    while (!car->is_on_ground() && world.tree.get_physics_frames() < 120) world.step();
+    while (!car->drive().on_ground && world.tree.get_physics_frames() < 120) world.step();
     EXPECT_EQ(fell, 1);
     EXPECT_EQ(asked, 0);
     world.step();
@@ -247,10 +247,10 @@ TEST(CarDrive, FrozenCarBrakesToAStopAndDoesNotAskTheAutopilot) {
     const int calls = world.pilot.calls;
     car->frozen = true;
     world.step();
-    EXPECT_DOUBLE_EQ(car->_throttle, -1.0);
+    EXPECT_DOUBLE_EQ(car->drive().throttle, -1.0);
     world.seconds(1.5);
     EXPECT_LT(std::abs(car->forward_speed), 0.05);
-    EXPECT_DOUBLE_EQ(car->_throttle, 0.0);
+    EXPECT_DOUBLE_EQ(car->drive().throttle, 0.0);
     EXPECT_EQ(world.pilot.calls, calls);
 }
 
@@ -288,12 +288,12 @@ TEST(CarDrive, LowGravityUsesFullGravityOnTheRoadAndTheTrackFactorInFlight) {
     FlatGround world;
     ArcadeCar* car = world.add_car("racecar", Vec3(0.0), [](ArcadeCar& c) { c.set_gravity_factor(0.4); });
     world.seconds(0.5);
-    ASSERT_TRUE(car->is_on_ground());
+    ASSERT_TRUE(car->drive().on_ground);
     EXPECT_DOUBLE_EQ(car->ball->get_gravity_scale(), ArcadeCar::BALL_GRAVITY_SCALE);
     // Launched: a bump at first, real flight once the rise is fast or the first 0.25 s are over.
     car->ball->set_linear_velocity(Vec3(0, 6, -20));
     world.seconds(0.4);
-    ASSERT_FALSE(car->is_on_ground());
+    ASSERT_FALSE(car->drive().on_ground);
     EXPECT_DOUBLE_EQ(car->ball->get_gravity_scale(), ArcadeCar::BALL_GRAVITY_SCALE * 0.4);
     // Horizontal speed is kept in flight.
     EXPECT_NEAR(length(flat(car->ball->get_linear_velocity())), 20.0, 0.05);

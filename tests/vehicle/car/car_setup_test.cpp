@@ -22,14 +22,14 @@ TEST(CarSetup, SceneHasTheNamedNodesAndStartsFromTheCatalogue) {
     EXPECT_DOUBLE_EQ(car->ball->get_mass(), 10.0);
     EXPECT_EQ(car->vehicle_trait, "windschatten");
     // The model holder is the body's first child, turned half a turn, with the stand-in model.
-    ASSERT_EQ(car->body->get_child(0), car->model_holder());
-    EXPECT_EQ(car->model_holder()->get_meta("custom_vehicle_id").as_string(), "racecar");
-    EXPECT_NE(car->model_root(), nullptr);
-    EXPECT_NEAR(car->model_holder()->get_rotation().y, PI, 1e-9);
+    ASSERT_EQ(car->body->get_child(0), car->looks().holder);
+    EXPECT_EQ(car->looks().holder->get_meta("custom_vehicle_id").as_string(), "racecar");
+    EXPECT_NE(car->looks().model_root, nullptr);
+    EXPECT_NEAR(car->looks().holder->get_rotation().y, PI, 1e-9);
     EXPECT_NE(car->wheel_fl, nullptr);
     EXPECT_NE(car->wheel_fr, nullptr);
-    EXPECT_GT(car->visual_height(), 0.8);
-    EXPECT_LT(car->visual_height(), 2.0);
+    EXPECT_GT(car->respawn().visual_height, 0.8);
+    EXPECT_LT(car->respawn().visual_height, 2.0);
     // Registered as a scene by path.
     ArcadeCar::register_scene();
     auto made = SceneRegistry::instantiate(ArcadeCar::SCENE);
@@ -59,8 +59,8 @@ TEST(CarSetup, AiInputIsTakenUnclampedAndTuningReplacesTheTopSpeed) {
     world.pilot.steer = -1.5;
     ArcadeCar* car = world.add_car("hatchback");
     world.step();
-    EXPECT_DOUBLE_EQ(car->_throttle, 1.2);
-    EXPECT_DOUBLE_EQ(car->_steer, -1.5);
+    EXPECT_DOUBLE_EQ(car->drive().throttle, 1.2);
+    EXPECT_DOUBLE_EQ(car->drive().steer, -1.5);
 
     const double base = car->max_speed;
     std::vector<std::string> parts = Tuning::default_parts(Vehicles::find("hatchback"), 3);

@@ -53,7 +53,7 @@ Lap drive_lap(double direction) {
         const Vec3 p = drive->car->ball->get_global_position();
         lap.widest = std::max(lap.widest, std::abs(drive->lateral_of(p)));
         lap.highest = std::max(lap.highest, p.y);
-        air = drive->car->is_on_ground() ? 0.0 : air + SceneTree::PHYSICS_STEP;
+        air = drive->car->drive().on_ground ? 0.0 : air + SceneTree::PHYSICS_STEP;
         lap.longest_air = std::max(lap.longest_air, air);
         if (i > 5 * 60) lap.slowest_after_start = std::min(lap.slowest_after_start, drive->car->forward_speed);
         lap.progress = drive->progress();

@@ -1,0 +1,160 @@
+// The frame build in steady state: no heap allocation per frame, and the lights an object gets
+// are the nearest of all the frame's lights (the binning that speeds the choice loses none).
+#include "tests/support/alloc_counter.h"
+#include "engine/render/box_mesh.h"
+#include "engine/render/camera_3d.h"
+#include "engine/render/directional_light_3d.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/multi_mesh.h"
+#include "engine/render/multi_mesh_instance_3d.h"
+#include "engine/render/null_renderer.h"
+#include "engine/render/omni_light_3d.h"
+#include "engine/render/shader_material.h"
+#include "engine/render/spot_light_3d.h"
+#include "engine/render/sphere_mesh.h"
+#include "engine/render/standard_material.h"
+#include "engine/scene/scene_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+constexpr double BOX = 1.0;
+
+struct Field {
+    SceneTree tree;
+    NullRenderer renderer;
+    std::mt19937 rng{7};
+    std::vector<MeshInstance3D*> instances;
+
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); }
+
+    // Boxes and balls over a square of `extent` metres, lit by omni and spot lights of mixed reach.
+    void build(int meshes, int lights, double extent) {
+        Node* root = tree.get_root();
+        std::shared_ptr<Mesh> box = BoxMesh::create(Vec3(BOX));
+        std::shared_ptr<Mesh> ball = SphereMesh::create(0.5, 12, 6);
+        std::vector<std::shared_ptr<Material>> materials;
+        for (int i = 0; i < 12; ++i) materials.push_back(StandardMaterial::create(Color::from_hsv(i / 12.0, 0.6, 0.9)));
+        auto glass = StandardMaterial::create(Color(0.6f, 0.8f, 1.0f, 0.4f));
+        glass->transparency = StandardMaterial::Transparency::ALPHA;
+        materials.push_back(glass);
+        materials.push_back(ShaderMaterial::create("asphalt"));
+        for (int i = 0; i < meshes; ++i) {
+            auto* mi = root->create_child<MeshInstance3D>();
+            mi->set_mesh(i % 5 ? box : ball);
+            if (i % 3 == 0)
+                mi->set_surface_override_material(0, materials[size_t(i) % materials.size()]);
+            else if (i % 3 == 1)
+                mi->set_material_override(materials[size_t(i) % materials.size()]);
+            mi->set_position(Vec3(uniform(-extent, extent) * 0.5, uniform(0, 3), -uniform(5, 5 + extent)));
+            instances.push_back(mi);
+        }
+        auto field = MultiMesh::create();
+        field->set_mesh(box);
+        field->set_use_colors(true);
+        field->set_instance_count(40);
+        for (int i = 0; i < 40; ++i) {
+            field->set_instance_transform(i, Transform3D(Basis(1.0), Vec3((i % 8) * 2.0, 0, -(i / 8) * 2.0)));
+            field->set_instance_color(i, Color::from_hsv(i / 40.0, 0.5, 1.0));
+        }
+        auto* mmi = root->create_child<MultiMeshInstance3D>();
+        mmi->set_multimesh(field);
+        mmi->set_position(Vec3(-6, 0, -20));
+        auto* sun = root->create_child<DirectionalLight3D>();
+        sun->shadow_enabled = true;
+        sun->set_rotation(Vec3(-0.9, 0.3, 0));
+        for (int i = 0; i < lights; ++i) {
+            Vec3 at(uniform(-extent, extent) * 0.5, uniform(0.5, 4), -uniform(0, 10 + extent));
+            if (i % 4 == 3) {
+                auto* l = root->create_child<SpotLight3D>();
+                l->spot_range = uniform(3, 25);
+                l->set_position(at);
+                l->set_rotation(Vec3(-1.2, 0, 0));
+            } else {
+                auto* l = root->create_child<OmniLight3D>();
+                l->omni_range = uniform(1, 20);
+                l->set_position(at);
+            }
+        }
+        auto* cam = root->create_child<Camera3D>();
+        cam->set_position(Vec3(0, 25, 20));
+        cam->look_at(Vec3(0, 0, -extent * 0.5));
+        cam->set_far(1000);
+        cam->make_current();
+    }
+
+    const RenderFrame& draw() {
+        renderer.draw_frame(tree, {640, 360});
+        return renderer.get_last_frame();
+    }
+};
+
+}  // namespace
+
+TEST(FrameBuild, SteadyFramesAllocateNothing) {
+    Field field;
+    field.build(600, 70, 120);
+    field.draw();  // first frame: buffers grow, programs load
+    AllocCounter::start();
+    auto probe = std::make_unique<int>(1);
+    ASSERT_EQ(AllocCounter::stop(), 1) << "the counter counts";
+
+    AllocCounter::start();
+    for (int frame = 0; frame < 10; ++frame) {
+        // Things move between frames; the lists keep their sizes.
+        MeshInstance3D* mi = field.instances[size_t(frame)];
+        mi->set_position(mi->get_position() + Vec3(0.1, 0, 0));
+        field.draw();
+    }
+    long allocations = AllocCounter::stop();
+    EXPECT_EQ(allocations, 0);
+    const RenderFrame& f = field.renderer.get_last_frame();
+    EXPECT_GT(f.stats.visible, 300);
+    EXPECT_GT(f.stats.lights, 64);  // more than one word of light bits
+    EXPECT_FALSE(f.transparent.empty());
+    EXPECT_FALSE(f.shadow_casters.empty());
+    EXPECT_FALSE(f.light_grid.empty());
+}
+
+// Every instance's lights, against choosing among all the frame's lights one by one: those that
+// reach its box, nearest relative to their range first, at most eight, ties in list order.
+TEST(FrameBuild, ObjectsGetTheNearestOfAllLights) {
+    struct Case {
+        int lights;
+        double extent;
+    };
+    for (Case c : {Case{40, 30}, Case{200, 400}, Case{256, 60}}) {
+        Field field;
+        field.build(300, c.lights, c.extent);
+        const RenderFrame& f = field.draw();
+        ASSERT_GT(f.lights.size(), 0u);
+        int checked = 0, lit = 0;
+        for (const InstanceData& inst : f.instances) {
+            glm::vec3 centre(inst.model[3]);
+            glm::vec3 half(glm::length(glm::vec3(inst.model[0])) * BOX * 0.5f);
+            // Boxes, balls and the field's boxes all measure BOX across.
+            glm::vec3 lo = centre - half, hi = centre + half;
+            std::vector<std::pair<float, int>> reach;
+            for (size_t i = 0; i < f.lights.size(); ++i) {
+                const FrameLight& l = f.lights[i];
+                glm::vec3 d = l.position - glm::clamp(l.position, lo, hi);
+                double d2 = double(glm::dot(d, d)), r2 = double(l.range) * l.range;
+                if (d2 < r2) reach.push_back({float(d2 / r2), int(i)});
+            }
+            std::stable_sort(reach.begin(), reach.end(), [](auto& a, auto& b) { return a.first < b.first; });
+            float want[8];
+            for (int k = 0; k < 8; ++k) want[k] = k < int(reach.size()) ? float(reach[size_t(k)].second) : -1.0f;
+            float got[8] = {inst.lights[0].x, inst.lights[0].y, inst.lights[0].z, inst.lights[0].w,
+                            inst.lights[1].x, inst.lights[1].y, inst.lights[1].z, inst.lights[1].w};
+            EXPECT_TRUE(std::equal(want, want + 8, got)) << c.lights << " lights, instance at " << centre.x << "," << centre.y << "," << centre.z;
+            ++checked;
+            if (want[0] >= 0) ++lit;
+        }
+        EXPECT_GT(checked, 200) << c.lights;
+        EXPECT_GT(lit, 20) << c.lights;
+    }
+}

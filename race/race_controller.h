@@ -42,6 +42,7 @@ class StartLights;
 class SubViewportContainer;
 class ItemBar;
 class ItemRow;
+class Drone;
 
 class RaceController : public Node {
 public:
@@ -123,6 +124,8 @@ public:
     std::vector<ItemRow*> item_rows;
     std::vector<ItemBar*> item_bars;
     double last_drone = -std::numeric_limits<double>::infinity();
+    // The drone in the air (at most one; null once it has exploded).
+    NodeRef<Drone> live_drone;
 
     // A racer has finished (index into _racers): the hook of the results.
     Signal<int> racer_finished;
@@ -169,7 +172,13 @@ public:
     void _connect_items(Racer& racer);
     void _on_item_picked(ArcadeCar* car, bool bomb, const Vec3& where);
     void _give_drawn_item(Racer& racer);
+    // No drone in the air, and the pause after the last launch (for the leader's lead) is over.
+    bool drone_free(double lead) const;
+    void _fire_rocket(Racer& racer);
+    void _throw_bomb(bool backwards, Racer& racer);
     void _launch_drone(Racer& racer);
+    // The car of the best-placed racer still racing, or null when all have finished.
+    ArcadeCar* _leading_car();
     void _on_hit(Racer& racer);
     Racer* _racer_of(const ArcadeCar* car);
     void _celebrate();

@@ -2,9 +2,12 @@
 // race's answers to a car's drone and hits. The projectiles and the specials join here.
 #include "core/game.h"
 #include "core/sfx.h"
+#include "items/bomb.h"
+#include "items/drone.h"
 #include "items/item_odds.h"
 #include "items/item_row.h"
 #include "items/item_row_spots.h"
+#include "items/rocket.h"
 #include "race/race_controller.h"
 #include "track/race_track.h"
 #include "vehicle/arcade_car.h"
@@ -24,9 +27,11 @@ void RaceController::_place_item_rows() {
 
 void RaceController::_connect_items(Racer& racer) {
     Racer* r = &racer;
+    racer.car->fired.connect(this, [this, r] { _fire_rocket(*r); });
+    racer.car->bomb_thrown.connect(this, [this, r](bool backwards) { _throw_bomb(backwards, *r); });
     racer.car->drone_launched.connect(this, [this, r] { _launch_drone(*r); });
     racer.car->hit_taken.connect(this, [this, r] { _on_hit(*r); });
-    // Rockets, bombs, specials and screen tints connect here with their projectiles and effects.
+    // Specials and screen tints connect here with their effects.
 }
 
 Racer* RaceController::_racer_of(const ArcadeCar* car) {
@@ -68,18 +73,59 @@ void RaceController::_give_drawn_item(Racer& r) {
     if (running == 0) return;
     const double gap = std::max(top - r.progress, 0.0) / ItemOdds::METERS_PER_SECOND;
     const double lead = running >= 2 ? (top - second) / ItemOdds::METERS_PER_SECOND : 0.0;
-    // No drone is alive while the projectile is missing, so only the pause holds a second one back.
-    const bool drone_free = race_clock - last_drone > ItemOdds::drone_pause(lead, game.difficulty);
+    const bool free = drone_free(lead);
     const int place = std::max(r.place - finished_count, 1);
     const ItemWeights weights =
-        ItemOdds::weights(*r.car, place, running, gap, lead, drone_free, game.difficulty, game.weapons);
+        ItemOdds::weights(*r.car, place, running, gap, lead, free, game.difficulty, game.weapons);
     const std::string key = ItemRow::pick_weighted(weights, _rng);
     if (!key.empty()) r.car->give_item(key);  // a full car refuses; the box is used up all the same
 }
 
+bool RaceController::drone_free(double lead) const {
+    if (live_drone && !live_drone->is_done()) return false;
+    return race_clock - last_drone > ItemOdds::drone_pause(lead, Game::instance().difficulty);
+}
+
+void RaceController::_fire_rocket(Racer& racer) {
+    if (!world || !racer.car) return;
+    auto* rocket = world->add_child(std::make_unique<Rocket>());
+    rocket->launch(racer.car, _all_cars, track, direction);
+    Sfx* sfx = Sfx::instance();
+    if (sfx) sfx->play_at("launch", rocket->get_global_position());
+    rocket->exploded.connect(this, [](Vec3 where) {
+        if (Sfx* s = Sfx::instance()) s->play_at("explosion", where, 4.0);
+    });
+}
+
+void RaceController::_throw_bomb(bool backwards, Racer& racer) {
+    if (!world || !racer.car) return;
+    world->add_child(std::make_unique<Bomb>())->launch(racer.car, _all_cars, backwards);
+}
+
+ArcadeCar* RaceController::_leading_car() {
+    Racer* best = nullptr;
+    for (auto& x : _racers)
+        if (!x->finished && (!best || x->place < best->place)) best = x.get();
+    return best ? best->car : nullptr;
+}
+
 void RaceController::_launch_drone(Racer& racer) {
-    (void)racer;
-    // The drone projectile joins here; its launch time already holds the next one back.
+    if (!world || !racer.car) return;
+    auto* drone = world->add_child(std::make_unique<Drone>());
+    drone->leader = [this] { return _leading_car(); };
+    drone->launch(racer.car, _all_cars, track, direction);
+    drone->exploded.connect(this, [](Vec3 where) {
+        if (Sfx* s = Sfx::instance()) s->play_at("explosion", where, 4.0);
+    });
+    drone->warn.connect(this, [this](ArcadeCar* target) {
+        for (auto& x : _racers)
+            if (!x->is_ai && x->car == target) {
+                _flash_message(*x, "ACHTUNG – DROHNE!");
+                if (Sfx* s = Sfx::instance()) s->play("beep");
+            }
+    });
+    // A drone held from before may still go up while another flies: the one in the air counts.
+    if (!live_drone || live_drone->is_done()) live_drone = drone;
     last_drone = race_clock;
 }
 

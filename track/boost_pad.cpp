@@ -17,6 +17,8 @@ BoostPad* BoostPad::create(RaceTrack* track, Node* parent, double from, double t
     pad->set_monitorable(false);
     pad->set_collision_layer(0);
     pad->set_collision_mask(1);
+    // Pads only push cars; the road they lie in is never their business.
+    pad->set_ignores_meshes(true);
     if (!(track->length() > 0.0) || !std::isfinite(from) || !std::isfinite(to)) return pad;
     const double F = track->finish_offset();
     SurfaceBuilder sb;

@@ -1,6 +1,53 @@
 #include "battle/arenas/battle_arena.h"
 
+#include "battle/arenas/colosseum_art.h"
+#include "engine/physics/collision_shape_3d.h"
+#include "engine/physics/static_body_3d.h"
+#include "engine/render/box_mesh.h"
+#include "engine/render/cylinder_mesh.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/plane_mesh.h"
+#include "engine/render/shader_material.h"
+#include "engine/render/standard_material.h"
+#include "engine/ui/control.h"
+#include "toolkit/kit.h"
+#include "toolkit/surface.h"
+#include "toolkit/vehicle_geometry.h"
+#include "toolkit/world_textures.h"
+
+#include <cmath>
+
+namespace {
+
+const Vec3 UP(0, 1, 0);
+
+Vec3 dir_at(double a) { return Vec3(std::cos(a), 0.0, std::sin(a)); }
+
+}  // namespace
+
 BattleArena::BattleArena(std::string name) : Node3D(std::move(name)) {}
+
+void BattleArena::_enter_tree() { _build(); }
+
+Transform3D BattleArena::_facing(const Vec3& at, const Vec3& target) {
+    Vec3 to = flat(target - at);
+    if (length(to) < 1e-9) return Transform3D(Basis(1.0), at);
+    return Transform3D(basis_looking_at(normalized(to), UP), at);
+}
+
+// --- Queries
+
+Transform3D BattleArena::spawn_transform(int index, int count) const {
+    const double a = TAU * (index + 0.5) / std::max(count, 1) + PI / 4.0;
+    return _facing(dir_at(a) * (radius - 15.0), Vec3(0.0));
+}
+
+std::vector<Transform3D> BattleArena::item_spots() const {
+    std::vector<Transform3D> spots;
+    for (int k = 0; k < 4; ++k) spots.push_back(_facing(dir_at(PI / 4.0 + k * PI / 2.0) * 36.0, Vec3(0.0)));
+    spots.push_back(Transform3D(Basis(1.0), Vec3(0.0, platform_height, 0.0)));
+    return spots;
+}
 
 Vec3 BattleArena::route(const Vec3&, const Vec3& to) const { return to; }
 
@@ -12,3 +59,234 @@ Vec3 BattleArena::edge_turn(const Vec3& position, const Vec3& forward) const {
 }
 
 bool BattleArena::is_hazard(const Vec3&) const { return false; }
+
+void BattleArena::draw_map(Control& map, const ToMap& to_map, double scale) const {
+    const Vec2 c = to_map(Vec3(0.0));
+    map.draw_circle(c, radius * scale + 2.0, Color(1, 1, 1, 0.85f));
+    map.draw_circle(c, radius * scale, Color(0.22f, 0.24f, 0.28f));
+    map.draw_circle(c, platform_radius * scale, Color(0.45f, 0.42f, 0.38f));
+}
+
+// --- Shared building operations
+
+void BattleArena::_map_rect(Control& map, const ToMap& to_map, const Vec3& center, const Vec2& size,
+                            const Color& color) {
+    const Vec2 a = to_map(center - Vec3(size.x, 0.0, size.y) / 2.0);
+    const Vec2 b = to_map(center + Vec3(size.x, 0.0, size.y) / 2.0);
+    const Vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+    map.draw_rect(Rect2(lo, hi - lo), color);
+}
+
+std::shared_ptr<Material> BattleArena::_material(const Color& color, double roughness) {
+    const std::string key = color.to_html(false);
+    auto it = _materials.find(key);
+    if (it != _materials.end()) return it->second;
+    auto m = StandardMaterial::create(color, roughness);
+    _materials[key] = m;
+    return m;
+}
+
+StaticBody3D* BattleArena::_body(Node* parent, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> material,
+                                 std::shared_ptr<Shape3D> shape, const Transform3D& pose) {
+    auto* body = parent->create_child<StaticBody3D>("Koerper");
+    body->set_transform(pose);
+    auto* look = body->create_child<MeshInstance3D>("Form");
+    if (mesh) look->set_mesh(std::move(mesh));
+    look->set_material_override(std::move(material));
+    if (shape) body->create_child<CollisionShape3D>("Kollision")->set_shape(std::move(shape));
+    return body;
+}
+
+void BattleArena::_quad(SurfaceBuilder& sb, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d) {
+    VehicleGeometry::face(sb, a, b, c, d);
+}
+
+StaticBody3D* BattleArena::_wedge(Node* parent, const Transform3D& pose, double width, double length,
+                                  double height, std::shared_ptr<Material> material) {
+    const double w = width / 2.0;
+    const Vec3 bl(-w, 0, 0), br(w, 0, 0), tl(-w, height, 0), tr(w, height, 0), fl(-w, 0, length), fr(w, 0, length);
+    const Vec3 centroid(0, height / 3.0, length / 3.0);
+    SurfaceBuilder sb;
+    sb.begin();
+    auto tri = [&](Vec3 a, Vec3 b, Vec3 c) {
+        Vec3 n = glm::cross(b - a, c - a);
+        if (glm::dot(n, (a + b + c) / 3.0 - centroid) < 0.0) {
+            std::swap(b, c);
+            n = -n;
+        }
+        sb.set_normal(normalized(n));
+        VehicleGeometry::triangle(sb, a, b, c);
+    };
+    tri(tl, tr, fr);
+    tri(tl, fr, fl);  // slope
+    tri(bl, br, tr);
+    tri(bl, tr, tl);  // back
+    tri(bl, fl, fr);
+    tri(bl, fr, br);  // bottom
+    tri(bl, tl, fl);
+    tri(br, fr, tr);  // sides
+    return _body(parent, sb.commit(), std::move(material), Shape3D::convex({bl, br, tl, tr, fl, fr}), pose);
+}
+
+Node3D* BattleArena::_fresh_built() {
+    if (Node* old = get_node_or_null("Built")) remove_child(old);
+    return create_child<Node3D>("Built");
+}
+
+// --- The colosseum
+
+void BattleArena::_build() {
+    Node3D* built = _fresh_built();
+    _build_floor(built);
+    _build_wall(built);
+    _build_stands(built);
+    _build_platform(built);
+    _build_cover(built);
+    _build_kickers(built);
+    WorldTextures::apply(this);
+    Dictionary style;
+    style.set("textures", 1.0);
+    Surface::apply(built, style);
+}
+
+void BattleArena::_build_floor(Node3D* built) {
+    const double r = radius + 3.0;
+    auto sand = ShaderMaterial::create("materials/ground");
+    sand->set_shader_parameter("color_a", sand_a);
+    sand->set_shader_parameter("color_b", sand_b);
+    sand->set_shader_parameter("ripples", 0.04);
+    auto* floor = _body(built, CylinderMesh::create(r, r, 1.0, SEGMENTS), sand, Shape3D::cylinder(r, 1.0),
+                        Transform3D(Basis(1.0), Vec3(0, -0.5, 0)));
+    floor->set_name("Sandboden");
+    ColosseumArt::sand_trails(built, radius);
+    auto* grass = built->create_child<MeshInstance3D>("Umland");
+    grass->set_mesh(PlaneMesh::create(Vec2(900.0)));
+    grass->set_material_override(_material(Color(0.36f, 0.5f, 0.28f)));
+    grass->set_position(Vec3(0, -0.6, 0));
+}
+
+void BattleArena::_build_wall(Node3D* built) {
+    SurfaceBuilder sb;
+    sb.begin();
+    std::vector<Vec3> faces;
+    const double r0 = radius, r1 = radius + 2.0, h = WALL_HEIGHT;
+    for (int i = 0; i < SEGMENTS; ++i) {
+        const Vec3 a = dir_at(TAU * i / SEGMENTS), b = dir_at(TAU * (i + 1) / SEGMENTS);
+        // Inner face (seen from the centre), top, outer face.
+        _quad(sb, a * r0, a * r0 + Vec3(0, h, 0), b * r0 + Vec3(0, h, 0), b * r0);
+        _quad(sb, a * r0 + Vec3(0, h, 0), a * r1 + Vec3(0, h, 0), b * r1 + Vec3(0, h, 0), b * r0 + Vec3(0, h, 0));
+        _quad(sb, b * r1, b * r1 + Vec3(0, h, 0), a * r1 + Vec3(0, h, 0), a * r1);
+        const Vec3 lo(0, -1.0, 0), hi(0, BARRIER_HEIGHT, 0);
+        faces.insert(faces.end(), {a * r0 + lo, b * r0 + lo, b * r0 + hi, a * r0 + lo, b * r0 + hi, a * r0 + hi});
+    }
+    sb.generate_normals();
+    auto stone_mat = WorldTextures::textured_material(WorldTextures::CASTLE_STONE, Color::html("#5a4235"), 0.3, 0.38,
+                                                      0.45);
+    auto* wall = _body(built, sb.commit(), stone_mat, Shape3D::concave(std::move(faces)), Transform3D());
+    wall->set_name("Arenamauer");
+    ColosseumArt::arcades(built, radius, WALL_HEIGHT);
+}
+
+void BattleArena::_build_stands(Node3D* built) {
+    SurfaceBuilder sb;
+    sb.begin();
+    for (int s = 0; s < 7; ++s) {
+        const double r0 = radius + 2.0 + 3.0 * s, r1 = r0 + 3.0, y = WALL_HEIGHT + 1.6 * s;
+        sb.set_color(s % 2 == 0 ? stone : stone_dark);
+        for (int i = 0; i < SEGMENTS; ++i) {
+            const Vec3 a = dir_at(TAU * i / SEGMENTS), b = dir_at(TAU * (i + 1) / SEGMENTS);
+            _quad(sb, a * r0 + Vec3(0, y, 0), a * r1 + Vec3(0, y, 0), b * r1 + Vec3(0, y, 0), b * r0 + Vec3(0, y, 0));
+            _quad(sb, a * r1 + Vec3(0, y, 0), a * r1 + Vec3(0, y + 1.6, 0), b * r1 + Vec3(0, y + 1.6, 0),
+                  b * r1 + Vec3(0, y, 0));
+        }
+    }
+    sb.generate_normals();
+    auto tiers = VehicleGeometry::mesh_instance(
+        built, sb.commit(),
+        WorldTextures::textured_material(WorldTextures::CONCRETE, Color(1, 1, 1), 0.3, 0.4, 0.5, true), "Ränge");
+    (void)tiers;
+    ColosseumArt::spectators(built, radius, WALL_HEIGHT);
+    for (int k = 0; k < 12; ++k) {
+        const double a = TAU * k / 12.0;
+        auto flag = Kit::spawn("flagRed", 6.0);
+        flag->set_transform(Transform3D(basis_from_axis_angle(UP, -a + 0.6),
+                                        dir_at(a) * (radius + 11.5) + Vec3(0, WALL_HEIGHT + 12.0, 0)));
+        built->add_child(std::move(flag));
+    }
+    for (int k = 0; k < 4; ++k) {
+        const Vec3 at = dir_at(k * PI / 2.0) * (radius + 21.0);
+        Node3D* tower = ColosseumArt::stair_tower(built, _facing(at, at * 2.0), WALL_HEIGHT);
+        auto flag = Kit::spawn("flagRed", 7.0);
+        flag->set_position(Vec3(0, WALL_HEIGHT + 18.1, -0.7));
+        tower->add_child(std::move(flag));
+    }
+    ColosseumArt::canopies(built, radius, WALL_HEIGHT);
+}
+
+void BattleArena::_build_platform(Node3D* built) {
+    const double pr = platform_radius, ph = platform_height;
+    auto* drum = _body(built, CylinderMesh::create(pr, pr, ph, 48), WorldTextures::wall_material(stone_dark),
+                       Shape3D::cylinder(pr, ph), Transform3D(Basis(1.0), Vec3(0, ph / 2.0, 0)));
+    drum->set_name("Podest");
+    auto* cap = built->create_child<MeshInstance3D>("Podestdeckel");
+    cap->set_mesh(CylinderMesh::create(pr - 1.0, pr - 1.0, 0.06, 48));
+    cap->set_material_override(
+        WorldTextures::textured_material(WorldTextures::CASTLE_ROAD, Color::html("#c9ad83"), 0.3, 0.58, 0.55));
+    cap->set_position(Vec3(0, ph + 0.02, 0));
+    ColosseumArt::podium_trim(built, pr, ph);
+    auto road = WorldTextures::textured_material(WorldTextures::CASTLE_ROAD, Color::html("#d1b58b"), 0.26, 0.6, 0.5);
+    const double ramp_length = ph / std::tan(deg_to_rad(12.0));
+    const double b = 0.72 * pr / std::sqrt(2.0);
+    for (int k = 0; k < 4; ++k) {
+        const double a = k * PI / 2.0;
+        const Vec3 d = dir_at(a);
+        const Transform3D pose = _facing(d * (pr - 0.5), Vec3(0.0));
+        // Facing the centre puts +Z outward, the way the ramp falls.
+        _wedge(built, pose, 8.0, ramp_length, ph, road)->set_name("Podestrampe");
+        ColosseumArt::ramp_steps(built, pose, 8.0, ramp_length, ph);
+        ColosseumArt::podium_column(built, dir_at(a + PI / 4.0) * (0.72 * pr) + Vec3(0, ph, 0), k + 1);
+        ColosseumArt::podium_banner(built, d * b + Vec3(0, ph + 6.65, 0), std::atan2(d.x, d.z), 4.5, 2.0 * b);
+    }
+}
+
+void BattleArena::_build_cover(Node3D* built) {
+    auto pillar_mat = WorldTextures::wall_material(stone, 0.4);
+    for (int k = 0; k < 4; ++k) {
+        const Vec3 at = dir_at(PI / 4.0 + k * PI / 2.0) * 50.0;
+        auto* pillar = _body(built, CylinderMesh::create(2.2, 2.6, 8.0, 16), pillar_mat, Shape3D::cylinder(2.6, 8.0),
+                             Transform3D(Basis(1.0), at + Vec3(0, 4.0, 0)));
+        pillar->set_name("Pfeiler");
+        auto* capital = pillar->create_child<MeshInstance3D>("Kapitell");
+        capital->set_mesh(BoxMesh::create(Vec3(6.0, 1.0, 6.0)));
+        capital->set_material_override(_material(stone_dark));
+        capital->set_position(Vec3(0, 4.5, 0));
+    }
+    auto pale = WorldTextures::textured_material(WorldTextures::CASTLE_STONE, Color::html("#d0b188"), 0.3, 0.45, 0.5);
+    auto red = WorldTextures::textured_material(WorldTextures::CASTLE_STONE, Color::html("#ad392b"), 0.3, 0.45, 0.5);
+    for (int k = 0; k < 4; ++k) {
+        const Vec3 at = dir_at(k * PI / 2.0) * 58.0;
+        Transform3D pose = _facing(at, at * 2.0);
+        pose.origin.y = 1.2;
+        auto* wall = _body(built, nullptr, nullptr, Shape3D::box(Vec3(12.0, 2.4, 1.6)), pose);
+        wall->set_name("Deckungsmauer");
+        wall->remove_child(wall->get_child(0));
+        for (int c = 0; c < 2; ++c)
+            for (int b = 0; b < 5; ++b) {
+                const bool end = c == 0 && (b == 0 || b == 4);
+                VehicleGeometry::solid(wall, Vec3((b - 2) * 2.4, 1.2 * c - 0.61, 0), Vec3(2.35, 1.16, 1.55),
+                                       end ? pale : red, 0.15);
+            }
+        VehicleGeometry::merge_solids(wall);
+    }
+}
+
+void BattleArena::_build_kickers(Node3D* built) {
+    for (int k = 0; k < 4; ++k) {
+        const double a = PI / 8.0 + k * PI / 2.0;
+        const Vec3 at = dir_at(a) * (radius - 12.0);
+        const Vec3 t(-std::sin(a), 0.0, std::cos(a));
+        const Transform3D pose = _facing(at, at - t);
+        _wedge(built, pose, 7.0, 7.0, 1.5, _material(accent))->set_name("Sprungschanze");
+        ColosseumArt::ramp_chevrons(built, pose, 7.0, 7.0, 1.5);
+    }
+}

@@ -22,6 +22,10 @@ public:
     void set_monitorable(bool on) { _monitorable = on; }
     bool is_monitorable() const { return _monitorable; }
 
+    // Never sees bodies made of triangle meshes (cheap triggers sunk into a road or floor).
+    void set_ignores_meshes(bool on) { _object->set_ignores_meshes(on); }
+    bool ignores_meshes() const { return _object->ignores_meshes(); }
+
     // Bodies inside after the last step, in the order they came in.
     std::vector<Node*> get_overlapping_bodies() const;
     bool has_overlapping_bodies() const { return !_object->get_overlapping().empty(); }

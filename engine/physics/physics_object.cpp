@@ -78,6 +78,12 @@ PhysicsObject::~PhysicsObject() {
 
 btRigidBody* PhysicsObject::bt_body() const { return _is_body() ? static_cast<btRigidBody*>(_object.get()) : nullptr; }
 
+bool PhysicsObject::has_mesh_shape() const {
+    for (const PhysicsShapeEntry& e : _shapes)
+        if (e.shape && e.shape->is_concave()) return true;
+    return false;
+}
+
 void PhysicsObject::set_kind(Kind kind) {
     if (kind == _kind) return;
     if (kind == Kind::AREA || _kind == Kind::AREA) {

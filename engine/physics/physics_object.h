@@ -123,6 +123,12 @@ public:
     bool is_monitoring() const { return _monitoring; }
     // Bodies inside the area after the last step, in the order they came in.
     const std::vector<PhysicsObject*>& get_overlapping() const { return _touching; }
+    // Areas: skip bodies made of triangle meshes. A trigger sunk into a road or floor would
+    // otherwise be tested against its triangles on every step.
+    void set_ignores_meshes(bool on) { _ignores_meshes = on; }
+    bool ignores_meshes() const { return _ignores_meshes; }
+    // Whether one of the shapes is a triangle mesh.
+    bool has_mesh_shape() const;
 
     btCollisionObject* bt_object() const { return _object.get(); }
     btRigidBody* bt_body() const;
@@ -174,6 +180,7 @@ private:
     int _max_contacts = 0;
     std::vector<PhysicsContact> _contacts;
     bool _monitoring = true;
+    bool _ignores_meshes = false;
     bool _monitoring_wanted = true;
     // Touching bodies (bodies) or overlapping bodies (areas) after the last step.
     std::vector<PhysicsObject*> _touching;

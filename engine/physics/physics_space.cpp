@@ -242,6 +242,7 @@ bool PhysicsSpace::pair_allowed(const PhysicsObject* a, const PhysicsObject* b) 
         if (a->is_area() && b->is_area()) return false;
         const PhysicsObject* area = a->is_area() ? a : b;
         const PhysicsObject* body = a->is_area() ? b : a;
+        if (area->_ignores_meshes && body->has_mesh_shape()) return false;
         return area->_monitoring && (area->_mask & body->_layer);
     }
     return responds(a, b) || responds(b, a);

@@ -41,19 +41,7 @@ DriveScene::DriveScene(const std::string& track_path, const std::string& vehicle
     if (!track_path.empty())
         std::fprintf(stderr, "drive: ohne Streckenbibliothek gebaut, fahre auf der Testebene\n");
 #endif
-    if (arena && !_holds_collider(arena)) {
-        std::fprintf(stderr, "drive: Arena '%s' hat noch keinen Boden, fahre auf der Testebene darunter\n",
-                     track_path.c_str());
-        _add_flat_ground();
-    }
     if (!track && !arena) _add_flat_ground();
-}
-
-bool DriveScene::_holds_collider(const Node* node) {
-    if (cast<CollisionShape3D>(node)) return true;
-    for (const Node* c : node->get_children())
-        if (_holds_collider(c)) return true;
-    return false;
 }
 
 void DriveScene::_add_flat_ground() {

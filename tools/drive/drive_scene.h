@@ -50,7 +50,6 @@ private:
     void _add_light_if_missing();
     void _respawn();
     Transform3D _arena_start() const;
-    static bool _holds_collider(const Node* node);
 
     std::string _vehicle_id;
     double _progress = 0.0;

@@ -137,6 +137,26 @@ TEST_F(PhysicsNodes, AreaSignalsEnterAndExitOnceAndMonitoringWaitsForTheStep) {
     EXPECT_EQ(exited, 2) << "switching off tells of the body inside";
 }
 
+TEST_F(PhysicsNodes, AreaThatIgnoresMeshesStillSeesBoxesAndBalls) {
+    // Two triggers sunk into the same mesh floor: only the ordinary one reports it.
+    auto* plain = add_body<Area3D>(root(), "Plain", Shape3D::box(Vec3(2, 2, 2)), Vec3(0, 0, 0));
+    auto* pad = add_body<Area3D>(root(), "Pad", Shape3D::box(Vec3(2, 2, 2)), Vec3(0, 0, 0));
+    pad->set_ignores_meshes(true);
+    const std::vector<Vec3> quad = {Vec3(-20, 0, -20), Vec3(20, 0, 20), Vec3(20, 0, -20),
+                                    Vec3(-20, 0, -20), Vec3(-20, 0, 20), Vec3(20, 0, 20)};
+    auto* floor = add_body<StaticBody3D>(root(), "Floor", Shape3D::concave(quad), Vec3(0.0));
+    auto* crate = add_body<StaticBody3D>(root(), "Crate", Shape3D::box(Vec3(0.5)), Vec3(0.5, 0.25, 0));
+    steps(2);
+    EXPECT_TRUE(plain->overlaps_body(floor));
+    EXPECT_FALSE(pad->overlaps_body(floor));
+    EXPECT_TRUE(pad->overlaps_body(crate)) << "only meshes are skipped";
+    auto* ball = add_body<RigidBody3D>(root(), "Ball", Shape3D::sphere(0.3), Vec3(0, 0.3, 0));
+    ball->set_gravity_scale(0.0);
+    steps(2);
+    EXPECT_TRUE(pad->overlaps_body(ball));
+    EXPECT_EQ(pad->get_overlapping_bodies().size(), 2u);
+}
+
 TEST_F(PhysicsNodes, RemovingABodyFromTheTreeTellsTheArea) {
     auto* area = add_body<Area3D>(root(), "Trigger", Shape3D::box(Vec3(4)), Vec3(0.0));
     auto* ball = add_body<RigidBody3D>(root(), "Ball", Shape3D::sphere(0.3), Vec3(0.0));

@@ -17,10 +17,19 @@
 
 namespace {
 
+// The colosseum's queries over a bare ring: no platform, pillars or kickers in the way.
+class BareArena : public BattleArena {
+public:
+    using BattleArena::BattleArena;
+
+protected:
+    void _build() override {}
+};
+
 class Colosseum {
 public:
     Colosseum() {
-        auto root = std::make_unique<BattleArena>("Kolosseum");
+        auto root = std::make_unique<BareArena>("Kolosseum");
         arena = tree.get_root()->add_child(std::move(root));
         const double h = 90.0;
         const Vec3 a(-h, 0, -h), b(h, 0, -h), c(h, 0, h), d(-h, 0, h);

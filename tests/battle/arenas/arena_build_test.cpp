@@ -1,0 +1,151 @@
+// The arenas as they stand in a tree: one level per entry, colliders a car really drives on or
+// falls out through, the same level in every build, and the same on a headless server.
+#include "battle/arenas/battle_arena.h"
+#include "battle/arenas/crater_arena.h"
+#include "battle/arenas/harbor_arena.h"
+#include "engine/core/features.h"
+#include "engine/physics/collision_shape_3d.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/standard_material.h"
+#include "engine/scene/scene_tree.h"
+#include "vehicle/arcade_car.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Stage {
+    SceneTree tree;
+
+    template <class A>
+    A* add(std::unique_ptr<A> arena = std::make_unique<A>()) {
+        return tree.get_root()->add_child(std::move(arena));
+    }
+    ArcadeCar* car_at(const Vec3& at) {
+        auto car = ArcadeCar::instantiate_scene();
+        car->vehicle_id = "racecar";
+        car->device = "";
+        car->set_position(at + Vec3(0, 1.1, 0));
+        return tree.get_root()->add_child(std::move(car));
+    }
+    void seconds(double s) {
+        for (int i = 0; i < int(s * 60); ++i) {
+            tree.process_pass(SceneTree::PHYSICS_STEP);
+            tree.physics_pass();
+            tree.end_of_frame();
+        }
+    }
+};
+
+// Siblings of one name are numbered ("Name2"), so the name counts as a prefix.
+int count_named(const Node* node, const std::string& name) {
+    int n = node->get_name().rfind(name, 0) == 0 ? 1 : 0;
+    for (const Node* c : node->get_children()) n += count_named(c, name);
+    return n;
+}
+
+int count_in_group(const Node* node, const std::string& group) {
+    int n = node->is_in_group(group) ? 1 : 0;
+    for (const Node* c : node->get_children()) n += count_in_group(c, group);
+    return n;
+}
+
+int count_colliders(const Node* node) {
+    int n = dynamic_cast<const CollisionShape3D*>(node) ? 1 : 0;
+    for (const Node* c : node->get_children()) n += count_colliders(c);
+    return n;
+}
+
+void collect_colours(const Node* node, const std::string& name, std::vector<Color>& out) {
+    // The stacks' containers only, not the ship's deck cargo.
+    if (node->get_name() == name && node->get_parent()->get_name().rfind("Container", 0) == 0)
+        if (auto* mi = dynamic_cast<const MeshInstance3D*>(node))
+            if (auto m = std::dynamic_pointer_cast<StandardMaterial>(mi->get_surface_override_material(0)))
+                out.push_back(m->albedo_color);
+    for (const Node* c : node->get_children()) collect_colours(c, name, out);
+}
+
+using Maker = std::function<std::unique_ptr<BattleArena>()>;
+
+TEST(ArenaBuild, ReenteringTheTreeLeavesOneLevel) {
+    for (const Maker& make : {Maker([] { return std::make_unique<BattleArena>(); }),
+                              Maker([] { return std::make_unique<CraterArena>(); }),
+                              Maker([] { return std::make_unique<HarborArena>(); })}) {
+        Stage stage;
+        BattleArena* arena = stage.tree.get_root()->add_child(make());
+        const int colliders = count_colliders(arena);
+        EXPECT_GT(colliders, 10) << arena->get_name();
+        auto detached = stage.tree.get_root()->remove_child(arena);
+        arena = static_cast<BattleArena*>(stage.tree.get_root()->add_child(std::move(detached)));
+        EXPECT_EQ(count_named(arena, "Built"), 1) << arena->get_name();
+        EXPECT_EQ(count_colliders(arena), colliders) << arena->get_name();
+    }
+}
+
+TEST(ArenaBuild, OnlyTheLavaAndTheBasinFloorJoinGroups) {
+    Stage stage;
+    auto* crater = stage.add<CraterArena>();
+    EXPECT_EQ(count_in_group(crater, "lava"), 4);
+    EXPECT_DOUBLE_EQ(crater->radius, 68.0);
+    EXPECT_DOUBLE_EQ(crater->platform_radius, crater->island_radius);
+    auto* harbour = stage.add<HarborArena>();
+    EXPECT_EQ(count_in_group(harbour, "lava"), 1);
+    EXPECT_EQ(count_in_group(harbour, "water"), 1);
+    EXPECT_DOUBLE_EQ(harbour->radius, 60.0);
+}
+
+TEST(ArenaBuild, TheLavaFallSprayStaysOffTheHeadlessServer) {
+    const bool was = Features::headless();
+    for (bool headless : {true, false}) {
+        Features::set_headless(headless);
+        Stage stage;
+        auto* crater = stage.add<CraterArena>();
+        EXPECT_EQ(count_named(crater, "Rauch und Glut am Lavafall"), headless ? 0 : 4);
+        // Everything that collides is there either way.
+        EXPECT_EQ(count_in_group(crater, "lava"), 4);
+    }
+    Features::set_headless(was);
+}
+
+TEST(ArenaBuild, ContainersComeOutTheSameInEveryBuild) {
+    std::vector<Color> first, second;
+    {
+        Stage stage;
+        auto* harbour = stage.add<HarborArena>();
+        collect_colours(harbour, "Frachtcontainer", first);
+    }
+    {
+        Stage stage;
+        auto* harbour = stage.add<HarborArena>();
+        collect_colours(harbour, "Frachtcontainer", second);
+    }
+    ASSERT_EQ(first.size(), 27u);
+    EXPECT_EQ(first, second);
+}
+
+// A car dropped at each point: over lava or the basin it asks to be put back, elsewhere not.
+TEST(ArenaBuild, CarsFallOutOnlyWhereTheArenaSaysHazard) {
+    struct Case {
+        int arena;  // 0 colosseum, 1 crater, 2 harbour
+        Vec3 at;
+    };
+    for (const Case& c : {Case{0, {30, 0, 10}}, Case{1, {50, 0, 0}}, Case{1, {50, 0, 12}}, Case{1, {38, 1, 0}},
+                          Case{2, {0, 0, 0}}, Case{2, {9, 0, 0}}, Case{2, {-30, 0, 0}}}) {
+        Stage stage;
+        BattleArena* arena = nullptr;
+        if (c.arena == 0) arena = stage.add<BattleArena>();
+        else if (c.arena == 1) arena = stage.add<CraterArena>();
+        else arena = stage.add<HarborArena>();
+        ArcadeCar* car = stage.car_at(c.at);
+        int requests = 0;
+        car->respawn_requested.connect([&] { ++requests; });
+        stage.seconds(2.0);
+        EXPECT_EQ(requests > 0, arena->is_hazard(c.at)) << arena->get_name() << " at " << c.at.x << ", " << c.at.z;
+        EXPECT_GT(car->ball->get_global_position().y, -6.0) << "something holds the car up";
+    }
+}
+
+}  // namespace

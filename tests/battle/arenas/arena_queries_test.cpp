@@ -1,0 +1,253 @@
+// What the battle controller, the arena autopilot and the online room ask of the three arenas:
+// start poses, item spots, edge turns, routes and hazards, and the plans the minimap draws.
+#include "battle/arenas/battle_arena.h"
+#include "battle/arenas/crater_arena.h"
+#include "battle/arenas/harbor_arena.h"
+#include "engine/ui/control.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+double bearing_deg(const Vec3& p) { return rad_to_deg(fposmod(std::atan2(p.z, p.x), TAU)); }
+
+// The pose's -Z points at the centre in the ground plane.
+void expect_faces_centre(const Transform3D& pose) {
+    const Vec3 forward = -pose.basis[2];
+    const Vec3 to_centre = normalized(flat(-pose.origin));
+    EXPECT_NEAR(glm::dot(forward, to_centre), 1.0, 1e-9) << pose.origin.x << ", " << pose.origin.z;
+}
+
+void expect_point(const Vec3& got, const Vec3& want, double tolerance = 1e-6) {
+    EXPECT_NEAR(got.x, want.x, tolerance);
+    EXPECT_NEAR(got.z, want.z, tolerance);
+}
+
+// The colour of the last triangle the map drew over a point: what the player sees there.
+Color colour_at(const Control& map, const Vec2& p) {
+    Color seen(0, 0, 0, 0);
+    for (const auto& item : map.get_canvas_commands().items()) {
+        const auto& v = item.vertices;
+        for (size_t i = 0; i + 2 < v.size(); i += 3) {
+            const glm::vec2 a = v[i].position, b = v[i + 1].position, c = v[i + 2].position;
+            auto cross = [](glm::vec2 o, glm::vec2 s, glm::vec2 t) {
+                return (s.x - o.x) * (t.y - o.y) - (s.y - o.y) * (t.x - o.x);
+            };
+            const glm::vec2 q(p);
+            const float d1 = cross(a, b, q), d2 = cross(b, c, q), d3 = cross(c, a, q);
+            const bool neg = d1 < 0 || d2 < 0 || d3 < 0, pos = d1 > 0 || d2 > 0 || d3 > 0;
+            if (neg && pos) continue;
+            const glm::vec4 col = v[i].color;
+            if (col.a < 0.5f) continue;  // antialiasing fringe
+            seen = Color(col.r, col.g, col.b, col.a);
+        }
+    }
+    return seen;
+}
+
+// One map unit per metre, the centre at (200, 200).
+void draw(const BattleArena& arena, Control& map) {
+    arena.draw_map(map, [](const Vec3& p) { return Vec2(200.0 + p.x, 200.0 + p.z); }, 1.0);
+}
+
+void expect_colour(const Control& map, const Vec2& world_xz, const Color& want) {
+    const Color got = colour_at(map, Vec2(200.0, 200.0) + world_xz);
+    EXPECT_NEAR(got.r, want.r, 0.01) << world_xz.x << ", " << world_xz.y;
+    EXPECT_NEAR(got.g, want.g, 0.01) << world_xz.x << ", " << world_xz.y;
+    EXPECT_NEAR(got.b, want.b, 0.01) << world_xz.x << ", " << world_xz.y;
+}
+
+// --- Colosseum
+
+TEST(Colosseum, SpawnsLieOnTheSixtyMetreCircleFacingTheCentre) {
+    BattleArena arena;
+    EXPECT_EQ(arena.spawn_transform(0, 0).origin, arena.spawn_transform(0, 1).origin);
+    const Transform3D first = arena.spawn_transform(0, 8);
+    EXPECT_NEAR(length(first.origin), 60.0, 1e-9);
+    EXPECT_NEAR(bearing_deg(first.origin), 45.0 + 22.5, 1e-9);
+    for (int i = 0; i < 8; ++i) expect_faces_centre(arena.spawn_transform(i, 8));
+}
+
+TEST(Colosseum, FiveItemRowsTheLastOnThePlatform) {
+    BattleArena arena;
+    const auto spots = arena.item_spots();
+    ASSERT_EQ(spots.size(), 5u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(length(spots[size_t(k)].origin), 36.0, 1e-9);
+        expect_faces_centre(spots[size_t(k)]);
+    }
+    EXPECT_EQ(spots[4].origin, Vec3(0, 3, 0));
+    EXPECT_EQ(spots[4].basis, Basis(1.0));
+}
+
+TEST(Colosseum, EdgeTurnOnlyWhenHeadingOutBeyondSixtyOneMetres) {
+    BattleArena arena;
+    struct Case {
+        Vec3 at, forward, want;
+    };
+    for (const Case& c : {Case{{60, 0, 0}, {1, 0, 0}, {0, 0, 0}},          // inside 61 m
+                          Case{{65, 0, 0}, {1, 0, 0}, {-65, 0, 0}},        // heading out
+                          Case{{65, 0, 0}, {0, 0, 1}, {0, 0, 0}},          // along the wall
+                          Case{{65, 0, 0}, {-1, 0, 0}, {0, 0, 0}},         // inward
+                          Case{{65, 0, 0}, {0.2, 0, 0.98}, {0, 0, 0}}}) {  // just not outward enough
+        const Vec3 got = arena.edge_turn(c.at, c.forward);
+        EXPECT_EQ(got, c.want) << c.at.x << " heading " << c.forward.x << ", " << c.forward.z;
+    }
+    EXPECT_FALSE(arena.is_hazard(Vec3(0.0)));
+    EXPECT_EQ(arena.route(Vec3(10, 0, 0), Vec3(-30, 0, 5)), Vec3(-30, 0, 5));
+}
+
+TEST(Colosseum, MapShowsRimFloorAndPlatform) {
+    BattleArena arena;
+    Control map;
+    draw(arena, map);
+    expect_colour(map, Vec2(0, 0), Color(0.45f, 0.42f, 0.38f));
+    expect_colour(map, Vec2(40, 0), Color(0.22f, 0.24f, 0.28f));
+    expect_colour(map, Vec2(0, 76.6), Color(1, 1, 1));
+}
+
+// --- Crater
+
+TEST(Crater, SpawnBearingsStepOffTheStreams) {
+    CraterArena arena;
+    const std::vector<std::vector<double>> table = {
+        {45},
+        {45, 225},
+        {45, 165, 285},
+        {45, 135, 225, 315},
+        {45, 117, 200, 283, 333},
+        {45, 105, 165, 225, 285, 345},
+        {45, 107.43, 147.86, 199.29, 250.71, 302.14, 15.57},
+        {45, 101, 135, 191, 225, 281, 315, 11},
+    };
+    for (size_t n = 0; n < table.size(); ++n) {
+        for (size_t i = 0; i < table[n].size(); ++i) {
+            const Transform3D pose = arena.spawn_transform(int(i), int(n + 1));
+            EXPECT_NEAR(bearing_deg(pose.origin), table[n][i], 0.01) << "count " << n + 1 << " index " << i;
+            EXPECT_NEAR(length(pose.origin), 53.0, 1e-9);
+            expect_faces_centre(pose);
+        }
+    }
+    EXPECT_EQ(arena.spawn_transform(0, 0).origin, arena.spawn_transform(0, 1).origin);
+}
+
+TEST(Crater, ItemSpotsOnTheDiagonalsAndTheIsland) {
+    CraterArena arena;
+    const auto spots = arena.item_spots();
+    ASSERT_EQ(spots.size(), 5u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(length(spots[size_t(k)].origin), 32.0, 1e-9);
+        EXPECT_NEAR(bearing_deg(spots[size_t(k)].origin), 45.0 + 90.0 * k, 1e-9);
+        expect_faces_centre(spots[size_t(k)]);
+    }
+    EXPECT_EQ(spots[4].origin, Vec3(0, 4.5, 0));
+}
+
+TEST(Crater, HazardIsLavaOffTheBridges) {
+    CraterArena arena;
+    struct Case {
+        Vec3 at;
+        bool hazard;
+    };
+    for (const Case& c : {Case{{50, 0, 3}, true}, Case{{45, 0, 3}, true}, Case{{100, 0, 0}, true},
+                          Case{{0, 0, -50}, true}, Case{{50, 0, 5}, false}, Case{{20, 0, 0}, false},
+                          Case{{38, 0, 3}, false}, Case{{34.5, 0, 3}, false}, Case{{-3, 0, -38}, false}})
+        EXPECT_EQ(arena.is_hazard(c.at), c.hazard) << c.at.x << ", " << c.at.z;
+    // The edge turn is the contract's with the crater's 68 m.
+    EXPECT_EQ(arena.edge_turn(Vec3(0, 0, 55), Vec3(0, 0, 1)), Vec3(0, 0, -55));
+    EXPECT_EQ(arena.edge_turn(Vec3(0, 0, 53), Vec3(0, 0, 1)), Vec3(0.0));
+}
+
+TEST(Crater, RoutesCrossOnBridgesOrAlongTheRing) {
+    CraterArena arena;
+    struct Case {
+        Vec3 from, to, want;
+    };
+    const double d = 19.0 / std::sqrt(2.0);
+    for (const Case& c : {
+             Case{{40, 0, 10}, {-10, 0, 40}, {13, 0, 38}},     // to the +z bridge's entry
+             Case{{14, 0, 36}, {-10, 0, 40}, {-13, 0, 38}},    // at the entry: its far side
+             Case{{20, 0, 5}, {-30, 0, 30}, {0, 0, 19}},       // close in: the stream's inner tip
+             Case{{2, 0, 18}, {-30, 0, 30}, {-d, 0, d}},       // at the tip: on along the ring
+             Case{{40, 0, 10}, {-40, 0, -10}, {d, 0, d}},      // the opposite field: into the ring
+             Case{{40, 0, 10}, {10, 0, 40}, {10, 0, 40}},      // same field
+             Case{{40, 0, 10}, {5, 0, 5}, {5, 0, 5}},          // goal on the island
+             Case{{5, 0, 5}, {-40, 0, -10}, {-40, 0, -10}},    // start on the island
+             Case{{38, 0, 3}, {30, 0, -30}, {30, 0, -30}},     // start on a bridge
+             Case{{45, 0, -20}, {40, 0, 10}, {38, 0, -13}},    // field 3 to 0 over the +x bridge
+             Case{{0, 0, 50}, {40, 0, 10}, {0, 0, 38}}}) {     // on a stream's axis: side 0
+        const Vec3 got = arena.route(c.from, c.to);
+        expect_point(got, c.want, 0.01);
+    }
+}
+
+TEST(Crater, MapShowsLavaBridgesAndIsland) {
+    CraterArena arena;
+    Control map;
+    draw(arena, map);
+    expect_colour(map, Vec2(0, 0), Color(0.45f, 0.4f, 0.38f));
+    expect_colour(map, Vec2(50, 0), Color(1.0f, 0.4f, 0.08f));
+    expect_colour(map, Vec2(0, -38), Color(0.6f, 0.58f, 0.55f));
+    expect_colour(map, Vec2(38, 5.5), Color(0.6f, 0.58f, 0.55f));  // the bridge is wider than the stream
+    expect_colour(map, Vec2(30, 30), Color(0.25f, 0.22f, 0.21f));
+    expect_colour(map, Vec2(0, 69.6), Color(1, 1, 1));
+}
+
+// --- Harbour
+
+TEST(Harbour, SpawnsOnTheEllipse) {
+    HarborArena arena;
+    const std::vector<Vec3> want = {{15.31, 0, 28.64},   {-15.31, 0, 28.64}, {-36.96, 0, 11.86},
+                                    {-36.96, 0, -11.86}, {-15.31, 0, -28.64}, {15.31, 0, -28.64},
+                                    {36.96, 0, -11.86},  {36.96, 0, 11.86}};
+    for (int i = 0; i < 8; ++i) {
+        expect_point(arena.spawn_transform(i, 8).origin, want[size_t(i)], 0.01);
+        expect_faces_centre(arena.spawn_transform(i, 8));
+    }
+    expect_point(arena.spawn_transform(0, 1).origin, Vec3(-28.28, 0, -21.92), 0.01);
+    EXPECT_EQ(arena.spawn_transform(0, 0).origin, arena.spawn_transform(0, 1).origin);
+}
+
+TEST(Harbour, ItemSpotsBesideTheBasin) {
+    HarborArena arena;
+    const auto spots = arena.item_spots();
+    ASSERT_EQ(spots.size(), 5u);
+    expect_point(spots[0].origin, Vec3(-38, 0, -16));
+    expect_point(spots[3].origin, Vec3(14, 0, 24));
+    for (int k = 0; k < 4; ++k) expect_faces_centre(spots[size_t(k)]);
+    EXPECT_EQ(spots[4].origin, Vec3(0, 0, 18));
+    EXPECT_EQ(spots[4].basis, Basis(1.0));
+}
+
+TEST(Harbour, EdgeTurnPerWallAndBasinHazards) {
+    HarborArena arena;
+    EXPECT_EQ(arena.edge_turn(Vec3(55, 0, 0), Vec3(1, 0, 0)), Vec3(-55, 0, 0));
+    EXPECT_EQ(arena.edge_turn(Vec3(55, 0, 0), Vec3(0, 0, 1)), Vec3(0.0));
+    EXPECT_EQ(arena.edge_turn(Vec3(0, 0, 40), Vec3(0, 0, 1)), Vec3(0, 0, -40));
+    EXPECT_EQ(arena.edge_turn(Vec3(0, 0, 30), Vec3(0, 0, 1)), Vec3(0.0));
+    struct Case {
+        Vec3 at;
+        bool hazard;
+    };
+    for (const Case& c : {Case{{0, 0, 0}, true}, Case{{18.5, 0, 0}, true}, Case{{12, 0, 5}, true},
+                          Case{{9, 0, 0}, false}, Case{{-9, 0, 10}, false}, Case{{19.5, 0, 0}, false},
+                          Case{{0, 0, 12.5}, false}, Case{{-6.7, 0, 0}, false}, Case{{-6.5, 0, 0}, true}})
+        EXPECT_EQ(arena.is_hazard(c.at), c.hazard) << c.at.x << ", " << c.at.z;
+    EXPECT_EQ(arena.route(Vec3(40, 0, 0), Vec3(-40, 0, 0)), Vec3(-40, 0, 0));
+}
+
+TEST(Harbour, MapShowsQuayBasinPiersAndStacks) {
+    HarborArena arena;
+    Control map;
+    draw(arena, map);
+    expect_colour(map, Vec2(0, 0), Color(0.15f, 0.35f, 0.6f));
+    expect_colour(map, Vec2(9, 0), Color(0.55f, 0.4f, 0.25f));
+    expect_colour(map, Vec2(-52, 8), Color(0.5f, 0.5f, 0.5f));
+    expect_colour(map, Vec2(-30.5, -32), Color(0.5f, 0.5f, 0.5f));  // turned: 6.1 m along x
+    expect_colour(map, Vec2(-28, -35), Color(0.22f, 0.24f, 0.28f));
+    expect_colour(map, Vec2(61, 0), Color(1, 1, 1));  // 2 map units of border
+}
+
+}  // namespace

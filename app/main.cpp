@@ -18,6 +18,7 @@
 #include "engine/ui/gui.h"
 #include "battle/arenas/arena_types.h"
 #include "menus/main_menu.h"
+#include "menus/track_select.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "netz/server.h"
@@ -34,6 +35,7 @@ void register_scenes() {
     Server::register_scene();
     ArcadeCar::register_scene();
     RaceController::register_scene();
+    TrackSelect::register_scene();  // after the race, which leaves a stand-in in its place
     TrackSceneLoader::install();
     ArenaTypes::install();
     WorldBuilders::install();

@@ -1,4 +1,4 @@
-// Planets of the rainbow track: a banded globe in its "tint", lit from one side, with a bright
+// Planets of the rainbow track: a globe banded by latitude in its "tint", lit from one side, with a bright
 // rim; with "rings" the flat ring disc (UV.x 0 inner edge to 1 outer) in pale striped bands.
 render_mode unshaded, cull_disabled;
 uniform vec4 tint;
@@ -17,8 +17,8 @@ void fragment() {
         if (fade * stripes < 0.25) discard;
         return;
     }
-    vec3 local = normalize(LOCAL_POSITION);
-    float bands = 0.5 + 0.5 * sin(local.y * 14.0 + sin(local.x * 5.0 + local.z * 3.0) * 1.2);
+    // Bands of latitude (the sphere's V), gently waved along its longitude.
+    float bands = 0.5 + 0.5 * sin(UV.y * 40.0 + sin(UV.x * 6.2832 * 3.0) * 0.8);
     vec3 c = mix(tint.rgb, mix(tint.rgb, vec3(1.0, 0.75, 0.95), 0.45), bands);
     float light = clamp(dot(n, normalize(vec3(0.6, 0.45, 0.65))) * 0.75 + 0.35, 0.12, 1.0);
     float rim = pow(1.0 - clamp(dot(n, normalize(VIEW_DIR)), 0.0, 1.0), 3.0);

@@ -143,6 +143,8 @@ void RainbowCourse::_planet(const char* name, const Vec3& centre, double radius,
                             bool rings) {
     auto planet_material = ShaderMaterial::create(PLANET);
     planet_material->set_shader_parameter("tint", tint);
+    // Said outright: a program keeps a uniform's last value between materials.
+    planet_material->set_shader_parameter("rings", false);
     auto* planet = _mesh(this, name, std::make_shared<SphereMesh>(radius, radius * 2.0, 72, 44), planet_material);
     planet->set_transform(Transform3D(basis_from_axis_angle(Vec3(0, 0, 1), tilt), centre));
     if (!rings) return;

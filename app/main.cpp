@@ -20,6 +20,7 @@
 #include "menus/credits_screen.h"
 #include "menus/leaderboard_screen.h"
 #include "menus/main_menu.h"
+#include "menus/track_select.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "netz/server.h"
@@ -38,6 +39,7 @@ void register_scenes() {
     Server::register_scene();
     ArcadeCar::register_scene();
     RaceController::register_scene();
+    TrackSelect::register_scene();  // after the race, which leaves a stand-in in its place
     TrackSceneLoader::install();
     ArenaTypes::install();
     WorldBuilders::install();

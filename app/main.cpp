@@ -17,6 +17,7 @@
 #include "engine/ui/control.h"
 #include "engine/ui/gui.h"
 #include "battle/arenas/arena_types.h"
+#include "battle/battle_controller.h"
 #include "menus/main_menu.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
@@ -34,6 +35,7 @@ void register_scenes() {
     Server::register_scene();
     ArcadeCar::register_scene();
     RaceController::register_scene();
+    BattleController::register_scene();
     TrackSceneLoader::install();
     ArenaTypes::install();
     WorldBuilders::install();

@@ -9,9 +9,12 @@
 #include "core/sfx.h"
 #include "core/tuning.h"
 #include "core/vehicles.h"
+#include "engine/core/features.h"
 #include "engine/input/input_event.h"
 #include "engine/input/key_codes.h"
 #include "engine/physics/rigid_body_3d.h"
+#include "engine/render/animation_player.h"
+#include "engine/render/skeleton_3d.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -69,6 +72,22 @@ void anchor(Control* c, double left, double top, double right, double bottom) {
 // Text into a label only when it changed.
 void show_text(Label* label, const std::string& text) {
     if (label && label->get_text() != text) label->set_text(text);
+}
+
+// Nobody sees the crowd of a headless battle (tests, tools, the server's rules): its skinned
+// figures stop animating.
+void freeze_figures(Node* root) {
+    if (!root || !Features::headless()) return;
+    std::vector<Node*> todo = {root};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        if (dynamic_cast<AnimationPlayer*>(n) || dynamic_cast<Skeleton3D*>(n)) {
+            n->set_process_mode(Node::PROCESS_MODE_DISABLED);
+            continue;
+        }
+        for (Node* c : n->get_children()) todo.push_back(c);
+    }
 }
 
 template <class T>
@@ -171,6 +190,7 @@ void BattleController::_set_up() {
         return;
     }
     arena = static_cast<BattleArena*>(world->add_child(std::move(scene)));
+    freeze_figures(arena);
 
     _balloon_mode = game.battle_mode == "balloons";
     _time_left = Game::BATTLE_TIME;
@@ -345,6 +365,7 @@ void BattleController::step_frame(double delta) {
                 countdown_label->set_text("LOS!");
                 if (sfx) sfx->play("go");
                 for (ArcadeCar* c : _all_cars) c->frozen = false;
+                freeze_figures(arena);  // figures placed after the set-up
             }
             break;
         }

@@ -13,8 +13,6 @@
 #include "engine/input/input_event.h"
 #include "engine/input/key_codes.h"
 #include "engine/physics/rigid_body_3d.h"
-#include "engine/render/animation_player.h"
-#include "engine/render/skeleton_3d.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -31,6 +29,7 @@
 #include "items/item_bar.h"
 #include "items/item_row.h"
 #include "items/rocket.h"
+#include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/battle_ai.h"
@@ -77,17 +76,7 @@ void show_text(Label* label, const std::string& text) {
 // Nobody sees the crowd of a headless battle (tests, tools, the server's rules): its skinned
 // figures stop animating.
 void freeze_figures(Node* root) {
-    if (!root || !Features::headless()) return;
-    std::vector<Node*> todo = {root};
-    while (!todo.empty()) {
-        Node* n = todo.back();
-        todo.pop_back();
-        if (dynamic_cast<AnimationPlayer*>(n) || dynamic_cast<Skeleton3D*>(n)) {
-            n->set_process_mode(Node::PROCESS_MODE_DISABLED);
-            continue;
-        }
-        for (Node* c : n->get_children()) todo.push_back(c);
-    }
+    if (Features::headless()) RaceTrack::freeze_figures_under(root);
 }
 
 template <class T>

@@ -6,6 +6,7 @@
 #include "battle/battle_controller.h"
 #include "core/controls.h"
 #include "core/game.h"
+#include "engine/core/features.h"
 #include "engine/physics/rigid_body_3d.h"
 #include "engine/render/sub_viewport.h"
 #include "items/item_row.h"
@@ -28,6 +29,7 @@ struct Battle {
     BattleController* bc = nullptr;
 
     Battle(int arena, const std::string& mode, int opponents, std::vector<std::string> players, bool teams = false) {
+        Features::set_headless(true);
         ArenaTypes::install();
         Game& game = Game::instance();
         game.arena_index = arena;
@@ -155,6 +157,19 @@ TEST(BattleFight, FallRespawnsWithoutLossAtTheSafestSlot) {
     b.frames(1);
     EXPECT_TRUE(p.car->is_benched());
     EXPECT_EQ(p.balloons, 3);
+}
+
+TEST(BattleFight, LeavingMidFlashTouchesNothing) {
+    Battle b(0, "balloons", 1, {});
+    b.frames(200);
+    b.f(1).car->hit_by.emit(b.f(0).car);
+    EXPECT_TRUE(b.f(1).message->is_visible());
+    EXPECT_EQ(b.f(1).balloon_holder->count(), 2);
+    // The scene goes while the flash shows and a popped balloon waits to be freed.
+    b.tree.get_root()->remove_child(b.bc);
+    b.bc = nullptr;
+    b.frames(120);
+    SUCCEED();
 }
 
 TEST(BattleFight, TimeOutWithEqualTeamsIsADraw) {

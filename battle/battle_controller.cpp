@@ -2,6 +2,7 @@
 
 #include "battle/arenas/battle_arena.h"
 #include "battle/balloons.h"
+#include "battle/battle_bursts.h"
 #include "core/ai_names.h"
 #include "core/controls.h"
 #include "core/game.h"
@@ -13,6 +14,8 @@
 #include "engine/input/input_event.h"
 #include "engine/input/key_codes.h"
 #include "engine/physics/rigid_body_3d.h"
+#include "engine/render/cpu_particles_3d.h"
+#include "engine/scene/scene_tree_timer.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -451,6 +454,12 @@ void BattleController::_pop_balloon(Fighter& f) {
     if (!f.balloon_holder || f.balloon_holder->count() == 0) return;
     const Vec3 where = f.balloon_holder->pop();
     if (Sfx* sfx = Sfx::instance()) sfx->play_at("pop", where, 2.0);
+    CpuParticles3D* shreds = world->add_child(BattleBursts::pop(f.color));
+    shreds->set_global_position(where);
+    shreds->restart();
+    // The timer's call is tied to the burst: a burst gone with the scene is never touched.
+    if (SceneTree* tree = get_tree())
+        tree->create_timer(BattleBursts::POP_SECONDS, false)->timeout.connect(shreds, [shreds] { shreds->queue_free(); });
 }
 
 void BattleController::_eliminate(Fighter& f) {
@@ -557,8 +566,14 @@ void BattleController::_end() {
     bool player_won = false;
     if (!draw) {
         const int winner = BattleRules::sorted_teams(s, _balloon_mode).front();
-        for (auto& f : _fighters)
-            if (f->team == winner && !f->is_ai) player_won = true;
+        for (auto& f : _fighters) {
+            if (f->team != winner) continue;
+            if (!f->is_ai) player_won = true;
+            const Vec3 top = f->car->car_mesh ? f->car->car_mesh->get_global_position() : f->car->get_global_position();
+            CpuParticles3D* confetti = world->add_child(BattleBursts::confetti(Features::mobile()));
+            confetti->set_global_position(top + Vec3(0.0, 2.0, 0.0));
+            confetti->restart();
+        }
     }
     if (Sfx* sfx = Sfx::instance()) sfx->play(player_won ? "win" : "finish");
     _fill_results();

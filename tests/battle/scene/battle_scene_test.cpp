@@ -57,6 +57,13 @@ struct Battle {
             tree.end_of_frame();
         }
     }
+    // Children of "World" whose name starts with `name` (siblings get numbered names).
+    int world_children(const std::string& name) {
+        int n = 0;
+        for (Node* c : bc->world->get_children())
+            if (c->get_name().rfind(name, 0) == 0 && !c->is_queued_for_deletion()) ++n;
+        return n;
+    }
     Fighter& f(int i) { return *bc->_fighters[size_t(i)]; }
     std::string label(int i, const char* name) { return f(i).hud->get_node_as<Label>(name)->get_text(); }
 };
@@ -139,6 +146,10 @@ TEST(BattleFight, HitsEliminationAndTheEnd) {
     for (int i = 0; i < 2; ++i) b.f(2).car->hit_by.emit(b.f(1).car);
     EXPECT_EQ(b.bc->_state, BattleController::State::RESULTS);
     EXPECT_EQ(b.bc->title_text.find(" GEWINNT!") != std::string::npos, true);
+    EXPECT_EQ(b.world_children("Konfetti"), 1);  // over the one winner
+    EXPECT_EQ(b.world_children("Platzer"), 6);   // one burst per popped balloon
+    b.frames(100);
+    EXPECT_EQ(b.world_children("Platzer"), 0);
     // After the end nothing counts.
     b.f(1).car->hit_by.emit(b.f(2).car);
     EXPECT_EQ(b.f(1).balloons, 3);
@@ -179,6 +190,7 @@ TEST(BattleFight, TimeOutWithEqualTeamsIsADraw) {
     b.frames(1);
     EXPECT_EQ(b.bc->_state, BattleController::State::RESULTS);
     EXPECT_EQ(b.bc->title_text, "UNENTSCHIEDEN!");
+    EXPECT_EQ(b.world_children("Konfetti"), 0);
     EXPECT_EQ(b.label(1, "Time"), "0:00");
 }
 

@@ -19,6 +19,7 @@
 #include "battle/arenas/arena_types.h"
 #include "battle/battle_controller.h"
 #include "menus/main_menu.h"
+#include "menus/track_select.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "netz/server.h"
@@ -35,6 +36,7 @@ void register_scenes() {
     Server::register_scene();
     ArcadeCar::register_scene();
     RaceController::register_scene();
+    TrackSelect::register_scene();  // after the race, which leaves a stand-in in its place
     BattleController::register_scene();
     TrackSceneLoader::install();
     ArenaTypes::install();

@@ -7,6 +7,7 @@
 #include "core/controls.h"
 #include "core/game.h"
 #include "core/highscores.h"
+#include "core/pause_overlay.h"
 #include "core/sfx.h"
 #include "core/tuning.h"
 #include "core/vehicles.h"
@@ -621,4 +622,5 @@ void BattleController::_input(const InputEvent& event) {
     if ((!esc && !start) || _state == State::RESULTS) return;
     if (SceneTree* tree = get_tree()) tree->set_input_as_handled();
     if (pause_requested) pause_requested();
+    else if (PauseOverlay::open) PauseOverlay::open(this, "Andere Arena");
 }

@@ -420,8 +420,8 @@ void Controls::rumble(const std::string& device, double weak, double strong, dou
 
 void Controls::stop_all_rumble() { _input.stop_all_rumble(); }
 
-void Controls::set_rumble_strength(double value) {
+void Controls::set_rumble_strength(double value, bool save) {
     if (!std::isfinite(value)) return;
     rumble_strength = std::clamp(value, 0.0, 1.0);
-    save_rumble();
+    if (save) save_rumble();
 }

@@ -95,7 +95,8 @@ public:
     // Rumble: weak and strong motors 0..1, scaled by rumble_strength.
     void rumble(const std::string& device, double weak, double strong, double seconds);
     void stop_all_rumble();
-    void set_rumble_strength(double value);
+    // `save` false: in force at once, written later (a slider saves at the end of its drag).
+    void set_rumble_strength(double value, bool save = true);
 
 private:
     bool is_known_action(const std::string& action) const;

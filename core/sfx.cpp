@@ -183,11 +183,12 @@ void Sfx::_apply_volume(const std::string& bus) {
     if (bus == BUS_EFFECTS && is_solo_running()) _solo->set_volume_db(v <= 0.01 ? -80.0 : gain);
 }
 
-void Sfx::set_volume(const std::string& bus, double value) {
+void Sfx::set_volume(const std::string& bus, double value, bool save) {
     if (!std::isfinite(value)) return;
     value = clampd(value, 0.0, 1.0);
     volumes[bus] = value;
     _apply_volume(bus);
+    if (!save) return;
     SettingsFile::update(UserData::path(SETTINGS_FILE), [&](ConfigFile& cfg) { cfg.set_value("audio", bus, value); }, "Sfx");
 }
 

@@ -64,7 +64,8 @@ public:
     void play_at(const std::string& sound, const Vec3& where, double volume_db = 0.0, double hearing_radius = 200.0);
     AudioStreamRef loop_stream(const std::string& sound);
     AudioStreamPlayer* play_victory();
-    void set_volume(const std::string& bus, double value);
+    // Applies at once; `save` false leaves settings.cfg alone (a slider mid-drag saves at its end).
+    void set_volume(const std::string& bus, double value, bool save = true);
     bool is_solo_running() const { return _solo.is_valid(); }
 
     // Gain in dB of a saved volume: 0.8 is 0 dB.

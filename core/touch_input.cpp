@@ -70,10 +70,10 @@ void TouchInput::set_auto_gas(bool on) {
     save();
 }
 
-void TouchInput::set_steer_sensitivity(double value) {
+void TouchInput::set_steer_sensitivity(double value, bool save_now) {
     if (!std::isfinite(value)) return;
     _steer_sensitivity = std::clamp(value, 0.0, 1.0);
-    save();
+    if (save_now) save();
 }
 
 void TouchInput::save() {

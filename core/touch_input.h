@@ -37,7 +37,8 @@ public:
     bool auto_gas() const { return _auto_gas; }
     void set_auto_gas(bool on);
     double steer_sensitivity() const { return _steer_sensitivity; }  // 0 calm .. 1 direct
-    void set_steer_sensitivity(double value);
+    // `save` false: in force at once, written later (a slider saves at the end of its drag).
+    void set_steer_sensitivity(double value, bool save = true);
 
 private:
     void save();

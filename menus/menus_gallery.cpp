@@ -2,6 +2,7 @@
 
 #include "engine/render/gradient.h"
 #include "engine/scene/scene_registry.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/ui/gradient_texture_2d.h"
 #include "engine/ui/grid_container.h"
 #include "engine/ui/h_box_container.h"
@@ -9,7 +10,10 @@
 #include "engine/ui/line_edit.h"
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
+#include "menus/bindings_menu.h"
+#include "menus/main_menu.h"
 #include "menus/menu_icon.h"
+#include "menus/pause_menu.h"
 #include "menus/menu_theme.h"
 #include "menus/name_dialog.h"
 #include "menus/name_keyboard.h"
@@ -17,20 +21,59 @@
 #include "menus/player_card.h"
 #include "menus/prompts.h"
 
+namespace {
+
+// A full-screen colour gradient behind a gallery picture.
+void backdrop(Control* root, const Color& from, const Color& to, Vec2 start, Vec2 end) {
+    auto* bg = root->create_child<TextureRect>("Hintergrund");
+    bg->set_texture(GradientTexture2D::create(Gradient::create(from, to), 64, 64, GradientTexture2D::FILL_LINEAR, start, end));
+    bg->set_anchors_preset(Control::PRESET_FULL_RECT);
+    bg->set_ignore_texture_size(true);
+}
+
+}  // namespace
+
 void MenusGallery::register_scene() {
     SceneRegistry::register_scene(SCENE, [] { return std::make_unique<MenusGallery>(); });
     // The name dialog as a keyboard player sees it.
     SceneRegistry::register_scene(NAME_SCENE, [] {
         auto root = std::make_unique<Control>("NamenGalerie");
         root->set_anchors_preset(PRESET_FULL_RECT);
-        auto grad = Gradient::create(Color(0.2f, 0.45f, 0.3f), Color(0.05f, 0.1f, 0.12f));
-        auto* bg = root->create_child<TextureRect>("Hintergrund");
-        bg->set_texture(GradientTexture2D::create(grad, 64, 64, GradientTexture2D::FILL_LINEAR, Vec2(0, 0), Vec2(0.2, 1)));
-        bg->set_anchors_preset(PRESET_FULL_RECT);
-        bg->set_ignore_texture_size(true);
+        backdrop(root.get(), Color(0.2f, 0.45f, 0.3f), Color(0.05f, 0.1f, 0.12f), Vec2(0, 0), Vec2(0.2, 1));
         auto* dialog = root->create_child<NameDialog>();
         dialog->heading = "Wer fährt?";
         dialog->devices = {"keyboard", "pad:0"};
+        return root;
+    });
+    MainMenu::register_scene();
+    SceneRegistry::register_scene(JOIN_SCENE, [] {
+        auto menu = std::make_unique<MainMenu>();
+        MainMenu* m = menu.get();
+        m->ready.connect(m, [m] {
+            m->choose_count(2);
+            m->join("keyboard");
+            m->join("pad:0");
+        });
+        return menu;
+    });
+    SceneRegistry::register_scene(BINDINGS_SCENE, [] {
+        auto menu = std::make_unique<MainMenu>();
+        MainMenu* m = menu.get();
+        m->ready.connect(m, [m] {
+            auto* b = m->add_child(std::make_unique<BindingsMenu>());
+            b->start_capture("fire", true);
+        });
+        return menu;
+    });
+    SceneRegistry::register_scene(PAUSE_SCENE, [] {
+        auto root = std::make_unique<Control>("PauseGalerie");
+        root->set_anchors_preset(PRESET_FULL_RECT);
+        backdrop(root.get(), Color(0.35f, 0.55f, 0.3f), Color(0.2f, 0.3f, 0.45f), Vec2(0, 1), Vec2(0, 0));
+        Control* r = root.get();
+        r->ready.connect(r, [r] {
+            PauseMenu* p = PauseMenu::open_on(r, "Andere Strecke");
+            if (Button* s = p->settings_button()) s->pressed.emit();
+        });
         return root;
     });
 }

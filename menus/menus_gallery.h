@@ -9,6 +9,11 @@ class MenusGallery : public Control {
 public:
     static constexpr const char* SCENE = "demo/menus";
     static constexpr const char* NAME_SCENE = "demo/menus/name";
+    // The title menu's join screen with two players in, its bindings overlay, and the pause
+    // overlay with its settings open (the title menu itself is "scenes/menu").
+    static constexpr const char* JOIN_SCENE = "demo/menus/join";
+    static constexpr const char* BINDINGS_SCENE = "demo/menus/bindings";
+    static constexpr const char* PAUSE_SCENE = "demo/menus/pause";
     static void register_scene();
     MenusGallery();
 

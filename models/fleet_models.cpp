@@ -2,7 +2,9 @@
 
 #include "core/vehicles.h"
 #include "engine/core/log.h"
+#include "models/antigrav_model.h"
 #include "models/model_templates.h"
+#include "models/muscle_gt_model.h"
 
 #include <algorithm>
 
@@ -27,8 +29,11 @@ std::unique_ptr<Node3D> FleetModels::build(const std::string& id) {
         log_error("Unbekannter Fahrzeugtyp: %s", id.c_str());
         return nullptr;
     }
+    if (id == "future") return ModelTemplates::build(id, AntigravModel::populate, AntigravModel::make_root);
     return ModelTemplates::build(id, [&id](Node3D* root) {
-        if (id == "racecar" || id == "racecar_green")
+        if (id == "sports")
+            MuscleGTModel::populate(root);
+        else if (id == "racecar" || id == "racecar_green")
             _formula(root, id);
         else if (id == "hatchback" || id == "taxi" || id == "suv")
             _road(root, id);

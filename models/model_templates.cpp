@@ -17,12 +17,13 @@ std::map<std::string, std::unique_ptr<Node>>& scenes() {
 
 bool ModelTemplates::has(const std::string& key) { return scenes().count(key) > 0; }
 
-std::unique_ptr<Node3D> ModelTemplates::build(const std::string& key, const std::function<void(Node3D*)>& recipe) {
+std::unique_ptr<Node3D> ModelTemplates::build(const std::string& key, const std::function<void(Node3D*)>& recipe,
+                                              const RootMaker& make_root) {
     if (auto it = scenes().find(key); it != scenes().end()) {
         std::unique_ptr<Node> copy = it->second->duplicate();
         return std::unique_ptr<Node3D>(static_cast<Node3D*>(copy.release()));
     }
-    auto root = std::make_unique<Node3D>("Vehicle_" + key);
+    std::unique_ptr<Node3D> root = make_root ? make_root("Vehicle_" + key) : std::make_unique<Node3D>("Vehicle_" + key);
     recipe(root.get());
     root->set_meta("model_length", Kit::_bounds(root.get(), Transform3D()).size.z);
     VehicleGeometry::set_owner(root.get(), root.get());

@@ -10,6 +10,9 @@
 
 class ModelTemplates {
 public:
-    static std::unique_ptr<Node3D> build(const std::string& key, const std::function<void(Node3D*)>& recipe);
+    using RootMaker = std::function<std::unique_ptr<Node3D>(const std::string& name)>;
+    // `make_root` gives the root its class (a model that animates itself); a plain Node3D without.
+    static std::unique_ptr<Node3D> build(const std::string& key, const std::function<void(Node3D*)>& recipe,
+                                         const RootMaker& make_root = nullptr);
     static bool has(const std::string& key);
 };

@@ -14,9 +14,13 @@
 #include "toolkit/toolkit_gallery.h"
 #include "toolkit/vehicle_geometry.h"
 
+#include <algorithm>
+#include <cmath>
+
 const std::vector<std::string>& ModelsGallery::vehicles() {
-    static const std::vector<std::string> ids = {"racecar", "racecar_green", "hatchback", "taxi",
-                                                 "suv",     "delivery",      "firetruck"};
+    static const std::vector<std::string> ids = {"racecar",  "racecar_green", "hatchback", "taxi",
+                                                 "suv",      "delivery",      "firetruck", "police",
+                                                 "sedan_sports", "sports",    "future"};
     return ids;
 }
 
@@ -33,7 +37,9 @@ std::unique_ptr<Node> ModelsGallery::build(bool night) {
     ToolkitGallery::Stage look;
     look.glow = night;
     look.ground_color = Color::html(night ? "3a3d44" : "8a8f96");
-    ToolkitGallery::stage(root.get(), Vec3(width * 0.5 + 4.0, 15.0, 24.0), Vec3(width * 0.5, 0.0, -10.0), 50, look);
+    // The camera backs off as the row grows, so every column stays in the picture.
+    ToolkitGallery::stage(root.get(), Vec3(width * 0.5 + 4.0, 7.0 + 0.25 * width, 12.0 + 0.38 * width),
+                          Vec3(width * 0.5, 0.0, -11.0), 50, look);
     if (night) {
         auto* env = root->find_child_as<WorldEnvironment>("Umgebung");
         if (env && env->get_environment()) {
@@ -84,12 +90,16 @@ std::unique_ptr<Node> ModelsGallery::build(bool night) {
         root->add_child(std::move(kit));
     }
     if (night) {
+        // A row of street lamps over each paint job, one about every 16 m.
+        const int across = std::max(1, int(std::ceil(width / 16.0)));
         for (size_t row = 0; row < 4; ++row) {
-            auto* lamp = root->create_child<OmniLight3D>("Laterne");
-            lamp->light_color = Color::html("#ffd9a0");
-            lamp->light_energy = 1.6;
-            lamp->omni_range = 22.0;
-            lamp->set_position(Vec3(width * 0.5, 6.0, -double(row) * row_gap + 3.0));
+            for (int i = 0; i < across; ++i) {
+                auto* lamp = root->create_child<OmniLight3D>("Laterne");
+                lamp->light_color = Color::html("#ffd9a0");
+                lamp->light_energy = 1.6;
+                lamp->omni_range = 22.0;
+                lamp->set_position(Vec3(width * (i + 0.5) / across, 6.0, -double(row) * row_gap + 3.0));
+            }
         }
     }
     return root;

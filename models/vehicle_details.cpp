@@ -3,25 +3,18 @@
 #include "core/vehicles.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "models/fleet_models.h"
-#include "models/model_templates.h"
+#include "models/police_model.h"
+#include "models/sports_coachwork.h"
 #include "toolkit/kit.h"
 
 #include <algorithm>
 
-namespace {
-
-// Police car and sports sedan: a plain body until their own builders arrive.
-std::unique_ptr<Node3D> stand_in(const std::string& id) {
-    return ModelTemplates::build(id, [&id](Node3D* root) { FleetModels::_stand_in(root, id); });
-}
-
-}  // namespace
 
 const std::map<std::string, VehicleDetails::Builder>& VehicleDetails::MODELS() {
     static const std::map<std::string, Builder> table = [] {
         std::map<std::string, Builder> t;
-        t["police"] = stand_in;
-        t["sedan_sports"] = stand_in;
+        t["police"] = [](const std::string& v) { return PoliceModel::build(v); };
+        t["sedan_sports"] = [](const std::string& v) { return SportsSedanModel::build(v); };
         for (const char* id : FleetModels::IDS) t[id] = [](const std::string& v) { return FleetModels::build(v); };
         return t;
     }();

@@ -6,6 +6,7 @@
 #include "core/awards.h"
 #include "core/controls.h"
 #include "core/game.h"
+#include "core/pause_overlay.h"
 #include "core/highscores.h"
 #include "core/sfx.h"
 #include "core/unlocks.h"
@@ -82,6 +83,7 @@ void RaceController::_input(const InputEvent& event) {
     if (SceneTree* tree = get_tree()) tree->set_input_as_handled();
     if (results && results->is_visible()) _go_to(MENU_SCENE);
     else if (pause_requested) pause_requested();
+    else if (PauseOverlay::open) PauseOverlay::open(this, Game::instance().grand_prix ? "Grand Prix abbrechen" : "Andere Strecke");
 }
 
 // --- The finish

@@ -16,10 +16,25 @@ struct Corner {
     Vec3 p, n;
 };
 
+// The grid lines 0..n kept at a coarseness: every `stride`-th one, and always the last.
+std::vector<int> picks(int n, int stride) {
+    std::vector<int> out;
+    for (int i = 0; i < n; i += stride) out.push_back(i);
+    out.push_back(n);
+    return out;
+}
+
+// How far a chord across `angle` of a circle of `radius` lies inside it.
+double sagitta(double radius, double angle) { return radius * (1.0 - std::cos(0.5 * angle)); }
+
 // Triangles collected in the four shade groups: 0 bark, 1..3 foliage of three brightnesses.
+// A coarse shape (stride > 1) keeps every stride-th grid line of each part, so its corners are
+// corners of the full shape, and adds up how far its outline strays from it.
 class Shape {
 public:
     std::vector<Corner> groups[4];
+    int stride = 1;
+    double error = 0.0;
 
     // Oriented so that the drawn side faces along the corners' normals.
     void tri(int group, Corner a, Corner b, Corner c) {
@@ -49,9 +64,14 @@ public:
             Vec3 centre = a + (b - a) * t + bend * std::sin(PI * t);
             return Corner{centre + radial * (r0 + (r1 - r0) * t), normalized(radial + axis * ((r0 - r1) / len))};
         };
-        for (int i = 0; i < steps; ++i)
-            for (int j = 0; j < sides; ++j)
-                quad(0, corner(i, j), corner(i, j + 1), corner(i + 1, j + 1), corner(i + 1, j));
+        const std::vector<int> I = picks(steps, stride), J = picks(sides, stride);
+        for (size_t i = 0; i + 1 < I.size(); ++i)
+            for (size_t j = 0; j + 1 < J.size(); ++j)
+                quad(0, corner(I[i], J[j]), corner(I[i], J[j + 1]), corner(I[i + 1], J[j + 1]), corner(I[i + 1], J[j]));
+        if (stride > 1) {
+            const double along = PI * stride / steps;
+            error = std::max(error, sagitta(std::max(r0, r1), TAU * stride / sides) + length(bend) * along * along / 8.0);
+        }
     }
 
     void crown(const Vec3& centre, const Vec3& radii, int group, double phase, int columns = 14, int rows = 8) {
@@ -61,16 +81,23 @@ public:
             double lump = 1.0 + (0.055 * std::sin(5 * lo + phase) + 0.035 * std::sin(3 * lo - 4 * la + phase)) * std::sin(la);
             return Corner{centre + n * radii * lump, normalized(n / radii)};
         };
-        for (int i = 0; i < rows; ++i) {
-            for (int j = 0; j < columns; ++j) {
-                Corner a = corner(i, j), b = corner(i, j + 1), c = corner(i + 1, j + 1), d = corner(i + 1, j);
-                if (i == 0)
+        const std::vector<int> I = picks(rows, stride), J = picks(columns, stride);
+        for (size_t i = 0; i + 1 < I.size(); ++i) {
+            for (size_t j = 0; j + 1 < J.size(); ++j) {
+                Corner a = corner(I[i], J[j]), b = corner(I[i], J[j + 1]), c = corner(I[i + 1], J[j + 1]),
+                       d = corner(I[i + 1], J[j]);
+                if (I[i] == 0)
                     tri(group, a, c, d);
-                else if (i == rows - 1)
+                else if (I[i + 1] == rows)
                     tri(group, a, b, d);
                 else
                     quad(group, a, b, c, d);
             }
+        }
+        if (stride > 1) {
+            // The lumps are sampled more coarsely as well: up to their full height.
+            const double r = std::max({radii.x, radii.y, radii.z});
+            error = std::max(error, sagitta(r, TAU * stride / columns) + sagitta(r, PI * stride / rows) + 0.09 * r);
         }
     }
 
@@ -84,14 +111,19 @@ public:
             Vec3 p = a + (b - a) * t + bend * bulge + side * u * width * bulge - normal * std::abs(u) * width * 0.12 * bulge;
             return Corner{p, normalized(normal + side * u * 0.2)};
         };
-        for (int i = 0; i < 3; ++i) {
-            for (int k = 0; k < 2; ++k) {
-                Corner c[4] = {corner(i, k), corner(i, k + 1), corner(i + 1, k + 1), corner(i + 1, k)};
+        // A blade needs its middle row: without it both ends meet in a line.
+        // Coarse blades lose the fold along the mid-rib.
+        const std::vector<int> I = picks(3, std::min(stride, 2)), K = picks(2, stride);
+        for (size_t i = 0; i + 1 < I.size(); ++i) {
+            for (size_t k = 0; k + 1 < K.size(); ++k) {
+                Corner c[4] = {corner(I[i], K[k]), corner(I[i], K[k + 1]), corner(I[i + 1], K[k + 1]),
+                               corner(I[i + 1], K[k])};
                 quad(group, c[0], c[1], c[2], c[3]);
                 for (Corner& x : c) x.n = -x.n;
                 quad(group, c[0], c[1], c[2], c[3]);
             }
         }
+        if (stride > 1) error = std::max(error, 0.5 * width);
     }
 
     void needle_tier(const Vec3& centre, double radius, double height, int group, double phase) {
@@ -109,8 +141,12 @@ public:
                                    std::sin(phi) * radius * pr.y * wobble);
             return Corner{p, normalized(Vec3(std::cos(phi) / radius, -slope / height, std::sin(phi) / radius))};
         };
+        // The profile's bends make the tier's outline: they stay at every coarseness.
+        const std::vector<int> J = picks(around, stride);
         for (int k = 0; k < 7; ++k)
-            for (int j = 0; j < around; ++j) quad(group, corner(k, j), corner(k, j + 1), corner(k + 1, j + 1), corner(k + 1, j));
+            for (size_t j = 0; j + 1 < J.size(); ++j)
+                quad(group, corner(k, J[j]), corner(k, J[j + 1]), corner(k + 1, J[j + 1]), corner(k + 1, J[j]));
+        if (stride > 1) error = std::max(error, sagitta(radius, TAU * stride / around) + 0.095 * radius);
     }
 };
 
@@ -164,6 +200,7 @@ void palm(Shape& s, Rng& rng) {
     Vec3 T(L, 0.83, 0.015);
     s.branch(Vec3(0.0), T, 0.035, 0.015, Vec3(-0.035, 0, 0.025), 12);
     s.crown(T, Vec3(0.047, 0.045, 0.047), 0, 0.0, 12);
+    if (s.stride > 2) s.error = std::max(s.error, 0.06);
     for (int f = 0; f < 10; ++f) {
         double a = TAU * f / 10 + rng.randf_range(-0.16, 0.16);
         Vec3 radial(std::cos(a), 0, std::sin(a)), side(-std::sin(a), 0, std::cos(a));
@@ -174,6 +211,8 @@ void palm(Shape& s, Rng& rng) {
             s.branch(arc(j / 10.0), arc(t), 0.006 * (1 - t) + 0.001, 0.005 * (1 - t) + 0.001, Vec3(0.0), 1);
         }
         for (int j = 0; j < 16; ++j) {
+            // The coarsest fronds keep every other leaflet pair.
+            if (s.stride > 2 && j % 2 == 1) continue;
             double t = 0.1 + 0.87 * j / 16;
             Vec3 M = arc(t);
             double feather = 0.1 * std::pow(std::sin(PI * t), 0.75);
@@ -183,8 +222,9 @@ void palm(Shape& s, Rng& rng) {
     }
 }
 
-// Bark first, then the foliage groups joined in order into one surface.
-std::shared_ptr<Mesh> finish(const Shape& s, const Color& foliage) {
+// Bark first, then the foliage groups joined in order into one surface. Each coarse shape becomes
+// a coarse index list of the surfaces: its corners fold onto the full shape's vertices.
+std::shared_ptr<Mesh> finish(const Shape& s, const Color& foliage, const std::vector<Shape>& coarse = {}) {
     auto bark = StandardMaterial::create(Color::html("79604b"), 0.9);
     bark->set_name("bark_tree_soft");
     auto leaves = StandardMaterial::create(foliage.lightened(0.04), 0.95);
@@ -195,17 +235,34 @@ std::shared_ptr<Mesh> finish(const Shape& s, const Color& foliage) {
     for (int surface = 0; surface < 2; ++surface) {
         SurfaceBuilder sb;
         sb.begin();
-        for (int g = surface == 0 ? 0 : 1; g <= (surface == 0 ? 0 : 3); ++g) {
-            sb.set_color(Color(shade[g], shade[g], shade[g], 1.0f));
-            for (const Corner& c : s.groups[g]) {
-                sb.set_normal(c.n);
-                sb.add_vertex(c.p);
+        std::vector<size_t> ends;  // where each shape's corners end
+        auto add = [&](const Shape& shape) {
+            for (int g = surface == 0 ? 0 : 1; g <= (surface == 0 ? 0 : 3); ++g) {
+                sb.set_color(Color(shade[g], shade[g], shade[g], 1.0f));
+                for (const Corner& c : shape.groups[g]) {
+                    sb.set_normal(c.n);
+                    sb.add_vertex(c.p);
+                }
             }
-        }
+            ends.push_back(sb.vertex_count());
+        };
+        add(s);
         if (sb.vertex_count() == 0) continue;
+        for (const Shape& c : coarse) add(c);
         sb.index();
-        sb.set_material(surface == 0 ? std::shared_ptr<Material>(bark) : std::shared_ptr<Material>(leaves));
-        mesh = sb.commit(mesh);
+        SurfaceArrays arrays = sb.commit_to_arrays();
+        std::vector<Mesh::Lod> lods;
+        for (size_t k = 0; k < coarse.size(); ++k) {
+            Mesh::Lod l;
+            l.indices.assign(arrays.indices.begin() + long(ends[k]), arrays.indices.begin() + long(ends[k + 1]));
+            l.error = float(coarse[k].error);
+            if (!l.indices.empty()) lods.push_back(std::move(l));
+        }
+        arrays.indices.resize(ends[0]);
+        if (!mesh) mesh = Mesh::create();
+        int added = mesh->add_surface(std::move(arrays), surface == 0 ? std::shared_ptr<Material>(bark)
+                                                                        : std::shared_ptr<Material>(leaves));
+        if (added >= 0 && !lods.empty()) mesh->surface_set_lods(added, std::move(lods));
     }
     return mesh ? mesh : Mesh::create();
 }
@@ -252,15 +309,20 @@ std::map<std::string, std::unique_ptr<Node3D>>& ForestTrees::_models() {
 }
 
 std::unique_ptr<Node3D> ForestTrees::_build(const std::string& kind, int variant) {
-    Rng rng{uint64_t(stable_hash(kind)) + uint64_t(7139 * variant)};
-    Shape shape;
-    if (kind == "pine")
-        pine(shape, rng);
-    else if (kind == "palm")
-        palm(shape, rng);
-    else
-        broadleaf(shape, kind, rng);
-    auto mesh = finish(shape, foliage_color(kind, variant));
+    // The same draws at every coarseness give the same tree.
+    auto grow = [&](int stride) {
+        Rng rng{uint64_t(stable_hash(kind)) + uint64_t(7139 * variant)};
+        Shape shape;
+        shape.stride = stride;
+        if (kind == "pine")
+            pine(shape, rng);
+        else if (kind == "palm")
+            palm(shape, rng);
+        else
+            broadleaf(shape, kind, rng);
+        return shape;
+    };
+    auto mesh = finish(grow(1), foliage_color(kind, variant), {grow(2), grow(3)});
 
     auto root = std::make_unique<Node3D>("Tree_" + kind);
     root->set_meta("forest_tree", kind);

@@ -2,8 +2,13 @@
 // copy from its template, as a race asks for up to eight cars at once. Reports the draw calls of
 // one vehicle (mesh surfaces) as a counter.
 #include "engine/render/mesh_instance_3d.h"
+#include "models/antigrav_model.h"
 #include "models/fleet_models.h"
 #include "models/model_templates.h"
+#include "models/muscle_gt_model.h"
+#include "models/police_model.h"
+#include "models/sports_coachwork.h"
+#include "models/vehicle_details.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,7 +16,8 @@
 
 namespace {
 
-const char* const BUILT[] = {"racecar", "racecar_green", "hatchback", "taxi", "suv", "delivery", "firetruck"};
+const char* const BUILT[] = {"racecar",  "racecar_green", "hatchback", "taxi",   "suv",   "delivery",
+                             "firetruck", "police",       "sedan_sports", "sports", "future"};
 
 int draw_calls(Node* n) {
     int calls = 0;
@@ -27,7 +33,15 @@ void BM_FirstBuild(benchmark::State& state) {
     for (auto _ : state) {
         // A fresh template key every round, so each round runs the whole recipe.
         auto root = ModelTemplates::build(id + "#" + std::to_string(round++), [&](Node3D* r) {
-            if (id == "racecar" || id == "racecar_green")
+            if (id == "police")
+                PoliceModel::_build_model(r);
+            else if (id == "sedan_sports")
+                SportsCoachwork::populate(r);
+            else if (id == "sports")
+                MuscleGTModel::populate(r);
+            else if (id == "future")
+                AntigravModel::populate(r);
+            else if (id == "racecar" || id == "racecar_green")
                 FleetModels::_formula(r, id);
             else if (id == "delivery")
                 FleetModels::_delivery(r);
@@ -35,7 +49,7 @@ void BM_FirstBuild(benchmark::State& state) {
                 FleetModels::_firetruck(r);
             else
                 FleetModels::_road(r, id);
-        });
+        }, id == "future" ? ModelTemplates::RootMaker(AntigravModel::make_root) : nullptr);
         calls = draw_calls(root.get());
         benchmark::DoNotOptimize(root);
     }
@@ -45,10 +59,11 @@ void BM_FirstBuild(benchmark::State& state) {
 
 void BM_TemplateCopy(benchmark::State& state) {
     const std::string id = BUILT[state.range(0)];
-    FleetModels::build(id);
+    const auto& builder = VehicleDetails::MODELS().at(id);
+    builder(id);
     int calls = 0;
     for (auto _ : state) {
-        auto root = FleetModels::build(id);
+        auto root = builder(id);
         calls = draw_calls(root.get());
         benchmark::DoNotOptimize(root);
     }
@@ -58,6 +73,6 @@ void BM_TemplateCopy(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FirstBuild)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TemplateCopy)->DenseRange(0, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstBuild)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TemplateCopy)->DenseRange(0, 10)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -85,9 +85,11 @@ OpenFace open_face(const std::string& file) {
 
 size_t g_face_count = 0;
 
+// Room for about a dozen glyphs a row up to 512 (a 2048 page with its mipmaps holds 38 MB; signs
+// in the world use few glyphs, and more pages come when one fills), and always for two rows.
 int page_size_for(int size) {
     int s = 256;
-    while (s < size * 12 && s < 2048) s *= 2;
+    while ((s < size * 12 && s < 512) || s < size * 2) s *= 2;
     return s;
 }
 

@@ -31,11 +31,17 @@ constexpr int UNIT_LIGHT_GRID = 4;
 constexpr int UNIT_USER = 5;
 constexpr int MAX_UNITS = 16;
 
-// Far copies of detailed surfaces are drawn with clustered indices (on the finest grid that at
-// least halves the triangles), once a cell covers at most LOD_CELL_PIXELS pixels on screen, or
-// LOD_SHADOW_TEXELS texels in the shadow map.
+// Far copies of detailed surfaces are drawn with clustered indices: a chain of coarser index lists
+// (each on the finest grid that at least halves the one before), a copy taking the coarsest whose
+// cell covers at most LOD_CELL_PIXELS pixels on screen, or LOD_SHADOW_TEXELS texels in the
+// shadow map (one level coarser there). A mesh may bring its own lists; their outline error
+// stands for the cell.
+// Mipmapped textures are drawn no larger than this: at 1280x720 a larger base level is hardly
+// ever sampled, and each 1024 texture holds 5.6 MB.
+constexpr int MIPMAPPED_SIDE = 512;
+
 constexpr int LOD_MIN_TRIANGLES = 1000;
-constexpr float LOD_CELL_PIXELS = 3.0f;
+constexpr float LOD_CELL_PIXELS = 6.0f;
 constexpr float LOD_SHADOW_TEXELS = 2.0f;
 
 // Blanks a function's body (keeps line numbers), so a stage never compiles code it cannot run.
@@ -75,17 +81,22 @@ struct GlRenderer::GlMesh {
     int count = 0;
     bool indexed = false;
     bool has[6] = {false, false, false, false, false, false};
-    // The coarse indices for far copies (none for small surfaces) and their cell size.
-    unsigned lod_ebo = 0;
-    int lod_count = 0;
-    float lod_cell = 0.0f;
+    // The coarse index lists for far copies, finest first (none for small surfaces).
+    struct Lod {
+        unsigned ebo = 0;
+        int count = 0;
+        float cell = 0.0f;  // the clustering grid's cell size
+    };
+    Lod lods[LOD_LEVELS];
+    int lod_levels = 0;
     uint64_t version = 0;
     uint64_t last_used = 0;
     ~GlMesh() {
         if (vao) glDeleteVertexArrays(1, &vao);
         if (vbo) glDeleteBuffers(1, &vbo);
         if (ebo) glDeleteBuffers(1, &ebo);
-        if (lod_ebo) glDeleteBuffers(1, &lod_ebo);
+        for (const Lod& l : lods)
+            if (l.ebo) glDeleteBuffers(1, &l.ebo);
     }
 };
 
@@ -491,26 +502,36 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(a.indices.size() * 4), a.indices.data(), GL_STATIC_DRAW);
         g.indexed = true;
         g.count = int(a.indices.size());
-        if (g.count / 3 >= LOD_MIN_TRIANGLES) {
+        auto add_lod = [&](const std::vector<uint32_t>& indices, float cell) {
+            GlMesh::Lod& l = g.lods[g.lod_levels++];
+            glGenBuffers(1, &l.ebo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, l.ebo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+            l.count = int(indices.size());
+            l.cell = cell;
+        };
+        if (!s->lods.empty()) {
+            // The mesh's own coarse lists: their outline error stands for the cell.
+            for (const Mesh::Lod& l : s->lods)
+                if (g.lod_levels < LOD_LEVELS) add_lod(l.indices, l.error);
+        } else if (g.count / 3 >= LOD_MIN_TRIANGLES) {
             glm::vec3 lo(1e30f), hi(-1e30f);
             for (const glm::vec3& p : a.positions) {
                 lo = glm::min(lo, p);
                 hi = glm::max(hi, p);
             }
             const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
-            // The finest grid that at least halves the triangles.
-            for (int grid : {32, 24, 16, 12, 8}) {
+            // Each level on the finest grid that at least halves the level before.
+            size_t before = a.indices.size();
+            for (int grid : {32, 24, 16, 12, 8, 6, 4}) {
+                if (g.lod_levels == LOD_LEVELS) break;
                 std::vector<uint32_t> coarse = clustered_indices(a, grid);
-                if (coarse.empty() || coarse.size() * 2 > a.indices.size()) continue;
-                glGenBuffers(1, &g.lod_ebo);
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.lod_ebo);
-                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(coarse.size() * 4), coarse.data(), GL_STATIC_DRAW);
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-                g.lod_count = int(coarse.size());
-                g.lod_cell = extent / float(grid);
-                break;
+                if (coarse.empty() || coarse.size() * 2 > before) continue;
+                add_lod(coarse, extent / float(grid));
+                before = coarse.size();
             }
         }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     } else {
         g.count = int(n);
     }
@@ -552,6 +573,17 @@ unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repea
     slot->last_used = _frame_number;
     glBindTexture(GL_TEXTURE_2D, slot->id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Tiling detail textures drawn in the world are halved to MIPMAPPED_SIDE first.
+    int w = img->get_width(), h = img->get_height();
+    while (mipmaps && std::max(w, h) > MIPMAPPED_SIDE) {
+        w = std::max(1, w / 2);
+        h = std::max(1, h / 2);
+    }
+    if (w != img->get_width() || h != img->get_height()) {
+        std::shared_ptr<Image> smaller = img->get_region(0, 0, img->get_width(), img->get_height());
+        if (smaller) smaller->resize(w, h);
+        if (smaller && smaller->get_width() == w && smaller->get_height() == h) img = smaller;
+    }
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->get_width(), img->get_height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  img->data());
     using F = StandardMaterial::TextureFilter;
@@ -880,8 +912,8 @@ void apply_state(const RenderState& s) {
 
 }  // namespace
 
-void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vector<uint32_t>& near_counts) {
-    near_counts.resize(batches.size());
+void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vector<LodSplit>& splits) {
+    splits.resize(batches.size());
     const bool shadow = &batches == &_frame.shadow_batches;
     const glm::vec3 cam(_frame.camera_position);
     // Screen pixels per metre at one metre away.
@@ -895,30 +927,52 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
     }
     for (size_t i = 0; i < batches.size(); ++i) {
         RenderFrame::Batch& b = batches[i];
-        near_counts[i] = b.count;
+        LodSplit& split = splits[i];
+        split.fill(0);
+        split[0] = b.count;
         GlMesh* gm = _frame.has_camera ? _mesh(b.item->mesh, b.item->surface) : nullptr;
-        if (!gm || !gm->lod_count) continue;
-        auto begin = _frame.batched_instances.begin() + b.first;
-        auto mid = std::partition(begin, begin + b.count, [&](const InstanceData& d) {
+        if (!gm || !gm->lod_levels) continue;
+        InstanceData* first = _frame.batched_instances.data() + b.first;
+        split[0] = 0;
+        _lod_level.resize(b.count);
+        for (uint32_t k = 0; k < b.count; ++k) {
+            const InstanceData& d = first[k];
             float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
                                     glm::length(glm::vec3(d.model[2]))});
-            const float cell = gm->lod_cell * scale;
-            if (shadow && cell <= shadow_cell) return false;
-            return cell * pixels > LOD_CELL_PIXELS * glm::length(glm::vec3(d.model[3]) - cam);
-        });
-        near_counts[i] = uint32_t(mid - begin);
+            const float reach = LOD_CELL_PIXELS * glm::length(glm::vec3(d.model[3]) - cam);
+            int level = 0;
+            while (level < gm->lod_levels) {
+                const float cell = gm->lods[level].cell * scale;
+                if (!(shadow && cell <= shadow_cell) && cell * pixels > reach) break;
+                ++level;
+            }
+            // Shadows are blurred by the filter: they take one level coarser still.
+            if (shadow) level = std::min(level + 1, gm->lod_levels);
+            _lod_level[k] = uint8_t(level);
+            ++split[size_t(level)];
+        }
+        if (split[0] == b.count) continue;
+        // Stable order by level, so copies keep their order within a level.
+        LodSplit start{};
+        for (int l = 1; l <= LOD_LEVELS; ++l) start[size_t(l)] = start[size_t(l - 1)] + split[size_t(l - 1)];
+        _lod_scratch.resize(b.count);
+        for (uint32_t k = 0; k < b.count; ++k) _lod_scratch[start[_lod_level[k]]++] = first[k];
+        std::copy(_lod_scratch.begin(), _lod_scratch.begin() + b.count, first);
         if (&batches == &_frame.opaque_batches)
-            _frame.stats.triangles -= size_t(gm->count - gm->lod_count) / 3 * (b.count - near_counts[i]);
+            for (int l = 0; l < gm->lod_levels; ++l)
+                _frame.stats.triangles -= size_t(gm->count - gm->lods[l].count) / 3 * split[size_t(l + 1)];
     }
 }
 
 void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent,
-                               const std::vector<uint32_t>* near_counts) {
+                               const std::vector<LodSplit>* splits) {
     Material* last_material = nullptr;
     GlProgram* last_program = nullptr;
     for (size_t bi = 0; bi < batches.size(); ++bi) {
         const RenderFrame::Batch& b = batches[bi];
-        const uint32_t near = near_counts && bi < near_counts->size() ? (*near_counts)[bi] : b.count;
+        LodSplit split{};
+        split[0] = b.count;
+        if (splits && bi < splits->size()) split = (*splits)[bi];
         const DrawItem& it = *b.item;
         GlProgram* p = _scene_program(it.material, shadow_pass, it.params_node);
         if (!p) continue;
@@ -961,19 +1015,23 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 96));
         };
         auto draw = [&] {
-            // Near copies with the full surface, far ones (after them) with its coarse indices.
-            if (near > 0) {
+            // Near copies with the full surface, farther ones (after them) with coarser indices.
+            if (split[0] > 0) {
                 instances_from(b.first);
                 if (gm->indexed)
-                    glDrawElementsInstanced(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr, GLsizei(near));
+                    glDrawElementsInstanced(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr, GLsizei(split[0]));
                 else
-                    glDrawArraysInstanced(GL_TRIANGLES, 0, gm->count, GLsizei(near));
+                    glDrawArraysInstanced(GL_TRIANGLES, 0, gm->count, GLsizei(split[0]));
             }
-            if (near < b.count) {
-                instances_from(b.first + near);
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->lod_ebo);
-                glDrawElementsInstanced(GL_TRIANGLES, gm->lod_count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count - near));
+            uint32_t from = b.first + split[0];
+            for (int l = 0; l < gm->lod_levels; ++l) {
+                const uint32_t n = split[size_t(l + 1)];
+                if (!n) continue;
+                instances_from(from);
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->lods[l].ebo);
+                glDrawElementsInstanced(GL_TRIANGLES, gm->lods[l].count, GL_UNSIGNED_INT, nullptr, GLsizei(n));
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ebo);
+                from += n;
             }
             if (shadow_pass)
                 ++_frame.stats.shadow_draw_calls;
@@ -1214,7 +1272,6 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     FrameBuilder::batch(_frame);
     _split_far(_frame.opaque_batches, _near_opaque);
     _split_far(_frame.shadow_batches, _near_shadow);
-
     // Stream of instances and the light table for this frame.
     glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
     size_t bytes = _frame.batched_instances.size() * sizeof(InstanceData);

@@ -7,6 +7,7 @@
 #include "engine/render/shader_library.h"
 #include "engine/render/texture.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -68,10 +69,13 @@ private:
     unsigned _viewport_texture(const ViewportTexture* texture);
     void _upload_frame_uniforms(GlProgram& p, bool shadow_pass);
     void _apply_material(GlProgram& p, Material* m, const GeometryInstance3D* params_node);
-    // Puts each batch's far copies of detailed surfaces after its near ones (counted per batch).
-    void _split_far(std::vector<RenderFrame::Batch>& batches, std::vector<uint32_t>& near_counts);
+    // Copies of a batch drawn at each detail level: full surface first, then the coarse levels.
+    static constexpr int LOD_LEVELS = 3;
+    using LodSplit = std::array<uint32_t, LOD_LEVELS + 1>;
+    // Orders each batch's copies of detailed surfaces from fine to coarse (counted per batch).
+    void _split_far(std::vector<RenderFrame::Batch>& batches, std::vector<LodSplit>& splits);
     void _draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent,
-                       const std::vector<uint32_t>* near_counts = nullptr);
+                       const std::vector<LodSplit>* splits = nullptr);
     void _draw_sky();
     void _post(glm::ivec2 size, Targets& targets, unsigned out_fbo);
     void _purge();
@@ -80,7 +84,9 @@ private:
     std::unordered_map<uint64_t, std::unique_ptr<GlTexture>> _textures;
     std::unordered_map<std::string, std::unique_ptr<GlProgram>> _programs;
     std::unordered_map<std::string, bool> _plain_shadow;  // by program name
-    std::vector<uint32_t> _near_opaque, _near_shadow;
+    std::vector<LodSplit> _near_opaque, _near_shadow;
+    std::vector<InstanceData> _lod_scratch;
+    std::vector<uint8_t> _lod_level;
     std::unique_ptr<Targets> _targets;
     std::unordered_map<uint64_t, std::unique_ptr<Targets>> _viewport_targets;  // by viewport instance id
     const SubViewport* _drawing_viewport = nullptr;

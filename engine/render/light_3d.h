@@ -34,6 +34,15 @@ public:
 protected:
     void _enter_tree() override;
     void _exit_tree() override;
+    // The settings a light adds to Node3D's, for the copies of a template.
+    void _copy_into(Light3D& copy) const {
+        Node3D::_copy_into(copy);
+        copy.light_color = light_color;
+        copy.light_energy = light_energy;
+        copy.light_specular = light_specular;
+        copy.shadow_enabled = shadow_enabled;
+        copy.light_cull_mask = light_cull_mask;
+    }
 
 private:
     Type _type;

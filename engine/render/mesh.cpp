@@ -1,5 +1,6 @@
 #include "engine/render/mesh.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -107,9 +108,27 @@ void Mesh::surface_update(int surface, SurfaceArrays arrays) {
     Surface& s = _surfaces[surface];
     s.aabb = arrays_aabb(arrays);
     s.arrays = std::move(arrays);
+    s.lods.clear();
     _changed();
     s.version = get_version();
     _recompute_aabb();
+}
+
+void Mesh::surface_set_lods(int surface, std::vector<Lod> lods) {
+    if (surface < 0 || surface >= int(_surfaces.size())) return;
+    Surface& s = _surfaces[surface];
+    std::vector<Lod> kept;
+    if (s.primitive == PrimitiveType::TRIANGLES && !s.arrays.indices.empty()) {
+        const size_t n = s.arrays.positions.size();
+        for (Lod& l : lods) {
+            bool ok = !l.indices.empty() && l.indices.size() % 3 == 0 && std::isfinite(l.error) && l.error >= 0.0f;
+            for (size_t i = 0; ok && i < l.indices.size(); ++i) ok = l.indices[i] < n;
+            if (ok) kept.push_back(std::move(l));
+        }
+    }
+    s.lods = std::move(kept);
+    _changed();
+    s.version = get_version();
 }
 
 SurfaceArrays* Mesh::surface_arrays_to_edit(int surface) {
@@ -151,6 +170,7 @@ void Mesh::merge(const Mesh& other, const Transform3D& transform) {
             _surfaces.push_back(std::move(s));
             target = int(_surfaces.size()) - 1;
         }
+        _surfaces[target].lods.clear();
         SurfaceArrays& dst = _surfaces[target].arrays;
         const SurfaceArrays& a = src.arrays;
         const size_t base = dst.positions.size();

@@ -29,9 +29,16 @@ struct SurfaceArrays {
 
 class Mesh : public Resource {
 public:
+    // A coarser index list over the surface's own vertices, for copies seen from afar; `error`
+    // is how far (in mesh units) its outline may stray from the full surface.
+    struct Lod {
+        std::vector<uint32_t> indices;
+        float error = 0.0f;
+    };
     struct Surface {
         PrimitiveType primitive = PrimitiveType::TRIANGLES;
         SurfaceArrays arrays;
+        std::vector<Lod> lods;  // finest first; empty: the renderer derives its own
         std::shared_ptr<Material> material;
         Aabb aabb;
         uint64_t version = 0;
@@ -51,8 +58,11 @@ public:
     const Surface* get_surface(int surface) const;
     void surface_remove(int surface);
     void clear_surfaces();
-    // Replaces a surface's arrays (vertex animation, rebuilt labels).
+    // Replaces a surface's arrays (vertex animation, rebuilt labels); its coarse lists go.
     void surface_update(int surface, SurfaceArrays arrays);
+    // Coarse index lists for an indexed triangle surface, finest first; lists with indices out of
+    // range or in broken triples are dropped.
+    void surface_set_lods(int surface, std::vector<Lod> lods);
     // Vertex values changed in place, without a copy (skinning): change the values of the arrays
     // surface_arrays_to_edit gives (never their lengths), then call surface_edited. Null for no
     // such surface.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -38,11 +39,25 @@ std::vector<uint32_t> clustered_indices(const SurfaceArrays& a, int grid) {
         rep[i] = first.emplace(key, uint32_t(i)).first->second;
     }
     out.reserve(a.indices.size() / 2);
+    // Many triangles of a cluster triple land on the same one; it is kept once per winding.
+    const bool packable = a.positions.size() < (size_t(1) << 21);
+    std::unordered_set<uint64_t> kept;
+    kept.reserve(a.indices.size() / 6);
     for (size_t t = 0; t + 2 < a.indices.size(); t += 3) {
         uint32_t i0 = a.indices[t], i1 = a.indices[t + 1], i2 = a.indices[t + 2];
         if (i0 >= rep.size() || i1 >= rep.size() || i2 >= rep.size()) continue;
         uint32_t r0 = rep[i0], r1 = rep[i1], r2 = rep[i2];
         if (r0 == r1 || r1 == r2 || r0 == r2) continue;
+        if (packable) {
+            // Turned so the smallest comes first: the same triangle gives the same key.
+            uint32_t k0 = r0, k1 = r1, k2 = r2;
+            if (k1 < k0 && k1 < k2) {
+                k0 = r1, k1 = r2, k2 = r0;
+            } else if (k2 < k0 && k2 < k1) {
+                k0 = r2, k1 = r0, k2 = r1;
+            }
+            if (!kept.insert((uint64_t(k0) << 42) | (uint64_t(k1) << 21) | uint64_t(k2)).second) continue;
+        }
         out.push_back(r0);
         out.push_back(r1);
         out.push_back(r2);

@@ -455,6 +455,16 @@ void Control::draw_texture_rect_region(const std::shared_ptr<Texture>& tex, cons
     CanvasPainter(_commands).texture_region(tex, r, src, m);
 }
 
+void Control::draw_texture_quad(const std::shared_ptr<Texture>& tex, const Vec2 corners[4], const Color& m) {
+    if (!tex) return;
+    const glm::vec4 c(m.r, m.g, m.b, m.a);
+    const glm::vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    CanvasVertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = {glm::vec2(corners[i]), uv[i], c};
+    _commands.add_triangle(v[0], v[1], v[2], tex);
+    _commands.add_triangle(v[0], v[2], v[3], tex);
+}
+
 // --- Input and tree
 
 void Control::accept_event() {

@@ -212,6 +212,9 @@ public:
     void draw_texture_rect(const std::shared_ptr<Texture>& tex, const Rect2& r, const Color& modulate = Color(1, 1, 1, 1));
     void draw_texture_rect_region(const std::shared_ptr<Texture>& tex, const Rect2& r, const Rect2& src,
                                   const Color& modulate = Color(1, 1, 1, 1));
+    // The whole texture on any four corners (top left, top right, bottom right, bottom left): a
+    // turned picture, since controls themselves never rotate.
+    void draw_texture_quad(const std::shared_ptr<Texture>& tex, const Vec2 corners[4], const Color& modulate = Color(1, 1, 1, 1));
     const CanvasCommands& get_canvas_commands() const { return _commands; }
 
     // --- Input

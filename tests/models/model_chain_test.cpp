@@ -110,6 +110,8 @@ TEST(ModelChain, WheelNamesInBothStylesMatchTheCatalogue) {
         const VehicleRow& row = Vehicles::find(id);
         auto root = FleetModels::build(id);
         ASSERT_TRUE(root) << id;
+        // The hover craft has no wheels (its own test checks that nothing is named like one).
+        if (root->get_meta("antigrav").as_bool(false)) continue;
         EXPECT_NE(root->find_child(row.wheels[0]), nullptr) << id;
         EXPECT_NE(root->find_child(row.wheels[1]), nullptr) << id;
     }

@@ -5,6 +5,7 @@
 #include "tools/assetgen/kit_models.h"
 #include "tools/assetgen/vehicle_pictures.h"
 #include "tools/assetgen/texture_library.h"
+#include "tools/assetgen/title_kart.h"
 #include "tools/assetgen/ui_images.h"
 #include "menus/prompt_glyphs.h"
 #include "toolkit/asset_paths/all_assets.h"
@@ -53,6 +54,17 @@ bool write_jpg(const fs::path& target, const ProceduralImage& img) {
     fs::path tmp = target.string() + ".tmp";
     std::vector<unsigned char> px = img.bytes();
     if (!stbi_write_jpg(tmp.c_str(), img.size(), img.size(), img.channels(), px.data(), 90)) {
+        fail("cannot write " + target.string());
+        return false;
+    }
+    return commit(tmp, target);
+}
+
+// 8-bit RGBA pixels, row by row.
+bool write_rgba(const fs::path& target, int w, int h, const std::vector<unsigned char>& px) {
+    if (!prepare(target)) return false;
+    fs::path tmp = target.string() + ".tmp";
+    if (!stbi_write_png(tmp.c_str(), w, h, 4, px.data(), w * 4)) {
         fail("cannot write " + target.string());
         return false;
     }
@@ -218,16 +230,12 @@ int main(int argc, char** argv) {
             return write_text(out / ItemIconAssets::path(key), svg);
         });
     jobs.push_back([out] {
+        return write_rgba(out / TITLE_KART_PATH, TITLE_KART_WIDTH, TITLE_KART_HEIGHT,
+                          make_title_kart(TITLE_KART_WIDTH, TITLE_KART_HEIGHT));
+    });
+    jobs.push_back([out] {
         const int w = ItemIconAssets::LOGO_WIDTH, h = ItemIconAssets::LOGO_HEIGHT;
-        const fs::path target = out / ItemIconAssets::LOGO;
-        if (!prepare(target)) return false;
-        fs::path tmp = target.string() + ".tmp";
-        std::vector<unsigned char> px = make_logo(w, h);
-        if (!stbi_write_png(tmp.c_str(), w, h, 4, px.data(), w * 4)) {
-            fail("cannot write " + target.string());
-            return false;
-        }
-        return commit(tmp, target);
+        return write_rgba(out / ItemIconAssets::LOGO, w, h, make_logo(w, h));
     });
 
     std::atomic<size_t> next{0};

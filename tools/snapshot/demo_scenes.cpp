@@ -28,6 +28,7 @@
 #endif
 #if __has_include("menus/menus_gallery.h")
 #include "menus/menus_gallery.h"
+#include "menus/track_select_gallery.h"
 #define QUIMO_MENUS_GALLERY
 #endif
 #if __has_include("toolkit/toolkit_gallery.h")
@@ -204,6 +205,7 @@ void register_demo_scenes() {
     WorldBuilders::install();
 #ifdef QUIMO_MENUS_GALLERY
     MenusGallery::register_scene();
+    TrackSelectGallery::register_scenes();
 #endif
 #ifdef QUIMO_TOOLKIT_GALLERY
     ToolkitGallery::register_scene();

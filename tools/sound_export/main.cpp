@@ -12,6 +12,7 @@
 #include "engine/audio/wav_file.h"
 #include "engine/scene/scene_tree.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -54,6 +55,22 @@ std::shared_ptr<AudioClip> drive(SceneTree& tree, const std::string& recording, 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // --engine-file=NAME PATH: one engine loop of the generic set as the game's sound file (the
+    // build writes the title kart's drive-in sound this way).
+    const std::string engine_file = "--engine-file=";
+    if (argc == 3 && std::string(argv[1]).rfind(engine_file, 0) == 0) {
+        const std::string name = std::string(argv[1]).substr(engine_file.size());
+        auto it = std::find(EngineSound::FILES.begin(), EngineSound::FILES.end(), name);
+        if (it == EngineSound::FILES.end()) {
+            std::fprintf(stderr, "quimo_sound_export: keine Motorschleife '%s'\n", name.c_str());
+            return 1;
+        }
+        const int layer = int(it - EngineSound::FILES.begin());
+        std::filesystem::path target = argv[2];
+        std::error_code mk;
+        std::filesystem::create_directories(target.parent_path(), mk);
+        return write(*EngineSound::_synth_layer("", EngineSound::FILE_HZ[size_t(layer)], layer, false), target) ? 0 : 1;
+    }
     std::filesystem::path dir = argc > 1 ? argv[1] : "klaenge";
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

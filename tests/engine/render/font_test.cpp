@@ -47,6 +47,21 @@ TEST(Font, EveryGlyphTheGameShowsIsFound) {
     EXPECT_GT(title->get_page_count(32), 0);
 }
 
+TEST(Font, LargeSizesGetSmallPagesThatStillHoldTheirGlyphs) {
+    auto sign = Font::load("assets/fonts/Saira.ttf")->with_variation("wght", 780);
+    // A sign's size fills pages of 512: a second page opens when one is full.
+    for (char32_t c : Font::decode_utf8("STARTZIEL0123456789ABCDEFGHJKMNOPQUVWXY")) {
+        const Font::Glyph& g = sign->get_glyph(c, 160);
+        EXPECT_GE(g.page, 0) << std::hex << uint32_t(c);
+    }
+    EXPECT_GT(sign->get_page_count(160), 1);
+    EXPECT_EQ(sign->get_page_texture(160, 0, 0)->get_width(), 512);
+    // The largest size with the widest outline still fits its page.
+    const Font::Glyph& huge = sign->get_glyph(U'W', Font::MAX_SIZE, Font::MAX_OUTLINE);
+    EXPECT_GE(huge.page, 0);
+    EXPECT_GT(huge.size.x, float(Font::MAX_SIZE) * 0.5f);
+}
+
 TEST(Font, Utf8DecodingReplacesBrokenBytes) {
     EXPECT_EQ(Font::decode_utf8("Größe"), std::u32string(U"Größe"));
     EXPECT_EQ(Font::decode_utf8("\xC3"), std::u32string(U"\uFFFD"));             // cut short

@@ -11,6 +11,7 @@
 #include "engine/render/render_world.h"
 #include "engine/render/shader_library.h"
 #include "engine/render/shader_material.h"
+#include "engine/render/sphere_mesh.h"
 #include "engine/render/spot_light_3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/surface_builder.h"
@@ -310,4 +311,29 @@ TEST_F(Gl, BillboardLabelTurnsToTheCamera) {
     EXPECT_LT(count_lit(), 10);  // edge-on
     label->set_billboard_mode(Label3D::Billboard::ENABLED);
     EXPECT_GT(count_lit(), 200);
+}
+
+TEST_F(Gl, DetailedSurfacesDrawCoarserTheFartherTheyStand) {
+    // A dense sphere (16k triangles) seen from ever farther: each step away draws fewer
+    // triangles, the full surface only close by, and the far copy still shows.
+    auto sphere = SphereMesh::create(8.0, 128, 64);
+    const size_t full = sphere->get_surface(0)->arrays.indices.size() / 3;
+    MeshInstance3D* ball = mesh(sphere, Vec3(0), unlit(Color(0, 1, 0)));
+    ball->set_cast_shadow(false);
+    Camera3D* cam = camera(Vec3(0, 0, 9.0), Vec3(0));
+    cam->set_fov(20.0);
+    size_t previous = 0;
+    for (double distance : {9.0, 30.0, 60.0, 120.0}) {
+        cam->set_position(Vec3(0, 0, distance));
+        auto img = draw();
+        const size_t drawn = renderer->get_stats().triangles;
+        if (distance == 9.0) {
+            EXPECT_EQ(drawn, full);
+        } else {
+            EXPECT_LT(drawn, previous) << "at " << distance << " m";
+        }
+        EXPECT_GT(img->get_pixel(W / 2, H / 2).g, 0.9f) << "at " << distance << " m";
+        previous = drawn;
+    }
+    EXPECT_LT(previous * 8, full);
 }

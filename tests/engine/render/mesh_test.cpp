@@ -157,6 +157,27 @@ TEST(Mesh, ValidateDropsBrokenArraysAndIndices) {
     EXPECT_EQ(mesh->surface_get_material(-1), nullptr);
 }
 
+TEST(Mesh, CoarseListsKeepOnlyWhatFitsTheSurface) {
+    SurfaceArrays a;
+    a.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    a.indices = {0, 1, 2, 2, 1, 3};
+    auto mesh = Mesh::create();
+    ASSERT_EQ(mesh->add_surface(a), 0);
+    const uint64_t version = mesh->get_surface(0)->version;
+    mesh->surface_set_lods(0, {{{0, 1, 3}, 0.5f},        // kept
+                               {{0, 1, 9}, 0.5f},        // past the vertices
+                               {{0, 1}, 0.5f},           // a broken triple
+                               {{0, 1, 3}, -1.0f},       // no error below zero
+                               {{}, 0.5f}});             // empty
+    ASSERT_EQ(mesh->get_surface(0)->lods.size(), 1u);
+    EXPECT_EQ(mesh->get_surface(0)->lods[0].indices, (std::vector<uint32_t>{0, 1, 3}));
+    EXPECT_NE(mesh->get_surface(0)->version, version);  // the renderer uploads them anew
+    // New arrays make the lists stale: they go.
+    mesh->surface_update(0, a);
+    EXPECT_TRUE(mesh->get_surface(0)->lods.empty());
+    mesh->surface_set_lods(7, {{{0, 1, 3}, 0.5f}});  // no such surface: nothing happens
+}
+
 TEST(Mesh, MergeJoinsSurfacesByMaterialObject) {
     auto red = StandardMaterial::create(Color(1, 0, 0));
     auto red_twin = StandardMaterial::create(Color(1, 0, 0));

@@ -108,3 +108,26 @@ TEST(ForestTrees, FacesPointOutwards) {
     EXPECT_GT(total, 100);
     EXPECT_EQ(bad, 0);
 }
+
+TEST(ForestTrees, CoarseCopiesReuseTheTreesCornersWithFewerTriangles) {
+    for (const std::string& kind : ForestTrees::KINDS()) {
+        Rng rng(3);
+        auto tree = ForestTrees::create(kind, 8.0, rng);
+        const Mesh& mesh = *tree_mesh(tree.get())->get_mesh();
+        for (int s = 0; s < mesh.get_surface_count(); ++s) {
+            const Mesh::Surface& surface = *mesh.get_surface(s);
+            ASSERT_EQ(surface.lods.size(), 2u) << kind << " surface " << s;
+            size_t before = surface.arrays.indices.size();
+            float error = 0.0f;
+            for (const Mesh::Lod& lod : surface.lods) {
+                EXPECT_LT(lod.indices.size(), before) << kind;
+                EXPECT_GT(lod.error, error) << kind;  // coarser strays farther
+                before = lod.indices.size();
+                error = lod.error;
+                // Every corner a vertex of the full tree, and it stays inside the tree's box.
+                for (uint32_t i : lod.indices) ASSERT_LT(i, surface.arrays.positions.size()) << kind;
+            }
+            EXPECT_LT(surface.lods.back().indices.size() * 2, surface.arrays.indices.size()) << kind;
+        }
+    }
+}

@@ -86,8 +86,10 @@ TEST(ModelChain, ModelIsFittedToTheCatalogueLengthAndAppliedOnce) {
         ASSERT_NE(root, nullptr);
         // A bare holder has no kit model to measure: the catalogue length holds.
         EXPECT_NEAR(Kit::_bounds(root, Transform3D()).size.z * holder.get_scale().z, row.length, 1e-6) << row.id;
-        EXPECT_NE(holder.find_child(row.wheels[0]), nullptr) << row.id;
-        EXPECT_FALSE(WheelLook::apply(&holder).empty()) << row.id;
+        // The hover craft floats: it has nothing named like a wheel.
+        const bool floats = root->get_meta("antigrav").as_bool(false);
+        EXPECT_EQ(holder.find_child(row.wheels[0]) != nullptr, !floats) << row.id;
+        EXPECT_EQ(WheelLook::apply(&holder).empty(), floats) << row.id;
         // Again with the same id: nothing changes.
         EXPECT_TRUE(VehicleDetails::apply(&holder, row.id));
         EXPECT_EQ(holder.get_child(0), root);

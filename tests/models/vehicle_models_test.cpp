@@ -1,0 +1,309 @@
+// The police car, sports sedan, muscle GT and hover craft: the nodes the car and the model chain
+// rely on, their repaint, their lamps, and the hover craft's motion.
+#include "core/vehicles.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/omni_light_3d.h"
+#include "engine/render/shader_material.h"
+#include "engine/scene/scene_tree.h"
+#include "models/antigrav_model.h"
+#include "models/fleet_models.h"
+#include "models/paint_jobs.h"
+#include "models/police_model.h"
+#include "models/sports_coachwork.h"
+#include "models/vehicle_details.h"
+#include "toolkit/kit.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <functional>
+#include <set>
+
+namespace {
+
+void walk(Node* n, const std::function<void(Node*)>& f) {
+    f(n);
+    for (Node* c : n->get_children()) walk(c, f);
+}
+
+// Material objects by surface, as drawn (override, surface override, mesh).
+std::vector<std::shared_ptr<Material>> drawn(MeshInstance3D* m) {
+    std::vector<std::shared_ptr<Material>> out;
+    for (int s = 0; m->get_mesh() && s < m->get_mesh()->get_surface_count(); ++s) {
+        auto mat = m->get_surface_override_material(s);
+        if (!mat) mat = m->get_material_override();
+        if (!mat) mat = m->get_mesh()->surface_get_material(s);
+        out.push_back(mat);
+    }
+    return out;
+}
+
+std::unique_ptr<Node3D> holder_for(const std::string& id) {
+    const VehicleRow& row = Vehicles::find(id);
+    auto holder = Kit::spawn_fitted(row.model, row.length);
+    EXPECT_TRUE(VehicleDetails::apply(holder.get(), id)) << id;
+    return holder;
+}
+
+int lit_lamps(Node3D* holder) {
+    int lit = 0;
+    walk(holder, [&](Node* n) {
+        auto* m = dynamic_cast<MeshInstance3D*>(n);
+        if (m && m->get_instance_shader_parameter("lamp_power").as_float() > 0.0) ++lit;
+    });
+    return lit;
+}
+
+// The lamps marked with `meta` and whether each one's lens is mirrored.
+std::vector<std::pair<MeshInstance3D*, bool>> lamps_of(Node3D* root, const char* meta) {
+    std::vector<std::pair<MeshInstance3D*, bool>> out;
+    walk(root, [&](Node* n) {
+        auto* m = dynamic_cast<MeshInstance3D*>(n);
+        if (!m || !m->get_meta(meta).as_bool(false)) return;
+        auto mat = std::dynamic_pointer_cast<ShaderMaterial>(m->get_material_override());
+        out.emplace_back(m, mat && mat->get_shader_parameter("flip_lens").as_bool());
+    });
+    return out;
+}
+
+}  // namespace
+
+TEST(VehicleModels, WheeledModelsNameTheirPivotsAndMetasAsTheCarExpects) {
+    struct Case {
+        const char* id;
+        const char* root;
+        double headlight, front_z, back_z, track, radius;
+    };
+    const Case cases[] = {{"police", "PoliceWagon", 0.785, 1.36, -1.36, 0.865, 0.35},
+                          {"sedan_sports", "SportsSedan", 0.83, 1.42, -1.4, 0.85, 0.365},
+                          {"sports", "Vehicle_sports", 0.768, 1.38, -1.36, 0.93, 0.39}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const VehicleRow& row = Vehicles::find(c.id);
+        auto first = VehicleDetails::MODELS().at(c.id)(c.id);
+        auto copy = VehicleDetails::MODELS().at(c.id)(c.id);
+        for (Node3D* root : {first.get(), copy.get()}) {
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(root->get_name(), c.root);
+            EXPECT_DOUBLE_EQ(root->get_meta("headlight_height").as_real(), c.headlight);
+            EXPECT_NEAR(root->get_meta("model_length").as_real(), Kit::_bounds(root, Transform3D()).size.z, 1e-6);
+            EXPECT_NE(root->find_child("BodyAndDetails", false), nullptr);
+            EXPECT_NE(root->find_child(row.wheels[0], false), nullptr);
+            EXPECT_NE(root->find_child(row.wheels[1], false), nullptr);
+            for (double side : {-1.0, 1.0}) {
+                for (bool front : {true, false}) {
+                    const std::string name =
+                        std::string("wheel-") + (front ? "front" : "back") + "-" + (side > 0 ? "left" : "right");
+                    auto* pivot = root->find_child_as<Node3D>(name, false);
+                    ASSERT_NE(pivot, nullptr) << name;
+                    const Vec3 p = pivot->get_position();
+                    EXPECT_NEAR(p.x, side * c.track, 1e-9) << name;
+                    EXPECT_NEAR(p.y, c.radius, 1e-9) << name;
+                    EXPECT_NEAR(p.z, front ? c.front_z : c.back_z, 1e-9) << name;
+                    EXPECT_FALSE(pivot->has_meta("wheel_radius")) << name;
+                }
+            }
+        }
+    }
+}
+
+TEST(VehicleModels, PoliceWheelsCarryTheirProgramAndTheFlatPartsStaySeparate) {
+    auto root = PoliceModel::build();
+    auto* wheel = root->find_child("wheel-front-left", false);
+    ASSERT_NE(wheel, nullptr);
+    for (const char* part : {"Tire", "AlloyRim"}) {
+        auto* m = wheel->find_child_as<MeshInstance3D>(part, false);
+        ASSERT_NE(m, nullptr) << part;
+        EXPECT_EQ(m->get_meta("vehicle_wheel_shader").as_string(), "materials/police_wheel");
+        EXPECT_FALSE(m->has_meta("wheel_parameters"));
+    }
+    EXPECT_NE(root->find_child("RearPoliceMark", false), nullptr);
+    EXPECT_NE(root->find_child("DetailPanel", false), nullptr);
+    const auto lamps = lamps_of(root.get(), "police_lamp");
+    int flipped = 0;
+    for (const auto& [lamp, flip] : lamps) flipped += flip ? 1 : 0;
+    EXPECT_EQ(lamps.size(), 4u);
+    EXPECT_EQ(flipped, 1);  // the right-hand headlamp
+}
+
+TEST(VehicleModels, EachRoadModelLightsFourLamps) {
+    for (const char* id : {"police", "sedan_sports", "sports"}) {
+        auto holder = holder_for(id);
+        EXPECT_TRUE(VehicleDetails::enable_lights(holder.get())) << id;
+        EXPECT_EQ(lit_lamps(holder.get()), 4) << id;
+    }
+}
+
+TEST(VehicleModels, GTFlipsTheRightHandLensesOnly) {
+    auto root = FleetModels::build("sports");
+    const auto lamps = lamps_of(root.get(), "vehicle_lamp");
+    // The lamp faces +Z or -Z; its side is the sign of x.
+    for (const auto& [lamp, flip] : lamps) EXPECT_EQ(flip, lamp->get_position().x < 0.0);
+    EXPECT_EQ(lamps.size(), 4u);
+    EXPECT_NE(root->find_child("PaintedDecal", false), nullptr);
+}
+
+TEST(VehicleModels, RepaintChangesThePaintAndKeepsTheTrim) {
+    // The police car: the second paint job repaints the body, the cabin and both door wordmarks;
+    // the silver mirrors and roof bar and the rear wordmark keep theirs.
+    auto holder = holder_for("police");
+    auto names_of = [&](Node3D* h) {
+        std::multiset<std::string> names;
+        std::map<std::string, std::shared_ptr<Material>> by_name;
+        walk(h, [&](Node* n) {
+            if (auto* m = dynamic_cast<MeshInstance3D*>(n))
+                for (auto& mat : drawn(m))
+                    if (mat) names.insert(mat->get_name());
+        });
+        return names;
+    };
+    auto materials = [&](Node3D* h) {
+        std::vector<std::shared_ptr<Material>> all;
+        walk(h, [&](Node* n) {
+            if (auto* m = dynamic_cast<MeshInstance3D*>(n))
+                for (auto& mat : drawn(m)) all.push_back(mat);
+        });
+        return all;
+    };
+    const auto before = materials(holder.get());
+    PaintJobs::apply(holder.get(), "police", "zweite");
+    const auto after = materials(holder.get());
+    ASSERT_EQ(before.size(), after.size());
+    std::set<std::string> changed, kept;
+    for (size_t i = 0; i < before.size(); ++i) {
+        const std::string name = before[i] ? before[i]->get_name() : "";
+        (before[i] != after[i] ? changed : kept).insert(name);
+    }
+    for (const char* n : {"PoliceBodyPaint", "PoliceCabinPaint", "ServiceWordmark"}) EXPECT_TRUE(changed.count(n)) << n;
+    EXPECT_TRUE(kept.count("PoliceSilver"));
+    EXPECT_EQ(names_of(holder.get()).count("ServiceWordmark"), 2u);
+
+    // The sedan's paint covers shell, roof, mirrors and wing; gold uses gold style 1.
+    auto sedan = holder_for("sedan_sports");
+    PaintJobs::apply(sedan.get(), "sedan_sports", "gold");
+    int gold = 0;
+    walk(sedan.get(), [&](Node* n) {
+        if (auto* m = dynamic_cast<MeshInstance3D*>(n))
+            for (auto& mat : drawn(m)) {
+                auto sm = std::dynamic_pointer_cast<ShaderMaterial>(mat);
+                if (sm && sm->get_name() == "SedanPaint") {
+                    EXPECT_EQ(sm->get_shader_parameter("gold_style").as_int(), 1);
+                    ++gold;
+                }
+            }
+    });
+    EXPECT_GE(gold, 1);
+    // Hover craft and GT repaint through "FleetPaint".
+    for (const char* id : {"sports", "future"}) {
+        auto h = holder_for(id);
+        const auto was = materials(h.get());
+        PaintJobs::apply(h.get(), id, "sonder");
+        const auto now = materials(h.get());
+        int repainted = 0;
+        for (size_t i = 0; i < was.size(); ++i)
+            if (was[i] && was[i]->get_name() == "FleetPaint" && now[i] != was[i]) ++repainted;
+        EXPECT_GT(repainted, 0) << id;
+    }
+}
+
+TEST(HoverCraft, NodeContractWithoutWheels) {
+    auto root = FleetModels::build("future");
+    auto copy = FleetModels::build("future");
+    for (Node3D* r : {root.get(), copy.get()}) {
+        auto* motion = dynamic_cast<AntigravMotion*>(r);
+        ASSERT_NE(motion, nullptr);
+        EXPECT_TRUE(r->get_meta("antigrav").as_bool(false));
+        EXPECT_DOUBLE_EQ(r->get_meta("headlight_height").as_real(), 0.57);
+        int jets = 0, lights = 0, glow = 0, fields = 0;
+        walk(r, [&](Node* n) {
+            std::string lower = n->get_name();
+            for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            EXPECT_NE(lower.rfind("wheel", 0), 0u) << n->get_name();
+            if (n->get_meta("antigrav_jet").as_bool(false)) {
+                ++jets;
+                EXPECT_TRUE(n->get_meta("exclude_vehicle_bounds").as_bool(false));
+            }
+            if (auto* l = dynamic_cast<OmniLight3D*>(n); l && l->get_meta("antigrav_engine_light").as_bool(false)) {
+                ++lights;
+                EXPECT_DOUBLE_EQ(l->omni_range, 1.5);
+            }
+            if (n->get_meta("antigrav_engine_glow").as_bool(false)) ++glow;
+            if (n->get_name().rfind("AntigravField_", 0) == 0) ++fields;
+        });
+        EXPECT_EQ(jets, 2);
+        EXPECT_EQ(lights, 2);
+        EXPECT_EQ(glow, 6);  // per engine: core, ring, plume
+        EXPECT_EQ(fields, 4);
+        EXPECT_NE(r->find_child("AntigravEngineLeft", false), nullptr);
+        EXPECT_NE(r->find_child("AntigravEngineRight", false), nullptr);
+    }
+}
+
+TEST(HoverCraft, BobsAlwaysAndThrustFollowsTheThrottle) {
+    SceneTree tree;
+    auto model = FleetModels::build("future");
+    auto* motion = dynamic_cast<AntigravMotion*>(model.get());
+    ASSERT_NE(motion, nullptr);
+    const double length = model->get_meta("model_length").as_real();
+    auto* holder = tree.get_root()->create_child<Node3D>("holder");
+    holder->add_child(std::move(model));
+    ASSERT_EQ(motion->jets.size(), 2u);
+    ASSERT_EQ(motion->engine_lights.size(), 2u);
+    ASSERT_EQ(motion->engine_meshes.size(), 6u);
+
+    const double dt = 1.0 / 60.0;
+    double lowest = 1e9, highest = -1e9;
+    for (int i = 0; i < 600; ++i) {
+        motion->_process(dt);
+        lowest = std::min(lowest, motion->get_position().y);
+        highest = std::max(highest, motion->get_position().y);
+        EXPECT_LE(std::abs(motion->get_rotation().z), 0.008 + 1e-12);
+        EXPECT_LE(std::abs(motion->get_rotation().x), 0.005 + 1e-12);
+    }
+    // No throttle: bobbing, plumes hidden, lights dark.
+    EXPECT_GT(highest - lowest, 0.05);
+    EXPECT_LE(std::max(std::abs(lowest), std::abs(highest)), 0.043);
+    for (Node3D* j : motion->jets) EXPECT_FALSE(j->is_visible());
+    for (OmniLight3D* l : motion->engine_lights) EXPECT_DOUBLE_EQ(l->light_energy, 0.0);
+
+    motion->set_throttle(3.0);  // clamped to 1
+    EXPECT_DOUBLE_EQ(motion->target_thrust, 1.0);
+    motion->_process(0.002);  // thrust 0.01: still hidden
+    for (Node3D* j : motion->jets) EXPECT_FALSE(j->is_visible());
+    motion->_process(0.002);
+    for (Node3D* j : motion->jets) EXPECT_TRUE(j->is_visible());
+    for (int i = 0; i < 12; ++i) motion->_process(dt);
+    EXPECT_DOUBLE_EQ(motion->thrust, 1.0);
+    for (Node3D* j : motion->jets) {
+        EXPECT_NEAR(j->get_scale().z, 0.85, 1e-9);
+        EXPECT_NEAR(j->get_scale().x, 1.0, 1e-6);
+    }
+    for (OmniLight3D* l : motion->engine_lights) EXPECT_NEAR(l->light_energy, 0.8, 1e-9);
+    for (MeshInstance3D* m : motion->engine_meshes)
+        EXPECT_NEAR(m->get_instance_shader_parameter("thrust").as_float(), 1.0, 1e-6);
+    // Bounds do not include the plumes.
+    EXPECT_NEAR(Kit::_bounds(motion, Transform3D()).size.z, length, 1e-6);
+
+    motion->set_throttle(0.0);
+    for (int i = 0; i < 12; ++i) motion->_process(dt);
+    EXPECT_DOUBLE_EQ(motion->thrust, 0.0);
+    for (Node3D* j : motion->jets) EXPECT_FALSE(j->is_visible());
+    for (OmniLight3D* l : motion->engine_lights) EXPECT_DOUBLE_EQ(l->light_energy, 0.0);
+}
+
+TEST(HoverCraft, SplineSamplesPassThroughTheStations) {
+    const std::vector<Vec4> st = {{0, 1, 0, 1}, {1, 2, 0, 2}, {3, 1, 1, 2}};
+    const auto s = AntigravSculpted::_samples(st, 4);
+    ASSERT_EQ(s.size(), 9u);
+    EXPECT_EQ(s[0], st[0]);
+    EXPECT_EQ(s[4], st[1]);
+    EXPECT_EQ(s[8], st[2]);
+    EXPECT_EQ(AntigravSculpted::_at(s, -5.0), s.front());
+    EXPECT_EQ(AntigravSculpted::_at(s, 9.0), s.back());
+    const auto ring = AntigravSculpted::_section(Vec4(0, 0.5, 0.2, 0.8), 1.0, 24, 0.82);
+    ASSERT_EQ(ring.size(), 24u);
+    EXPECT_NEAR(ring[0].y, 0.2, 1e-9);   // starts at the bottom
+    EXPECT_NEAR(ring[6].x, 0.5, 1e-9);   // a quarter round: the -x side
+    EXPECT_NEAR(ring[12].y, 0.8, 1e-9);  // the top
+}

@@ -33,6 +33,7 @@
 #include "items/item_bar.h"
 #include "items/item_row.h"
 #include "items/rocket.h"
+#include "models/paint_jobs.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
@@ -195,6 +196,12 @@ void BattleController::_set_up() {
     const int d = std::clamp(game.difficulty, 0, 2);
 
     _skids = world->create_child<SkidMarks>("SkidMarks");
+    // Opponents with the same vehicle get different paints while any are left.
+    Dictionary paints_taken;
+    auto paint = [](ArcadeCar* car, const std::string& vehicle_id, const std::string& key) {
+        if (car->body && car->body->get_child_count() > 0)
+            if (auto* model = dynamic_cast<Node3D*>(car->body->get_child(0))) PaintJobs::apply(model, vehicle_id, key);
+    };
     const std::vector<std::string> names = AiNames::pick(lineup.opponents);
     for (const FighterPlan& plan : lineup.fighters) {
         if (!plan.is_ai) continue;
@@ -208,6 +215,7 @@ void BattleController::_set_up() {
         f.team = plan.team;
         f.color = plan.color;
         f.car->apply_tuning(Tuning::ai_parts(vehicle.id, d));
+        paint(f.car, vehicle.id, PaintJobs::pick_for_ai(vehicle.id, paints_taken));
         auto driver = std::make_unique<BattleAi>(_rng);
         driver->arena = arena;
         driver->difficulty = d;
@@ -227,6 +235,7 @@ void BattleController::_set_up() {
         if (i < int(player_pilots.size()) && player_pilots[size_t(i)]) f.car->autopilot = player_pilots[size_t(i)];
         f.car->special_override = game.special_of(i, vehicle_id);
         f.car->apply_tuning(Tuning::of_player(i, vehicle_id));
+        paint(f.car, vehicle_id, PaintJobs::of_player(i));
         f.short_name = Highscores::instance().last_name(i + 1);
         f.display_name = f.short_name + "  (" + Vehicles::find(vehicle_id).name + ")";
         f.team = plan.team;

@@ -9,6 +9,7 @@
 #include "core/highscores.h"
 #include "core/pause_overlay.h"
 #include "core/sfx.h"
+#include "core/touch_controls.h"
 #include "core/tuning.h"
 #include "core/vehicles.h"
 #include "engine/core/features.h"
@@ -265,6 +266,11 @@ void BattleController::_set_up() {
         }
         if (f->hud)
             if (auto* rockets = f->hud->get_node_as<Label>("Rockets")) ItemBar::replace(rockets, f->car, _split);
+    }
+    // A touch player gets the on-screen pad; its pause button opens the pause overlay.
+    if (std::find(lineup.devices.begin(), lineup.devices.end(), Controls::TOUCH) != lineup.devices.end()) {
+        auto* touch = create_child<TouchControls>();
+        touch->menu_requested.connect(this, [this] { _open_pause(); });
     }
     help_label->set_text(Controls::help_text());
     help_label->set_offset(Control::SIDE_LEFT, -400);
@@ -630,6 +636,10 @@ void BattleController::_input(const InputEvent& event) {
         event.type == InputEvent::Type::PAD_BUTTON && event.pressed && event.button == PAD_BUTTON_START;
     if ((!esc && !start) || _state == State::RESULTS) return;
     if (SceneTree* tree = get_tree()) tree->set_input_as_handled();
+    _open_pause();
+}
+
+void BattleController::_open_pause() {
     if (pause_requested) pause_requested();
     else if (PauseOverlay::open) PauseOverlay::open(this, "Andere Arena");
 }

@@ -101,6 +101,7 @@ private:
     void _retarget_spectators();
     void _fill_results();
     void _go_to(const std::string& path);
+    void _open_pause();
     std::vector<ArcadeCar*> _friends_of(const Fighter& f) const;
 
     Rng _rng;

@@ -6,6 +6,7 @@
 #include "battle/battle_controller.h"
 #include "core/controls.h"
 #include "core/game.h"
+#include "core/touch_controls.h"
 #include "engine/core/features.h"
 #include "engine/physics/rigid_body_3d.h"
 #include "engine/render/sub_viewport.h"
@@ -113,6 +114,18 @@ TEST(BattleSetUp, TeamsAndPointsAndTheClamp) {
     t.frames(1);
     EXPECT_EQ(t.label(1, "LapTimes"), "Team Blau 0  :  0 Team Rot");
     EXPECT_EQ(t.label(1, "Lap"), "Punkte: 0 / 10");
+}
+
+TEST(BattleSetUp, TouchPlayerGetsThePadAndItsPauseButton) {
+    Battle b(0, "balloons", 1, {"touch"});
+    TouchControls* touch = nullptr;
+    for (Node* c : b.bc->get_children())
+        if ((touch = dynamic_cast<TouchControls*>(c))) break;
+    ASSERT_TRUE(touch);
+    int pauses = 0;
+    b.bc->pause_requested = [&] { ++pauses; };
+    touch->menu_requested.emit();
+    EXPECT_EQ(pauses, 1);
 }
 
 TEST(BattleSetUp, FighterCountClampedToMaxDrivers) {

@@ -35,6 +35,7 @@
 #include "items/item_row.h"
 #include "items/rocket.h"
 #include "models/paint_jobs.h"
+#include "toolkit/speedometer.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
@@ -165,6 +166,12 @@ void BattleController::_build_view(int index) {
     auto* wrong = add_label(vp, "WrongWay", 52, -400, -40, 400, 30, Label::ALIGN_CENTER);
     anchor(wrong, 0.5, 0.3, 0.5, 0.3);
     wrong->set_visible(false);
+    auto* speed = vp->create_child<Speedometer>("Speedometer");
+    anchor(speed, 0, 1, 0, 1);
+    speed->set_offset(Control::SIDE_LEFT, 24);
+    speed->set_offset(Control::SIDE_TOP, -184);
+    speed->set_offset(Control::SIDE_RIGHT, 184);
+    speed->set_offset(Control::SIDE_BOTTOM, -24);
 }
 
 // --- Set-up
@@ -333,6 +340,11 @@ void BattleController::_bind_hud(Fighter& f, int view) {
     f.time = vp->get_node_as<Label>("Time");
     f.team_line = vp->get_node_as<Label>("LapTimes");
     f.message = vp->get_node_as<Label>("Message");
+    f.speedometer = vp->get_node_as<Speedometer>("Speedometer");
+    if (f.speedometer && _split) {
+        f.speedometer->set_offset(Control::SIDE_TOP, -136);
+        f.speedometer->set_offset(Control::SIDE_RIGHT, 136);
+    }
     auto* rockets = vp->get_node_as<Label>("Rockets");
     if (name) {
         name->set_text(f.short_name);
@@ -422,6 +434,12 @@ void BattleController::_update_hud(Fighter& f) {
     show_text(f.place, BattleRules::place_line(rank_of(f), BattleRules::rank_count(s)));
     show_text(f.time, BattleRules::time_line(_time_left));
     show_text(f.team_line, _teams ? BattleRules::team_line(s, _balloon_mode) : std::string());
+    if (f.speedometer) {
+        // An eliminated player watches the car its camera follows.
+        const ArcadeCar* shown = f.out && f.camera && f.camera->get_car() ? f.camera->get_car() : f.car;
+        f.speedometer->speed_kmh = shown->speed_kmh();
+        f.speedometer->max_kmh = shown->max_speed * 3.6 * 1.1;
+    }
 }
 
 void BattleController::_flash(Fighter& f, const std::string& text, double seconds) {

@@ -11,6 +11,7 @@ class Balloons;
 class BattleAi;
 class ChaseCamera;
 class Label;
+class Speedometer;
 class SubViewport;
 
 struct Fighter : FighterScore {
@@ -30,5 +31,6 @@ struct Fighter : FighterScore {
     Label* time = nullptr;
     Label* team_line = nullptr;
     Label* message = nullptr;
+    Speedometer* speedometer = nullptr;
     double message_left = 0.0;
 };

@@ -27,7 +27,7 @@
 #include "race/followed_course.h"
 #include "race/hi_res_view.h"
 #include "race/minimap.h"
-#include "race/speedometer.h"
+#include "toolkit/speedometer.h"
 #include "race/stand_in_scene.h"
 #include "track/race_track.h"
 #include "track/start_lights.h"

@@ -12,6 +12,7 @@
 #include "items/item_row.h"
 #include "items/item_row_spots.h"
 #include "items/projectile_gallery.h"
+#include "items/special_gallery.h"
 #include "toolkit/asset_paths/item_icons.h"
 #include "toolkit/toolkit_gallery.h"
 #include "track/race_track.h"
@@ -67,6 +68,7 @@ void ItemGallery::register_scenes() {
     SceneRegistry::register_scene(BAR_SCENE, build_bar);
     SceneRegistry::register_scene(ICONS_SCENE, build_icons);
     ProjectileGallery::register_scenes();
+    SpecialGallery::register_scenes();
 }
 
 std::unique_ptr<Node> ItemGallery::build_rows() {

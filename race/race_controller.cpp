@@ -24,6 +24,7 @@
 #include "engine/ui/v_box_container.h"
 #include "items/item_bar.h"
 #include "items/item_row.h"
+#include "items/special_use.h"
 #include "race/followed_course.h"
 #include "race/hi_res_view.h"
 #include "race/minimap.h"
@@ -374,6 +375,7 @@ Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int
 void RaceController::_bind_hud(Racer& r, int view, bool split_screen) {
     SubViewport* vp = HiResView::prepare(views[view]);
     r.hud = vp;
+    r.car->screen_tint.connect(vp, [vp](Color color, double seconds) { SpecialUse::tint(vp, color, seconds); });
     vp->set_audio_listener_enabled(true);
     Hud h;
     h.camera = dynamic_cast<ChaseCamera*>(vp->get_node_or_null("ChaseCamera"));

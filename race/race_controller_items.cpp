@@ -8,6 +8,7 @@
 #include "items/item_row.h"
 #include "items/item_row_spots.h"
 #include "items/rocket.h"
+#include "items/special_use.h"
 #include "race/race_controller.h"
 #include "track/race_track.h"
 #include "vehicle/arcade_car.h"
@@ -31,7 +32,9 @@ void RaceController::_connect_items(Racer& racer) {
     racer.car->bomb_thrown.connect(this, [this, r](bool backwards) { _throw_bomb(backwards, *r); });
     racer.car->drone_launched.connect(this, [this, r] { _launch_drone(*r); });
     racer.car->hit_taken.connect(this, [this, r] { _on_hit(*r); });
-    // Specials and screen tints connect here with their effects.
+    racer.car->special_used.connect(this, [this, r](const std::string& kind) {
+        if (world && r->car) SpecialUse::use(kind, r->car, _all_cars, {}, world, track);
+    });
 }
 
 Racer* RaceController::_racer_of(const ArcadeCar* car) {

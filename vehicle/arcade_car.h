@@ -27,6 +27,7 @@
 #include "engine/scene/node_3d.h"
 #include "track/road_user.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <map>
@@ -147,6 +148,8 @@ public:
     void squash();
     void strip_powers();
     void put_out_flames();
+    // The crusher special: for `seconds` the car counts as heavy and bounces.
+    void start_crush(double seconds) { _status.crush_time = std::max(_status.crush_time, seconds); }
     void give_shield();
     void give_flames();
     bool has_shield() const { return _status.shielded(); }

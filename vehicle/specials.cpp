@@ -2,6 +2,8 @@
 
 #include "vehicle/arcade_car.h"
 
+#include <algorithm>
+
 const std::vector<std::string> Specials::KEYS = {
     "probierboxen", "wheelie", "plattmacher", "heuballen", "oelspur", "sandfontaene", "qualm", "korken",
     "wasserwerfer", "blitzer", "hupkonzert", "emp", "kuhfaenger", "haken", "turbo", "sprungfeder",
@@ -26,6 +28,9 @@ const std::map<std::string, Specials::Info> Specials::INFO = {
     {"sprungfeder", {0.5, 1.0, 0.0, 0, 1, "Sprungfeder", "Großer Sprung nach vorn, schubst beim Landen"}},
 };
 
+const std::vector<std::string> Specials::CATCH_UP = {"turbo", "haken", "sprungfeder", "wheelie"};
+const std::vector<std::string> Specials::NOT_IN_BATTLE = {"turbo"};
+
 int Specials::uses_of(const std::string& kind) {
     auto it = INFO.find(kind);
     return it == INFO.end() ? 1 : it->second.uses;
@@ -39,10 +44,16 @@ void Specials::add_to_weights(ItemWeights& weights, const std::string& kind, con
                               double need) {
     auto it = INFO.find(kind);
     if (it == INFO.end()) return;
-    const bool catch_up = kind == "turbo" || kind == "haken" || kind == "sprungfeder" || kind == "wheelie";
+    const bool catch_up = need >= 0.0 && std::ranges::find(CATCH_UP, kind) != CATCH_UP.end();
     double w = it->second.base + (catch_up ? need : back) * it->second.back;
     if (trait == "ortskenntnis") w *= 1.7;
     weights.set(kind, w);
+}
+
+void Specials::add_to_battle_weights(ItemWeights& weights, const ArcadeCar& car) {
+    const std::string kind = car.special_id();
+    if (std::ranges::find(NOT_IN_BATTLE, kind) != NOT_IN_BATTLE.end()) return;
+    add_to_weights(weights, kind, car.vehicle_trait, BATTLE_BACK, -1.0);
 }
 
 bool Specials::ai_wants(const std::string& kind, const ArcadeCar& car, const Vec3& heading,

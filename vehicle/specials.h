@@ -26,6 +26,11 @@ public:
     static const std::vector<std::string> KEYS;
     static const std::map<std::string, Info> INFO;
     static constexpr double AI_SELF_DELAY = 1.5;
+    // Specials whose back weight follows the need instead of the place.
+    static const std::vector<std::string> CATCH_UP;
+    // Specials never offered in battle draws.
+    static const std::vector<std::string> NOT_IN_BATTLE;
+    static constexpr double BATTLE_BACK = 0.5;
 
     // Uses one drawn item of that key gives (1 for keys without a row).
     static int uses_of(const std::string& kind);
@@ -35,6 +40,8 @@ public:
     static void add_to_weights(ItemWeights& weights, const ArcadeCar& car, double back, double need);
     static void add_to_weights(ItemWeights& weights, const std::string& kind, const std::string& trait, double back,
                                double need);
+    // The same for a battle draw: back share 0.5, no need; the NOT_IN_BATTLE keys add nothing.
+    static void add_to_battle_weights(ItemWeights& weights, const ArcadeCar& car);
     // Whether an autopilot should fire the special now. `heading` is the car's horizontal unit
     // heading; `hold_time` the seconds it has held its items.
     static bool ai_wants(const std::string& kind, const ArcadeCar& car, const Vec3& heading,

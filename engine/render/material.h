@@ -21,6 +21,8 @@ public:
     }
     bool has_meta(const std::string& name) const { return _metas.count(name) > 0; }
     void remove_meta(const std::string& name) { _metas.erase(name); }
+    // Every tag, for a copy of the material.
+    const std::map<std::string, Variant>& get_metas() const { return _metas; }
 
 private:
     std::map<std::string, Variant> _metas;

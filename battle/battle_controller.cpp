@@ -34,6 +34,7 @@
 #include "items/item_bar.h"
 #include "items/item_row.h"
 #include "items/rocket.h"
+#include "items/special_use.h"
 #include "models/paint_jobs.h"
 #include "toolkit/speedometer.h"
 #include "track/race_track.h"
@@ -311,6 +312,10 @@ Fighter& BattleController::_spawn(const std::string& vehicle_id, int spawn_index
     car->bomb_thrown.connect(this, [this, raw](bool backwards) { _throw_bomb(backwards, *raw); });
     car->hit_by.connect(this, [this, raw](ArcadeCar* attacker) { _on_hit_by(attacker, *raw); });
     car->fell_out.connect(this, [this, raw] { _on_hit_by(nullptr, *raw); });
+    // Teammates are taken at the moment of use.
+    car->special_used.connect(this, [this, raw](const std::string& kind) {
+        SpecialUse::use(kind, raw->car, _all_cars, _friends_of(*raw), world, nullptr);
+    });
     _fighters.push_back(std::move(fighter));
     return *raw;
 }
@@ -319,6 +324,7 @@ void BattleController::_bind_hud(Fighter& f, int view) {
     auto* vp = dynamic_cast<SubViewport*>(views[view]->get_node_or_null("Viewport"));
     if (!vp) return;
     f.hud = vp;
+    f.car->screen_tint.connect(vp, [vp](Color color, double seconds) { SpecialUse::tint(vp, color, seconds); });
     vp->set_audio_listener_enabled(true);
     f.camera = dynamic_cast<ChaseCamera*>(vp->get_node_or_null("ChaseCamera"));
     if (f.camera) {
@@ -559,7 +565,7 @@ void BattleController::_on_item_picked(ArcadeCar* car, bool bomb, const Vec3& wh
     }
     if (sfx) sfx->play_at("pickup", where);
     ItemWeights weights{{"rocket", 1.3}, {"bomb", 1.0}, {"shield", 0.8}, {"flames", 0.8}};
-    if (car->special_id() != "turbo") Specials::add_to_weights(weights, *car, 0.5, 0.5);
+    Specials::add_to_battle_weights(weights, *car);
     car->give_item(ItemRow::pick_weighted(weights, _rng));
     if (car->vehicle_trait == "paketdienst" && _rng.randf() < ArcadeCar::PARCEL_CHANCE)
         car->give_item(ItemRow::pick_weighted(weights, _rng));

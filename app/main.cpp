@@ -18,6 +18,8 @@
 #include "engine/ui/gui.h"
 #include "battle/arenas/arena_types.h"
 #include "battle/battle_controller.h"
+#include "menus/credits_screen.h"
+#include "menus/leaderboard_screen.h"
 #include "menus/main_menu.h"
 #include "menus/track_select.h"
 #include "track/track_scene_loader.h"
@@ -33,6 +35,8 @@ namespace {
 
 void register_scenes() {
     MainMenu::register_scene();
+    LeaderboardScreen::register_scene();
+    CreditsScreen::register_scene();
     Server::register_scene();
     ArcadeCar::register_scene();
     RaceController::register_scene();

@@ -28,8 +28,10 @@
 #include "race/followed_course.h"
 #include "race/hi_res_view.h"
 #include "race/minimap.h"
+#include "race/cow_crossing.h"
 #include "toolkit/speedometer.h"
 #include "race/stand_in_scene.h"
+#include "race/trophy_ceremony.h"
 #include "track/race_track.h"
 #include "track/start_lights.h"
 #include "track/track_scene_loader.h"
@@ -91,8 +93,9 @@ RaceController::~RaceController() = default;
 
 void RaceController::register_scene() {
     SceneRegistry::register_scene(SCENE, [] { return std::unique_ptr<Node>(std::make_unique<RaceController>()); });
+    TrophyCeremony::register_scene();
     // Where the results lead, until those scenes exist.
-    StandInScene::register_missing({CEREMONY_SCENE, TRACK_SELECT_SCENE, LEADERBOARD_SCENE});
+    StandInScene::register_missing({TRACK_SELECT_SCENE, LEADERBOARD_SCENE});
 }
 
 RaceController::Start RaceController::start_of(double gas_since) {
@@ -302,12 +305,17 @@ void RaceController::_set_up() {
     }
     for (auto& r : _racers) _all_cars.push_back(r->car);
     if (game.surprises) _place_item_rows();
-    // Road crossings are placed here once the crossing hazards arrive.
+    for (double distance : track->cow_crossings) {
+        auto* cow = world->add_child(std::make_unique<CowCrossing>());
+        cow->setup(track->transform_at(finish + distance, direction), _all_cars, track->crossing_model);
+        crossings.push_back(cow);
+    }
     std::vector<Color> colors;
     for (auto& r : _racers) colors.push_back(r->color);
     for (auto& dr : _drivers) {
         dr->others.assign(_all_cars.begin(), _all_cars.end());
         dr->rows.assign(item_rows.begin(), item_rows.end());
+        dr->cows.assign(crossings.begin(), crossings.end());
     }
     for (size_t k = 0; k < _huds.size(); ++k) {
         Hud& h = _huds[k];

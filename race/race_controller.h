@@ -25,6 +25,7 @@ class AiDriver;
 class AudioStreamPlayer;
 class Button;
 class Control;
+class CowCrossing;
 class CpuParticles3D;
 class Gradient;
 class InputEvent;
@@ -122,6 +123,7 @@ public:
     const CourseLine& course() const { return _course; }
     // Item box rows in placing order, and the race-clock time of the last drone launch.
     std::vector<ItemRow*> item_rows;
+    std::vector<CowCrossing*> crossings;
     std::vector<ItemBar*> item_bars;
     double last_drone = -std::numeric_limits<double>::infinity();
     // The drone in the air (at most one; null once it has exploded).

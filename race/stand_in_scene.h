@@ -1,5 +1,5 @@
 #pragma once
-// A scene that is not built yet (the trophy ceremony, the track select, the leaderboard): it goes
+// A scene that is not built yet (the track select, the leaderboard): it goes
 // straight on to the main menu, so the results' buttons always lead somewhere.
 #include "engine/scene/node.h"
 

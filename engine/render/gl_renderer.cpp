@@ -15,6 +15,7 @@
 
 #include <epoxy/gl.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <regex>
@@ -122,6 +123,15 @@ struct GlRenderer::GlProgram {
     std::unordered_map<std::string, int, NameHash, std::equal_to<>> loc;
     std::unordered_map<int, unsigned> type;  // by location
     std::vector<std::pair<std::string, int>> user_samplers;  // name, unit
+    // A material's own values as the program starts with them: every material sets them back
+    // before its own, so a value one material or node set never carries over to the next.
+    struct Start {
+        int loc;
+        unsigned type;
+        std::array<float, 16> f{};
+        std::array<int, 4> i{};
+    };
+    std::vector<Start> starts;
     uint64_t stamp = 0;
     int u(std::string_view name) const {
         auto it = loc.find(name);
@@ -352,6 +362,21 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
         if (l < 0) continue;
         p->loc[uname] = l;
         p->type[l] = type;
+        // Material values: the engine's own start with "u_"; arrays keep their last values.
+        if (scene && size == 1 && uname.compare(0, 2, "u_") != 0) {
+            GlProgram::Start st{l, type};
+            switch (type) {
+                case GL_FLOAT: case GL_FLOAT_VEC2: case GL_FLOAT_VEC3: case GL_FLOAT_VEC4: case GL_FLOAT_MAT4:
+                    glGetUniformfv(prog, l, st.f.data());
+                    p->starts.push_back(st);
+                    break;
+                case GL_INT: case GL_BOOL:
+                    glGetUniformiv(prog, l, st.i.data());
+                    p->starts.push_back(st);
+                    break;
+                default: break;
+            }
+        }
         if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW) {
             int unit;
             if (uname == "u_shadow_map")
@@ -835,6 +860,16 @@ void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstan
         glBindTexture(GL_TEXTURE_2D,
                       sm->normal_texture ? _texture(sm->normal_texture.get(), mips, filter, sm->texture_repeat) : _normal_tex);
     } else if (m->kind() == Material::Kind::SHADER) {
+        for (const GlProgram::Start& st : p.starts) {
+            switch (st.type) {
+                case GL_FLOAT: glUniform1f(st.loc, st.f[0]); break;
+                case GL_FLOAT_VEC2: glUniform2fv(st.loc, 1, st.f.data()); break;
+                case GL_FLOAT_VEC3: glUniform3fv(st.loc, 1, st.f.data()); break;
+                case GL_FLOAT_VEC4: glUniform4fv(st.loc, 1, st.f.data()); break;
+                case GL_FLOAT_MAT4: glUniformMatrix4fv(st.loc, 1, GL_FALSE, st.f.data()); break;
+                default: glUniform1i(st.loc, st.i[0]); break;
+            }
+        }
         auto* shm = static_cast<ShaderMaterial*>(m);
         const auto& params = shm->get_shader_parameters();
         for (const auto& [name, unit] : p.user_samplers) {

@@ -1,6 +1,7 @@
 #pragma once
 // Every generated asset in one list, for the generator's check and the tests.
 #include "toolkit/asset_paths/car_kit.h"
+#include "toolkit/asset_paths/castle_kit.h"
 #include "toolkit/asset_paths/city_kit.h"
 #include "toolkit/asset_paths/coachwork.h"
 #include "toolkit/asset_paths/effect_images.h"
@@ -23,7 +24,8 @@ struct AllAssets {
                                            {"nature-kit", &NatureKitAssets::models()},
                                            {"city-kits", &CityKitAssets::models()},
                                            {"farm-animals", &FarmAnimalAssets::models()},
-                                           {"mini-characters", &MiniCharacterAssets::models()}};
+                                           {"mini-characters", &MiniCharacterAssets::models()},
+                                           {"castle-kit", &CastleKitAssets::models()}};
         return k;
     }
     static std::vector<ImageAsset> images() {

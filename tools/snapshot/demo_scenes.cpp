@@ -22,6 +22,9 @@
 #include "track/track_scene_loader.h"
 #include "worlds/world_builders.h"
 #include "models/models_gallery.h"
+#include "menus/credits_screen.h"
+#include "menus/leaderboard_screen.h"
+#include "race/race_gallery.h"
 #if __has_include("core/ui_gallery.h")
 #include "core/ui_gallery.h"
 #define QUIMO_UI_GALLERY
@@ -226,4 +229,7 @@ void register_demo_scenes() {
     ItemGallery::register_scenes();
 #endif
     ModelsGallery::register_scenes();
+    RaceGallery::register_scenes();
+    LeaderboardScreen::register_scene();
+    CreditsScreen::register_scene();
 }

@@ -256,6 +256,40 @@ void fragment() {
     EXPECT_EQ(ShaderLibrary::get().failed().count("test_broken"), 1u);
 }
 
+TEST_F(Gl, AValueOneMaterialOrNodeSetsNeverLeaksIntoTheNext) {
+    ShaderLibrary::get().define("test_plain_tint", R"(
+render_mode unshaded;
+uniform vec4 tint;
+void fragment() {
+    ALBEDO = vec3(0.1) + tint.rgb;
+}
+)");
+    camera(Vec3(0, 0, 6), Vec3(0));
+    auto red = ShaderMaterial::create("materials/test_plain_tint");
+    red->set_shader_parameter("tint", Color(0.9f, 0, 0));
+    auto plain = ShaderMaterial::create("materials/test_plain_tint");
+    auto box = BoxMesh::create(Vec3(1));
+    // Both orders of the two materials, and a node's own value next to a node without one.
+    mesh(box, Vec3(-2.4, 0, 0), red);
+    mesh(box, Vec3(-0.8, 0, 0), plain);
+    auto* tinted = mesh(box, Vec3(0.8, 0, 0), plain);
+    tinted->set_instance_shader_parameter("tint", Color(0, 0, 0.9f));
+    mesh(box, Vec3(2.4, 0, 0), plain);
+    auto img = draw();
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    auto at = [&](double x) {
+        Vec2 p = cam->unproject_position(Vec3(x, 0, 0.5));
+        return img->get_pixel(int(p.x), int(p.y));
+    };
+    EXPECT_GT(at(-2.4).r, 0.8f);
+    EXPECT_GT(at(0.8).b, 0.8f);
+    for (double x : {-0.8, 2.4}) {
+        Color c = at(x);
+        EXPECT_LT(c.r, 0.2f) << x;
+        EXPECT_LT(c.b, 0.2f) << x;
+    }
+}
+
 TEST_F(Gl, CanvasDrawsOverTheFrameWithClipping) {
     camera(Vec3(0, 0, 5), Vec3(0));
     mesh(BoxMesh::create(Vec3(1)), Vec3(0), unlit(Color(1, 0, 0)));

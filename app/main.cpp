@@ -17,6 +17,7 @@
 #include "engine/ui/control.h"
 #include "engine/ui/gui.h"
 #include "battle/arenas/arena_types.h"
+#include "battle/battle_controller.h"
 #include "menus/credits_screen.h"
 #include "menus/leaderboard_screen.h"
 #include "menus/main_menu.h"
@@ -40,6 +41,7 @@ void register_scenes() {
     ArcadeCar::register_scene();
     RaceController::register_scene();
     TrackSelect::register_scene();  // after the race, which leaves a stand-in in its place
+    BattleController::register_scene();
     TrackSceneLoader::install();
     ArenaTypes::install();
     WorldBuilders::install();

@@ -569,8 +569,9 @@ void RaceTrack::_build_skyline() {
     node->set_material_override(mat);
 }
 
-void RaceTrack::freeze_figures() {
-    std::vector<Node*> todo = {this};
+void RaceTrack::freeze_figures_under(Node* root) {
+    if (!root) return;
+    std::vector<Node*> todo = {root};
     while (!todo.empty()) {
         Node* n = todo.back();
         todo.pop_back();

@@ -133,7 +133,9 @@ public:
 
     // Stops the skeletal animation of the track's figures (spectators, animals): pure looks, and
     // most of the cost of a headless race.
-    void freeze_figures();
+    void freeze_figures() { freeze_figures_under(this); }
+    // The same for any subtree (an arena's crowd).
+    static void freeze_figures_under(Node* root);
 
     // Binds `path` and `finish_line` (also done on entering the tree).
     void bind_nodes();

@@ -7,7 +7,7 @@
 #include "engine/ui/sub_viewport_container.h"
 #include "race/hi_res_view.h"
 #include "race/minimap.h"
-#include "race/speedometer.h"
+#include "toolkit/speedometer.h"
 #include "vehicle/arcade_car.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 //   drive [SZENE] --watch [--difficulty=0|1|2] [--laps=3] [--player] [--headless]
 //   drive [SZENE] --watch --screenshot=feld.png [--screenshot-at=5,10] (pictures behind the first car)
 //   drive --race [--track=ID] [--laps=N] [--players=2] ...: the race scene (see race_mode.h)
+//   drive --battle [--arena=N] [--points] [--teams] ...: the battle scene (see battle_mode.h)
 // Watch mode: seven autopilot cars (and with --player the device's car behind them); headless it
 // drives until every car has its laps and prints lap times and incidents per car.
 // SZENE is a track or a battle arena and defaults to scenes/tracks/teststrecke; a scene that
@@ -26,6 +27,7 @@
 #include "tools/drive/drive_scene.h"
 #include "tools/drive/drive_options.h"
 #include "tools/drive/line_pilot.h"
+#include "tools/drive/battle_mode.h"
 #include "tools/drive/race_mode.h"
 #include "tools/drive/timed_script.h"
 #include "tools/drive/watch_scene.h"
@@ -141,6 +143,7 @@ void print_watch(const WatchScene& watch, double t, bool final) {
 
 int main(int argc, char** argv) {
     if (RaceMode::wanted(argc, argv)) return RaceMode::run(argc, argv);
+    if (BattleMode::wanted(argc, argv)) return BattleMode::run(argc, argv);
     CommandLine::set(argc, argv);
     ArenaTypes::install();  // arena scenes load with their root types, as in the game
     std::string scene_path = "scenes/tracks/teststrecke", vehicle = "racecar", device = "keyboard", script_text,

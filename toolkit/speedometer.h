@@ -1,7 +1,7 @@
 #pragma once
-// HUD widget: a round 270-degree gauge of the car's speed, from the lower left clockwise over
-// the top to the lower right, with a green-yellow-red value arc, ticks, a needle and the speed in
-// km/h. The owner sets both values every frame.
+// HUD widget of the race and battle scenes: a round 270-degree gauge of the car's speed, from the
+// lower left clockwise over the top to the lower right, with a green-yellow-red value arc, ticks, a
+// needle and the speed in km/h. The owner sets both values every frame.
 #include "engine/ui/control.h"
 
 class Speedometer : public Control {

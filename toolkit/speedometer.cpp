@@ -1,4 +1,4 @@
-#include "race/speedometer.h"
+#include "toolkit/speedometer.h"
 
 #include "engine/ui/theme.h"
 

@@ -1,0 +1,57 @@
+// An 8-fighter balloon battle in the colosseum, headless: one whole second of it (60 frames of the
+// cars' input, the arena autopilots, balloons, rules, HUD and physics). A fight that ends early is
+// started afresh outside the timing.
+#include "battle/arenas/arena_types.h"
+#include "battle/battle_controller.h"
+#include "core/controls.h"
+#include "core/game.h"
+#include "engine/core/features.h"
+#include "engine/scene/scene_tree.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct BenchBattle {
+    SceneTree tree;
+    BattleController* battle = nullptr;
+
+    BenchBattle() {
+        Features::set_headless(true);
+        ArenaTypes::install();
+        Game& game = Game::instance();
+        game.arena_index = 0;
+        game.battle_mode = "balloons";
+        game.opponents = 7;
+        Controls::instance().players = {"keyboard"};
+        auto scene = std::make_unique<BattleController>();
+        battle = scene.get();
+        battle->seed = 5;
+        tree.get_root()->add_child(std::move(scene));
+        for (int i = 0; i < 4 * 60; ++i) frame();  // past the countdown
+    }
+    void frame() {
+        tree.process_pass(SceneTree::PHYSICS_STEP);
+        tree.physics_pass();
+        tree.end_of_frame();
+    }
+};
+
+void BM_BattleSecond(benchmark::State& state) {
+    auto b = std::make_unique<BenchBattle>();
+    for (auto _ : state) {
+        if (b->battle->_state == BattleController::State::RESULTS) {
+            state.PauseTiming();
+            b.reset();
+            b = std::make_unique<BenchBattle>();
+            state.ResumeTiming();
+        }
+        for (int i = 0; i < 60; ++i) b->frame();
+    }
+}
+BENCHMARK(BM_BattleSecond)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+BENCHMARK_MAIN();

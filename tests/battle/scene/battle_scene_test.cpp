@@ -1,0 +1,241 @@
+// The battle scene in a tree of its own: the line-up it builds, hits in both modes through the
+// cars' signals, respawn, the end with its results, and whole battles of autopilots.
+#include "battle/arenas/arena_types.h"
+#include "battle/arenas/battle_arena.h"
+#include "battle/balloons.h"
+#include "battle/battle_controller.h"
+#include "core/controls.h"
+#include "core/game.h"
+#include "core/touch_controls.h"
+#include "engine/core/features.h"
+#include "engine/physics/rigid_body_3d.h"
+#include "engine/render/sub_viewport.h"
+#include "items/item_row.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/grid_container.h"
+#include "engine/ui/label.h"
+#include "engine/ui/sub_viewport_container.h"
+#include "vehicle/arcade_car.h"
+#include "vehicle/battle_ai.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct Battle {
+    SceneTree tree;
+    BattleController* bc = nullptr;
+
+    Battle(int arena, const std::string& mode, int opponents, std::vector<std::string> players, bool teams = false) {
+        Features::set_headless(true);
+        ArenaTypes::install();
+        Game& game = Game::instance();
+        game.arena_index = arena;
+        game.battle_mode = mode;
+        game.battle_teams = teams;
+        game.opponents = opponents;
+        Controls::instance().players = std::move(players);
+        auto scene = std::make_unique<BattleController>();
+        bc = scene.get();
+        bc->seed = 11;
+        tree.get_root()->add_child(std::move(scene));
+    }
+    ~Battle() {
+        Controls::instance().players.clear();
+        Game& game = Game::instance();
+        game.opponents = 0;
+        game.battle_teams = false;
+        game.battle_mode = "balloons";
+        game.arena_index = 0;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            tree.process_pass(SceneTree::PHYSICS_STEP);
+            tree.physics_pass();
+            tree.end_of_frame();
+        }
+    }
+    // Children of "World" whose name starts with `name` (siblings get numbered names).
+    int world_children(const std::string& name) {
+        int n = 0;
+        for (Node* c : bc->world->get_children())
+            if (c->get_name().rfind(name, 0) == 0 && !c->is_queued_for_deletion()) ++n;
+        return n;
+    }
+    Fighter& f(int i) { return *bc->_fighters[size_t(i)]; }
+    std::string label(int i, const char* name) { return f(i).hud->get_node_as<Label>(name)->get_text(); }
+};
+
+}  // namespace
+
+TEST(BattleSetUp, OnePlayerGetsOneOpponentWithBalloons) {
+    Battle b(0, "balloons", 0, {});
+    ASSERT_TRUE(b.bc->arena);
+    ASSERT_EQ(b.bc->_fighters.size(), 2u);
+    EXPECT_TRUE(b.f(0).is_ai);
+    EXPECT_FALSE(b.f(1).is_ai);
+    EXPECT_EQ(b.f(1).car->device, "keyboard");
+    EXPECT_EQ(b.f(0).team, 1);
+    EXPECT_EQ(b.f(1).team, 0);
+    EXPECT_FALSE(b.bc->views[1]->is_visible());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(b.f(i).balloons, 3);
+        ASSERT_TRUE(b.f(i).balloon_holder);
+        EXPECT_EQ(b.f(i).balloon_holder->count(), 3);
+        EXPECT_TRUE(b.f(i).car->frozen);
+        // On its spawn slot, 1.1 m up.
+        const Vec3 spot = b.bc->arena->spawn_transform(i, 2).origin;
+        EXPECT_LT(glm::length(b.f(i).car->get_global_position() - (spot + Vec3(0, 1.1, 0))), 0.01);
+    }
+    EXPECT_EQ(b.f(0).car->autopilot, b.f(0).driver);
+    ASSERT_EQ(b.f(0).driver->enemies.size(), 1u);
+    EXPECT_EQ(b.f(0).driver->enemies[0].get(), b.f(1).car);
+    EXPECT_FALSE(b.bc->_rows.empty());
+    b.frames(1);
+    EXPECT_EQ(b.label(1, "Lap"), "Ballons: ● ● ● ");
+    EXPECT_EQ(b.label(1, "Time"), "3:00");
+    EXPECT_EQ(b.bc->countdown_label->get_text(), "3");
+}
+
+TEST(BattleSetUp, TeamsAndPointsAndTheClamp) {
+    Battle t(1, "points", 0, {"keyboard", "pad:0"}, true);
+    ASSERT_EQ(t.bc->_fighters.size(), 3u);
+    EXPECT_TRUE(t.bc->_teams);
+    EXPECT_EQ(t.f(0).team, 1);
+    EXPECT_EQ(t.f(1).team, 0);
+    EXPECT_EQ(t.f(2).team, 0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(t.f(i).balloons, 0);
+        EXPECT_FALSE(t.f(i).balloon_holder);
+    }
+    t.frames(1);
+    EXPECT_EQ(t.label(1, "LapTimes"), "Team Blau 0  :  0 Team Rot");
+    EXPECT_EQ(t.label(1, "Lap"), "Punkte: 0 / 10");
+}
+
+TEST(BattleSetUp, TouchPlayerGetsThePadAndItsPauseButton) {
+    Battle b(0, "balloons", 1, {"touch"});
+    TouchControls* touch = nullptr;
+    for (Node* c : b.bc->get_children())
+        if ((touch = dynamic_cast<TouchControls*>(c))) break;
+    ASSERT_TRUE(touch);
+    int pauses = 0;
+    b.bc->pause_requested = [&] { ++pauses; };
+    touch->menu_requested.emit();
+    EXPECT_EQ(pauses, 1);
+}
+
+TEST(BattleSetUp, FighterCountClampedToMaxDrivers) {
+    Battle b(2, "balloons", 30, {"keyboard", "pad:0"});
+    EXPECT_EQ(int(b.bc->_fighters.size()), Game::MAX_DRIVERS);
+}
+
+TEST(BattleFight, HitsEliminationAndTheEnd) {
+    Battle b(0, "balloons", 1, {"keyboard", "pad:0"});
+    ASSERT_EQ(b.bc->_fighters.size(), 3u);
+    // During the countdown hits are ignored.
+    b.f(0).car->hit_by.emit(b.f(1).car);
+    EXPECT_EQ(b.f(0).balloons, 3);
+    b.frames(200);
+    ASSERT_EQ(b.bc->_state, BattleController::State::FIGHTING);
+    // Player 1 hits the AI three times: out, but player 2 is still in.
+    for (int i = 0; i < 3; ++i) b.f(0).car->hit_by.emit(b.f(1).car);
+    EXPECT_TRUE(b.f(0).out);
+    EXPECT_FALSE(b.f(0).car->is_visible());
+    EXPECT_EQ(b.f(1).hits, 3);
+    EXPECT_EQ(b.f(0).balloon_holder->count(), 0);
+    EXPECT_EQ(b.bc->_state, BattleController::State::FIGHTING);
+    // Own car, then lava: the lava costs player 2 a balloon.
+    b.f(2).car->hit_by.emit(b.f(2).car);
+    EXPECT_EQ(b.f(2).balloons, 3);
+    b.f(2).car->fell_out.emit();
+    EXPECT_EQ(b.f(2).balloons, 2);
+    b.frames(1);
+    EXPECT_EQ(b.label(2, "Lap"), "Ballons: ● ● ○ ");
+    EXPECT_EQ(b.label(1, "Place"), "1. / 3");
+    for (int i = 0; i < 2; ++i) b.f(2).car->hit_by.emit(b.f(1).car);
+    EXPECT_EQ(b.bc->_state, BattleController::State::RESULTS);
+    EXPECT_EQ(b.bc->title_text.find(" GEWINNT!") != std::string::npos, true);
+    EXPECT_EQ(b.world_children("Konfetti"), 1);  // over the one winner
+    EXPECT_EQ(b.world_children("Platzer"), 6);   // one burst per popped balloon
+    b.frames(100);
+    EXPECT_EQ(b.world_children("Platzer"), 0);
+    // After the end nothing counts.
+    b.f(1).car->hit_by.emit(b.f(2).car);
+    EXPECT_EQ(b.f(1).balloons, 3);
+    auto* table = dynamic_cast<GridContainer*>(b.bc->get_node_or_null("%Table"));
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->get_child_count(), 4 * 4);
+    EXPECT_EQ(dynamic_cast<Label*>(table->get_child(2))->get_text(), "Ballons");
+    EXPECT_EQ(dynamic_cast<Label*>(table->get_child(5))->get_text(), b.f(1).display_name);
+}
+
+TEST(BattleFight, FallRespawnsWithoutLossAtTheSafestSlot) {
+    Battle b(0, "balloons", 1, {});
+    b.frames(200);
+    Fighter& p = b.f(1);
+    p.car->ball->set_global_position(Vec3(0, -9, 0));
+    b.frames(1);
+    EXPECT_TRUE(p.car->is_benched());
+    EXPECT_EQ(p.balloons, 3);
+}
+
+TEST(BattleFight, LeavingMidFlashTouchesNothing) {
+    Battle b(0, "balloons", 1, {});
+    b.frames(200);
+    b.f(1).car->hit_by.emit(b.f(0).car);
+    EXPECT_TRUE(b.f(1).message->is_visible());
+    EXPECT_EQ(b.f(1).balloon_holder->count(), 2);
+    // The scene goes while the flash shows and a popped balloon waits to be freed.
+    b.tree.get_root()->remove_child(b.bc);
+    b.bc = nullptr;
+    b.frames(120);
+    SUCCEED();
+}
+
+TEST(BattleFight, TimeOutWithEqualTeamsIsADraw) {
+    Battle b(0, "points", 1, {});
+    b.frames(200);
+    b.bc->_time_left = 0.01;
+    b.frames(1);
+    EXPECT_EQ(b.bc->_state, BattleController::State::RESULTS);
+    EXPECT_EQ(b.bc->title_text, "UNENTSCHIEDEN!");
+    EXPECT_EQ(b.world_children("Konfetti"), 0);
+    EXPECT_EQ(b.label(1, "Time"), "0:00");
+}
+
+// Whole battles of autopilots: the player's car is driven by the arena autopilot too.
+class BattleRun : public ::testing::TestWithParam<std::tuple<int, const char*>> {};
+
+TEST_P(BattleRun, AutopilotsFightToTheEnd) {
+    const auto [arena, mode] = GetParam();
+    Battle b(arena, mode, 3, {});
+    ASSERT_TRUE(b.bc->arena);
+    BattleAi pilot;
+    pilot.arena = b.bc->arena;
+    for (auto& f : b.bc->_fighters)
+        if (f->team != b.f(3).team) pilot.enemies.emplace_back(f->car);
+    pilot.others.assign(b.bc->_all_cars.begin(), b.bc->_all_cars.end());
+    pilot.rows.assign(b.bc->_rows.begin(), b.bc->_rows.end());
+    pilot.base_max_speed = b.f(3).car->max_speed;
+    b.f(3).car->autopilot = &pilot;
+    int frames = 0;
+    while (b.bc->_state != BattleController::State::RESULTS && frames < 200 * 60) {
+        b.frames(60);
+        frames += 60;
+    }
+    EXPECT_EQ(b.bc->_state, BattleController::State::RESULTS);
+    EXPECT_FALSE(b.bc->title_text.empty());
+    int hits = 0;
+    for (auto& f : b.bc->_fighters) hits += f->hits;
+    RecordProperty("hits", hits);
+    if (getenv("BATTLE_TRACE"))
+        for (auto& f : b.bc->_fighters)
+            printf("clock %.2f team %d balloons %d points %d hits %d out %d\n", b.bc->_clock, f->team, f->balloons, f->points, f->hits, int(f->out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arenas, BattleRun,
+                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values("balloons", "points")));

@@ -1,0 +1,199 @@
+#include "tools/drive/battle_mode.h"
+
+#include "battle/arenas/arena_types.h"
+#include "battle/arenas/battle_arena.h"
+#include "battle/battle_controller.h"
+#include "core/controls.h"
+#include "core/game.h"
+#include "core/sfx.h"
+#include "engine/audio/audio_server.h"
+#include "engine/core/command_line.h"
+#include "engine/core/features.h"
+#include "engine/input/input.h"
+#include "engine/input/scene_input.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/window.h"
+#include "engine/scene/main_loop.h"
+#include "engine/ui/gui.h"
+#include "items/item_row.h"
+#include "tools/drive/drive_options.h"
+#include "tools/options/tool_options.h"
+#include "track/track_scene_loader.h"
+#include "vehicle/arcade_car.h"
+#include "vehicle/battle_ai.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const USAGE =
+    "Aufruf: drive --battle [--arena=0|1|2] [--points] [--teams] [--opponents=N] [--difficulty=0|1|2]\n"
+    "                       [--players=1|2] [--headless] [--seconds=N]\n"
+    "                       [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH]\n"
+    "Im Fenster fahren die Spieler selbst; mit --headless oder --screenshot fährt der Arena-Autopilot\n"
+    "ihre Wagen, und am Ende steht der Stand aller Kämpfer.\n";
+
+void print_scores(const BattleController& b) {
+    std::printf("Stand nach %.1f s: %s\n", b._clock, b.title_text.c_str());
+    for (const auto& f : b._fighters)
+        std::printf("  %-32s %-7s Team %d  Ballons %d  Punkte %d  Treffer %d%s\n", f->display_name.c_str(),
+                    f->is_ai ? "KI" : "Spieler", f->team, f->balloons, f->points, f->hits, f->out ? "  raus" : "");
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+bool BattleMode::wanted(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--battle") == 0) return true;
+    return false;
+}
+
+int BattleMode::run(int argc, char** argv) {
+    CommandLine::set(argc, argv);
+    std::string screenshot;
+    int arena = 0, opponents = 3, difficulty = 1, players = 1, width = 1280, height = 720;
+    bool points = false, teams = false, headless = false, battle_flag = false;
+    double seconds = -1.0;
+    std::vector<double> shot_times;
+    ToolOptions options("drive", USAGE);
+    options.flag("battle", &battle_flag);
+    options.whole("arena", 0, int(Game::ARENAS.size()) - 1, &arena, "ungültige Arena '%s' (0, 1 oder 2)");
+    options.flag("points", &points);
+    options.flag("teams", &teams);
+    options.whole("opponents", 0, Game::MAX_DRIVERS - 1, &opponents, "ungültige Gegnerzahl '%s' (0 bis 7)");
+    options.whole("difficulty", 0, 2, &difficulty, "ungültige Schwierigkeit '%s' (0, 1 oder 2)");
+    options.whole("players", 1, 2, &players, "ungültige Spielerzahl '%s' (1 oder 2)");
+    options.real("seconds", 0.0, 36000.0, &seconds, "ungültige Sekundenzahl '%s'");
+    options.text("screenshot", &screenshot);
+    options.custom("screenshot-at", [&](const std::string& v) { return parse_times(v, 36000.0, &shot_times); },
+                   "ungültige Bildzeiten '%s' (erwartet ZEIT,ZEIT,...)");
+    options.size("size", 16, 8192, &width, &height);
+    options.flag("headless", &headless);
+    const ToolOptions::Outcome parsed = options.parse(argc, argv);
+    if (parsed != ToolOptions::Outcome::RUN) return ToolOptions::exit_code(parsed);
+    if (!shot_times.empty() && screenshot.empty()) {
+        std::fprintf(stderr, "drive: --screenshot-at braucht --screenshot=bild.png\n");
+        return 1;
+    }
+    const bool pictures = !screenshot.empty();
+    const bool draw = !headless || pictures;
+    const bool self_driving = headless || pictures;
+    if (pictures && seconds < 0.0) seconds = shot_times.empty() ? 8.0 : shot_times.back();
+    Features::set_headless(!draw);
+    if (pictures && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+
+    ArcadeCar::register_scene();
+    BattleController::register_scene();
+    TrackSceneLoader::install();
+    ArenaTypes::install();
+    MainLoop loop;
+    loop.set_headless(!draw);
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    if (draw) {
+        Window::Options wo;
+        wo.title = "Quimo Vesk Racing Team – Schlacht";
+        wo.width = width;
+        wo.height = height;
+        wo.hidden = pictures;
+        wo.vsync = !pictures;
+        window = Window::create(wo);
+        if (!window) return 2;
+        renderer = GlRenderer::create();
+        if (!renderer) return 2;
+    }
+    AudioServer::singleton().init(!draw || pictures);
+    Sfx::create(loop.tree());
+    if (!self_driving) {
+        Input& input = Input::singleton();
+        input.open();
+        input.set_window(window->handle());
+        input.set_other_event_handler([&loop](const SDL_Event& event) {
+            if (event.type == SDL_QUIT) loop.quit(0);
+        });
+        SceneInput::attach(input, loop);
+        Controls::instance().start();
+    }
+
+    Game& game = Game::instance();
+    game.mode = "battle";
+    game.arena_index = arena;
+    game.battle_mode = points ? "points" : "balloons";
+    game.battle_teams = teams;
+    game.opponents = opponents;
+    game.difficulty = difficulty;
+    Controls::instance().players = players == 2 ? std::vector<std::string>{"keyboard", "pad:0"}
+                                                : std::vector<std::string>{"keyboard"};
+    auto scene = std::make_unique<BattleController>();
+    BattleController* battle = scene.get();
+    battle->seed = 5;
+    loop.tree().change_scene_to_node(std::move(scene));
+    loop.step(0.0);
+    if (!battle->arena) return 1;
+    // Without a window nobody steers: the arena autopilot drives the players' cars.
+    std::vector<std::unique_ptr<BattleAi>> pilots;
+    if (self_driving)
+        for (auto& f : battle->_fighters) {
+            if (f->is_ai) continue;
+            auto pilot = std::make_unique<BattleAi>();
+            pilot->arena = battle->arena;
+            pilot->difficulty = difficulty;
+            pilot->base_max_speed = f->car->max_speed;
+            pilot->others.assign(battle->_all_cars.begin(), battle->_all_cars.end());
+            pilot->rows.assign(battle->_rows.begin(), battle->_rows.end());
+            for (auto& o : battle->_fighters)
+                if (o->team != f->team) pilot->enemies.emplace_back(o->car);
+            f->car->autopilot = pilot.get();
+            pilots.push_back(std::move(pilot));
+        }
+    std::printf("Schlacht: %s, %s, %d Kämpfer\n", Game::ARENAS[size_t(arena)].name.c_str(),
+                points ? "Punkte" : "Ballons", int(battle->_fighters.size()));
+
+    auto render = [&](double fraction) {
+        const glm::ivec2 size = window->get_drawable_size();
+        renderer->set_physics_interpolation_fraction(fraction);
+        renderer->draw_frame(loop.tree(), size);
+        if (Gui* gui = Gui::find(loop.tree())) gui->draw(*renderer, size);
+        if (!pictures) window->swap();
+    };
+    if (!self_driving) {
+        loop.render = render;
+        return loop.run_until_quit();
+    }
+    const double limit = seconds < 0.0 ? Game::BATTLE_TIME + 10.0 : seconds;
+    const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));
+    size_t next_shot = 0;
+    for (int f = 1; f <= frames && !loop.should_quit(); ++f) {
+        const int shot_frame =
+            next_shot < shot_times.size()
+                ? std::max(1, int(std::lround(shot_times[next_shot] * SceneTree::PHYSICS_TICKS_PER_SECOND)))
+                : (pictures && shot_times.empty() ? frames : -1000);
+        loop.render = renderer && f + 2 >= shot_frame ? std::function<void(double)>(render) : nullptr;
+        loop.step(SceneTree::PHYSICS_STEP);
+        if (f % (30 * SceneTree::PHYSICS_TICKS_PER_SECOND) == 0) print_scores(*battle);
+        if (pictures && f == shot_frame) {
+            const std::string name = shot_times.empty() ? screenshot : picture_name(screenshot, shot_times[next_shot]);
+            auto img = window->read_pixels();
+            if (!img || !img->save_png(name)) {
+                std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", name.c_str());
+                return 3;
+            }
+            std::printf("drive: %s geschrieben (t=%.2f s)\n", name.c_str(), f * SceneTree::PHYSICS_STEP);
+            ++next_shot;
+            if (!shot_times.empty() && next_shot >= shot_times.size()) break;
+        }
+        if (!pictures && battle->_state == BattleController::State::RESULTS) break;
+    }
+    print_scores(*battle);
+    return pictures || battle->_state == BattleController::State::RESULTS ? 0 : 4;
+}

@@ -97,7 +97,9 @@ TEST(Bomb, SetOffByACarWithinTheTriggerDistance) {
         BombWorld::hold(b, other->ball->get_global_position() + Vec3(distance, 0, 0));
         w.step();
         EXPECT_EQ(b->is_done(), fires);
-        if (fires) EXPECT_EQ(w.attacker_of(other), w.thrower);
+        if (fires) {
+            EXPECT_EQ(w.attacker_of(other), w.thrower);
+        }
     }
 }
 

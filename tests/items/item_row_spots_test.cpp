@@ -93,7 +93,9 @@ TEST(ItemRowSpots, EveryTrackOfTheGame) {
             EXPECT_LE(along(spots[k], ideal), 60.0 + 1e-6);
             double nearest = INFINITY;
             for (double a : avoid) nearest = std::min(nearest, along(spots[k], a));
-            if (along(spots[k], ideal) > 1e-6) EXPECT_GE(nearest, 35.0) << spots[k];
+            if (along(spots[k], ideal) > 1e-6) {
+                EXPECT_GE(nearest, 35.0) << spots[k];
+            }
         }
     }
 }

@@ -84,7 +84,9 @@ TEST(ItemRow, TakenBoxesReturnAndNeverMakeASecondTrap) {
         w.frames(0.2);
         EXPECT_TRUE(row->is_shown(i));
         EXPECT_LE(traps(*row), 1);
-        if (other_trap) EXPECT_FALSE(row->is_trap(i));
+        if (other_trap) {
+            EXPECT_FALSE(row->is_trap(i));
+        }
         if (was_trap && !other_trap) {
             ++trap_taken;
             trap_again += row->is_trap(i) ? 1 : 0;

@@ -96,7 +96,9 @@ TEST(Specials, EachActsOnItsOpponentOnlyAndRunsOut) {
         EXPECT_TRUE(c.affected(w, w.user, foe));
         EXPECT_FALSE(w.was_hit(w.user)) << "the user is immune to its own special";
         EXPECT_FALSE(w.tinted(w.user));
-        if (!c.on_self) EXPECT_LE(w.user->status().slow, 0.0);
+        if (!c.on_self) {
+            EXPECT_LE(w.user->status().slow, 0.0);
+        }
         w.seconds(c.over);
         EXPECT_EQ(w.count<SpecialAction>(), 0);
         EXPECT_EQ(w.count<SpecialHazard>(), 0);

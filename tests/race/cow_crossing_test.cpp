@@ -205,7 +205,9 @@ TEST(CowCrossing, RacePlacesCrossingsAndTheyHitCarsInReach) {
         EXPECT_EQ(rc.crossings[i]->cars.size(), size_t(rc.total()));
     }
     for (int i = 0; i < rc.total(); ++i)
-        if (r.racer(i).is_ai) EXPECT_EQ(r.racer(i).driver->cows.size(), rc.crossings.size());
+        if (r.racer(i).is_ai) {
+            EXPECT_EQ(r.racer(i).driver->cows.size(), rc.crossings.size());
+        }
     r.frames(5 * 60);
     CowCrossing& cow = *rc.crossings[0];
     ArcadeCar* car = r.player(1).car;

@@ -26,7 +26,9 @@ TEST(RaceItems, RowsAlongTheLapAndBarsOnTheDisplays) {
         EXPECT_LT(glm::length(rc.item_rows[i]->get_global_position() - want), 1e-6);
     }
     for (int i = 0; i < rc.total(); ++i)
-        if (r.racer(i).is_ai) EXPECT_EQ(r.racer(i).driver->rows.size(), spots.size());
+        if (r.racer(i).is_ai) {
+            EXPECT_EQ(r.racer(i).driver->rows.size(), spots.size());
+        }
     ASSERT_EQ(rc.item_bars.size(), 2u);
     for (int n = 1; n <= 2; ++n) {
         Racer& p = r.player(n);

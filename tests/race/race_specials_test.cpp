@@ -40,7 +40,9 @@ TEST(RaceSpecials, UsedSpecialsActAndTintsReachThePlayersView) {
     player.car->screen_tint.emit(Color(0.72f, 0.72f, 0.72f, 0.96f), 1.4);
     EXPECT_EQ(live<ScreenTint>(player.hud), 1);
     for (int i = 0; i < rc.total(); ++i)
-        if (&r.racer(i) != &player && r.racer(i).hud) EXPECT_EQ(live<ScreenTint>(r.racer(i).hud), 0);
+        if (&r.racer(i) != &player && r.racer(i).hud) {
+            EXPECT_EQ(live<ScreenTint>(r.racer(i).hud), 0);
+        }
     r.frames(2 * 60);
     EXPECT_EQ(live<ScreenTint>(player.hud), 0);
 }

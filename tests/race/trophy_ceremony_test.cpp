@@ -173,7 +173,9 @@ TEST(TrophyCeremony, FireworksScheduleAndSalvoTargets) {
         EXPECT_NEAR(Fireworks::salvo_target(center, width, count, 0).x, -22.0, 1e-9);
         EXPECT_NEAR(Fireworks::salvo_target(center, width, count, count - 1).x, 22.0, 1e-9);
         EXPECT_NEAR(Fireworks::salvo_target(center, width, count, 0).y, 18.0, 1e-9);
-        if (count % 2 == 1) EXPECT_NEAR(Fireworks::salvo_target(center, width, count, count / 2).y, 24.0, 1e-9);
+        if (count % 2 == 1) {
+            EXPECT_NEAR(Fireworks::salvo_target(center, width, count, count / 2).y, 24.0, 1e-9);
+        }
         SceneTree tree;
         auto* fw = tree.get_root()->create_child<Fireworks>();
         std::vector<bool> quiet;

@@ -17,6 +17,7 @@
 #include "engine/ui/gui.h"
 #include "items/item_row.h"
 #include "tools/drive/drive_options.h"
+#include "tools/drive/mode_display.h"
 #include "tools/options/tool_options.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
@@ -59,11 +60,12 @@ bool BattleMode::wanted(int argc, char** argv) {
 
 int BattleMode::run(int argc, char** argv) {
     CommandLine::set(argc, argv);
-    std::string screenshot;
+    ModeDisplay display;
+    std::string& screenshot = display.screenshot;
     int arena = 0, opponents = 3, difficulty = 1, players = 1, width = 1280, height = 720;
     bool points = false, teams = false, headless = false, battle_flag = false;
     double seconds = -1.0;
-    std::vector<double> shot_times;
+    std::vector<double>& shot_times = display.shot_times;
     ToolOptions options("drive", USAGE);
     options.flag("battle", &battle_flag);
     options.whole("arena", 0, int(Game::ARENAS.size()) - 1, &arena, "ungültige Arena '%s' (0, 1 oder 2)");
@@ -84,46 +86,15 @@ int BattleMode::run(int argc, char** argv) {
         std::fprintf(stderr, "drive: --screenshot-at braucht --screenshot=bild.png\n");
         return 1;
     }
-    const bool pictures = !screenshot.empty();
-    const bool draw = !headless || pictures;
-    const bool self_driving = headless || pictures;
-    if (pictures && seconds < 0.0) seconds = shot_times.empty() ? 8.0 : shot_times.back();
-    Features::set_headless(!draw);
-    if (pictures && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    display.choose(headless, seconds);
+    const bool self_driving = display.self_driving;
 
     ArcadeCar::register_scene();
     BattleController::register_scene();
     TrackSceneLoader::install();
     ArenaTypes::install();
     MainLoop loop;
-    loop.set_headless(!draw);
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GlRenderer> renderer;
-    if (draw) {
-        Window::Options wo;
-        wo.title = "Quimo Vesk Racing Team – Schlacht";
-        wo.width = width;
-        wo.height = height;
-        wo.hidden = pictures;
-        wo.vsync = !pictures;
-        window = Window::create(wo);
-        if (!window) return 2;
-        renderer = GlRenderer::create();
-        if (!renderer) return 2;
-    }
-    AudioServer::singleton().init(!draw || pictures);
-    Sfx::create(loop.tree());
-    if (!self_driving) {
-        Input& input = Input::singleton();
-        input.open();
-        input.set_window(window->handle());
-        input.set_other_event_handler([&loop](const SDL_Event& event) {
-            if (event.type == SDL_QUIT) loop.quit(0);
-        });
-        SceneInput::attach(input, loop);
-        Controls::instance().start();
-    }
+    if (!display.open(loop, "Quimo Vesk Racing Team – Schlacht", width, height)) return 2;
 
     Game& game = Game::instance();
     game.mode = "battle";
@@ -159,41 +130,11 @@ int BattleMode::run(int argc, char** argv) {
     std::printf("Schlacht: %s, %s, %d Kämpfer\n", Game::ARENAS[size_t(arena)].name.c_str(),
                 points ? "Punkte" : "Ballons", int(battle->_fighters.size()));
 
-    auto render = [&](double fraction) {
-        const glm::ivec2 size = window->get_drawable_size();
-        renderer->set_physics_interpolation_fraction(fraction);
-        renderer->draw_frame(loop.tree(), size);
-        if (Gui* gui = Gui::find(loop.tree())) gui->draw(*renderer, size);
-        if (!pictures) window->swap();
-    };
-    if (!self_driving) {
-        loop.render = render;
-        return loop.run_until_quit();
-    }
+    if (!self_driving) return display.play(loop);
     const double limit = seconds < 0.0 ? Game::BATTLE_TIME + 10.0 : seconds;
     const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));
-    size_t next_shot = 0;
-    for (int f = 1; f <= frames && !loop.should_quit(); ++f) {
-        const int shot_frame =
-            next_shot < shot_times.size()
-                ? std::max(1, int(std::lround(shot_times[next_shot] * SceneTree::PHYSICS_TICKS_PER_SECOND)))
-                : (pictures && shot_times.empty() ? frames : -1000);
-        loop.render = renderer && f + 2 >= shot_frame ? std::function<void(double)>(render) : nullptr;
-        loop.step(SceneTree::PHYSICS_STEP);
-        if (f % (30 * SceneTree::PHYSICS_TICKS_PER_SECOND) == 0) print_scores(*battle);
-        if (pictures && f == shot_frame) {
-            const std::string name = shot_times.empty() ? screenshot : picture_name(screenshot, shot_times[next_shot]);
-            auto img = window->read_pixels();
-            if (!img || !img->save_png(name)) {
-                std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", name.c_str());
-                return 3;
-            }
-            std::printf("drive: %s geschrieben (t=%.2f s)\n", name.c_str(), f * SceneTree::PHYSICS_STEP);
-            ++next_shot;
-            if (!shot_times.empty() && next_shot >= shot_times.size()) break;
-        }
-        if (!pictures && battle->_state == BattleController::State::RESULTS) break;
-    }
+    auto ended = [&] { return battle->_state == BattleController::State::RESULTS; };
+    if (display.run(loop, frames, [&] { print_scores(*battle); }, ended) == 3) return 3;
     print_scores(*battle);
-    return pictures || battle->_state == BattleController::State::RESULTS ? 0 : 4;
+    return display.pictures || ended() ? 0 : 4;
 }

@@ -16,6 +16,7 @@
 #include "race/hi_res_view.h"
 #include "race/race_controller.h"
 #include "tools/drive/drive_options.h"
+#include "tools/drive/mode_display.h"
 #include "tools/drive/grand_prix_run.h"
 #include "tools/drive/race_starter.h"
 #include "tools/options/tool_options.h"
@@ -200,47 +201,18 @@ int RaceMode::run(int argc, char** argv) {
         race.vehicle = vehicle;
         return run_grand_prix(gp_world, gp_rounds, race, screenshot, width, height);
     }
-    const bool pictures = !screenshot.empty();
-    const bool draw = !headless || pictures;
-    // Without a window nobody presses a key: the players' cars then drive themselves.
-    const bool self_driving = headless || pictures;
-    if (pictures && seconds < 0.0) seconds = shot_times.empty() ? 8.0 : shot_times.back();
-    Features::set_headless(!draw);
-    if (pictures && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ModeDisplay display;
+    display.screenshot = screenshot;
+    display.shot_times = shot_times;
+    display.choose(headless, seconds);
+    const bool self_driving = display.self_driving;
 
     ArcadeCar::register_scene();
     RaceController::register_scene();
     TrackSceneLoader::install();
     MainLoop loop;
-    loop.set_headless(!draw);
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GlRenderer> renderer;
-    if (draw) {
-        Window::Options wo;
-        wo.title = "Quimo Vesk Racing Team – Rennen";
-        wo.width = width;
-        wo.height = height;
-        wo.hidden = pictures;
-        wo.vsync = !pictures;
-        window = Window::create(wo);
-        if (!window) return 2;
-        renderer = GlRenderer::create();
-        if (!renderer) return 2;
-        HiResView::display_scale = window->get_content_scale();
-    }
-    AudioServer::singleton().init(!draw || pictures);
-    Sfx::create(loop.tree());
-    if (!self_driving) {
-        Input& input = Input::singleton();
-        input.open();
-        input.set_window(window->handle());
-        input.set_other_event_handler([&loop](const SDL_Event& event) {
-            if (event.type == SDL_QUIT) loop.quit(0);
-        });
-        SceneInput::attach(input, loop);
-        Controls::instance().start();
-    }
+    if (!display.open(loop, "Quimo Vesk Racing Team – Rennen", width, height)) return 2;
+    if (display.window) HiResView::display_scale = display.window->get_content_scale();
 
     RaceChoices choices;
     choices.track = track;
@@ -260,40 +232,11 @@ int RaceMode::run(int argc, char** argv) {
     std::printf("Rennen: %s, %d Runden, %d Wagen, Schwierigkeit %s\n", race->track_name.c_str(), race->laps,
                 race->total(), AiDriver::difficulty_name(difficulty).c_str());
 
-    auto render = [&](double fraction) {
-        const glm::ivec2 size = window->get_drawable_size();
-        renderer->set_physics_interpolation_fraction(fraction);
-        renderer->draw_frame(loop.tree(), size);
-        if (Gui* gui = Gui::find(loop.tree())) gui->draw(*renderer, size);
-        if (!pictures) window->swap();
-    };
-    if (!self_driving) {
-        loop.render = render;
-        return loop.run_until_quit();
-    }
+    if (!self_driving) return display.play(loop);
     const double limit = seconds < 0.0 ? 1200.0 : seconds;
     const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));
-    size_t next_shot = 0;
-    for (int f = 1; f <= frames && !loop.should_quit(); ++f) {
-        const int shot_frame = next_shot < shot_times.size()
-                                   ? std::max(1, int(std::lround(shot_times[next_shot] * SceneTree::PHYSICS_TICKS_PER_SECOND)))
-                                   : (pictures && shot_times.empty() ? frames : -1000);
-        loop.render = renderer && f + 2 >= shot_frame ? std::function<void(double)>(render) : nullptr;
-        loop.step(SceneTree::PHYSICS_STEP);
-        if (f % (30 * SceneTree::PHYSICS_TICKS_PER_SECOND) == 0) print_standings(*race);
-        if (pictures && f == shot_frame) {
-            const std::string name = shot_times.empty() ? screenshot : picture_name(screenshot, shot_times[next_shot]);
-            auto img = window->read_pixels();
-            if (!img || !img->save_png(name)) {
-                std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", name.c_str());
-                return 3;
-            }
-            std::printf("drive: %s geschrieben (t=%.2f s)\n", name.c_str(), f * SceneTree::PHYSICS_STEP);
-            ++next_shot;
-            if (!shot_times.empty() && next_shot >= shot_times.size()) break;
-        }
-        if (!pictures && race->all_finished()) break;
-    }
+    if (display.run(loop, frames, [&] { print_standings(*race); }, [&] { return race->all_finished(); }) == 3)
+        return 3;
     print_standings(*race);
-    return pictures || race->all_finished() ? 0 : 4;
+    return display.pictures || race->all_finished() ? 0 : 4;
 }

@@ -1,0 +1,97 @@
+#include "tools/drive/mode_display.h"
+
+#include "core/controls.h"
+#include "core/sfx.h"
+#include "engine/audio/audio_server.h"
+#include "engine/core/features.h"
+#include "engine/input/input.h"
+#include "engine/input/scene_input.h"
+#include "engine/ui/gui.h"
+#include "tools/drive/drive_options.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+void ModeDisplay::choose(bool headless, double& seconds) {
+    pictures = !screenshot.empty();
+    draw = !headless || pictures;
+    self_driving = headless || pictures;
+    if (pictures && seconds < 0.0) seconds = shot_times.empty() ? 8.0 : shot_times.back();
+    Features::set_headless(!draw);
+    if (pictures && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+}
+
+bool ModeDisplay::open(MainLoop& loop, const char* title, int width, int height) {
+    loop.set_headless(!draw);
+    if (draw) {
+        Window::Options wo;
+        wo.title = title;
+        wo.width = width;
+        wo.height = height;
+        wo.hidden = pictures;
+        wo.vsync = !pictures;
+        window = Window::create(wo);
+        if (!window) return false;
+        renderer = GlRenderer::create();
+        if (!renderer) return false;
+    }
+    AudioServer::singleton().init(!draw || pictures);
+    Sfx::create(loop.tree());
+    if (!self_driving) {
+        Input& input = Input::singleton();
+        input.open();
+        input.set_window(window->handle());
+        input.set_other_event_handler([&loop](const SDL_Event& event) {
+            if (event.type == SDL_QUIT) loop.quit(0);
+        });
+        SceneInput::attach(input, loop);
+        Controls::instance().start();
+    }
+    return true;
+}
+
+void ModeDisplay::render(MainLoop& loop, double fraction) {
+    const glm::ivec2 size = window->get_drawable_size();
+    renderer->set_physics_interpolation_fraction(fraction);
+    renderer->draw_frame(loop.tree(), size);
+    if (Gui* gui = Gui::find(loop.tree())) gui->draw(*renderer, size);
+    if (!pictures) window->swap();
+}
+
+int ModeDisplay::play(MainLoop& loop) {
+    loop.render = [this, &loop](double fraction) { render(loop, fraction); };
+    return loop.run_until_quit();
+}
+
+int ModeDisplay::run(MainLoop& loop, int frames, const std::function<void()>& report,
+                     const std::function<bool()>& done) {
+    const std::function<void(double)> draw_frame = [this, &loop](double fraction) { render(loop, fraction); };
+    size_t next_shot = 0;
+    for (int f = 1; f <= frames && !loop.should_quit(); ++f) {
+        const int shot_frame =
+            next_shot < shot_times.size()
+                ? std::max(1, int(std::lround(shot_times[next_shot] * SceneTree::PHYSICS_TICKS_PER_SECOND)))
+                : (pictures && shot_times.empty() ? frames : -1000);
+        loop.render = renderer && f + 2 >= shot_frame ? draw_frame : nullptr;
+        loop.step(SceneTree::PHYSICS_STEP);
+        if (f % (30 * SceneTree::PHYSICS_TICKS_PER_SECOND) == 0) report();
+        if (pictures && f == shot_frame) {
+            const std::string name = shot_times.empty() ? screenshot : picture_name(screenshot, shot_times[next_shot]);
+            auto img = window->read_pixels();
+            if (!img || !img->save_png(name)) {
+                std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", name.c_str());
+                return 3;
+            }
+            std::printf("drive: %s geschrieben (t=%.2f s)\n", name.c_str(), f * SceneTree::PHYSICS_STEP);
+            ++next_shot;
+            if (!shot_times.empty() && next_shot >= shot_times.size()) break;
+        }
+        if (!pictures && done()) break;
+    }
+    return 0;
+}

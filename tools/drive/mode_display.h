@@ -1,0 +1,35 @@
+#pragma once
+// What the race and battle modes need round their scene: a window or none, the renderer, sound,
+// input when somebody plays, and the timed pictures of a run without a player.
+#include "engine/render/gl_renderer.h"
+#include "engine/render/window.h"
+#include "engine/scene/main_loop.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct ModeDisplay {
+    std::string screenshot;
+    std::vector<double> shot_times;
+    bool pictures = false;      // pictures are taken (offscreen, hidden window)
+    bool draw = false;          // anything is drawn at all
+    bool self_driving = false;  // nobody presses a key: the players' cars drive themselves
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+
+    // Decides the switches from the options; a run of pictures with no time given lasts 8 s or up
+    // to the last picture. Call before any scene exists.
+    void choose(bool headless, double& seconds);
+    // The window and renderer (when drawing), sound and, when somebody plays, the input; false when
+    // the window or the renderer cannot be made.
+    bool open(MainLoop& loop, const char* title, int width, int height);
+    void render(MainLoop& loop, double fraction);
+    // Until somebody quits, in a window.
+    int play(MainLoop& loop);
+    // Steps at most `frames` physics steps, taking the pictures at their times; `report` runs every
+    // 30 simulated seconds, `done` ends a run without pictures early. 3 when a picture cannot be
+    // written, else 0.
+    int run(MainLoop& loop, int frames, const std::function<void()>& report, const std::function<bool()>& done);
+};

@@ -208,6 +208,20 @@ float fog_amount(vec3 p) {
     }
     return clamp(f, 0.0, 1.0);
 }
+
+// Where `p` (mesh frame) lies on a wheel whose axle runs along axis `axis` (0 x, 1 y, 2 z)
+// through `center`: distance from the axle in radii, angle round it, and offset along it.
+void wheel_frame(vec3 p, int axis, vec3 center, float radius, out float r, out float ang, out float along) {
+    vec3 ax = axis == 1 ? vec3(0.0, 1.0, 0.0) : (axis == 2 ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0));
+    vec3 d = p - center;
+    along = dot(d, ax);
+    vec3 radial = d - ax * along;
+    r = length(radial) / max(radius, 1e-3);
+    vec3 ref = abs(ax.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
+    vec3 u = normalize(cross(ax, ref));
+    vec3 v = cross(ax, u);
+    ang = atan(dot(radial, v), dot(radial, u));
+}
 #endif
 #endif  // QUIMO_DECLS
 

@@ -12,15 +12,8 @@ uniform float blur;
 
 #ifdef FRAGMENT_STAGE
 void fragment() {
-    vec3 ax = axis == 1 ? vec3(0.0, 1.0, 0.0) : (axis == 2 ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0));
-    vec3 d = LOCAL_POSITION - center;
-    float along = dot(d, ax);
-    vec3 radial = d - ax * along;
-    float r = length(radial) / max(radius, 1e-3);
-    vec3 ref = abs(ax.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0);
-    vec3 u = normalize(cross(ax, ref));
-    vec3 v = cross(ax, u);
-    float ang = atan(dot(radial, v), dot(radial, u));
+    float r, ang, along;
+    wheel_frame(LOCAL_POSITION, axis, center, radius, r, ang, along);
     float b = clamp(blur, 0.0, 1.0);
     vec4 base = albedo;
     if (use_tex) base *= texture(albedo_tex, UV);

@@ -1,6 +1,8 @@
 #pragma once
 // Small lagoon tracks built in code: a ring of a given lap at one height, so that the shore's
 // formulas can be read off at known distances; and the shipped south-sea track.
+#include "engine/physics/static_body_3d.h"
+#include "engine/render/mesh_instance_3d.h"
 #include "engine/scene/curve_3d.h"
 #include "engine/scene/path_3d.h"
 #include "engine/scene/scene_tree.h"

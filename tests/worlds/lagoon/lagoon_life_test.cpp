@@ -1,5 +1,6 @@
 // The scenery animator: every motion at given times on its own clock, the shared wake, and the
 // rule for animal calls near moving cars.
+#include "core/sfx.h"
 #include "engine/physics/rigid_body_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/standard_material.h"
@@ -259,6 +260,24 @@ TEST_F(CallTest, SlowFrozenOrHiddenCarsNeverStartACall) {
     run_to(life->clock() + 0.3);
     EXPECT_EQ(calls, std::vector<std::string>{"gull_call"});
     EXPECT_GE(life->_gull_call_at, life->clock() + 9.0 - 0.3);
+}
+
+TEST_F(CallTest, WhileTheWorldIsMutedTheAnimalsMoveOnAndNoCallIsTested) {
+    // The sound service's node only, not started: it answers whether the world is muted.
+    Sfx* sfx = tree.get_root()->add_child(std::make_unique<Sfx>());
+    sfx->world_muted = true;
+    life->gull(Vec3(0.0), 0.0, 5.0, 0.0, StandardMaterial::create(Color(1, 1, 1)));
+    Node3D* bird = cast<Node3D>(life->get_child(life->get_child_count() - 1));
+    car_at(Vec3(0.0, 0.0, 3.0));
+    const Vec3 before = bird->get_position();
+    run_to(2.0);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_DOUBLE_EQ(life->_sound_check_at, 0.0) << "no test while muted";
+    EXPECT_NE(bird->get_position(), before) << "the gull flies on";
+    sfx->world_muted = false;
+    life->advance(1.0 / 60.0);
+    EXPECT_EQ(calls, std::vector<std::string>{"gull_call"});
+    EXPECT_NEAR(life->_sound_check_at, life->clock() + 0.23, 1e-12);
 }
 
 TEST(LifeNearest, TheClosestPairStrictlyInsideTheRadiusWins) {

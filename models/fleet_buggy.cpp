@@ -193,4 +193,6 @@ void FleetBuggy::populate(Node3D* root) {
         p.suspension(Ar, s);
     }
     VehicleGeometry::merge_solids(root);
+    // The fixed fenders share one material: one mesh.
+    VehicleGeometry::merge_solids(root->get_node_or_null("Fenders"));
 }

@@ -63,6 +63,8 @@ void FleetHeavy::tractor(Node3D* root) {
         for (int k = 0; k < 3; ++k) solid({s * 0.459, 0.84 + 0.081 * k, 0.95}, {0.018, 0.027, 0.32}, trim, 0.009);
     }
     VehicleGeometry::merge_solids(root);
+    // The fixed fenders share one material: one mesh.
+    VehicleGeometry::merge_solids(root->get_node_or_null("Fenders"));
     const Color rim = Color::html("ded1a8");
     _wheels(root, true, 0.42, 0.32, 0.65, 1.05, rim);
     _wheels(root, false, 0.65, 0.47, 0.81, -0.84, rim);

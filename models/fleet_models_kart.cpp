@@ -111,4 +111,6 @@ void FleetModels::_kart(Node3D* root) {
         FleetParts::cycle_fender(pivot, side, Vec3(0.0), 0.27, 0.22, fender);
         FleetParts::cycle_fender(root, side, back, 0.27, 0.27, fender);
     }
+    // The fixed fenders share one material: one mesh.
+    VehicleGeometry::merge_solids(root->get_node_or_null("Fenders"));
 }

@@ -19,9 +19,10 @@
 #include <cmath>
 
 const std::vector<std::string>& ModelsGallery::vehicles() {
-    static const std::vector<std::string> ids = {"racecar",  "racecar_green", "hatchback", "taxi",
-                                                 "suv",      "delivery",      "firetruck", "police",
-                                                 "sedan_sports", "sports",    "future"};
+    static const std::vector<std::string> ids = {"kart",      "racecar",      "racecar_green", "hatchback", "taxi",
+                                                 "suv",       "delivery",     "firetruck",     "police",    "sedan_sports",
+                                                 "sports",    "future",       "buggy",         "tractor",   "monstertruck",
+                                                 "motorrad"};
     return ids;
 }
 

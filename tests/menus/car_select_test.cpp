@@ -68,7 +68,9 @@ TEST_F(CarSelectTest, RowsFollowTheVehicleItsPlacesAndTheProgress) {
         }
         auto* none = slot().rows_box->find_child_as<Label>("KeinTuning");
         EXPECT_EQ(none != nullptr, Tuning::slots_of(c.vehicle) == 0);
-        if (none) EXPECT_EQ(none->get_text(), "Kein Tuning nötig – schon ganz vorne mit dabei");
+        if (none) {
+            EXPECT_EQ(none->get_text(), "Kein Tuning nötig – schon ganz vorne mit dabei");
+        }
         cs->queue_free();
         settle();
     }

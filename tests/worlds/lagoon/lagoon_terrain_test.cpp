@@ -246,3 +246,24 @@ TEST(LagoonSea, HeightTextureMapsTheGridFromFloorToTop) {
     EXPECT_EQ(map->get_width(), 12);
     EXPECT_EQ(map->get_height(), 8);
 }
+
+TEST(LagoonHeights, BesideAClimbingOrFallingRoadTheGroundStaysBelowIt) {
+    SceneTree tree;
+    RaceTrack* t = load_suedsee(tree);
+    ASSERT_NE(t, nullptr);
+    const Lagoon::Land land = Lagoon::_heights(*t);
+    int beside = 0;
+    for (int j = 0; j < land.depth; ++j)
+        for (int i = 0; i < land.width; ++i) {
+            if (!(land.near[land.index(i, j)] < Lagoon::ROAD_EDGE)) continue;
+            const Vec3 v = land.vertex(i, j);
+            const Vec3 road = t->transform_at(t->closest_offset(v)).origin;
+            if (std::hypot(v.x - road.x, v.z - road.z) > Lagoon::ROAD_EDGE || road.y > 1.0) continue;
+            // Where the road falls into the sandbar stretch, the shore of a higher sample 12 m
+            // back would otherwise stand above it. (On the steep bridge ramps the nearest road
+            // point moves a little with the vertex's own height.)
+            EXPECT_LE(v.y, road.y - 0.03 + 0.005) << v.x << ", " << v.z;
+            ++beside;
+        }
+    EXPECT_GT(beside, 500);
+}

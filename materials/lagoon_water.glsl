@@ -59,7 +59,7 @@ void fragment() {
     col = mix(col, deep, smoothstep(1.2, 6.5, broad));
 
     // Surf where the sand comes up to the water line, wandering with the swell.
-    float edge = 1.0 - smoothstep(0.0, 0.22 + 0.08 * w1, depth);
+    float edge = 1.0 - smoothstep(0.0, 0.12 + 0.05 * w1, depth);
     float froth = smoothstep(0.35, 0.75, lagoon_noise(p * 1.7 + vec2(t * 0.5, t * 0.3)));
     float surf = edge * (0.55 + 0.45 * froth) * (inside ? 1.0 : 0.0);
     col = mix(col, vec3(0.95, 0.98, 1.0), surf * 0.8);

@@ -202,3 +202,44 @@ TEST(LagoonWorld, TwoBuildsPlaceTheSameWorld) {
     for (const char* name : {"Sand", "Sea", "Solid", "Palmenhaine", "Life"}) EXPECT_NE(holder->get_node_or_null(name), nullptr) << name;
     EXPECT_GT(holder->get_node_or_null("Solid")->get_child_count(), 50) << "the roadside palms are solid";
 }
+
+TEST(LagoonShore, NothingStandsInACaveOrWithinItsMarginAndEverythingOnOpenSand) {
+    using Step = std::function<void(const RaceTrack&, Node3D*, const Lagoon::Land&, Rng&)>;
+    struct Case {
+        const char* what;
+        Step step;
+    } cases[] = {
+        {"poles", [](const RaceTrack& t, Node3D* h, const Lagoon::Land&, Rng&) { Lagoon::_build_markers(t, h); }},
+        {"palms", [](const RaceTrack& t, Node3D* h, const Lagoon::Land& l, Rng& r) { Lagoon::_build_plants(t, h, nullptr, l, r); }},
+        {"flowers", Lagoon::_build_flowers},
+        {"beach sets", Lagoon::_build_beach_life},
+        {"camp", Lagoon::_build_camp},
+    };
+    // Copies of anything in the holder, the palm groves' included.
+    auto placed = [](Node3D& holder) {
+        int n = 0;
+        for (Node* c : holder.get_children()) {
+            if (auto* m = cast<MultiMeshInstance3D>(c)) n += m->get_multimesh()->get_instance_count();
+            else if (c->get_name() == "Palmenhaine") n += int(multimeshes(c).size());
+            else ++n;
+        }
+        return n;
+    };
+    const double lap = 600.0, r = lap / TAU;
+    const Lagoon::Land land = flat_land(Vec2(-r - 60.0), int((2 * r + 120) / 4), 0.5f);
+    for (const Case& c : cases) {
+        SceneTree tree;
+        // The cave's exit 5 m before the lap's end: the last stations still lie within every margin.
+        RaceTrack* caved = lagoon_ring(tree, lap, 0.3, [lap](RaceTrack& t) { t.caves = {Vec2(0.0, lap - 5.0)}; });
+        Node3D in_cave("Lagoon");
+        Rng rng(2031);
+        c.step(*caved, &in_cave, land, rng);
+        EXPECT_EQ(placed(in_cave), 0) << c.what;
+        SceneTree tree2;
+        RaceTrack* open = lagoon_ring(tree2, lap, 0.3);
+        Node3D on_sand("Lagoon");
+        Rng rng2(2031);
+        c.step(*open, &on_sand, land, rng2);
+        EXPECT_GT(placed(on_sand), 0) << c.what;
+    }
+}

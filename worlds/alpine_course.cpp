@@ -112,7 +112,7 @@ std::vector<Vec3> AlpineCourse::build(RaceTrack* track) {
     if (!track) return {};
     track->_remove(HOLDER);
     auto* holder = track->create_child<Node3D>(HOLDER);
-    SnowCourse::mountains(holder, 448.0, 146.0, 1.73, 1.58);
+    SnowCourse::mountains(holder, PEAKS_RADIUS, PEAKS_SPACING, PEAKS_SCALE, PEAKS_WIDTH);
 
     Look look;
     look.rock = WorldTextures::textured_material(WorldTextures::ROCK, Color(1, 1, 1), 0.14, 0.53, 0.79, true);

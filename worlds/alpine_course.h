@@ -35,6 +35,8 @@ public:
     static constexpr double DRIVEWAY_SAMPLE = 0.45;
     static constexpr double DRIVEWAY_JOIN = 4.85;
     static constexpr double GATE_SIDE = 9.94;
+    // The peaks round the pass: two rings from this radius, this far apart, scaled up and widened.
+    static constexpr double PEAKS_RADIUS = 448.0, PEAKS_SPACING = 146.0, PEAKS_SCALE = 1.73, PEAKS_WIDTH = 1.58;
     static constexpr Color ROCK = Color(0.451f, 0.431f, 0.455f);   // #736e74
     static constexpr Color GRASS = Color(0.459f, 0.545f, 0.259f);  // #758b42
 

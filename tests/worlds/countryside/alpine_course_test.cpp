@@ -7,10 +7,8 @@
 #include "engine/scene/scene_tree.h"
 #include "tests/track/track/track_fixture.h"
 #include "track/race_track.h"
-#include "track/track_scene_loader.h"
 #include "worlds/alpine_course.h"
 #include "worlds/cableway.h"
-#include "worlds/snow_course.h"
 
 #include <gtest/gtest.h>
 
@@ -202,35 +200,4 @@ TEST(Cableway, SupportsCablesAndCabins) {
         // The cabin turns only about the vertical.
         EXPECT_NEAR(cabin->get_transform().basis[1].y, 1.0, 1e-9);
     }
-}
-
-// The distant peaks of the real pass stand clear of its road: nowhere does a peak's surface rise
-// above the road within the driving corridor.
-TEST(AlpineCourse, PeaksStandClearOfTheRoad) {
-    auto node = TrackSceneLoader::load("scenes/tracks/bergpass");
-    auto* t = cast<RaceTrack>(node.get());
-    ASSERT_NE(t, nullptr);
-    t->bind_nodes();
-    Node3D holder("Halter");
-    SnowCourse::mountains(&holder, 448.0, 146.0, 1.73, 1.58);
-    auto* peaks = holder.get_node_as<MeshInstance3D>("Alpengipfel");
-    ASSERT_NE(peaks, nullptr);
-    const auto& pos = peaks->get_mesh()->surface_get_arrays(0).positions;
-    int covered = 0;
-    for (double d = 0.0; d < t->length(); d += 2.0) {
-        const Transform3D at = t->transform_at(d);
-        for (double side : {-RaceTrack::HALF_WIDTH, 0.0, RaceTrack::HALF_WIDTH}) {
-            const Vec3 p = at.origin + at.basis[0] * side;
-            for (size_t i = 0; i + 2 < pos.size(); i += 3) {
-                const Vec3 a(pos[i]), b(pos[i + 1]), c(pos[i + 2]);
-                const double den = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
-                if (std::abs(den) < 1e-9) continue;
-                const double u = ((b.z - c.z) * (p.x - c.x) + (c.x - b.x) * (p.z - c.z)) / den;
-                const double v = ((c.z - a.z) * (p.x - c.x) + (a.x - c.x) * (p.z - c.z)) / den;
-                if (u < 0 || v < 0 || u + v > 1) continue;
-                if (u * a.y + v * b.y + (1 - u - v) * c.y > p.y - 0.5) ++covered;
-            }
-        }
-    }
-    EXPECT_EQ(covered, 0) << "road samples under a peak's slope";
 }

@@ -196,7 +196,7 @@ std::vector<Vec3> AlpineCourse::_ridge(RaceTrack& track, Node3D* holder, const L
         }
     _portal_bank(sb, track, entry, rows.front(), true, rng);
     _portal_bank(sb, track, exit, rows.back(), false, rng);
-    commit(ridge, sb, look.rock, "Felsflanken und Graspolster");
+    commit(ridge, sb, look.rock, "Felsflanken und Graspolster", true);
 
     std::vector<Vec3> keep;
     for (int i = 0; i <= count; i += 3)
@@ -266,7 +266,7 @@ void AlpineCourse::_ledge(Node3D* holder, const Vec3& m, const Transform3D& porc
         _facet(rock, bench[k], base[n], base[k], rng);
         _facet(rock, bench[k], bench[n], base[n], rng);
     }
-    commit(holder, rock, look.rock, "Felsterrasse");
+    commit(holder, rock, look.rock, "Felsterrasse", true);
     commit(holder, meadow,
            WorldTextures::textured_material(WorldTextures::GRASS, Color(1, 1, 1), 0.27, 0.44, 0.63, true), "Almwiese",
            true);
@@ -304,7 +304,7 @@ void AlpineCourse::_ledge(Node3D* holder, const Vec3& m, const Transform3D& porc
     VehicleGeometry::merge_solids(details);
 }
 
-void AlpineCourse::_flower_box(Node3D* hut, double x, const Look&) {
+void AlpineCourse::_flower_box(Node3D* hut, double x) {
     auto planter = WorldTextures::textured_material(WorldTextures::PLANKS, hex("754a30"), 0.63, 0.42, 0.6);
     auto leaves = VehicleGeometry::material(hex("577b37"), 0.85);
     auto yellow = VehicleGeometry::material(hex("f0cc67"), 0.7);
@@ -326,7 +326,7 @@ void AlpineCourse::_chalet(Node3D* holder, const Vec3& hut_at) {
     auto trim = WorldTextures::textured_material(WorldTextures::PLANKS, hex("754a30"), 0.63, 0.42, 0.6);
     auto roof = WorldTextures::textured_material(WorldTextures::ROCK, hex("605966"), 0.45, 0.52, 0.73);
     auto glass = VehicleGeometry::material(hex("7cb6d0"), 0.29);
-    const double half_x = 5.55, half_z = 3.725, top = 0.85 + 3.81;
+    const double half_x = 5.55, half_z = 3.725;
 
     box(hut, Vec3(0, 0.425, 0), Vec3(11.65, 0.85, 8.1), masonry);
     box(hut, Vec3(0, 0.85 + 3.81 / 2, 0), Vec3(11.1, 3.81, 7.45), timber);
@@ -361,7 +361,7 @@ void AlpineCourse::_chalet(Node3D* holder, const Vec3& hut_at) {
         box(hut, Vec3(x, 2.95, front + 0.04), Vec3(1.1, 1.05, 0.06), glass);
         box(hut, Vec3(x, 2.95, front + 0.09), Vec3(1.1, 0.08, 0.05), trim);
         box(hut, Vec3(x, 2.95, front + 0.09), Vec3(0.08, 1.05, 0.05), trim);
-        _flower_box(hut, x, Look{});
+        _flower_box(hut, x);
     }
     box(hut, Vec3(0, 5.55, half_z + 0.07), Vec3(0.95, 0.85, 0.08), trim);
     box(hut, Vec3(0, 5.55, half_z + 0.11), Vec3(0.75, 0.65, 0.05), glass);
@@ -381,7 +381,6 @@ void AlpineCourse::_chalet(Node3D* holder, const Vec3& hut_at) {
     smoke->set_initial_velocity_max(1.2);
     smoke->set_gravity(Vec3(0.54, 0.12, -0.21));
     hut->add_child(std::move(smoke));
-    (void)top;
 }
 
 // --- Driveway

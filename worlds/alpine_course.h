@@ -61,7 +61,7 @@ private:
     static void _facet(SurfaceBuilder& sb, const Vec3& a, const Vec3& b, const Vec3& c, Rng& rng);
     static void _ledge(Node3D* holder, const Vec3& hut, const Transform3D& porch, const Look& look);
     static void _chalet(Node3D* holder, const Vec3& hut);
-    static void _flower_box(Node3D* hut, double x, const Look& look);
+    static void _flower_box(Node3D* hut, double x);
     static std::vector<Vec3> _driveway(RaceTrack& track, Node3D* holder, const Transform3D& junction, const Vec3& hut,
                                        const Transform3D& porch, const Look& look);
     static void _driveway_fence(Node3D* driveway, const std::vector<Vec3>& right_edge);

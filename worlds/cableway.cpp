@@ -116,6 +116,7 @@ void Cableway::_upper_platform(Node3D* holder) {
         }
     for (int k = 0; k < 12; ++k) tri(point(3, k), top, point(3, (k + 1) % 12), hex("7e8c58"));
     auto look = WorldTextures::textured_material(WorldTextures::ROCK, Color(1, 1, 1), 0.14, 0.5, 0.66, true);
+    sb.generate_normals();
     VehicleGeometry::mesh_instance(node, sb.commit(), look, "Alpine Felsflanke");
 }
 

@@ -127,5 +127,6 @@ void SnowCourse::mountains(Node3D* parent, double inner_radius, double spacing, 
         }
     auto white = VehicleGeometry::material(Color(1, 1, 1), 0.92);
     white->vertex_color_use_as_albedo = true;
+    sb.generate_normals();
     VehicleGeometry::mesh_instance(parent, sb.commit(), white, "Alpengipfel");
 }

@@ -201,3 +201,21 @@ TEST(Cableway, SupportsCablesAndCabins) {
         EXPECT_NEAR(cabin->get_transform().basis[1].y, 1.0, 1e-9);
     }
 }
+
+// In a running tree each cabin shuttles by itself: a one-way trip of the ~284 m cable at 7.4 m/s
+// takes about 38 s, after which the red cabin (starting at phase 0.22) is near phase 1.22.
+TEST(Cableway, CabinsRunOnTheirOwn) {
+    SceneTree tree;
+    RaceTrack* t = pass_track(tree, 100.0, {Vec2(300, 370)});
+    auto* path = t->get_node_as<Path3D>("AlpineCourse/Alpenseilbahn/Tragseil");
+    ASSERT_NE(path, nullptr);
+    auto* cabin = path->get_node_as<Node3D>("Gondel");
+    const Curve3D& cable = *path->get_curve();
+    const Vec3 start = cabin->get_position();
+    const double trip = Cableway::cable_length(cable) / Cableway::TRIP_SPEED;
+    for (double s = 0.0; s < trip; s += 0.1) tree.process_pass(0.1);
+    Node3D probe("Probe");
+    Cableway::_position_cabin(&probe, cable, 1.22);
+    EXPECT_LT(glm::length(cabin->get_position() - probe.get_position()), 3.0);
+    EXPECT_GT(glm::length(cabin->get_position() - start), 50.0);
+}

@@ -10,6 +10,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/surface_builder.h"
 #include "engine/scene/node_3d.h"
+#include "hud/minimap.h"
 #include "vehicle/autopilot_queries.h"
 
 #include <functional>
@@ -21,7 +22,7 @@
 class Control;
 class StaticBody3D;
 
-class BattleArena : public Node3D, public ArenaQueries {
+class BattleArena : public Node3D, public ArenaQueries, public MapArena {
 public:
     using ToMap = std::function<Vec2(const Vec3&)>;
 
@@ -56,8 +57,10 @@ public:
     Vec3 edge_turn(const Vec3& position, const Vec3& forward) const override;
     // Whether a car at this point would fall out; never in the colosseum.
     bool is_hazard(const Vec3& point) const override;
+    // The minimap frames the square of +-(radius + 2 m) and draws this plan under the car dots.
+    double map_radius() const override { return radius; }
     // The arena's plan on a minimap control; `scale` is map units per metre.
-    virtual void draw_map(Control& map, const ToMap& to_map, double scale) const;
+    void draw_map(Control& map, const ToMap& to_map, double scale) const override;
 
     // Fills the map rectangle of `size` (extent along x, along z) centred on `center`.
     static void _map_rect(Control& map, const ToMap& to_map, const Vec3& center, const Vec2& size,

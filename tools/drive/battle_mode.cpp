@@ -15,6 +15,7 @@
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
 #include "engine/ui/gui.h"
+#include "hud/hi_res_view.h"
 #include "items/item_row.h"
 #include "tools/drive/drive_options.h"
 #include "tools/drive/mode_display.h"
@@ -95,6 +96,7 @@ int BattleMode::run(int argc, char** argv) {
     ArenaTypes::install();
     MainLoop loop;
     if (!display.open(loop, "Quimo Vesk Racing Team – Schlacht", width, height)) return 2;
+    if (display.window) HiResView::display_scale = display.window->get_content_scale();
 
     Game& game = Game::instance();
     game.mode = "battle";

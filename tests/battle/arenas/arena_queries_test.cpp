@@ -3,7 +3,11 @@
 #include "battle/arenas/battle_arena.h"
 #include "battle/arenas/crater_arena.h"
 #include "battle/arenas/harbor_arena.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/ui/control.h"
+#include "engine/ui/gui.h"
+#include "hud/minimap.h"
+#include "vehicle/arcade_car.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,45 @@ TEST(Colosseum, MapShowsRimFloorAndPlatform) {
     expect_colour(map, Vec2(0, 0), Color(0.45f, 0.42f, 0.38f));
     expect_colour(map, Vec2(40, 0), Color(0.22f, 0.24f, 0.28f));
     expect_colour(map, Vec2(0, 76.6), Color(1, 1, 1));
+}
+
+// The battle HUD's minimap draws the arena's own plan, framed to the arena, under the car dots.
+TEST(ArenaMinimap, ShowsThePlanUnderTheDots) {
+    SceneTree tree;
+    auto* arena = tree.get_root()->add_child(std::make_unique<HarborArena>());
+    auto* map = tree.get_root()->create_child<Minimap>();
+    map->set_size(Vec2(220, 220));
+    ArcadeCar* own = tree.get_root()->add_child(ArcadeCar::instantiate_scene());
+    ArcadeCar* other = tree.get_root()->add_child(ArcadeCar::instantiate_scene());
+    own->ball->set_position(Vec3(30, 0, -25));
+    other->ball->set_position(Vec3(-40, 0, 30));
+    const Color own_colour(1, 0.35f, 0.3f), other_colour(0.35f, 0.6f, 1);
+    map->setup_arena(arena, {other, own}, {other_colour, own_colour}, own);
+    tree.process_pass(SceneTree::PHYSICS_STEP);
+    CanvasList list;
+    Gui::of(tree).build(list);
+    // +-(60 + 2) m into 196 px.
+    EXPECT_NEAR(map->get_scale(), 196.0 / 124.0, 1e-9);
+    const struct {
+        Vec3 world;
+        Color want;
+    } cases[] = {
+        {{0, 0, 0}, {0.15f, 0.35f, 0.6f}},      // the basin
+        {{-9, 0, 5}, {0.55f, 0.4f, 0.25f}},     // a pier
+        {{0, 0, -30}, {0.22f, 0.24f, 0.28f}},   // the quay
+        {{-52, 0, 8}, {0.5f, 0.5f, 0.5f}},      // a container stack
+        {{-40, 0, 30}, other_colour},           // another car's dot
+        {{30, 0, -25}, own_colour},             // the own car's dot ...
+        {{30, 0, -25 + 8.5 / (196.0 / 124.0)}, {1, 1, 1}},  // ... with its white rim
+    };
+    for (const auto& c : cases) {
+        const Color got = colour_at(*map, map->to_map(c.world));
+        EXPECT_NEAR(got.r, c.want.r, 0.01) << c.world.x << ", " << c.world.z;
+        EXPECT_NEAR(got.g, c.want.g, 0.01) << c.world.x << ", " << c.world.z;
+        EXPECT_NEAR(got.b, c.want.b, 0.01) << c.world.x << ", " << c.world.z;
+    }
+    // Outside the arena's square only the map's dark background shows.
+    EXPECT_LT(colour_at(*map, Vec2(6, 110)).a, 0.5f);
 }
 
 // --- Crater

@@ -15,6 +15,9 @@
 #include "engine/ui/grid_container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sub_viewport_container.h"
+#include "hud/hi_res_view.h"
+#include "hud/minimap.h"
+#include "toolkit/speedometer.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/battle_ai.h"
 
@@ -114,6 +117,51 @@ TEST(BattleSetUp, TeamsAndPointsAndTheClamp) {
     t.frames(1);
     EXPECT_EQ(t.label(1, "LapTimes"), "Team Blau 0  :  0 Team Rot");
     EXPECT_EQ(t.label(1, "Lap"), "Punkte: 0 / 10");
+}
+
+// Each player's view renders through a native-resolution view and its minimap shows the arena
+// with every fighter in list order; split screen shrinks the widgets into their corners.
+TEST(BattleSetUp, PlayerViewsShowTheArenaMinimap) {
+    for (const int players : {1, 2}) {
+        std::vector<std::string> devices = {"keyboard", "pad:0"};
+        devices.resize(size_t(players));
+        Battle b(2, "balloons", 2, devices);
+        const size_t n = b.bc->_fighters.size();
+        ASSERT_EQ(n, size_t(2 + players));
+        for (int p = 0; p < players; ++p) {
+            Fighter& f = b.f(2 + p);
+            ASSERT_TRUE(f.hud);
+            EXPECT_TRUE(dynamic_cast<HiResView*>(f.hud->get_parent())) << players;
+            auto* map = f.hud->get_node_as<Minimap>("Minimap");
+            ASSERT_EQ(map, f.minimap);
+            EXPECT_EQ(map->arena, static_cast<const MapArena*>(b.bc->arena));
+            EXPECT_EQ(map->own_car, f.car);
+            ASSERT_EQ(map->cars.size(), n);
+            for (size_t i = 0; i < n; ++i) {
+                EXPECT_EQ(map->cars[i], b.f(int(i)).car);
+                EXPECT_EQ(map->colors[i], b.f(int(i)).color);
+            }
+            auto* speed = f.hud->get_node_as<Speedometer>("Speedometer");
+            auto* lap = f.hud->get_node_as<Label>("Lap");
+            if (players == 2) {
+                EXPECT_EQ(map->get_offset(Control::SIDE_LEFT), -180);
+                EXPECT_EQ(map->get_offset(Control::SIDE_BOTTOM), map->get_offset(Control::SIDE_TOP) + 160);
+                EXPECT_EQ(speed->get_offset(Control::SIDE_TOP), -136);
+                EXPECT_EQ(speed->get_offset(Control::SIDE_RIGHT), 136);
+                EXPECT_TRUE(f.hud->get_node_as<Label>("PlayerName")->is_visible());
+                EXPECT_EQ(lap->get_offset(Control::SIDE_TOP), 50);
+            } else {
+                EXPECT_EQ(map->get_offset(Control::SIDE_LEFT), -244);
+                EXPECT_FALSE(f.hud->get_node_as<Label>("PlayerName")->is_visible());
+                EXPECT_EQ(lap->get_offset(Control::SIDE_TOP), 16);  // up into the name's place
+            }
+        }
+        for (const char* hidden : {"%NamePrompt", "%NameEdit", "%Board"}) {
+            auto* c = dynamic_cast<Control*>(b.bc->get_node_or_null(hidden));
+            ASSERT_TRUE(c) << hidden;
+            EXPECT_FALSE(c->is_visible()) << hidden;
+        }
+    }
 }
 
 TEST(BattleSetUp, TouchPlayerGetsThePadAndItsPauseButton) {

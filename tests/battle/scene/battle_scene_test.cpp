@@ -287,3 +287,40 @@ TEST_P(BattleRun, AutopilotsFightToTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Arenas, BattleRun,
                          ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values("balloons", "points")));
+
+// A minute and a half of points battle in the harbour, every car on the arena autopilot, with
+// three line-ups of opponents: they keep driving, turn along the basin's edge and brake when water
+// lies ahead instead of running in at full speed (before, 11 falls in these three battles, and
+// most fighters of a balloon battle were out through the water within a minute).
+TEST(BattleRunHarbour, AutopilotsKeepOutOfTheBasin) {
+    int falls = 0;
+    double moved = 0.0;
+    for (const uint64_t line_up : {1, 2, 3}) {
+        Rng::chance().set_seed(line_up);  // the opponents' vehicles
+        Battle b(1, "points", 7, {});
+        ASSERT_TRUE(b.bc->arena);
+        Rng rng(5);
+        BattleAi pilot(rng);
+        Fighter& player = b.f(7);
+        pilot.arena = b.bc->arena;
+        for (auto& f : b.bc->_fighters)
+            if (f->team != player.team) pilot.enemies.emplace_back(f->car);
+        pilot.rows.assign(b.bc->_rows.begin(), b.bc->_rows.end());
+        pilot.base_max_speed = player.car->max_speed;
+        player.car->autopilot = &pilot;
+        for (auto& f : b.bc->_fighters) f->car->fell_out.connect([&falls] { ++falls; });
+        std::vector<Vec3> last;
+        for (auto& f : b.bc->_fighters) last.push_back(f->car->ball->get_global_position());
+        for (int s = 0; s < 93 && b.bc->_state != BattleController::State::RESULTS; ++s) {
+            b.frames(60);
+            for (size_t i = 0; i < last.size(); ++i) {
+                const Vec3 p = b.bc->_fighters[i]->car->ball->get_global_position();
+                moved += length(flat(p - last[i]));
+                last[i] = p;
+            }
+        }
+    }
+    std::printf("%d Stürze ins Becken, %.0f m gefahren in 3 x 90 s\n", falls, moved);
+    EXPECT_LE(falls, 5);
+    EXPECT_GT(moved, 3 * 8 * 90 * 15.0);  // 15 m/s on average at the least: nobody stands braking
+}

@@ -205,6 +205,9 @@ void BattleController::_set_up() {
     if (std::find(lineup.devices.begin(), lineup.devices.end(), Controls::TOUCH) != lineup.devices.end()) {
         auto* touch = create_child<TouchControls>();
         touch->menu_requested.connect(this, [this] { _open_pause(); });
+        // The pad's buttons leave room for a touch player's speed dial.
+        for (auto& f : _fighters)
+            if (f->speedometer && f->car->device == Controls::TOUCH) touch->make_room(f->speedometer);
     }
     help_label->set_text(Controls::help_text());
     help_label->set_offset(Control::SIDE_LEFT, -400);

@@ -174,6 +174,10 @@ TEST(BattleSetUp, TouchPlayerGetsThePadAndItsPauseButton) {
     b.bc->pause_requested = [&] { ++pauses; };
     touch->menu_requested.emit();
     EXPECT_EQ(pauses, 1);
+    // The pad's buttons leave the touch player's speed dial its own corner.
+    auto* speed = b.f(1).hud->get_node_as<Control>("Speedometer");
+    ASSERT_TRUE(speed);
+    EXPECT_EQ(speed->get_offset(Control::SIDE_TOP), TouchControls::SPEEDO_TOP);
 }
 
 TEST(BattleSetUp, FighterCountClampedToMaxDrivers) {

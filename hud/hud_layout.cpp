@@ -9,6 +9,7 @@
 #include "engine/ui/panel_container.h"
 #include "engine/ui/sub_viewport_container.h"
 #include "engine/ui/v_box_container.h"
+#include "hud/fit_to_screen.h"
 #include "hud/minimap.h"
 #include "toolkit/speedometer.h"
 #include "vehicle/chase_camera.h"
@@ -133,6 +134,7 @@ CanvasLayer* HudLayout::results(Node* owner, const std::string& other_text, int 
     auto* center = layer->create_child<CenterContainer>("Center");
     center->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
     auto* panel = center->create_child<PanelContainer>("Panel");
+    FitToScreen::watch(panel);
     auto* box = panel->create_child<VBoxContainer>("Inhalt");
     auto unique = [owner](Node* n) {
         n->set_unique_name_in_owner(true);

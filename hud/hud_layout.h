@@ -38,7 +38,8 @@ public:
     // One player: "Lap", "Place" and "Rockets" move up into the hidden name's place.
     static void close_name_gap(SubViewport* hud);
 
-    // The results overlay "Results" (layer 10) with "Center/Panel" and the unique "Title",
+    // The results overlay "Results" (layer 10) with "Center/Panel", kept within the window's
+    // height by a FitToScreen, and the unique "Title",
     // "Table", "NamePrompt" and the buttons "Board", "Again", "OtherTrack" (reading `other_text`)
     // and "Menu", all owned by `owner`.
     static CanvasLayer* results(Node* owner, const std::string& other_text, int columns);

@@ -15,6 +15,7 @@
 #include "engine/ui/grid_container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sub_viewport_container.h"
+#include "hud/fit_to_screen.h"
 #include "hud/hi_res_view.h"
 #include "hud/minimap.h"
 #include "toolkit/speedometer.h"
@@ -156,6 +157,8 @@ TEST(BattleSetUp, PlayerViewsShowTheArenaMinimap) {
                 EXPECT_EQ(lap->get_offset(Control::SIDE_TOP), 16);  // up into the name's place
             }
         }
+        // The results panel is kept within the window's height.
+        EXPECT_TRUE(dynamic_cast<FitToScreen*>(b.bc->get_node_or_null("Results/Center/Panel/FitToScreen")));
         for (const char* hidden : {"%NamePrompt", "%NameEdit", "%Board"}) {
             auto* c = dynamic_cast<Control*>(b.bc->get_node_or_null(hidden));
             ASSERT_TRUE(c) << hidden;

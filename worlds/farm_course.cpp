@@ -358,7 +358,7 @@ std::vector<Vec3> FarmCourse::_orchard(Node3D* farm) {
         const double size = rng.randf_range(7.5, 9.8);
         auto tree = ForestTrees::create(large ? "treeLarge" : "treeSmall", size, rng);
         const double heading = rng.randf_range(0.0, TAU);
-        tree->set_transform(Transform3D(basis_from_axis_angle(Vec3(0, 1, 0), heading), at));
+        tree->set_transform(Transform3D(basis_from_axis_angle(Vec3(0, 1, 0), heading) * tree->get_basis(), at));
         trees->add_child(std::move(tree));
         points.push_back(at);
     }

@@ -154,7 +154,7 @@ void OrchardShortcut::_plant_rows(StaticBody3D* shortcut, const Curve3D& route, 
             const double s = rng.randf_range(4.1, 5.1);
             auto tree = ForestTrees::create("treeSmall", s, rng);
             const double heading = rng.randf_range(0.0, TAU);
-            tree->set_transform(Transform3D(basis_from_axis_angle(Vec3(0, 1, 0), heading), at));
+            tree->set_transform(Transform3D(basis_from_axis_angle(Vec3(0, 1, 0), heading) * tree->get_basis(), at));
             shortcut->add_child(std::move(tree));
             _solid_trunk(shortcut, at, 0.32, 2.8);
             for (int i = 0; i < APPLES_PER_TREE; ++i) {

@@ -108,6 +108,11 @@ TEST(FarmCourse, BuildsItsNamedPartsAtTheirFixedPlaces) {
         const bool large = i == 2 || i == 4 || i == 5;
         EXPECT_EQ(tr->get_name().rfind(large ? "Tree_treeLarge" : "Tree_treeSmall", 0), 0u) << i;
         EXPECT_EQ(tr->get_position(), Vec3(FarmCourse::TREES[i].x, 0, FarmCourse::TREES[i].y));
+        // Grown to its kind's height for a size of 7.5 to 9.8, and turned only about the vertical.
+        const double scale = glm::length(tr->get_basis()[1]), height = large ? 11.0 : 7.0;
+        EXPECT_GE(scale, height * 7.5 / 8 - 1e-9) << i;
+        EXPECT_LE(scale, height * 9.8 / 8 + 1e-9) << i;
+        EXPECT_NEAR(tr->get_basis()[1].y, scale, 1e-9) << i;
     }
     Node* bales = farm->get_node_or_null("Heuballen am Feldweg");
     ASSERT_EQ(bales->get_child_count(), 7);

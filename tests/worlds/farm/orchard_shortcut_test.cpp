@@ -145,7 +145,14 @@ TEST(OrchardShortcut, GatePostsAndTrunksAreSolidAndStandOffTheRoad) {
     EXPECT_EQ(posts, 4);
     EXPECT_EQ(trunks, 12);
     int trees = 0;
-    for (Node* c : body->get_children()) trees += c->get_name().rfind("Tree_treeSmall", 0) == 0;
+    for (Node* c : body->get_children()) {
+        if (c->get_name().rfind("Tree_treeSmall", 0) != 0) continue;
+        ++trees;
+        // Small apple trees: "treeSmall" (7 m at size 8) at a size of 4.1 to 5.1.
+        const double scale = glm::length(cast<Node3D>(c)->get_basis()[1]);
+        EXPECT_GE(scale, 7.0 * 4.1 / 8 - 1e-9);
+        EXPECT_LE(scale, 7.0 * 5.1 / 8 + 1e-9);
+    }
     EXPECT_EQ(trees, 12);
     auto* apples = cast<MultiMeshInstance3D>(body->get_node_or_null("Rote Äpfel"));
     ASSERT_TRUE(apples && apples->get_multimesh());

@@ -146,7 +146,11 @@ void OrchardShortcut::_solid_trunk(StaticBody3D* body, const Vec3& point, double
 
 void OrchardShortcut::_plant_rows(StaticBody3D* shortcut, const Curve3D& route, double L) {
     Rng rng(1127);
-    std::vector<Transform3D> apples;
+    struct Planted {
+        Vec3 at;
+        double size;
+    };
+    std::vector<Planted> planted;
     for (double fraction : TREE_FRACTIONS)
         for (double side : {-1.0, 1.0}) {
             const Transform3D pose = pose_at(route, fraction * L);
@@ -157,11 +161,15 @@ void OrchardShortcut::_plant_rows(StaticBody3D* shortcut, const Curve3D& route, 
             tree->set_transform(Transform3D(basis_from_axis_angle(Vec3(0, 1, 0), heading) * tree->get_basis(), at));
             shortcut->add_child(std::move(tree));
             _solid_trunk(shortcut, at, 0.32, 2.8);
-            for (int i = 0; i < APPLES_PER_TREE; ++i) {
-                const double a = (i + rng.randf_range(-0.31, 0.31)) * TAU / APPLES_PER_TREE;
-                const Vec3 offset(0.21 * std::cos(a), rng.randf_range(0.57, 0.75), 0.21 * std::sin(a));
-                apples.push_back(Transform3D(Basis(1.0), at + offset * s));
-            }
+            planted.push_back({at, s});
+        }
+    // Then the apples, tree by tree.
+    std::vector<Transform3D> apples;
+    for (const Planted& p : planted)
+        for (int i = 0; i < APPLES_PER_TREE; ++i) {
+            const double a = (i + rng.randf_range(-0.31, 0.31)) * TAU / APPLES_PER_TREE;
+            const Vec3 offset(0.21 * std::cos(a), rng.randf_range(0.57, 0.75), 0.21 * std::sin(a));
+            apples.push_back(Transform3D(Basis(1.0), p.at + offset * p.size));
         }
     auto mm = MultiMesh::create();
     mm->set_mesh(std::make_shared<SphereMesh>(0.13, 0.24, 8, 4));

@@ -2,15 +2,14 @@
 // order with the world's builders, first with cold caches, then warm.
 //   build/bench/worlds/world_build_bench
 //   QUIMO_BENCH_TRACKS=bauernhof,wueste build/bench/worlds/world_build_bench
+#include "bench/support/bench_tracks.h"
 #include "engine/core/features.h"
 #include "engine/scene/scene_tree.h"
 #include "track/track_scene_loader.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,17 +27,8 @@ void build(benchmark::State& state, const std::string& track) {
     }
 }
 
-std::vector<std::string> tracks() {
-    const char* env = std::getenv("QUIMO_BENCH_TRACKS");
-    std::stringstream in(env && *env ? env : "bauernhof,wueste");
-    std::vector<std::string> out;
-    for (std::string t; std::getline(in, t, ',');)
-        if (!t.empty()) out.push_back(t);
-    return out;
-}
-
 const bool registered = [] {
-    for (const std::string& t : tracks()) {
+    for (const std::string& t : bench_tracks("bauernhof,wueste")) {
         // The first build of the run pays for the tree templates, textures and every other cache.
         benchmark::RegisterBenchmark(("cold/" + t).c_str(), [t](benchmark::State& s) { build(s, t); })
             ->Iterations(1)

@@ -3,8 +3,12 @@
 // repaints per train; windows, roof, skirts and the running gear keep their own colours.
 #include "tools/assetgen/kit_models.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
+constexpr float PI = 3.14159265358979f;
 constexpr float LENGTH = 6.45f, WIDTH = 3.2f, HEIGHT = 4.3f;
 
 void materials(GltfOut& out) {
@@ -32,21 +36,40 @@ void window_band(MeshBuilder& b, float z0, float z1, float y) {
     for (float s : {-1.0f, 1.0f}) b.box({s * (WIDTH * 0.5f + 0.01f), y, (z0 + z1) * 0.5f}, {0.04f, 0.95f, z1 - z0});
 }
 
+// A profile in (z, y) across the whole width of the car, counter-clockwise seen from -X.
+void across(MeshBuilder& b, std::vector<glm::vec2> profile, float half_width) {
+    float area = 0.0f;
+    for (size_t i = 0; i < profile.size(); ++i) {
+        const glm::vec2 &p = profile[i], &q = profile[(i + 1) % profile.size()];
+        area += p.x * q.y - q.x * p.y;
+    }
+    if (area < 0.0f) std::reverse(profile.begin(), profile.end());
+    b.push();
+    b.rotate(-0.5f * PI, {0, 1, 0});
+    b.prism(profile, -half_width, half_width);
+    b.pop();
+}
+
 bool front(GltfOut& out) {
     materials(out);
     MeshBuilder b(false);
-    const float back = -LENGTH * 0.5f, nose = LENGTH * 0.5f;
+    const float back = -LENGTH * 0.5f, nose = LENGTH * 0.5f, join = back + 4.8f;
     b.set_material("metalRed");
     b.bevel_box({0, 2.55f, back + 2.4f}, {WIDTH, 3.3f, 4.8f}, 0.25f);
-    // The nose: a rounded cap narrowing towards the front.
-    b.sphere({0, 2.55f, back + 4.8f}, {WIDTH * 0.5f, 1.65f, nose - back - 4.8f}, 14, 8);
-    chassis(b, back, back + 4.8f);
-    window_band(b, back + 0.5f, back + 4.4f, 3.1f);
-    // The windscreen wraps round the upper nose.
+    // The nose slopes from the roof down to a short upright front above the skirt.
+    const glm::vec2 foot(nose - 0.1f, 2.3f), brow(join + 0.75f, 3.9f);
+    across(b, {{join - 0.1f, 0.9f}, {nose - 0.3f, 0.9f}, {nose, 1.5f}, foot, brow, {join - 0.1f, 4.2f}},
+           WIDTH * 0.5f - 0.06f);
+    chassis(b, back, join + 0.6f);
+    window_band(b, back + 0.5f, join - 0.4f, 3.1f);
+    // The windscreen lies on the slope.
     b.set_material("glass");
-    b.sphere({0, 2.95f, back + 4.85f}, {WIDTH * 0.47f, 1.05f, nose - back - 4.9f}, 14, 6);
+    const glm::vec2 up = brow - foot, out_dir = glm::normalize(glm::vec2(up.y, -up.x));
+    auto on_slope = [&](float t, float o) { return foot + up * t + out_dir * o; };
+    across(b, {on_slope(0.12f, 0.0f), on_slope(0.12f, 0.05f), on_slope(0.9f, 0.05f), on_slope(0.9f, 0.0f)},
+           WIDTH * 0.5f - 0.35f);
     b.set_material("lamp");
-    for (float x : {-0.9f, 0.9f}) b.sphere({x, 1.75f, nose - 0.32f}, {0.22f, 0.12f, 0.12f}, 8, 4);
+    for (float x : {-0.95f, 0.95f}) b.sphere({x, 1.8f, nose - 0.07f}, {0.26f, 0.12f, 0.08f}, 8, 4);
     b.set_material("metalDark");
     b.box({0, 2.55f, back - 0.05f}, {2.0f, 2.6f, 0.12f});
     static_model(out, "monorail_trainFront", b);

@@ -178,3 +178,28 @@ TEST(CityStreets, IndustryStreetsStackContainersAndSetHalls) {
     EXPECT_GT(halls, 2);
     EXPECT_EQ(shops, 0);
 }
+
+TEST(CityStreets, RightSideFurnitureStandsOffThePlazaStrip) {
+    SceneTree tree;
+    RaceTrack* t = load_scene(tree, "innenstadt");
+    ASSERT_NE(t, nullptr);
+    // Streets along the square itself, so that lamps and junction lights meet the strip.
+    t->street_sections = {Vec2(370, 470)};
+    CityStreets::build(t);
+    auto* holder = t->get_node_as<Node3D>(CityStreets::HOLDER);
+    ASSERT_NE(holder, nullptr);
+    const double f = t->finish_offset();
+    int checked = 0;
+    for (const char* kind : {"light-curved", "traffic-light", "construction-light", "dumpster"})
+        for (Node3D* n : children_named(holder, kind)) {
+            const Vec3 p = n->get_position();
+            const double off = t->closest_offset(p);
+            const Transform3D at = t->transform_at(off);
+            const double lateral = glm::dot(flat(p - at.origin), normalized(flat(at.basis[0])));
+            const double after = fposmod(off - f, t->length());
+            if (lateral < 0.0 || after < 394.0 || after > 446.0) continue;
+            EXPECT_GE(lateral, 11.9 - 0.05) << kind << " at " << after;
+            ++checked;
+        }
+    EXPECT_GT(checked, 0);
+}

@@ -142,7 +142,7 @@ void IndustrialPark::_foundry(const RaceTrack& track, Node3D* holder, const std:
         auto hall = factory(1.23, 1);
         hall->set_name("Gießereihalle");
         hall->set_position(spot);
-        Node3D* placed = holder->add_child(std::move(hall));
+        holder->add_child(std::move(hall));
         blocked.push_back(spot);
         if (LoopClock::in_editor()) continue;
         auto smoke = SpecialFx::particles("smoke_07", 3.15, Color(0.31f, 0.24f, 0.32f, 0.63f),
@@ -157,7 +157,6 @@ void IndustrialPark::_foundry(const RaceTrack& track, Node3D* holder, const std:
         smoke->set_scale_amount_min(0.76);
         smoke->set_scale_amount_max(1.86);
         smoke->set_pre_process_time(6.8);
-        (void)placed;
         holder->add_child(std::move(smoke));
     }
 

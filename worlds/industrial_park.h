@@ -1,6 +1,8 @@
 #pragma once
-// Viaduct shell, piers, lamps, foundry and cranes of the industrial track, and the industrial
-// models the scenery places elsewhere (factory halls, the storage tank, the works crane).
+// The industrial track's dressing (girders, marker lights and piers of the elevated road, the
+// smoking foundry halls, warning posts at the lava, a crane in every works hall), and the
+// industrial models the scenery places elsewhere (factory halls, the storage tank, the works
+// crane). Nothing here collides.
 #include "engine/core/math.h"
 #include "engine/scene/node_3d.h"
 
@@ -27,15 +29,12 @@ public:
     // uniformly scaled by `size`. Built anew on every call.
     static std::unique_ptr<Node3D> crane(double size);
 
-private:
-    static std::unique_ptr<Node3D> _hall(bool chimneys);
-    static std::unique_ptr<Node3D> _tank();
-
-public:
     // No road sample lower than the elevated road lies within `margin` of the point in plan.
     static bool _lower_road_clear(const std::vector<Vec3>& samples, const Vec3& point, double margin);
 
 private:
+    static std::unique_ptr<Node3D> _hall(bool chimneys);
+    static std::unique_ptr<Node3D> _tank();
     static void _pier(Node3D* holder, const Transform3D& at, const std::shared_ptr<Material>& concrete,
                       const std::shared_ptr<Material>& metal, const std::shared_ptr<Material>& amber);
     static void _foundry(const RaceTrack& track, Node3D* holder, const std::vector<Vec3>& samples,

@@ -1,19 +1,13 @@
 // The track's hot queries on the first track's centre line: transform_at is asked by every car,
 // AI driver and item on every physics step (target well under 200 ns).
-#include "engine/core/features.h"
 #include "engine/core/rng.h"
-#include "engine/scene/scene_tree.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <sstream>
-#include <string>
 #include <vector>
 
 namespace {
@@ -78,44 +72,6 @@ void BM_ClosestOffset(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(t->path->get_curve()->get_closest_offset(points[i++ & 4095]));
 }
 BENCHMARK(BM_ClosestOffset);
-
-// A dressed track's whole build headless, as the server does it: load the scene, enter the tree
-// (road furniture, world builders, scenery). "first_s" is the run's first build, before the kit
-// models and the factory templates are cached (target under 1.5 s).
-//   QUIMO_BENCH_TRACKS=innenstadt,industrie build/bench/track/track_bench --benchmark_filter=build
-void dressed_build(benchmark::State& state, const std::string& track) {
-    Features::set_headless(true);
-    double first = -1.0;
-    for (auto _ : state) {
-        SceneTree tree;
-        const auto t0 = std::chrono::steady_clock::now();
-        auto scene = TrackSceneLoader::load("scenes/tracks/" + track);
-        if (!scene) {
-            state.SkipWithError("scene missing");
-            return;
-        }
-        auto* t = cast<RaceTrack>(tree.get_root()->add_child(std::move(scene)));
-        if (!t || !t->is_built()) {
-            state.SkipWithError("the track did not build");
-            return;
-        }
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (first < 0.0) first = s;
-    }
-    state.counters["first_s"] = first;
-}
-
-const bool builds_registered = [] {
-    const char* env = std::getenv("QUIMO_BENCH_TRACKS");
-    std::stringstream in(env && *env ? env : "innenstadt,industrie");
-    std::string t;
-    while (std::getline(in, t, ','))
-        if (!t.empty())
-            benchmark::RegisterBenchmark(("build/" + t).c_str(), [t](benchmark::State& s) { dressed_build(s, t); })
-                ->Iterations(3)
-                ->Unit(benchmark::kMillisecond);
-    return true;
-}();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "toolkit/asset_paths/item_icons.h"
 #include "toolkit/asset_paths/mini_characters.h"
 #include "toolkit/asset_paths/nature_kit.h"
+#include "toolkit/asset_paths/pirate_kit.h"
 #include "toolkit/asset_paths/racing_kit.h"
 #include "toolkit/asset_paths/space_kit.h"
 #include "toolkit/asset_paths/texture_library.h"
@@ -27,6 +28,7 @@ struct AllAssets {
                                            {"farm-animals", &FarmAnimalAssets::models()},
                                            {"mini-characters", &MiniCharacterAssets::models()},
                                            {"castle-kit", &CastleKitAssets::models()},
+                                           {"pirate-kit", &PirateKitAssets::models()},
                                            {"space-kit", &SpaceKitAssets::models()}};
         return k;
     }

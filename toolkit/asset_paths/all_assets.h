@@ -11,6 +11,7 @@
 #include "toolkit/asset_paths/nature_kit.h"
 #include "toolkit/asset_paths/pirate_kit.h"
 #include "toolkit/asset_paths/racing_kit.h"
+#include "toolkit/asset_paths/space_kit.h"
 #include "toolkit/asset_paths/texture_library.h"
 #include "toolkit/asset_paths/vehicle_images.h"
 
@@ -27,7 +28,8 @@ struct AllAssets {
                                            {"farm-animals", &FarmAnimalAssets::models()},
                                            {"mini-characters", &MiniCharacterAssets::models()},
                                            {"castle-kit", &CastleKitAssets::models()},
-                                           {"pirate-kit", &PirateKitAssets::models()}};
+                                           {"pirate-kit", &PirateKitAssets::models()},
+                                           {"space-kit", &SpaceKitAssets::models()}};
         return k;
     }
     static std::vector<ImageAsset> images() {

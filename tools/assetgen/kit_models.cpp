@@ -52,6 +52,7 @@ bool build_by_path(const ModelAsset& asset, GltfOut& out) {
     if (under("assets/city-kit-industrial/")) return build_city(name, true, out);
     if (under("assets/farm-animals/")) return build_farm_animal(name, out);
     if (under("assets/castle-kit/")) return build_castle(name, out);
+    if (under("assets/fantasy-town-kit/")) return build_town(name, out);
     if (under("assets/mini-characters/")) return build_character(name.substr(10), out);
     return false;
 }

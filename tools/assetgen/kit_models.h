@@ -30,6 +30,7 @@ bool build_city(const std::string& name, bool industrial, GltfOut& out);
 bool build_farm_animal(const std::string& name, GltfOut& out);
 bool build_character(const std::string& name, GltfOut& out);
 bool build_castle(const std::string& name, GltfOut& out);
+bool build_town(const std::string& name, GltfOut& out);
 // Body shells, the GT shell and the rider suit, by asset path.
 bool build_coachwork(const std::string& path, GltfOut& out);
 

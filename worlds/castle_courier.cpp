@@ -40,6 +40,13 @@ std::vector<Node3D*> Courier::_arm(Node3D* actor, const Mat& coat, const Mat& sk
     return {upper, fore, hand};
 }
 
+void Courier::_loop(Node3D* node, std::function<void(double)> pose, double from, double span, double period) {
+    if (!node || !node->is_inside_tree()) return;
+    auto tween = node->create_tween();
+    tween->set_loops(0);
+    tween->tween_method<double>([pose](const double& t) { pose(t); }, from, from + span, period);
+}
+
 Basis Courier::_turn_onto(const Vec3& from, const Vec3& to) {
     const double d = glm::dot(from, to);
     const Vec3 axis = glm::cross(from, to);
@@ -108,11 +115,7 @@ Courier::Cast Courier::build(Node3D* gate) {
     c.letter->set_rotation(Vec3(-0.43, -0.15, 0.16));
 
     _animate(START, c);
-    if (c.scene->is_inside_tree()) {
-        auto tween = c.scene->create_tween();
-        tween->set_loops(0);
-        tween->tween_method<double>([c](const double& t) { _animate(t, c); }, START, START + CYCLE, CYCLE);
-    }
+    _loop(c.scene, [c](double t) { _animate(t, c); }, START, CYCLE, CYCLE);
     return c;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/scene/node_3d.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ public:
     static void _pose_arm(const std::vector<Node3D*>& parts, double side, const Vec3& hand);
     // Stretches a segment built along its local y axis from `from` to `to`.
     static void _span(Node3D* segment, const Vec3& from, const Vec3& to);
+    // In the running game: a looping tween on `node` feeding the time from `from` to `from` +
+    // `period` over `period` seconds into `pose`.
+    static void _loop(Node3D* node, std::function<void(double)> pose, double from, double span, double period);
     // The shortest rotation taking `from` onto `to` (both unit length).
     static Basis _turn_onto(const Vec3& from, const Vec3& to);
 

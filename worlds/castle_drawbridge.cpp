@@ -45,6 +45,12 @@ int Drawbridge::link_count(const Vec3& from, const Vec3& to) {
     return int(std::ceil(glm::length(to - from) / LINK_PITCH));
 }
 
+Vec3 Drawbridge::deck_point(const Transform3D& outer, double side) {
+    const Vec3 right = outer.basis[0];
+    const double sigma = right.x < 0.0 ? -1.0 : 1.0;
+    return outer.origin + right * (side * sigma * (Edges::TIMBER_DECK_HALF_WIDTH - 0.15)) + Vec3(0, 0.8, 0);
+}
+
 bool Drawbridge::build(RaceTrack* track, Node3D* castle, const Vec2& gate, double opening) {
     if (!track || !castle) return false;
     const int bridge = nearest_bridge(*track, gate);
@@ -57,8 +63,6 @@ bool Drawbridge::build(RaceTrack* track, Node3D* castle, const Vec2& gate, doubl
     const Vec2 span = track->bridges[size_t(bridge)];
     const Transform3D a = track->transform_at(finish + span.x + 3.5), b = track->transform_at(finish + span.y - 3.5);
     const Transform3D outer = a.origin.z < b.origin.z ? a : b;
-    const Vec3 right = outer.basis[0];
-    const double sigma = right.x < 0.0 ? -1.0 : 1.0;
 
     auto iron = VehicleGeometry::material(Color::html("514a42"), 0.61);
     iron->metallic = 0.57;
@@ -67,9 +71,7 @@ bool Drawbridge::build(RaceTrack* track, Node3D* castle, const Vec2& gate, doubl
     auto* chains = works->create_child<Node3D>("Zugketten und Beschläge");
     for (double side : {-1.0, 1.0}) {
         const Vec3 upper(side * (opening + 0.65), 8.45, -1.78);
-        const Vec3 deck_world =
-            outer.origin + right * (side * sigma * (Edges::TIMBER_DECK_HALF_WIDTH - 0.15)) + Vec3(0, 0.8, 0);
-        const Vec3 deck = works->get_transform().xform_inv(deck_world);
+        const Vec3 deck = works->get_transform().xform_inv(deck_point(outer, side));
         _chain(chains, deck, upper, iron);
         _shackle(chains, upper, iron, joint);
         _shackle(chains, deck, iron, joint);

@@ -24,6 +24,9 @@ public:
     // lies within reach.
     static int nearest_bridge(const RaceTrack& track, const Vec2& gate);
     static int link_count(const Vec3& from, const Vec3& to);
+    // Where a chain meets the deck edge (world frame) at the bridge's outer end: side -1 on the
+    // -x side of the gate, +1 on the +x side, whichever way the centre line runs there.
+    static Vec3 deck_point(const Transform3D& outer_end, double side);
 
     static void _build_arch(Node3D* works, double width);
     static void _chain(Node3D* holder, const Vec3& from, const Vec3& to, const std::shared_ptr<Material>& iron);

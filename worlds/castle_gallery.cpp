@@ -1,6 +1,5 @@
 #include "worlds/castle_gallery.h"
 
-#include "engine/scene/tween.h"
 #include "toolkit/fleet_parts.h"
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
@@ -90,11 +89,7 @@ Gallery::Crowd Gallery::build(Node3D* castle, const Vec3& at) {
         c.arms[size_t(i)] = People::_arm(c.figures[size_t(i)], coat, skin);
     }
     _animate(START, c);
-    if (c.gallery->is_inside_tree()) {
-        auto tween = c.gallery->create_tween();
-        tween->set_loops(0);
-        tween->tween_method<double>([c](const double& t) { _animate(t, c); }, START, START + CYCLE, CYCLE);
-    }
+    People::_loop(c.gallery, [c](double t) { _animate(t, c); }, START, CYCLE, CYCLE);
     return c;
 }
 

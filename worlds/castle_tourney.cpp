@@ -1,6 +1,5 @@
 #include "worlds/castle_tourney.h"
 
-#include "engine/scene/tween.h"
 #include "toolkit/fleet_parts.h"
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
@@ -103,11 +102,7 @@ GroundRect TourneyHorses::build(RaceTrack* track, Node3D* castle, Line* out) {
     l.ropes[1] = rope(l.turnout, grey, leather);
 
     _animate(START, l);
-    if (l.turnout->is_inside_tree()) {
-        auto tween = l.turnout->create_tween();
-        tween->set_loops(0);
-        tween->tween_method<double>([l](const double& p) { _animate(p, l); }, START, START + TAU, PERIOD);
-    }
+    People::_loop(l.turnout, [l](double p) { _animate(p, l); }, START, TAU, PERIOD);
     if (out) *out = l;
 
     // The footprint as an axis-aligned box round the origin and the four corners.

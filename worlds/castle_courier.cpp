@@ -37,6 +37,7 @@ std::vector<Node3D*> Courier::_arm(Node3D* actor, const Mat& coat, const Mat& sk
     auto* thumb = FleetParts::ellipsoid(hand, Vec3(0.034, -0.008, 0.012), Vec3(0.025, 0.021, 0.037), skin);
     thumb->set_rotation(Vec3(0, 0.42, 0));
     VehicleGeometry::merge_solids(hand);
+    for (Node* part : {upper, fore, hand}) Figures::no_shadow(part);
     return {upper, fore, hand};
 }
 
@@ -112,6 +113,8 @@ Courier::Cast Courier::build(Node3D* gate) {
     VehicleGeometry::bar(c.letter, Vec3(0.1, 0.07, 0.016), Vec3(0, 0, 0.016), 0.008, wax);
     FleetParts::cylinder(c.letter, Vec3(0, 0, 0.013), Vec3(0, 0, 0.024), 0.033, wax);
     VehicleGeometry::merge_solids(c.letter);
+    Figures::no_shadow(c.letter);
+    for (Node3D* r : c.reins) Figures::no_shadow(r);
     c.letter->set_rotation(Vec3(-0.43, -0.15, 0.16));
 
     _animate(START, c);

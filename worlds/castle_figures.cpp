@@ -95,6 +95,12 @@ std::shared_ptr<StandardMaterial> Figures::cloth(const Color& color, double roug
     return m;
 }
 
+void Figures::no_shadow(Node* node) {
+    if (!node) return;
+    if (auto* g = dynamic_cast<GeometryInstance3D*>(node)) g->set_cast_shadow(false);
+    for (Node* c : node->get_children()) no_shadow(c);
+}
+
 const std::vector<std::pair<std::string, std::string>>& Figures::HAIR() {
     static const std::vector<std::pair<std::string, std::string>> h = {
         {"hermann", "493028"}, {"daniel", "cec5b7"},      {"karl", "65432b"},
@@ -282,5 +288,6 @@ Node3D* Figures::build(Node3D* parent, const std::string& label, const Vec3& at,
     head->set_position(Vec3(0, 1.61, 0.013));
     face_and_hair(head, look, t, skin);
     VehicleGeometry::merge_solids(head);
+    no_shadow(head);
     return figure;
 }

@@ -42,6 +42,9 @@ public:
                          const std::shared_ptr<StandardMaterial>& coat, const std::shared_ptr<StandardMaterial>& skin,
                          const std::shared_ptr<StandardMaterial>& leather, const std::string& look);
 
+    // Small moving parts (heads, arms, reins) cast no shadow: it would cost a shadow pass each and
+    // hardly shows.
+    static void no_shadow(Node* node);
     // A new standard material; two-sided when asked.
     static std::shared_ptr<StandardMaterial> cloth(const Color& color, double roughness, bool two_sided = false);
 };

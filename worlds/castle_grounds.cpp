@@ -60,6 +60,30 @@ void override_all(Node* node, const Mat& look) {
 
 Basis yaw(double a) { return basis_from_axis_angle(Vec3(0, 1, 0), a); }
 
+// Every mesh below `node` with its pose relative to `node`.
+void mesh_parts(Node* node, const Transform3D& pose, std::vector<std::pair<MeshInstance3D*, Transform3D>>& out) {
+    for (Node* c : node->get_children()) {
+        auto* n3 = c->as_node_3d();
+        if (!n3) continue;
+        const Transform3D p = pose * n3->get_transform();
+        if (auto* mi = dynamic_cast<MeshInstance3D*>(c); mi && mi->get_mesh()) out.push_back({mi, p});
+        mesh_parts(c, p, out);
+    }
+}
+
+// The override materials of the meshes below `node`, in tree order.
+void looks(const Node* node, std::vector<const Material*>& out) {
+    if (auto* g = dynamic_cast<const GeometryInstance3D*>(node)) out.push_back(g->get_material_override().get());
+    for (const Node* c : node->get_children()) looks(c, out);
+}
+
+bool same_look(const Node* a, const Node* b) {
+    std::vector<const Material*> la, lb;
+    looks(a, la);
+    looks(b, lb);
+    return la == lb;
+}
+
 GroundRect shrunk(const GroundRect& r, double by) { return r.grown(-by); }
 
 // A turned box in one look.
@@ -115,10 +139,55 @@ std::shared_ptr<Material> CastleGrounds::_look(const Color& color) {
 void CastleGrounds::_stone(Node3D* model) { override_all(model, stone_look()); }
 
 Node3D* CastleGrounds::_kit(Node3D* holder, const std::string& path, double length, const Vec3& where, double turn) {
-    auto model = Kit::spawn_fitted(path, length);
+    return _placed(holder, path, Kit::spawn_fitted(path, length), where, turn);
+}
+
+Node3D* CastleGrounds::_kit_height(Node3D* holder, const std::string& path, double height, const Vec3& where,
+                                   double turn) {
+    return _placed(holder, path, Kit::spawn_height(path, height), where, turn);
+}
+
+Node3D* CastleGrounds::_placed(Node3D* holder, const std::string& path, std::unique_ptr<Node3D> model,
+                               const Vec3& where, double turn) {
     const Vec3 s = model->get_scale();
     model->set_transform(Transform3D(yaw(turn) * basis_from_scale(s), where));
+    model->set_meta(BATCH, path);
     return holder->add_child(std::move(model));
+}
+
+void CastleGrounds::_batch_repeats(Node3D* holder) {
+    // Copies of one model in one look become one multi-instance mesh per part.
+    struct Group {
+        Node3D* first;
+        std::vector<Node3D*> copies;
+    };
+    std::vector<Group> groups;
+    for (Node* c : holder->get_children()) {
+        auto* n = c->as_node_3d();
+        if (!n || !n->has_meta(BATCH)) continue;
+        const std::string path = n->get_meta(BATCH).as_string();
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) {
+            return g.first->get_meta(BATCH).as_string() == path && same_look(g.first, n);
+        });
+        if (it == groups.end()) groups.push_back({n, {n}});
+        else it->copies.push_back(n);
+    }
+    for (const Group& g : groups) {
+        if (g.copies.size() < 2) continue;
+        std::vector<std::pair<MeshInstance3D*, Transform3D>> parts;
+        mesh_parts(g.first, Transform3D(), parts);
+        for (auto& [mesh, pose] : parts) {
+            auto mm = MultiMesh::create();
+            mm->set_mesh(mesh->get_mesh());
+            mm->set_instance_count(int(g.copies.size()));
+            for (size_t i = 0; i < g.copies.size(); ++i)
+                mm->set_instance_transform(int(i), g.copies[i]->get_transform() * pose);
+            auto* node = holder->create_child<MultiMeshInstance3D>(Kit::base_name(g.first->get_meta(BATCH).as_string()));
+            node->set_multimesh(mm);
+            node->set_material_override(mesh->get_material_override());
+        }
+        for (Node3D* copy : g.copies) holder->remove_child(copy);
+    }
 }
 
 // --- Rectangle sides and the gaps the road cuts
@@ -198,9 +267,7 @@ double CastleGrounds::_tower(Node3D* holder, const Vec3& where, double width, in
         if (p.find("roof") == std::string::npos) _stone(piece);
         h += Kit::height_of(piece);
     }
-    auto flag = Kit::spawn_height(castle("flag"), 5.0);
-    flag->set_position(where + Vec3(0, h - 0.5, 0));
-    holder->add_child(std::move(flag));
+    _kit_height(holder, castle("flag"), 5.0, where + Vec3(0, h - 0.5, 0), 0.0);
     return h;
 }
 
@@ -268,10 +335,7 @@ void CastleGrounds::_gate(RaceTrack* track, Node3D* holder, const Vec3& first, c
         for (int face = 0; face < 2; ++face) {
             const double t = turn + (face == 0 ? 0.0 : PI);
             const Vec3 n = face == 0 ? normal : -normal;
-            auto banner = Kit::spawn_height(castle("flag-banner-long"), 8.0);
-            const Vec3 sc = banner->get_scale();
-            banner->set_transform(Transform3D(yaw(t) * basis_from_scale(sc), at + n * 5.9 + Vec3(0, 6.0, 0)));
-            holder->add_child(std::move(banner));
+            _kit_height(holder, castle("flag-banner-long"), 8.0, at + n * 5.9 + Vec3(0, 6.0, 0), t);
         }
 }
 
@@ -409,10 +473,7 @@ int CastleGrounds::_build_palas(Node3D* holder) {
         for (double z : {z0, z1}) _round_tower(holder, Vec3(x, 0, z), 9.0, 2, true);
     for (double x : {x0 - 0.3, x1 + 0.3})
         for (double z : {PASSAGE_Z - 16.0, PASSAGE_Z + 16.0}) {
-            auto banner = Kit::spawn_height(castle("flag-banner-long"), 11.0);
-            const Vec3 s = banner->get_scale();
-            banner->set_transform(Transform3D(yaw(x > cx ? PI / 2 : -PI / 2) * basis_from_scale(s), Vec3(x, 7.0, z)));
-            holder->add_child(std::move(banner));
+            _kit_height(holder, castle("flag-banner-long"), 11.0, Vec3(x, 7.0, z), x > cx ? PI / 2 : -PI / 2);
         }
     return int(merlons.size());
 }
@@ -486,11 +547,7 @@ void CastleGrounds::_build_tourney(RaceTrack* track, Node3D* holder, const std::
             if (!(horses && stable.grown(4.3).has_point(spot.x, spot.z))) _tent(holder, Vec3(spot.x, 0, spot.z), color, turn);
         } else if (n % 3 == 1) {
             if (horses && stable.grown(1.5).has_point(spot.x, spot.z)) continue;
-            auto flag = Kit::spawn_height(castle("flag-wide"), 7.0);
-            const Vec3 s = flag->get_scale();
-            flag->set_transform(Transform3D(yaw(std::atan2(right.x, right.z)) * basis_from_scale(s),
-                                            Vec3(spot.x, 0, spot.z)));
-            holder->add_child(std::move(flag));
+            _kit_height(holder, castle("flag-wide"), 7.0, Vec3(spot.x, 0, spot.z), std::atan2(right.x, right.z));
         }
     }
 }
@@ -516,5 +573,6 @@ std::vector<Vec3> CastleGrounds::build(RaceTrack* track) {
     const GroundRect stable = TourneyHorses::build(track, holder);
     _build_tourney(track, holder, road, rect, rng, stable);
     CastleVillage::build(track, holder, road, rect, rng, stable);
+    _batch_repeats(holder);
     return keep_out_grid(rect);
 }

@@ -82,6 +82,14 @@ public:
     // Every mesh of the kit model gets the stone look.
     static void _stone(Node3D* model);
     static std::shared_ptr<Material> _look(const Color& color);
-    // Places a kit model of the castle kit (or any path) fitted to `length` at `where`, turned.
+    // Places a kit model fitted to `length` (or scaled to `height`) at `where`, turned; marked
+    // for batching.
     static Node3D* _kit(Node3D* holder, const std::string& path, double length, const Vec3& where, double turn);
+    static Node3D* _kit_height(Node3D* holder, const std::string& path, double height, const Vec3& where, double turn);
+    static Node3D* _placed(Node3D* holder, const std::string& path, std::unique_ptr<Node3D> model, const Vec3& where,
+                           double turn);
+    // Folds the repeated kit models placed directly under `holder` (same file, same look) into one
+    // multi-instance mesh per model part.
+    static void _batch_repeats(Node3D* holder);
+    static constexpr const char* BATCH = "castle_kit_path";  // meta: the model's file (as the village's)
 };

@@ -100,6 +100,9 @@ GroundRect TourneyHorses::build(RaceTrack* track, Node3D* castle, Line* out) {
     VehicleGeometry::solid(l.comb, Vec3(0), Vec3(0.15, 0.081, 0.105), timber, 0.015);
     l.ropes[0] = rope(l.turnout, chestnut, leather);
     l.ropes[1] = rope(l.turnout, grey, leather);
+    Figures::no_shadow(l.comb);
+    for (const auto& r : l.ropes)
+        for (Node3D* s : r) Figures::no_shadow(s);
 
     _animate(START, l);
     People::_loop(l.turnout, [l](double p) { _animate(p, l); }, START, TAU, PERIOD);

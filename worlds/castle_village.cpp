@@ -105,6 +105,7 @@ void CastleVillage::_gables(Node3D* holder, const Transform3D& frame, double hal
     if (gable) gable->set_cast_shadow(true);
     auto chimney = Kit::spawn_height(town("chimney"), 3.0);
     chimney->set_position(frame.xform(Vec3(half / 2.0, 9.6, 0)));
+    chimney->set_meta(BATCH, town("chimney"));
     holder->add_child(std::move(chimney));
 }
 

@@ -44,6 +44,8 @@ public:
     static constexpr double CELL = 4.2;
     static constexpr double ROOF_RISE = 0.63;
     static constexpr Color PLASTER = Color(0.88f, 0.82f, 0.68f);
+    // The meta the castle's batching looks for on kit models placed under its holder.
+    static constexpr const char* BATCH = "castle_kit_path";
     static inline const Vec2 WINDMILLS[3] = {{300, -250}, {-250, -180}, {320, 150}};
 
     using Parts = std::vector<std::pair<std::string, std::vector<Transform3D>>>;

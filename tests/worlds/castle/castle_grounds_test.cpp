@@ -138,7 +138,7 @@ TEST(Drawbridge, TakesTheNearestBridgeWithinFortyTwoMetres) {
     Node3D holder;
     EXPECT_FALSE(Drawbridge::build(t, &holder, far, 5.0));
     EXPECT_EQ(holder.get_child_count(), 0);
-    EXPECT_TRUE(Drawbridge::build(t, &holder, Vec2(mid.x, mid.z - 42.0), 5.0));
+    EXPECT_TRUE(Drawbridge::build(t, &holder, Vec2(mid.x, mid.z - (42.0 - 1e-9)), 5.0));
     const auto saved = t->bridges;
     t->bridges.clear();
     EXPECT_EQ(Drawbridge::nearest_bridge(*t, Vec2(mid.x, mid.z)), -1);

@@ -306,7 +306,7 @@ void CastleGrounds::_brazier(Node3D* holder, const Vec3& where) {
 
 void CastleGrounds::_gate(RaceTrack* track, Node3D* holder, const Vec3& first, const Vec3& last, double turn,
                           bool north) {
-    const Vec3 u = normalized(last - first + Vec3(std::cos(-turn), 0, std::sin(-turn)) * 1e-6);
+    const Vec3 u(std::cos(turn), 0.0, -std::sin(turn));  // along the wall: the turn undone
     const Vec3 A = first - u * 5.0, B = last + u * 5.0, M = (A + B) * 0.5;
     const double G = glm::length(B - A);
     _tower(holder, A, 11.0, 1, "tower-square-top");

@@ -247,3 +247,16 @@ TEST(TourneyHorses, RopesEndAtTheBitsAndTheCombFollowsTheHand) {
         EXPECT_NEAR(comb.z, -2.64 + stroke + 0.018, 1e-9);
     }
 }
+
+TEST(CastleVillage, TheMillsTurnAboutTheirOwnAxes) {
+    MillSpinner life;
+    auto* hub = life.create_child<Node3D>("Nabe");
+    hub->set_rotation(Vec3(0, PI / 2, 0));
+    life.spin(hub, Vec3(1, 0, 0), 0.5);
+    life.step(2.0);
+    // One radian about the hub's own x axis, which the quarter turn points along world -z.
+    const Basis expect = basis_from_axis_angle(Vec3(0, 1, 0), PI / 2) * basis_from_axis_angle(Vec3(1, 0, 0), 1.0);
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(hub->get_basis()[c][r], expect[c][r], 1e-9);
+    EXPECT_EQ(life.spinning(), 1u);
+}

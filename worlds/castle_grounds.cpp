@@ -101,6 +101,11 @@ int CastleGrounds::steps_within(double from, double to, double step) {
     return int(std::floor((to - from) / step + 1e-9)) + 1;
 }
 
+int CastleGrounds::steps_below(double from, double to, double step) {
+    if (!(step > 0.0) || to <= from) return 0;
+    return int(std::ceil((to - from) / step - 1e-9));
+}
+
 GroundRect CastleGrounds::rect_of(const RaceTrack& track) {
     if (track.castle_rect.size() != 4) return {};
     const auto& r = track.castle_rect;
@@ -203,7 +208,7 @@ std::vector<CastleGrounds::Side> CastleGrounds::sides(const GroundRect& rect) {
         const double S = glm::length(d);
         side.u = d / S;
         side.theta = -std::atan2(side.u.z, side.u.x);
-        const int n = steps_within(TOWER_WIDTH / 2.0 + WALL_LENGTH / 2.0, S - 6.5 - 1e-9, WALL_LENGTH);
+        const int n = steps_below(TOWER_WIDTH / 2.0 + WALL_LENGTH / 2.0, S - 6.5, WALL_LENGTH);
         for (int i = 0; i < n; ++i) side.positions.push_back(side.a + side.u * (11.5 + WALL_LENGTH * i));
         out.push_back(std::move(side));
     }

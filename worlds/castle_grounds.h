@@ -40,6 +40,8 @@ public:
     static std::vector<Vec3> keep_out_grid(const GroundRect& rect);
     // How many evenly spaced points from `from` fit up to `to` (both ends included when they land).
     static int steps_within(double from, double to, double step);
+    // How many of them lie strictly below `to`.
+    static int steps_below(double from, double to, double step);
 
     // A run of wall positions too close to the road, which becomes a gate (or an open gap at a
     // side's end).

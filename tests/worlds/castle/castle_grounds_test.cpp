@@ -55,6 +55,10 @@ TEST(CastleGrounds, CountsWholeStepsWithoutLosingTheLastOne) {
     EXPECT_EQ(CastleGrounds::steps_within(-34.0, 18.0, 3.6), 15);
     EXPECT_EQ(CastleGrounds::steps_within(0.0, 0.0, 1.0), 1);
     EXPECT_EQ(CastleGrounds::steps_within(1.0, 0.0, 1.0), 0);
+    // Wall positions stop short of the far corner tower: 11.5 ... 171.5 on a side of 188 m.
+    EXPECT_EQ(CastleGrounds::steps_below(11.5, 188.0 - 6.5, 10.0), 17);
+    EXPECT_EQ(CastleGrounds::steps_below(11.5, 190.0 - 6.5, 10.0), 18);
+    EXPECT_EQ(CastleGrounds::sides({Vec2(0, 0), Vec2(188, 100)})[0].positions.size(), 17u);
     Node3D holder;
     EXPECT_EQ(CastleGrounds::_build_palas(&holder), 2 * 15 + 2 * 16);
 }

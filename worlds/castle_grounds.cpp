@@ -290,17 +290,23 @@ double CastleGrounds::_round_tower(Node3D* holder, const Vec3& where, double wid
 }
 
 void CastleGrounds::_torch(Node3D* holder, const Vec3& where) {
-    auto m = VehicleGeometry::material(Color(1.0f, 0.55f, 0.15f), 0.6);
-    m->emission_enabled = true;
-    m->emission = Color(1.0f, 0.5f, 0.12f);
-    m->emission_energy = 5.0;
-    auto* f = VehicleGeometry::mesh_instance(holder, CylinderMesh::create(0.0, 0.42, 1.3, 8), m, "Flamme");
+    // One flame mesh and look for every torch of the run, so the flames draw together.
+    static const std::shared_ptr<Mesh> flame = CylinderMesh::create(0.0, 0.42, 1.3, 8);
+    static const std::shared_ptr<Material> look = [] {
+        auto m = VehicleGeometry::material(Color(1.0f, 0.55f, 0.15f), 0.6);
+        m->emission_enabled = true;
+        m->emission = Color(1.0f, 0.5f, 0.12f);
+        m->emission_energy = 5.0;
+        return m;
+    }();
+    auto* f = VehicleGeometry::mesh_instance(holder, flame, look, "Flamme");
     f->set_position(where);
     f->set_cast_shadow(false);
 }
 
 void CastleGrounds::_brazier(Node3D* holder, const Vec3& where) {
-    VehicleGeometry::solid(holder, where + Vec3(0, 1.3, 0), Vec3(0.5, 2.6, 0.5), _look(Color(0.15f, 0.13f, 0.12f)), 0.0);
+    static const std::shared_ptr<Material> post = _look(Color(0.15f, 0.13f, 0.12f));
+    VehicleGeometry::solid(holder, where + Vec3(0, 1.3, 0), Vec3(0.5, 2.6, 0.5), post, 0.0);
     _torch(holder, where + Vec3(0, 3.0, 0));
     auto* l = holder->create_child<OmniLight3D>("Feuerschale");
     l->set_position(where + Vec3(0, 3.5, 0));
@@ -512,23 +518,31 @@ void CastleGrounds::_build_yard(Node3D* holder, const GroundRect& rect, const st
 }
 
 void CastleGrounds::_tent(Node3D* holder, const Vec3& where, const Color& color, double turn) {
+    // Tents of one colour share their cloth, so they draw together.
+    static std::vector<std::pair<std::string, std::shared_ptr<Mesh>>> cloths;
+    const std::string key = color.to_html();
+    auto it = std::find_if(cloths.begin(), cloths.end(), [&](const auto& c) { return c.first == key; });
     auto* tent = holder->create_child<Node3D>("Turnierzelt");
     tent->set_transform(Transform3D(yaw(turn), where));
-    auto stripe = _look(color), cream = _look(Color(0.96f, 0.93f, 0.84f));
-    for (int k = 0; k < 8; ++k) {
-        const double a0 = TAU * k / 8.0, a1 = TAU * (k + 1) / 8.0;
-        const Vec3 p0(4.2 * std::cos(a0), 0, 4.2 * std::sin(a0)), p1(4.2 * std::cos(a1), 0, 4.2 * std::sin(a1));
-        SurfaceBuilder sb;
-        sb.begin();
-        VehicleGeometry::face(sb, p0, p0 + Vec3(0, 2.8, 0), p1 + Vec3(0, 2.8, 0), p1);
-        VehicleGeometry::triangle(sb, p0 + Vec3(0, 2.8, 0), Vec3(0, 5.6, 0), p1 + Vec3(0, 2.8, 0));
-        sb.generate_normals();
-        VehicleGeometry::mesh_instance(tent, sb.commit(), k % 2 == 0 ? stripe : cream, "Zeltbahn");
+    if (it == cloths.end()) {
+        auto stripe = _look(color), cream = _look(Color(0.96f, 0.93f, 0.84f));
+        for (int k = 0; k < 8; ++k) {
+            const double a0 = TAU * k / 8.0, a1 = TAU * (k + 1) / 8.0;
+            const Vec3 p0(4.2 * std::cos(a0), 0, 4.2 * std::sin(a0)), p1(4.2 * std::cos(a1), 0, 4.2 * std::sin(a1));
+            SurfaceBuilder sb;
+            sb.begin();
+            VehicleGeometry::face(sb, p0, p0 + Vec3(0, 2.8, 0), p1 + Vec3(0, 2.8, 0), p1);
+            VehicleGeometry::triangle(sb, p0 + Vec3(0, 2.8, 0), Vec3(0, 5.6, 0), p1 + Vec3(0, 2.8, 0));
+            sb.generate_normals();
+            VehicleGeometry::mesh_instance(tent, sb.commit(), k % 2 == 0 ? stripe : cream, "Zeltbahn");
+        }
+        VehicleGeometry::merge_solids(tent);
+        auto* merged = dynamic_cast<MeshInstance3D*>(tent->get_child(0));
+        if (merged) cloths.push_back({key, merged->get_mesh()});
+    } else {
+        VehicleGeometry::mesh_instance(tent, it->second, nullptr, "Zeltbahnen");
     }
-    VehicleGeometry::merge_solids(tent);
-    auto pennant = Kit::spawn_height(castle("flag-pennant"), 3.0);
-    pennant->set_position(Vec3(0, 5.2, 0));
-    tent->add_child(std::move(pennant));
+    _kit_height(holder, castle("flag-pennant"), 3.0, where + Vec3(0, 5.2, 0), turn);
 }
 
 void CastleGrounds::_build_tourney(RaceTrack* track, Node3D* holder, const std::vector<Vec3>& road,

@@ -10,6 +10,7 @@
 #include "toolkit/asset_paths/item_icons.h"
 #include "toolkit/asset_paths/mini_characters.h"
 #include "toolkit/asset_paths/nature_kit.h"
+#include "toolkit/asset_paths/pirate_kit.h"
 #include "toolkit/asset_paths/racing_kit.h"
 #include "toolkit/asset_paths/texture_library.h"
 #include "toolkit/asset_paths/vehicle_images.h"
@@ -27,7 +28,8 @@ struct AllAssets {
                                            {"farm-animals", &FarmAnimalAssets::models()},
                                            {"mini-characters", &MiniCharacterAssets::models()},
                                            {"castle-kit", &CastleKitAssets::models()},
-                                           {"fantasy-town-kit", &FantasyTownKitAssets::models()}};
+                                           {"fantasy-town-kit", &FantasyTownKitAssets::models()},
+                                           {"pirate-kit", &PirateKitAssets::models()}};
         return k;
     }
     static std::vector<ImageAsset> images() {

@@ -1,8 +1,6 @@
 // The track's hot queries on the first track's centre line: transform_at is asked by every car,
 // AI driver and item on every physics step (target well under 200 ns).
-#include "engine/core/features.h"
 #include "engine/core/rng.h"
-#include "engine/scene/scene_tree.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 
@@ -76,25 +74,5 @@ void BM_ClosestOffset(benchmark::State& state) {
 BENCHMARK(BM_ClosestOffset);
 
 }  // namespace
-
-// The castle track built headless as the server builds it: load, enter the tree (the whole build
-// order with the castle, its village and figure scenes), two physics steps. Target: under 1.5 s.
-void BM_BuildBurgHeadless(benchmark::State& state) {
-    Features::set_headless(true);
-    for (auto _ : state) {
-        SceneTree tree;
-        auto node = TrackSceneLoader::load("scenes/tracks/burg");
-        if (!node) {
-            state.SkipWithError("scenes/tracks/burg fehlt");
-            return;
-        }
-        Node* track = tree.get_root()->add_child(std::move(node));
-        tree.physics_pass();
-        tree.physics_pass();
-        benchmark::DoNotOptimize(track->get_node_or_null("Castle"));
-    }
-    Features::set_headless(false);
-}
-BENCHMARK(BM_BuildBurgHeadless)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

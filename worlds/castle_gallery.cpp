@@ -70,20 +70,20 @@ Gallery::Crowd Gallery::build(Node3D* castle, const Vec3& at) {
 
     auto skin = Figures::cloth(Color::html("e5b795"), 0.8);
     auto boots = Figures::cloth(Color::html("2a1c12"), 0.7);
-    struct Spec {
+    struct Seat {
         const char* label;
         const char* look;
         const char* coat;
         Vec3 at;
         double turn;
     };
-    const Spec specs[3] = {{"Zuschauer nach Karl", "karl", "2e4f8f", {-1.84, 0, 1.5}, -0.27},
+    const Seat seats[3] = {{"Zuschauer nach Karl", "karl", "2e4f8f", {-1.84, 0, 1.5}, -0.27},
                            {"Zuschauer nach Spiegelberg", "spiegelberg", "b5892f", {0.04, 0, 1.43}, 0.0},
                            {"Zuschauer nach Roller", "roller", "3f6b3a", {1.82, 0, 1.54}, 0.27}};
     for (int i = 0; i < 3; ++i) {
-        auto coat = Figures::cloth(Color::html(specs[i].coat), 0.86);
-        c.figures[size_t(i)] = People::_figure(c.gallery, specs[i].label, specs[i].at, specs[i].turn, coat, skin,
-                                               boots, specs[i].look);
+        auto coat = Figures::cloth(Color::html(seats[i].coat), 0.86);
+        c.figures[size_t(i)] = People::_figure(c.gallery, seats[i].label, seats[i].at, seats[i].turn, coat, skin,
+                                               boots, seats[i].look);
         const auto left = People::_arm(c.figures[size_t(i)], coat, skin);
         People::_pose_arm(left, 1.0, Vec3(0.29, 1.045, i == 0 ? 0.49 : 0.39));
         c.arms[size_t(i)] = People::_arm(c.figures[size_t(i)], coat, skin);

@@ -15,6 +15,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,8 @@ struct GlRenderer::GlMesh {
     Lod lods[LOD_LEVELS];
     int lod_levels = 0;
     uint64_t version = 0;
+    uint64_t shape_version = 0;
+    size_t counts[6] = {};  // entries of each vertex array, as uploaded
     uint64_t last_used = 0;
     ~GlMesh() {
         if (vao) glDeleteVertexArrays(1, &vao);
@@ -483,12 +486,32 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         slot->last_used = _frame_number;
         return slot.get();
     }
+    const SurfaceArrays& a = s->arrays;
+    size_t n = a.positions.size();
+    const size_t counts[6] = {n, a.normals.size(), a.tangents.size(), a.uvs.size(), a.uv2s.size(), a.colors.size()};
+    const void* data[6] = {a.positions.data(), a.normals.data(), a.tangents.data(),
+                           a.uvs.data(),      a.uv2s.data(),    a.colors.data()};
+    static const int COMPONENTS[6] = {3, 3, 4, 2, 2, 4};
+    if (slot && slot->shape_version == s->shape_version && std::equal(counts, counts + 6, slot->counts)) {
+        // Only vertex values changed (skinning): new values into the same buffer, indices and
+        // coarse lists kept.
+        glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+        size_t off = 0;
+        for (int k = 0; k < 6; ++k) {
+            size_t sz = counts[k] * size_t(COMPONENTS[k]) * 4;
+            if (sz) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data[k]);
+            off += sz;
+        }
+        slot->version = s->version;
+        slot->last_used = _frame_number;
+        return slot.get();
+    }
     slot = std::make_unique<GlMesh>();
     GlMesh& g = *slot;
     g.version = s->version;
+    g.shape_version = s->shape_version;
+    std::copy(counts, counts + 6, g.counts);
     g.last_used = _frame_number;
-    const SurfaceArrays& a = s->arrays;
-    size_t n = a.positions.size();
     size_t bytes = n * 12 + a.normals.size() * 12 + a.tangents.size() * 16 + a.uvs.size() * 8 + a.uv2s.size() * 8 +
                    a.colors.size() * 16;
     glGenVertexArrays(1, &g.vao);

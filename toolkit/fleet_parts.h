@@ -88,6 +88,7 @@ public:
                          const Color& rim_color, int style = 0);
 
 private:
+    static std::shared_ptr<Mesh> _wheel_mesh(double radius, double width, const Color& rim_color);
     static MeshInstance3D* _quad(Node* parent, const std::string& name, const Vec2& size,
                                  std::shared_ptr<Material> material, const Vec3& center, double angle);
     static MeshInstance3D* _fender(Node* parent, double side, const std::vector<std::vector<Vec3>>& rows,

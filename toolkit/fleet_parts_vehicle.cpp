@@ -5,6 +5,9 @@
 #include "engine/render/surface_builder.h"
 #include "toolkit/vehicle_geometry.h"
 
+#include <map>
+#include <tuple>
+
 namespace {
 
 // A section point (x, r) swept to angle `a` about the wheel axis; x is taken as it is.
@@ -188,7 +191,24 @@ Node3D* FleetParts::wheel(Node* parent, const Vec3& position, const std::string&
     if (!parent) return nullptr;
     Node3D* pivot = parent->add_child(std::make_unique<Node3D>(name));
     pivot->set_position(position);
+    MeshInstance3D* node = VehicleGeometry::mesh_instance(pivot, _wheel_mesh(radius, width, rim_color), nullptr, "Tire");
 
+    Dictionary params;
+    params.set("rim_color", rim_color);
+    params.set("wheel_style", style);
+    params.set("vertex_parts", true);
+    params.set("rim_share", RIM_SHARE);
+    node->set_meta("vehicle_wheel_shader", std::string(WHEEL_SHADER));
+    node->set_meta("wheel_parameters", params);
+    return pivot;
+}
+
+std::shared_ptr<Mesh> FleetParts::_wheel_mesh(double radius, double width, const Color& rim_color) {
+    // Wheels of one size and rim colour share their mesh (the four of a car, and every car of a
+    // kind), so that the renderer can draw them together.
+    static std::map<std::tuple<double, double, float, float, float>, std::shared_ptr<Mesh>> built;
+    std::shared_ptr<Mesh>& mesh = built[{radius, width, rim_color.r, rim_color.g, rim_color.b}];
+    if (mesh) return mesh;
     static const Vec2 PROFILE[8] = {{-0.5, 0.67}, {-0.48, 0.85}, {-0.37, 0.98}, {-0.26, 1.0},
                                     {0.26, 1.0},  {0.37, 0.98},  {0.48, 0.85},  {0.5, 0.67}};
     SurfaceBuilder sb;
@@ -236,16 +256,7 @@ Node3D* FleetParts::wheel(Node* parent, const Vec3& position, const std::string&
     auto look = VehicleGeometry::material(Color(1, 1, 1, 1), 0.75);
     look->vertex_color_use_as_albedo = true;
     look->set_name("carTire");
-    auto mesh = Mesh::create();
+    mesh = Mesh::create();
     mesh->add_surface(std::move(wheel), look);
-    MeshInstance3D* node = VehicleGeometry::mesh_instance(pivot, mesh, nullptr, "Tire");
-
-    Dictionary params;
-    params.set("rim_color", rim_color);
-    params.set("wheel_style", style);
-    params.set("vertex_parts", true);
-    params.set("rim_share", RIM_SHARE);
-    node->set_meta("vehicle_wheel_shader", std::string(WHEEL_SHADER));
-    node->set_meta("wheel_parameters", params);
-    return pivot;
+    return mesh;
 }

@@ -18,6 +18,7 @@
 #include "engine/ui/gui.h"
 #include "battle/arenas/arena_types.h"
 #include "battle/battle_controller.h"
+#include "menus/car_select.h"
 #include "menus/credits_screen.h"
 #include "menus/leaderboard_screen.h"
 #include "menus/main_menu.h"
@@ -41,6 +42,7 @@ void register_scenes() {
     ArcadeCar::register_scene();
     RaceController::register_scene();
     TrackSelect::register_scene();  // after the race, which leaves a stand-in in its place
+    CarSelect::register_scene();
     BattleController::register_scene();
     TrackSceneLoader::install();
     ArenaTypes::install();
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
         renderer->attach(loop, window.get());
         Gui::attach_overlay(*renderer, loop.tree());
         // Player views render at the window's real pixels.
-        if (window) HiResView::display_scale = window->get_content_scale();
+        if (window) HiResView::display_scale = CarSelect::display_scale = window->get_content_scale();
         if (window) Game::set_window_title = [w = window.get()](const std::string& t) { w->set_title(t); };
         Input& input = Input::singleton();
         if (window) input.set_window(window->handle());

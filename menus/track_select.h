@@ -28,7 +28,7 @@ public:
     static constexpr const char* SCENE = "scenes/track_select";
     static constexpr const char* CAR_SELECT_SCENE = "scenes/car_select";
     static constexpr const char* MENU_SCENE = "scenes/menu";
-    // Until the vehicle select exists the last choice leads straight here.
+    // Where a program has no vehicle select registered, the last choice leads straight here.
     static constexpr const char* RACE_SCENE = "scenes/race";
     static constexpr const char* BATTLE_SCENE = "scenes/battle";
 

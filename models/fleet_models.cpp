@@ -3,6 +3,10 @@
 #include "core/vehicles.h"
 #include "engine/core/log.h"
 #include "models/antigrav_model.h"
+#include "models/fleet_buggy.h"
+#include "models/fleet_heavy.h"
+#include "models/fleet_motorcycle.h"
+#include "models/kart_exhaust.h"
 #include "models/model_templates.h"
 #include "models/muscle_gt_model.h"
 
@@ -24,24 +28,41 @@ std::string FleetModels::_wheel_name(bool front, double side, bool racing) {
     return std::string("wheel-") + (front ? "front" : "back") + "-" + (left ? "left" : "right");
 }
 
+void FleetModels::_populate(Node3D* root, const std::string& id) {
+    if (id == "future")
+        AntigravModel::populate(root);
+    else if (id == "kart")
+        _kart(root);
+    else if (id == "sports")
+        MuscleGTModel::populate(root);
+    else if (id == "racecar" || id == "racecar_green")
+        _formula(root, id);
+    else if (id == "hatchback" || id == "taxi" || id == "suv")
+        _road(root, id);
+    else if (id == "delivery")
+        _delivery(root);
+    else if (id == "firetruck")
+        _firetruck(root);
+    else if (id == "buggy")
+        FleetBuggy::populate(root);
+    else if (id == "tractor")
+        FleetHeavy::tractor(root);
+    else if (id == "monstertruck")
+        FleetHeavy::monstertruck(root);
+    else if (id == "motorrad")
+        FleetMotorcycle::populate(root);
+}
+
+ModelTemplates::RootMaker FleetModels::_root_maker(const std::string& id) {
+    if (id == "future") return AntigravModel::make_root;
+    if (id == "kart") return KartExhaust::make_root;
+    return nullptr;
+}
+
 std::unique_ptr<Node3D> FleetModels::build(const std::string& id) {
     if (!has(id)) {
         log_error("Unbekannter Fahrzeugtyp: %s", id.c_str());
         return nullptr;
     }
-    if (id == "future") return ModelTemplates::build(id, AntigravModel::populate, AntigravModel::make_root);
-    return ModelTemplates::build(id, [&id](Node3D* root) {
-        if (id == "sports")
-            MuscleGTModel::populate(root);
-        else if (id == "racecar" || id == "racecar_green")
-            _formula(root, id);
-        else if (id == "hatchback" || id == "taxi" || id == "suv")
-            _road(root, id);
-        else if (id == "delivery")
-            _delivery(root);
-        else if (id == "firetruck")
-            _firetruck(root);
-        else
-            _stand_in(root, id);
-    });
+    return ModelTemplates::build(id, [&id](Node3D* root) { _populate(root, id); }, _root_maker(id));
 }

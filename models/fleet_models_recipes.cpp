@@ -1,4 +1,4 @@
-// FleetModels: the racing cars, the delivery van, the fire engine, and the plain stand-in body.
+// FleetModels: the racing cars, the delivery van and the fire engine.
 #include "core/vehicles.h"
 #include "models/coachwork_details.h"
 #include "models/fleet_cabin.h"
@@ -198,32 +198,4 @@ void FleetModels::_firetruck(Node3D* root) {
         for (bool front : {true, false})
             FleetParts::wheel(root, Vec3(s * 0.975, 0.48, front ? 1.78 : -1.76), _wheel_name(front, s, false), 0.48, 0.3,
                               Color::html("abb7bf"), 4);
-}
-
-void FleetModels::_stand_in(Node3D* root, const std::string& id) {
-    const VehicleRow& row = Vehicles::find(id);
-    const bool bike = row.wheels[0] == row.wheels[1];
-    const double half_width = bike ? 0.3 : 0.85, r = bike ? 0.36 : 0.34;
-    auto paint = FleetParts::paint("2a5fb8", "f4f1e6");
-    auto glass = FleetParts::glass();
-    auto trim = FleetParts::trim();
-    VehicleGeometry::solid(root, Vec3(0, 0.55, 0), Vec3(2 * half_width, 0.5, 3.9), paint, 0.12);
-    VehicleGeometry::solid(root, Vec3(0, 1.0, -0.35), Vec3(2 * half_width * 0.8, 0.45, 1.7), glass, 0.1);
-    VehicleGeometry::solid(root, Vec3(0, 0.95, -1.85), Vec3(2 * half_width, 0.08, 0.35), trim, 0.03);
-    for (double s : {-1.0, 1.0}) {
-        FleetParts::lamp(root, Vec3(s * half_width * 0.6, 0.65, 1.951), Vec2(0.3, 0.14));
-        FleetParts::lamp(root, Vec3(s * half_width * 0.6, 0.65, -1.951), Vec2(0.3, 0.14), true);
-    }
-    root->set_meta("headlight_height", 0.65);
-    VehicleGeometry::merge_solids(root);
-    const Color rim = Color::html("c8ccd4");
-    if (bike) {
-        FleetParts::wheel(root, Vec3(0, r, 1.25), row.wheels[0], r, 0.2, rim);
-        FleetParts::wheel(root, Vec3(0, r, -1.25), "wheel-back-left", r, 0.2, rim);
-        return;
-    }
-    for (double s : {-1.0, 1.0})
-        for (bool front : {true, false})
-            FleetParts::wheel(root, Vec3(s * half_width, r, front ? 1.25 : -1.25),
-                              front ? row.wheels[s > 0 ? 0 : 1] : _wheel_name(false, s, false), r, 0.28, rim);
 }

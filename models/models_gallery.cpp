@@ -6,6 +6,7 @@
 #include "engine/render/world_environment.h"
 #include "engine/scene/scene_registry.h"
 #include "models/fleet_lamp.h"
+#include "models/livery.h"
 #include "models/model_fixes.h"
 #include "models/paint_jobs.h"
 #include "models/vehicle_details.h"
@@ -18,15 +19,38 @@
 #include <cmath>
 
 const std::vector<std::string>& ModelsGallery::vehicles() {
-    static const std::vector<std::string> ids = {"racecar",  "racecar_green", "hatchback", "taxi",
-                                                 "suv",      "delivery",      "firetruck", "police",
-                                                 "sedan_sports", "sports",    "future"};
+    static const std::vector<std::string> ids = {"kart",      "racecar",      "racecar_green", "hatchback", "taxi",
+                                                 "suv",       "delivery",     "firetruck",     "police",    "sedan_sports",
+                                                 "sports",    "future",       "buggy",         "tractor",   "monstertruck",
+                                                 "motorrad"};
     return ids;
 }
 
 void ModelsGallery::register_scenes() {
     SceneRegistry::register_scene("demo/vehicles", [] { return build(false); });
     SceneRegistry::register_scene("demo/vehicles_night", [] { return build(true); });
+    SceneRegistry::register_scene("demo/livery", [] { return build_livery(); });
+}
+
+std::unique_ptr<Node> ModelsGallery::build_livery() {
+    auto root = std::make_unique<Node3D>("Lackierung");
+    ToolkitGallery::Stage look;
+    look.ground_color = Color::html("8a8f96");
+    ToolkitGallery::stage(root.get(), Vec3(0.0, 6.0, 15.5), Vec3(0.0, 0.4, 0.0), 45, look);
+    // The kit model as it comes, then wearing its painted sheet from both sides and from behind.
+    const struct {
+        double x, turn;
+        bool painted;
+    } poses[] = {{-8.1, 0.6, false}, {-2.7, 0.6, true}, {2.7, PI - 0.6, true}, {8.1, PI + 0.9, true}};
+    for (const auto& pose : poses) {
+        std::unique_ptr<Node3D> holder = Kit::spawn_fitted(LIVERY_MODEL, 4.3);
+        if (pose.painted) Livery::apply(holder.get(), LIVERY_ID);
+        WheelLook::apply(holder.get());
+        holder->set_position(Vec3(pose.x, 0.0, 0.0));
+        holder->rotate_y(pose.turn);
+        root->add_child(std::move(holder));
+    }
+    return root;
 }
 
 std::unique_ptr<Node> ModelsGallery::build(bool night) {

@@ -6,6 +6,7 @@
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
+#include "models/fleet_motorcycle.h"
 #include "toolkit/kit.h"
 
 #include <algorithm>
@@ -53,8 +54,31 @@ const PaintJobs::ServiceDesign* design_of(const std::string& vehicle, const std:
     return it == PaintJobs::SERVICE.end() ? nullptr : &it->second;
 }
 
-// A copy of a standard material (the class itself cannot be copied: resources are unique).
-std::shared_ptr<StandardMaterial> copy_of(const StandardMaterial& m) {
+
+bool is_paint_name(const std::string& name) {
+    for (const char* n : PaintJobs::PAINT_NAMES)
+        if (name == n) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> PaintJobs::available() {
+    std::vector<std::string> out = {"standard"};
+    if (Unlocks::second_livery()) out.emplace_back("zweite");
+    if (Unlocks::special_livery()) out.emplace_back("sonder");
+    if (Unlocks::gold_livery()) out.emplace_back("gold");
+    return out;
+}
+
+std::string PaintJobs::of_player(int index) {
+    const auto& paints = Game::instance().paints;
+    if (index < 0 || index >= int(paints.size())) return "standard";
+    const std::vector<std::string> open = available();
+    return std::find(open.begin(), open.end(), paints[index]) != open.end() ? paints[index] : "standard";
+}
+
+std::shared_ptr<StandardMaterial> PaintJobs::copy_material(const StandardMaterial& m) {
     auto c = std::make_shared<StandardMaterial>();
     c->set_name(m.get_name());
     c->render_priority = m.render_priority;
@@ -88,29 +112,6 @@ std::shared_ptr<StandardMaterial> copy_of(const StandardMaterial& m) {
     return c;
 }
 
-bool is_paint_name(const std::string& name) {
-    for (const char* n : PaintJobs::PAINT_NAMES)
-        if (name == n) return true;
-    return false;
-}
-
-}  // namespace
-
-std::vector<std::string> PaintJobs::available() {
-    std::vector<std::string> out = {"standard"};
-    if (Unlocks::second_livery()) out.emplace_back("zweite");
-    if (Unlocks::special_livery()) out.emplace_back("sonder");
-    if (Unlocks::gold_livery()) out.emplace_back("gold");
-    return out;
-}
-
-std::string PaintJobs::of_player(int index) {
-    const auto& paints = Game::instance().paints;
-    if (index < 0 || index >= int(paints.size())) return "standard";
-    const std::vector<std::string> open = available();
-    return std::find(open.begin(), open.end(), paints[index]) != open.end() ? paints[index] : "standard";
-}
-
 std::string PaintJobs::title(const std::string& vehicle_id, const std::string& paint) {
     if (const ServiceDesign* d = design_of(vehicle_id, paint)) return d->title;
     auto it = TITLES.find(paint);
@@ -127,8 +128,6 @@ int PaintJobs::gold_style(const std::string& vehicle_id) {
 void PaintJobs::apply(Node3D* root, const std::string& vehicle_id, const std::string& paint) {
     const int index = order_index(paint);
     if (!root || index < 0) return;
-    // The built colours are the standard paint job.
-    if (paint == "standard") return;
     const ServiceDesign* design = design_of(vehicle_id, paint);
     std::pair<const char*, const char*> colors{DEFAULT_PRIMARY, DEFAULT_SECONDARY};
     if (design)
@@ -138,6 +137,13 @@ void PaintJobs::apply(Node3D* root, const std::string& vehicle_id, const std::st
     const int pattern = design ? design->pattern : index - 1;
     const Color primary = Color::html(paint == "sonder" && !design ? SPECIAL_PRIMARY : colors.first);
     const Color secondary = Color::html(colors.second);
+    // The motorcycle dresses bike and rider itself; gold then paints the bike's body below.
+    if (vehicle_id == "motorrad") {
+        FleetMotorcycle::apply_livery(root, paint, primary, secondary);
+        if (paint != "gold") return;
+    }
+    // The built colours are the standard paint job.
+    if (paint == "standard") return;
     const Color ink = Color::html(design ? design->ink : DEFAULT_INK);
     const bool gold = paint == "gold";
     const Aabb box = Kit::_bounds(root, Transform3D());
@@ -160,7 +166,7 @@ void PaintJobs::apply(Node3D* root, const std::string& vehicle_id, const std::st
                 const std::string& name = source->get_name();
                 if (design && name == "ServiceWordmark") {
                     if (auto std_mat = std::dynamic_pointer_cast<StandardMaterial>(source)) {
-                        auto inked = copy_of(*std_mat);
+                        auto inked = PaintJobs::copy_material(*std_mat);
                         inked->albedo_color = Color(ink.r, ink.g, ink.b, std_mat->albedo_color.a);
                         if (mi->get_material_override() == source)
                             mi->set_material_override(inked);

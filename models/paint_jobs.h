@@ -3,6 +3,7 @@
 // keeps drivers of one vehicle apart, and the repaint of a built model (the last step of the
 // model chain), which gives every paint surface a livery material of its own.
 #include "engine/core/variant.h"
+#include "engine/render/standard_material.h"
 #include "engine/scene/node_3d.h"
 
 #include <array>
@@ -43,4 +44,6 @@ public:
     // The draw with a given roll in [0, 1], for tests.
     static std::string _pick_with(const std::string& vehicle_id, Dictionary& taken, double roll, double equal_roll);
     static int gold_style(const std::string& vehicle_id);
+    // A copy of a standard material (the class itself cannot be copied: resources are unique).
+    static std::shared_ptr<StandardMaterial> copy_material(const StandardMaterial& m);
 };

@@ -11,10 +11,8 @@
 #include "models/paint_jobs.h"
 #include "models/wheel_look.h"
 #include "toolkit/kit.h"
-#include "models/antigrav_model.h"
 #include "models/fleet_models.h"
 #include "models/model_templates.h"
-#include "models/muscle_gt_model.h"
 #include "models/police_model.h"
 #include "models/sports_coachwork.h"
 #include "models/vehicle_details.h"
@@ -26,7 +24,8 @@
 namespace {
 
 const char* const BUILT[] = {"racecar",  "racecar_green", "hatchback", "taxi",   "suv",   "delivery",
-                             "firetruck", "police",       "sedan_sports", "sports", "future"};
+                             "firetruck", "police",       "sedan_sports", "sports", "future", "kart",
+                             "buggy",     "tractor",      "monstertruck", "motorrad"};
 
 int draw_calls(Node* n) {
     int calls = 0;
@@ -67,19 +66,9 @@ void BM_FirstBuild(benchmark::State& state) {
                 PoliceModel::_build_model(r);
             else if (id == "sedan_sports")
                 SportsCoachwork::populate(r);
-            else if (id == "sports")
-                MuscleGTModel::populate(r);
-            else if (id == "future")
-                AntigravModel::populate(r);
-            else if (id == "racecar" || id == "racecar_green")
-                FleetModels::_formula(r, id);
-            else if (id == "delivery")
-                FleetModels::_delivery(r);
-            else if (id == "firetruck")
-                FleetModels::_firetruck(r);
             else
-                FleetModels::_road(r, id);
-        }, id == "future" ? ModelTemplates::RootMaker(AntigravModel::make_root) : nullptr);
+                FleetModels::_populate(r, id);
+        }, FleetModels::_root_maker(id));
         calls = draw_calls(root.get());
         benchmark::DoNotOptimize(root);
     }
@@ -104,6 +93,6 @@ void BM_TemplateCopy(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FirstBuild)->DenseRange(0, 10)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_TemplateCopy)->DenseRange(0, 10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstBuild)->DenseRange(0, 15)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TemplateCopy)->DenseRange(0, 15)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

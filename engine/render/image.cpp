@@ -284,6 +284,88 @@ void Image::fill_rect(int x, int y, int w, int h, const Color& c) {
     _changed();
 }
 
+namespace {
+
+double lanczos3(double x) {
+    x = std::abs(x);
+    if (x < 1e-9) return 1.0;
+    if (x >= 3.0) return 0.0;
+    const double px = 3.14159265358979323846 * x;
+    return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+}
+
+// One pass along rows: `src` is `w` x `h` with 4 channels per pixel, `out` gets `nw` x `h`.
+// Weights for each output column are computed once and normalised, so flat areas stay flat.
+void lanczos_rows(const std::vector<float>& src, int w, int h, int nw, std::vector<float>& out) {
+    const double scale = double(w) / nw;
+    const double support = 3.0 * std::max(scale, 1.0);
+    const double stretch = 1.0 / std::max(scale, 1.0);
+    struct Tap {
+        int first = 0;
+        std::vector<double> weights;
+    };
+    std::vector<Tap> taps(static_cast<size_t>(nw));
+    for (int x = 0; x < nw; ++x) {
+        const double centre = (x + 0.5) * scale - 0.5;
+        Tap& t = taps[size_t(x)];
+        t.first = int(std::floor(centre - support)) + 1;
+        const int last = int(std::ceil(centre + support)) - 1;
+        double sum = 0.0;
+        for (int i = t.first; i <= last; ++i) {
+            const double wgt = lanczos3((i - centre) * stretch);
+            t.weights.push_back(wgt);
+            sum += wgt;
+        }
+        if (std::abs(sum) > 1e-12)
+            for (double& wgt : t.weights) wgt /= sum;
+    }
+    out.assign(size_t(nw) * h * 4, 0.0f);
+    for (int y = 0; y < h; ++y) {
+        const float* row = &src[size_t(y) * w * 4];
+        float* dst = &out[size_t(y) * nw * 4];
+        for (int x = 0; x < nw; ++x) {
+            const Tap& t = taps[size_t(x)];
+            double acc[4] = {0, 0, 0, 0};
+            for (size_t k = 0; k < t.weights.size(); ++k) {
+                const int sx = std::clamp(t.first + int(k), 0, w - 1);
+                for (int c = 0; c < 4; ++c) acc[c] += t.weights[k] * row[size_t(sx) * 4 + c];
+            }
+            for (int c = 0; c < 4; ++c) dst[size_t(x) * 4 + c] = float(acc[c]);
+        }
+    }
+}
+
+void transpose(const std::vector<float>& src, int w, int h, std::vector<float>& out) {
+    out.resize(src.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 4; ++c) out[(size_t(x) * h + y) * 4 + c] = src[(size_t(y) * w + x) * 4 + c];
+}
+
+}  // namespace
+
+void Image::resize_lanczos(int width, int height) {
+    if (width <= 0 || height <= 0 || width > MAX_SIZE || height > MAX_SIZE) {
+        std::fprintf(stderr, "Image: Größenänderung auf %dx%d abgelehnt\n", width, height);
+        return;
+    }
+    if (is_empty() || (width == _width && height == _height)) {
+        resize(width, height);
+        return;
+    }
+    std::vector<float> a(_data.begin(), _data.end()), b, c;
+    lanczos_rows(a, _width, _height, width, b);  // width x old height
+    transpose(b, width, _height, c);             // old height x width
+    lanczos_rows(c, _height, width, height, a);  // height x width
+    transpose(a, height, width, b);              // width x height
+    _mipmaps.clear();
+    _width = width;
+    _height = height;
+    _data.resize(b.size());
+    for (size_t i = 0; i < b.size(); ++i) _data[i] = uint8_t(std::clamp(std::lround(b[i]), 0L, 255L));
+    _changed();
+}
+
 void Image::resize(int width, int height) {
     if (width <= 0 || height <= 0 || width > MAX_SIZE || height > MAX_SIZE) {
         std::fprintf(stderr, "Image: Größenänderung auf %dx%d abgelehnt\n", width, height);

@@ -47,6 +47,8 @@ public:
 
     // Bilinear when enlarging, box filter when shrinking.
     void resize(int width, int height);
+    // Lanczos (three lobes, widened when shrinking), separable; channels are filtered as they are.
+    void resize_lanczos(int width, int height);
     std::shared_ptr<Image> get_region(int x, int y, int w, int h) const;
     // Copies a rectangle of `src` to (dst_x, dst_y); clipped on both sides.
     void blit_rect(const Image& src, int src_x, int src_y, int w, int h, int dst_x, int dst_y);

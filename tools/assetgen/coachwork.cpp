@@ -108,13 +108,17 @@ bool suit(GltfOut& out) {
     int root = out.node("motorcycle_suit");
     MeshBuilder m(true);
     m.set_material("leather");
-    // Seated on the bike leaning forwards: torso, hips, thighs to the knees, shins down to the pegs.
-    m.sphere({0.0f, 1.12f, -0.12f}, {0.19f, 0.27f, 0.16f}, 14, 10);
-    m.sphere({0.0f, 0.9f, -0.3f}, {0.18f, 0.12f, 0.16f}, 12, 8);
+    // Seated on the bike leaning forwards: hips on the seat, the chest over the tank, thighs out to
+    // the knees beside the tank, shins back down to the footrests.
+    m.sphere({0.0f, 1.07f, -0.42f}, {0.19f, 0.12f, 0.17f}, 14, 10);
+    m.tube({0.0f, 1.08f, -0.41f}, {0.0f, 1.29f, -0.22f}, 0.165f, 14, 0.18f);
+    m.sphere({0.0f, 1.3f, -0.2f}, {0.2f, 0.14f, 0.125f}, 14, 10);
     for (float s : {-1.0f, 1.0f}) {
-        m.tube({s * 0.11f, 0.88f, -0.3f}, {s * 0.17f, 0.86f, 0.12f}, 0.085f, 10, 0.07f);
-        m.tube({s * 0.17f, 0.86f, 0.12f}, {s * 0.19f, 0.5f, -0.05f}, 0.065f, 10, 0.055f);
-        m.sphere({s * 0.18f, 1.3f, -0.06f}, {0.08f, 0.07f, 0.08f}, 10, 8);
+        const glm::vec3 knee{s * 0.282f, 0.846f, -0.002f}, ankle{s * 0.308f, 0.548f, -0.178f};
+        m.tube({s * 0.12f, 1.03f, -0.4f}, knee, 0.088f, 12, 0.07f);
+        m.sphere(knee, {0.07f, 0.07f, 0.07f}, 10, 8);
+        m.tube(knee, ankle, 0.064f, 12, 0.05f);
+        m.sphere({s * 0.215f, 1.36f, -0.16f}, {0.085f, 0.08f, 0.085f}, 10, 8);
     }
     return out.mesh(out.node(CoachworkAssets::SUIT_NODE, root), m);
 }

@@ -5,6 +5,7 @@
 #include "tools/assetgen/kit_models.h"
 #include "tools/assetgen/vehicle_pictures.h"
 #include "tools/assetgen/texture_library.h"
+#include "tools/assetgen/showroom.h"
 #include "tools/assetgen/title_kart.h"
 #include "tools/assetgen/ui_images.h"
 #include "menus/prompt_glyphs.h"
@@ -232,6 +233,9 @@ int main(int argc, char** argv) {
     jobs.push_back([out] {
         return write_rgba(out / TITLE_KART_PATH, TITLE_KART_WIDTH, TITLE_KART_HEIGHT,
                           make_title_kart(TITLE_KART_WIDTH, TITLE_KART_HEIGHT));
+    });
+    jobs.push_back([out] {
+        return write_rgba(out / SHOWROOM_PATH, SHOWROOM_WIDTH, SHOWROOM_HEIGHT, make_showroom(SHOWROOM_WIDTH, SHOWROOM_HEIGHT));
     });
     jobs.push_back([out] {
         const int w = ItemIconAssets::LOGO_WIDTH, h = ItemIconAssets::LOGO_HEIGHT;

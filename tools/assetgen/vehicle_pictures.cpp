@@ -93,10 +93,14 @@ std::string make_vehicle_svg(const std::string& name) {
                              "<circle cx=\"200\" cy=\"58\" r=\"7\" fill=\"#1c1c20\"/>"
                              "<path d=\"M120 50 L128 30 L138 46 L148 26 L156 42 L168 24 L172 40\" fill=\"none\" stroke=\"#2f7d2c\" stroke-width=\"8\"/>");
     if (name == "quimo/face_features")
-        return svg(256, 256, "<ellipse cx=\"88\" cy=\"104\" rx=\"26\" ry=\"34\" fill=\"#ffffff\"/><ellipse cx=\"168\" cy=\"104\" rx=\"26\" ry=\"34\" fill=\"#ffffff\"/>"
-                             "<circle cx=\"94\" cy=\"110\" r=\"14\" fill=\"#1c1c20\"/><circle cx=\"162\" cy=\"110\" r=\"14\" fill=\"#1c1c20\"/>"
-                             "<path d=\"M80 170 Q128 214 176 170\" fill=\"none\" stroke=\"#1c1c20\" stroke-width=\"12\" stroke-linecap=\"round\"/>"
-                             "<path d=\"M62 62 Q88 50 112 62 M144 62 Q168 50 194 62\" fill=\"none\" stroke=\"#3a2a1c\" stroke-width=\"9\" stroke-linecap=\"round\"/>");
+        // Eyes, brows and nose are modelled; the picture adds the mouth, cheeks and freckles.
+        return svg(256, 256, "<ellipse cx=\"44\" cy=\"132\" rx=\"26\" ry=\"16\" fill=\"#f08a78\" fill-opacity=\"0.55\"/>"
+                             "<ellipse cx=\"212\" cy=\"132\" rx=\"26\" ry=\"16\" fill=\"#f08a78\" fill-opacity=\"0.55\"/>"
+                             "<path d=\"M92 178 Q130 214 168 176\" fill=\"none\" stroke=\"#6b2a22\" stroke-width=\"9\" stroke-linecap=\"round\"/>"
+                             "<path d=\"M104 190 Q130 206 156 188 Q130 198 104 190 Z\" fill=\"#ffffff\"/>"
+                             "<g fill=\"#c8744a\"><circle cx=\"52\" cy=\"112\" r=\"3\"/><circle cx=\"64\" cy=\"118\" r=\"3\"/>"
+                             "<circle cx=\"46\" cy=\"122\" r=\"2.5\"/><circle cx=\"204\" cy=\"112\" r=\"3\"/>"
+                             "<circle cx=\"192\" cy=\"118\" r=\"3\"/><circle cx=\"210\" cy=\"122\" r=\"2.5\"/></g>");
     if (name == "quimo/flames" || name == "quimo/kart_side_flames" || name == "quimo/motorcycle_flames") {
         const bool long_flames = name != "quimo/flames";
         const int w = long_flames ? 512 : 256;

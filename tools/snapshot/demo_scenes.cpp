@@ -31,6 +31,7 @@
 #endif
 #if __has_include("menus/menus_gallery.h")
 #include "menus/menus_gallery.h"
+#include "menus/car_select_gallery.h"
 #include "menus/track_select_gallery.h"
 #define QUIMO_MENUS_GALLERY
 #endif
@@ -209,6 +210,7 @@ void register_demo_scenes() {
 #ifdef QUIMO_MENUS_GALLERY
     MenusGallery::register_scene();
     TrackSelectGallery::register_scenes();
+    CarSelectGallery::register_scenes();
 #endif
 #ifdef QUIMO_TOOLKIT_GALLERY
     ToolkitGallery::register_scene();

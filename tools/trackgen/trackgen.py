@@ -236,6 +236,8 @@ def herbstwald():
     lake = (t.dist_near(95, -10), t.dist_near(62, 62))
     t.settings = {
         "bridges": spans([bridge]),
+        # the forest's own creek runs under the bridge, so the track lays no river of its own
+        "river_width": 0.0,
         "wet_leaf_span": [r2(lake[0]), r2(lake[1])],
         "weather": "leaves",
         "hill_color": [0.55, 0.42, 0.22],

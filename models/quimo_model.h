@@ -1,0 +1,31 @@
+#pragma once
+// The title character: a big-headed child with blond hair in a navy hoodie whose hood carries a
+// dinosaur, seated with both hands at (±0.13, 0.65, 0.46) from the figure's origin, where the
+// kart, the buggy and the motorcycle put their steering rims. The head alone (without the hood,
+// with a short fringe) goes under the motorcycle rider's helmet.
+// Metres, +Y up, facing +Z, left side +X; the head's origin sits inside the head.
+#include "engine/core/math.h"
+#include "engine/scene/node_3d.h"
+
+#include <memory>
+
+class QuimoModel {
+public:
+    static constexpr const char* CLOTHES_SHADER = "materials/quimo_clothes";
+    static constexpr const char* FACE_SHADER = "materials/quimo_face";
+    static constexpr const char* HOOD_SHADER = "materials/quimo_hood";
+    static constexpr const char* FACE_ART = "assets/vehicles/quimo/face_features.svg";
+    static constexpr const char* DINO_ART = "assets/vehicles/quimo/dino.svg";
+
+    // A new, unparented figure root "MainCharacterQuimo".
+    static std::unique_ptr<Node3D> build();
+    // A new, unparented head "QuimoHead"; without the hood the face is whole and the hair short.
+    static std::unique_ptr<Node3D> build_head(bool with_hood = true);
+
+    // Half width, front z and back z of the head at height y (head frame).
+    static Vec3 profile(double y);
+    // A point of the head surface at height y and azimuth phi (0 straight ahead, +X with sin).
+    static Vec3 surface(double y, double phi);
+    // The face's z at a sideways offset x and height y.
+    static double face_z(double x, double y);
+};

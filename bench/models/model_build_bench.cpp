@@ -27,10 +27,10 @@ const char* const BUILT[] = {"racecar",  "racecar_green", "hatchback", "taxi",  
                              "firetruck", "police",       "sedan_sports", "sports", "future", "kart",
                              "buggy",     "tractor",      "monstertruck", "motorrad"};
 
-int draw_calls(Node* n) {
+int surfaces(Node* n) {
     int calls = 0;
     if (auto* m = dynamic_cast<MeshInstance3D*>(n); m && m->get_mesh()) calls += m->get_mesh()->get_surface_count();
-    for (Node* c : n->get_children()) calls += draw_calls(c);
+    for (Node* c : n->get_children()) calls += surfaces(c);
     return calls;
 }
 
@@ -69,11 +69,11 @@ void BM_FirstBuild(benchmark::State& state) {
             else
                 FleetModels::_populate(r, id);
         }, FleetModels::_root_maker(id));
-        calls = draw_calls(root.get());
+        calls = surfaces(root.get());
         benchmark::DoNotOptimize(root);
     }
     state.SetLabel(id);
-    state.counters["draw_calls"] = calls;
+    state.counters["surfaces"] = calls;
 }
 
 void BM_TemplateCopy(benchmark::State& state) {
@@ -83,7 +83,7 @@ void BM_TemplateCopy(benchmark::State& state) {
     int calls = 0;
     for (auto _ : state) {
         auto root = builder(id);
-        calls = draw_calls(root.get());
+        calls = surfaces(root.get());
         benchmark::DoNotOptimize(root);
     }
     state.SetLabel(id);

@@ -1,8 +1,7 @@
 // Vehicle wheels: a tyre with tread and sidewall, or a rim with spokes whose pattern follows the
 // style number; "blur" (0..1, per instance) smears the spokes and the tread as the wheel spins.
 // Geometry in the mesh's own frame: the axle along axis "axis" (0 x, 1 y, 2 z) through "center",
-// "radius". part: 0 a textured source, 1 a tyre, 2 anything else (the rim). With "vertex_parts"
-// one surface holds both: each vertex gives its part in UV2.x and its colour as the vertex colour.
+// "radius". part: 0 a textured source, 1 a tyre, 2 anything else (the rim).
 uniform vec4 albedo;
 uniform bool use_tex;
 uniform sampler2D albedo_tex;
@@ -13,8 +12,6 @@ uniform float radius;
 uniform vec4 rim_color;
 uniform int wheel_style;
 uniform float blur;
-uniform bool vertex_parts;
-uniform float rim_share;  // with vertex_parts: the rim's radius as a share of "radius"
 
 #ifdef FRAGMENT_STAGE
 void fragment() {
@@ -23,13 +20,8 @@ void fragment() {
     float b = clamp(blur, 0.0, 1.0);
     vec4 base = albedo;
     if (use_tex) base *= texture(albedo_tex, UV);
-    int kind = part;
-    if (vertex_parts) {
-        kind = int(UV2.x + 0.5);
-        base = vec4(COLOR.rgb, 1.0);
-    }
     vec3 col;
-    if (kind == 1 || (kind == 0 && length(rim_color.rgb) == 0.0)) {
+    if (part == 1 || (part == 0 && length(rim_color.rgb) == 0.0)) {
         col = base.rgb;
         // Tread blocks on the running surface, grooves fading out with speed.
         float tread = step(0.5, fract(ang * 36.0 / 6.2831853 + step(0.0, along) * 0.5));
@@ -40,11 +32,6 @@ void fragment() {
         col = mix(col, col * 1.8 + 0.04, wall * 0.6);
         ROUGHNESS = 0.9;
     } else {
-        if (vertex_parts) {
-            // Measured as on a rim of its own, whose axle was its Y: same spokes in the same place.
-            r /= max(rim_share, 1e-3);
-            ang = 3.14159265 - ang;
-        }
         vec3 rim = length(rim_color.rgb) > 0.0 ? rim_color.rgb : base.rgb;
         int spokes = 5 + (wheel_style % 4);
         float s = 0.5 + 0.5 * cos(ang * float(spokes));

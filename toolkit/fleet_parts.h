@@ -76,19 +76,17 @@ public:
     static MeshInstance3D* cycle_fender(Node* parent, double side, const Vec3& center, double radius,
                                         double tire_width, std::shared_ptr<Material> material,
                                         const Vec2& angles = Vec2(22.0, 158.0), bool rounded_ends = false);
-    // A pivot (axle along its X) holding "Tire": the tyre and the rim in one surface (one draw),
-    // told apart by their vertices: UV2.x is TIRE_PART or RIM_PART and the vertex colour is the
-    // part's colour. Its material ("carTire") sits on the mesh surface; the wheel program reads
-    // the parts when "wheel_parameters" has "vertex_parts".
-    static constexpr int TIRE_PART = 1;
-    static constexpr int RIM_PART = 2;
+    // A pivot (axle along its X) holding "Tire" and "Rim"; both materials sit on the mesh surfaces.
     static constexpr double RIM_SHARE = 0.665;  // rim radius / wheel radius
     static inline const Color TIRE_COLOR = Color::html("26313c");
     static Node3D* wheel(Node* parent, const Vec3& position, const std::string& name, double radius, double width,
                          const Color& rim_color, int style = 0);
 
 private:
-    static std::shared_ptr<Mesh> _wheel_mesh(double radius, double width, const Color& rim_color);
+    struct WheelMeshes {
+        std::shared_ptr<Mesh> tire, rim;
+    };
+    static const WheelMeshes& _wheel_meshes(double radius, double width, const Color& rim_color);
     static MeshInstance3D* _quad(Node* parent, const std::string& name, const Vec2& size,
                                  std::shared_ptr<Material> material, const Vec3& center, double angle);
     static MeshInstance3D* _fender(Node* parent, double side, const std::vector<std::vector<Vec3>>& rows,

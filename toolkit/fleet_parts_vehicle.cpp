@@ -191,24 +191,26 @@ Node3D* FleetParts::wheel(Node* parent, const Vec3& position, const std::string&
     if (!parent) return nullptr;
     Node3D* pivot = parent->add_child(std::make_unique<Node3D>(name));
     pivot->set_position(position);
-    MeshInstance3D* node = VehicleGeometry::mesh_instance(pivot, _wheel_mesh(radius, width, rim_color), nullptr, "Tire");
-
+    const WheelMeshes& meshes = _wheel_meshes(radius, width, rim_color);
+    MeshInstance3D* tire = VehicleGeometry::mesh_instance(pivot, meshes.tire, nullptr, "Tire");
+    MeshInstance3D* rim = VehicleGeometry::mesh_instance(pivot, meshes.rim, nullptr, "Rim");
+    rim->set_rotation(Vec3(0.0, 0.0, PI * 0.5));
     Dictionary params;
     params.set("rim_color", rim_color);
     params.set("wheel_style", style);
-    params.set("vertex_parts", true);
-    params.set("rim_share", RIM_SHARE);
-    node->set_meta("vehicle_wheel_shader", std::string(WHEEL_SHADER));
-    node->set_meta("wheel_parameters", params);
+    for (MeshInstance3D* part : {tire, rim}) {
+        part->set_meta("vehicle_wheel_shader", std::string(WHEEL_SHADER));
+        part->set_meta("wheel_parameters", params);
+    }
     return pivot;
 }
 
-std::shared_ptr<Mesh> FleetParts::_wheel_mesh(double radius, double width, const Color& rim_color) {
-    // Wheels of one size and rim colour share their mesh (the four of a car, and every car of a
-    // kind), so that the renderer can draw them together.
-    static std::map<std::tuple<double, double, float, float, float>, std::shared_ptr<Mesh>> built;
-    std::shared_ptr<Mesh>& mesh = built[{radius, width, rim_color.r, rim_color.g, rim_color.b}];
-    if (mesh) return mesh;
+const FleetParts::WheelMeshes& FleetParts::_wheel_meshes(double radius, double width, const Color& rim_color) {
+    // Wheels of one size and rim colour share their tyre and rim meshes (the four of a car, and
+    // every car of a kind), so that the renderer can draw them together.
+    static std::map<std::tuple<double, double, float, float, float>, WheelMeshes> built;
+    WheelMeshes& meshes = built[{radius, width, rim_color.r, rim_color.g, rim_color.b}];
+    if (meshes.tire) return meshes;
     static const Vec2 PROFILE[8] = {{-0.5, 0.67}, {-0.48, 0.85}, {-0.37, 0.98}, {-0.26, 1.0},
                                     {0.26, 1.0},  {0.37, 0.98},  {0.48, 0.85},  {0.5, 0.67}};
     SurfaceBuilder sb;
@@ -226,37 +228,14 @@ std::shared_ptr<Mesh> FleetParts::_wheel_mesh(double radius, double width, const
     }
     sb.index();
     sb.generate_normals();
-    SurfaceArrays wheel = sb.commit()->surface_get_arrays(0);
-
-    // Tyre and rim are one surface, one draw: each vertex carries its part (UV2.x: 1 tyre, 2 rim)
-    // and its colour, which the wheel program reads in place of two materials.
-    const size_t tyre_vertices = wheel.positions.size();
-    wheel.colors.assign(tyre_vertices, glm::vec4(TIRE_COLOR.r, TIRE_COLOR.g, TIRE_COLOR.b, 1.0f));
-    wheel.uv2s.assign(tyre_vertices, glm::vec2(float(TIRE_PART), 0.0f));
-    if (wheel.uvs.empty()) wheel.uvs.assign(tyre_vertices, glm::vec2(0.0f));
-    CylinderMesh rim(RIM_SHARE * radius, RIM_SHARE * radius, 1.015 * width, 32, 1, true, true);
-    const Basis axle_x = basis_from_axis_angle(Vec3(0, 0, 1), PI * 0.5);
-    for (int surface = 0; surface < rim.get_surface_count(); ++surface) {
-        const SurfaceArrays& r = rim.surface_get_arrays(surface);
-        const uint32_t base = uint32_t(wheel.positions.size());
-        for (size_t v = 0; v < r.positions.size(); ++v) {
-            wheel.positions.push_back(glm::vec3(axle_x * Vec3(r.positions[v])));
-            wheel.normals.push_back(v < r.normals.size() ? glm::vec3(axle_x * Vec3(r.normals[v])) : glm::vec3(1, 0, 0));
-            wheel.uvs.push_back(v < r.uvs.size() ? r.uvs[v] : glm::vec2(0.0f));
-            wheel.colors.push_back(glm::vec4(rim_color.r, rim_color.g, rim_color.b, 1.0f));
-            wheel.uv2s.push_back(glm::vec2(float(RIM_PART), 0.0f));
-        }
-        if (r.indices.empty())
-            for (size_t v = 0; v < r.positions.size(); ++v) wheel.indices.push_back(base + uint32_t(v));
-        else
-            for (uint32_t i : r.indices) wheel.indices.push_back(base + i);
-    }
-    wheel.tangents.clear();
-
-    auto look = VehicleGeometry::material(Color(1, 1, 1, 1), 0.75);
-    look->vertex_color_use_as_albedo = true;
-    look->set_name("carTire");
-    mesh = Mesh::create();
-    mesh->add_surface(std::move(wheel), look);
-    return mesh;
+    auto tire_mat = VehicleGeometry::material(TIRE_COLOR, 0.9);
+    tire_mat->set_name("carTire");
+    sb.set_material(tire_mat);
+    meshes.tire = sb.commit();
+    auto rim_mat = VehicleGeometry::material(rim_color, 0.53);
+    rim_mat->set_name("carRim");
+    auto rim = std::make_shared<CylinderMesh>(RIM_SHARE * radius, RIM_SHARE * radius, 1.015 * width, 32, 1, true, true);
+    rim->set_material(rim_mat);
+    meshes.rim = rim;
+    return meshes;
 }

@@ -287,15 +287,16 @@ std::unique_ptr<Node> ToolkitGallery::build() {
     for (int s = 0; s < 4; ++s) {
         Node3D* w = P::wheel(row2, Vec3(4.6 + s * 1.7, 0.5, 0), "wheel-shader", 0.5, 0.3, Color::from_hsv(s * 0.22, 0.3, 0.85), s);
         w->set_rotation(Vec3(0, PI * 0.5, 0));
-        {
-            // One mesh lathed about X holds tyre and rim; its vertices tell the parts apart.
-            auto* mi = static_cast<MeshInstance3D*>(w->get_node("Tire"));
+        for (const char* part : {"Tire", "Rim"}) {
+            auto* mi = static_cast<MeshInstance3D*>(w->get_node(part));
             auto wm = ShaderMaterial::create(FleetParts::WHEEL_SHADER);
-            wm->set_shader_parameter("albedo", Color(1, 1, 1, 1));
-            wm->set_shader_parameter("part", 1);
-            wm->set_shader_parameter("axis", 0);
+            wm->set_shader_parameter("albedo", std::string(part) == "Tire" ? Color::html("26313c") : Color::from_hsv(s * 0.22, 0.3, 0.85));
+            // In each mesh's own frame: the tyre is lathed about X, the rim is a cylinder along Y.
+            bool tire = std::string(part) == "Tire";
+            wm->set_shader_parameter("part", tire ? 1 : 2);
+            wm->set_shader_parameter("axis", tire ? 0 : 1);
             wm->set_shader_parameter("center", Vec3(0.0));
-            wm->set_shader_parameter("radius", 0.5);
+            wm->set_shader_parameter("radius", tire ? 0.5 : 0.5 * 0.665);
             Dictionary params = mi->get_meta("wheel_parameters").as_dictionary();
             for (const auto& [k, v] : params.items()) wm->set_shader_parameter(k, ShaderParam(v));
             wm->set_shader_parameter("wheel_style", int(params.get("wheel_style", 0).as_int()));

@@ -135,12 +135,11 @@ TEST(WheelLookTest, AxleAndRadiusFromTheMeshBox) {
     EXPECT_EQ(WheelLook::axle_axis(Aabb(Vec3(0), Vec3(0.7, 0.7, 0.2))), 2);
     EXPECT_EQ(WheelLook::axle_axis(Aabb(Vec3(0), Vec3(1, 1, 1))), 0);
 
-    // The toolkit wheel (tyre and rim in one mesh): the fleet wheel program with part 1, the
-    // wheel's radius, and the parts read from its vertices.
+    // The toolkit wheel: its tyre gets the fleet wheel program with part 1 and the wheel's radius.
     Node3D model("m");
     FleetParts::wheel(&model, Vec3(0, 0.35, 0), "wheel-spare", 0.35, 0.264, Color::html("a1b0b7"), 2);
     auto wheels = WheelLook::apply(&model);
-    ASSERT_EQ(wheels.size(), 1u);
+    ASSERT_EQ(wheels.size(), 2u);
     auto tire = std::dynamic_pointer_cast<ShaderMaterial>(wheels[0]->get_surface_override_material(0));
     ASSERT_TRUE(tire);
     EXPECT_EQ(tire->get_program_name(), "fleet_wheel");
@@ -148,8 +147,6 @@ TEST(WheelLookTest, AxleAndRadiusFromTheMeshBox) {
     EXPECT_EQ(tire->get_shader_parameter("axis").as_int(), 0);
     EXPECT_NEAR(tire->get_shader_parameter("radius").as_float(), 0.35, 1e-4);
     EXPECT_EQ(tire->get_shader_parameter("wheel_style").as_int(), 2);
-    EXPECT_TRUE(tire->get_shader_parameter("vertex_parts").as_bool());
-    EXPECT_NEAR(tire->get_shader_parameter("rim_share").as_float(), FleetParts::RIM_SHARE, 1e-6);
 }
 
 TEST(CoachworkTest, SmoothRoofResamplesMonotonously) {

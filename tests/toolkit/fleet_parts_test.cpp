@@ -247,56 +247,31 @@ TEST(FleetParts, CycleFenderSectionsAndCaps) {
     EXPECT_GT(b.end().y, 0.3 + 0.3 + 0.07);
 }
 
-TEST(FleetParts, WheelIsOneSurfaceWhoseVerticesTellTyreFromRim) {
+TEST(FleetParts, WheelPartsCarryTheirMaterialsOnTheSurfaces) {
     Node3D root;
-    const Color rim_color(0.8f, 0.8f, 0.8f);
-    Node3D* pivot = FleetParts::wheel(&root, Vec3(0.8, 0.35, 1.3), "wheel-front-left", 0.35, 0.25, rim_color, 2);
+    Node3D* pivot = FleetParts::wheel(&root, Vec3(0.8, 0.35, 1.3), "wheel-front-left", 0.35, 0.25, Color(0.8f, 0.8f, 0.8f), 2);
     ASSERT_NE(pivot, nullptr);
     EXPECT_EQ(pivot->get_name(), "wheel-front-left");
-    EXPECT_EQ(pivot->get_child_count(), 1);  // one mesh node: one draw per wheel
     auto* tire = dynamic_cast<MeshInstance3D*>(pivot->get_node_or_null("Tire"));
+    auto* rim = dynamic_cast<MeshInstance3D*>(pivot->get_node_or_null("Rim"));
     ASSERT_NE(tire, nullptr);
+    ASSERT_NE(rim, nullptr);
     EXPECT_EQ(tire->get_material_override(), nullptr);
-    ASSERT_EQ(tire->get_mesh()->get_surface_count(), 1);
+    EXPECT_EQ(rim->get_material_override(), nullptr);
     EXPECT_EQ(tire->get_mesh()->surface_get_material(0)->get_name(), "carTire");
-    const SurfaceArrays& a = tire->get_mesh()->surface_get_arrays(0);
-    ASSERT_EQ(a.uv2s.size(), a.positions.size());
-    ASSERT_EQ(a.colors.size(), a.positions.size());
-    // Each part keeps its own shape and colour: the tyre revolved from its profile, the rim a
-    // closed disc of 0.665 radii and 1.015 widths across.
-    Aabb tyre_box, rim_box;
-    bool tyre_seen = false, rim_seen = false;
-    for (size_t v = 0; v < a.positions.size(); ++v) {
-        const int part = int(std::lround(a.uv2s[v].x));
-        const Vec3 p(a.positions[v]);
-        if (part == FleetParts::TIRE_PART) {
-            tyre_box = tyre_seen ? tyre_box.expand(p) : Aabb(p, Vec3(0.0));
-            tyre_seen = true;
-            EXPECT_NEAR(a.colors[v].r, FleetParts::TIRE_COLOR.r, 1e-6);
-        } else {
-            ASSERT_EQ(part, FleetParts::RIM_PART);
-            rim_box = rim_seen ? rim_box.expand(p) : Aabb(p, Vec3(0.0));
-            rim_seen = true;
-            EXPECT_NEAR(a.colors[v].r, rim_color.r, 1e-6);
-        }
+    EXPECT_EQ(rim->get_mesh()->surface_get_material(0)->get_name(), "carRim");
+    EXPECT_EQ(tire->get_mesh()->get_triangle_count(), size_t(7 * 36 * 2));
+    Aabb tb = tire->get_mesh()->get_aabb();
+    EXPECT_NEAR(tb.size.x, 0.25, 1e-5);
+    EXPECT_NEAR(tb.size.y, 0.7, 1e-3);
+    EXPECT_EQ(inward_faces(triangles_of(*tire->get_mesh(), 0), Vec3(0.0)), 0);
+    Aabb rb = rim->get_mesh()->get_aabb().transformed(rim->get_transform());
+    EXPECT_NEAR(rb.size.x, 1.015 * 0.25, 1e-4);
+    EXPECT_NEAR(rb.size.y, 2 * 0.665 * 0.35, 1e-3);
+    for (MeshInstance3D* part : {tire, rim}) {
+        EXPECT_EQ(part->get_meta("vehicle_wheel_shader").as_string(), "materials/fleet_wheel");
+        Dictionary p = part->get_meta("wheel_parameters").as_dictionary();
+        EXPECT_EQ(p.get("wheel_style", 0).as_int(), 2);
+        EXPECT_EQ(p.get("rim_color", Color()).as_color(), Color(0.8f, 0.8f, 0.8f));
     }
-    EXPECT_NEAR(tyre_box.size.x, 0.25, 1e-5);
-    EXPECT_NEAR(tyre_box.size.y, 0.7, 1e-3);
-    EXPECT_NEAR(rim_box.size.x, 1.015 * 0.25, 1e-4);
-    EXPECT_NEAR(rim_box.size.y, 2 * 0.665 * 0.35, 1e-3);
-    EXPECT_NEAR(rim_box.size.z, 2 * 0.665 * 0.35, 1e-3);
-    // The tyre's triangles stay whole and face outwards.
-    std::vector<Tri> tyre;
-    for (const Tri& t : triangles_of(*tire->get_mesh(), 0)) {
-        bool all_tyre = true;
-        for (const Vec3& c : t.p) all_tyre = all_tyre && std::hypot(c.y, c.z) > 0.67 * 0.35 - 1e-6;
-        if (all_tyre) tyre.push_back(t);
-    }
-    EXPECT_EQ(tyre.size(), size_t(7 * 36 * 2));
-    EXPECT_EQ(inward_faces(tyre, Vec3(0.0)), 0);
-    EXPECT_EQ(tire->get_meta("vehicle_wheel_shader").as_string(), "materials/fleet_wheel");
-    Dictionary p = tire->get_meta("wheel_parameters").as_dictionary();
-    EXPECT_EQ(p.get("wheel_style", 0).as_int(), 2);
-    EXPECT_EQ(p.get("rim_color", Color()).as_color(), rim_color);
-    EXPECT_TRUE(p.get("vertex_parts", false).as_bool());
 }

@@ -139,7 +139,8 @@ TEST(VehicleModels, LampPairsAndWheelsShareWhatTheRendererDrawsTogether) {
             if (m && m->get_meta("vehicle_lamp").as_bool(false)) ++lamps[{m->get_mesh().get(), m->get_material_override().get()}];
         });
         EXPECT_EQ(lamps.size(), 2u) << id;
-        // The four road wheels show one mesh with one wheel material after the wheel look.
+        // The four road wheels show one tyre and one rim mesh, each with one wheel material, after
+        // the wheel look.
         std::set<const Mesh*> meshes;
         std::set<const Material*> materials;
         std::vector<MeshInstance3D*> wheels = WheelLook::apply(holder.get());
@@ -148,7 +149,7 @@ TEST(VehicleModels, LampPairsAndWheelsShareWhatTheRendererDrawsTogether) {
             meshes.insert(w->get_mesh().get());
             materials.insert(w->get_surface_override_material(0).get());
         }
-        const size_t axles = std::string(id) == "racecar" ? 2u : 1u;  // its rear tyres are wider
+        const size_t axles = std::string(id) == "racecar" ? 4u : 2u;  // its rear tyres are wider
         EXPECT_EQ(meshes.size(), axles) << id;
         EXPECT_EQ(materials.size(), axles) << id;
         ASSERT_GE(wheels.size(), 2u);

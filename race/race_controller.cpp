@@ -363,8 +363,9 @@ Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int
         const RaceTrack* t = track;
         const double f = finish;
         // The leaf colours join with the race weather.
+        const auto& leaves = AutumnCourse::COLORS();
         car->setup_wet_leaves([t, f](const Vec3& ground) { return AutumnCourse::wet_leaf_cover_at(ground, *t, f); },
-                              AutumnCourse::wheel_leaf_mesh());
+                              AutumnCourse::wheel_leaf_mesh(), std::vector<Color>(leaves.begin(), leaves.end()));
     }
     auto racer = std::make_unique<Racer>();
     racer->car = car;

@@ -8,10 +8,10 @@
 #include "engine/render/mesh.h"
 #include "engine/render/quad_mesh.h"
 #include "engine/render/standard_material.h"
-#include "engine/render/surface_builder.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/scene_tree_timer.h"
 #include "toolkit/special_fx.h"
+#include "worlds/autumn_course.h"
 
 #include <cmath>
 
@@ -47,37 +47,6 @@ int RaceWeather::particle_count(const Kind& kind, bool mobile) {
     return mobile ? int(double(kind.particles) / 3.5) : kind.particles;
 }
 
-std::shared_ptr<Mesh> RaceWeather::leaf_mesh(std::shared_ptr<Material> material, double size) {
-    // A pointed oval leaf in the XY plane, its stem end at the bottom, bent a little along its rib.
-    SurfaceBuilder sb;
-    sb.begin();
-    sb.set_material(std::move(material));
-    sb.set_smooth_group(SurfaceBuilder::FLAT);
-    const double half = size * 0.5;
-    const int steps = 5;
-    std::vector<Vec3> left, right;
-    for (int i = 0; i <= steps; ++i) {
-        const double t = double(i) / steps;
-        const double y = -half + size * t;
-        const double w = 0.36 * size * std::sin(3.14159265358979 * std::pow(t, 0.8));
-        const double bend = 0.08 * size * (t - 0.5) * (t - 0.5);
-        left.push_back(Vec3(-w, y, bend));
-        right.push_back(Vec3(w, y, bend));
-    }
-    sb.set_normal(Vec3(0, 0, 1));
-    for (int i = 0; i < steps; ++i) {
-        const Vec3 rib0((left[size_t(i)] + right[size_t(i)]) * 0.5), rib1((left[size_t(i + 1)] + right[size_t(i + 1)]) * 0.5);
-        const Vec3 rib_up = rib0 + Vec3(0, 0, 0.02 * size), rib_up1 = rib1 + Vec3(0, 0, 0.02 * size);
-        const Vec3 tris[4][3] = {{left[size_t(i)], rib_up, left[size_t(i + 1)]},
-                                 {left[size_t(i + 1)], rib_up, rib_up1},
-                                 {rib_up, right[size_t(i)], rib_up1},
-                                 {rib_up1, right[size_t(i)], right[size_t(i + 1)]}};
-        for (const auto& tri : tris)
-            for (const Vec3& corner : tri) sb.add_vertex(corner);
-    }
-    return sb.commit();
-}
-
 std::unique_ptr<CpuParticles3D> RaceController::_make_weather(const std::string& kind) {
     return RaceWeather::make(kind, Features::mobile());
 }
@@ -111,7 +80,7 @@ std::unique_ptr<CpuParticles3D> RaceWeather::make(const std::string& kind_name, 
     if (leaves) {
         auto m = flat_material(Color(1, 1, 1, 1), true);
         m->cull_mode = StandardMaterial::CullMode::DISABLED;
-        p->set_mesh(leaf_mesh(m, 0.41));
+        p->set_mesh(AutumnCourse::leaf_mesh(m, 0.41));
         p->set_color_initial_ramp(RaceController::_leaf_colors());
         p->set_angular_velocity_min(-180.0);
         p->set_angular_velocity_max(180.0);

@@ -8,8 +8,6 @@
 #include <string>
 
 class CpuParticles3D;
-class Material;
-class Mesh;
 
 class RaceWeather {
 public:
@@ -33,6 +31,4 @@ public:
     static std::unique_ptr<CpuParticles3D> make(const std::string& kind, bool mobile);
     // The finish burst, not yet placed or started.
     static std::unique_ptr<CpuParticles3D> confetti(bool mobile);
-    // A small autumn leaf `size` m long, double-sided with the given material.
-    static std::shared_ptr<Mesh> leaf_mesh(std::shared_ptr<Material> material, double size);
 };

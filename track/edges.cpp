@@ -179,15 +179,18 @@ void Edges::mountain(RaceTrack* track) {
         double d = i * s.step;
         if (_within_tunnel(track, d + s.step * 0.5)) continue;
         Transform3D a = track->transform_at(d), b = track->transform_at(d + s.step);
-        if (has_open && d < open.y && d + s.step > open.x) {
-            if (d < open.x) rail.sweep(STEEL_PROFILE, a, track->transform_at(open.x), 1.0, 10.11);
-            if (d + s.step > open.y) rail.sweep(STEEL_PROFILE, track->transform_at(open.y), b, 1.0, 10.11);
+        // A gap reaching over the lap's seam is open at the start of the lap too.
+        const bool wrapped = has_open && open.y > L && d < open.y - L + s.step;
+        const double lo = wrapped ? open.x - L : open.x, hi = wrapped ? open.y - L : open.y;
+        if (has_open && d < hi && d + s.step > lo) {
+            if (d < lo) rail.sweep(STEEL_PROFILE, a, track->transform_at(lo), 1.0, 10.11);
+            if (d + s.step > hi) rail.sweep(STEEL_PROFILE, track->transform_at(hi), b, 1.0, 10.11);
         } else {
             rail.sweep(STEEL_PROFILE, a, b, 1.0, 10.11);
         }
         wall.sweep(STONE_PROFILE, a, b, -1.0, -10.02);
         caps.sweep(COPING, a, track->transform_at(d + 0.974 * s.step), -1.0, -10.02);
-        if (i % 2 == 0 && !(has_open && open.x - 0.15 < d && d < open.y + 0.15)) {
+        if (i % 2 == 0 && !(has_open && lo - 0.15 < d && d < hi + 0.15)) {
             posts.add(a, at_lat(a, 10.29, 0.61));
             bolts.add(a, at_lat(a, 9.97, 1.07));
             if (i % 4 == 0) reflectors.add(a, at_lat(a, 9.96, 1.2));

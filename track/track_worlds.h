@@ -24,8 +24,8 @@ struct TrackWorldHooks {
     std::function<std::shared_ptr<Curve3D>(const RaceTrack&)> side_lane;
     // ... as far as this test says a point lies on it.
     std::function<bool(const Curve3D& lane, const Vec3& point)> on_side_lane;
-    // The gap (absolute centre-line offsets from, to) left in the mountain rail for a driveway;
-    // (0, 0) for none.
+    // The gap (centre-line offsets from, to) left in the mountain rail for a driveway: `from` in
+    // the lap, `to` past the lap's length where the gap reaches over the seam; (0, 0) for none.
     std::function<Vec2(const RaceTrack&)> rail_opening;
     // Builds the room under the roof opening of a long temple tunnel spanning [from, to]
     // (absolute centre-line offsets) into `holder`.

@@ -11,7 +11,10 @@
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
 #include "track/race_track.h"
+#include "track/wheat_field.h"
 #include "worlds/lake.h"
+
+#include "engine/render/surface_builder.h"
 
 #include <functional>
 #include <limits>
@@ -141,57 +144,6 @@ Vec3 floodlight(Node3D* holder, const Transform3D& F, double side, const Looks& 
 
 double SnowCourse::overpass_offset(const RaceTrack& track) { return track.closest_offset(Vec3(0, 6, 0)); }
 
-void SnowCourse::mountains(Node3D* parent, double inner_radius, double spacing, double scale, double width_scale) {
-    if (!parent) return;
-    Rng rng(235);
-    SurfaceBuilder sb;
-    sb.begin();
-    // Flat shaded: every face its own normal, turned outward (up).
-    auto tri = [&](const Vec3& a, Vec3 b, Vec3 c, const Color& col) {
-        Vec3 n = glm::cross(b - a, c - a);
-        if (n.y < 0.0) {
-            std::swap(b, c);
-            n = -n;
-        }
-        sb.set_color(col);
-        sb.set_normal(normalized(n));
-        VehicleGeometry::triangle(sb, a, b, c);
-    };
-    const Color rock[2] = {Color::html("55739e"), Color::html("7591b4")}, snow[2] = {Color::html("d8edff"), Color::html("a8c7eb")};
-    for (int ring = 0; ring < 2; ++ring)
-        for (int i = 0; i < 13; ++i) {
-            const double angle = TAU * (i + 0.46 * ring) / 13.0;
-            const double radius = inner_radius + ring * spacing + rng.randf_range(-14.0, 19.0);
-            const double extent = (rng.randf_range(32.0, 61.0) + 11.0 * ring) * scale * width_scale;
-            const double height = (rng.randf_range(47.0, 104.0) + 34.0 * ring) * scale;
-            const Vec3 foot(std::cos(angle) * radius, -0.3, std::sin(angle) * radius);
-            const double sx = rng.randf_range(-extent, extent) * 0.25;
-            const double sz = rng.randf_range(-extent, extent) * 0.22;
-            const Vec3 summit = foot + Vec3(sx, height, sz);
-            Vec3 base[8], ridge[8], line[8];
-            for (int k = 0; k < 8; ++k) {
-                const double a = angle + TAU * k / 8.0;
-                const Vec3 d(std::cos(a), 0, std::sin(a));
-                const double spread = extent * rng.randf_range(0.63, 1.18);
-                base[k] = foot + d * spread;
-                ridge[k] = foot + (summit - foot) * rng.randf_range(0.29, 0.5) + d * (0.59 * spread);
-                line[k] = foot + (summit - foot) * rng.randf_range(0.58, 0.76) + d * (0.28 * spread);
-            }
-            for (int k = 0; k < 8; ++k) {
-                const int k1 = (k + 1) % 8;
-                const Color r = rock[k % 2], light = rock[k % 2].lightened(0.24f), s = snow[k % 2];
-                tri(base[k], base[k1], ridge[k1], r);
-                tri(base[k], ridge[k1], ridge[k], r);
-                tri(ridge[k], ridge[k1], line[k1], light);
-                tri(ridge[k], line[k1], line[k], light);
-                tri(line[k], line[k1], summit, s);
-            }
-        }
-    auto white = VehicleGeometry::material(Color(1, 1, 1), 0.92);
-    white->vertex_color_use_as_albedo = true;
-    VehicleGeometry::mesh_instance(parent, sb.commit(), white, "Alpengipfel");
-}
-
 std::vector<Vec3> SnowCourse::build(RaceTrack* track) {
     if (!track) return {};
     track->_remove(HOLDER);
@@ -259,4 +211,49 @@ void SnowCourse::light_stand(Node3D* stand) {
     light->set_param_energy(1.55);
     light->omni_range = 14.0;
     light->set_position(in_rig(Vec3(cx, roof_low, roof_front)) - Vec3(0, 1.05, 0));
+}
+
+void SnowCourse::mountains(Node3D* parent, double inner_radius, double spacing, double scale, double width_scale) {
+    if (!parent) return;
+    Rng rng(235);
+    SurfaceBuilder sb;
+    sb.begin();
+    sb.set_smooth_group(SurfaceBuilder::FLAT);
+    const Color rock[2] = {Color::html("55739e"), Color::html("7591b4")};
+    const Color snow[2] = {Color::html("d8edff"), Color::html("a8c7eb")};
+    auto paint = [&](const Color& c) { sb.set_color(WheatField::linear(c)); };
+    for (int ring = 0; ring < 2; ++ring)
+        for (int i = 0; i < 13; ++i) {
+            const double angle = TAU * (i + 0.46 * ring) / 13.0;
+            const double radius = inner_radius + ring * spacing + rng.randf_range(-14.0, 19.0);
+            const double extent = (rng.randf_range(32.0, 61.0) + 11.0 * ring) * scale * width_scale;
+            const double height = (rng.randf_range(47.0, 104.0) + 34.0 * ring) * scale;
+            const Vec3 foot(std::cos(angle) * radius, -0.3, std::sin(angle) * radius);
+            const double sx = rng.randf_range(-extent, extent) * 0.25;
+            const double sz = rng.randf_range(-extent, extent) * 0.22;
+            const Vec3 summit = foot + Vec3(sx, height, sz);
+            Vec3 base[8], ridge[8], line[8];
+            for (int k = 0; k < 8; ++k) {
+                const double a = angle + TAU * k / 8.0;
+                const Vec3 d(std::cos(a), 0.0, std::sin(a));
+                const double spread = extent * rng.randf_range(0.63, 1.18);
+                base[k] = foot + d * spread;
+                ridge[k] = glm::mix(foot, summit, rng.randf_range(0.29, 0.5)) + d * (0.59 * spread);
+                line[k] = glm::mix(foot, summit, rng.randf_range(0.58, 0.76)) + d * (0.28 * spread);
+            }
+            for (int k = 0; k < 8; ++k) {
+                const int n = (k + 1) % 8;
+                // The directions turn from +x toward +z: seen from outside, k+1 lies to the left.
+                paint(rock[k % 2]);
+                VehicleGeometry::face(sb, base[k], ridge[k], ridge[n], base[n]);
+                paint(rock[k % 2].lightened(0.24));
+                VehicleGeometry::face(sb, ridge[k], line[k], line[n], ridge[n]);
+                paint(snow[k % 2]);
+                VehicleGeometry::triangle(sb, line[k], summit, line[n]);
+            }
+        }
+    auto white = VehicleGeometry::material(Color(1, 1, 1), 0.92);
+    white->vertex_color_use_as_albedo = true;
+    sb.generate_normals();
+    VehicleGeometry::mesh_instance(parent, sb.commit(), white, "Alpengipfel");
 }

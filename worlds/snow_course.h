@@ -13,9 +13,8 @@ public:
     static constexpr const char* HOLDER = "SnowCourse";
     // Replaces the holder child "SnowCourse" of the track; returns the ground points the scatterer keeps clear.
     static std::vector<Vec3> build(RaceTrack* track);
-
-    // Two rings of faceted snowy peaks "Alpengipfel" around the origin; the same range on every
-    // call with the same arguments.
+    // Adds "Alpengipfel" to `parent`: two rings of 13 faceted snowy peaks round the world origin,
+    // the same range on every call with the same arguments.
     static void mountains(Node3D* parent, double inner_radius = 194.0, double spacing = 88.0, double scale = 1.0,
                           double width_scale = 1.0);
     // The curve offset of the upper road at the crossing.

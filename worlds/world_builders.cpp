@@ -47,7 +47,7 @@ void hooks() {
     });
     TrackWorlds::add(Step::PREPARE, "AlpineCourse", [](RaceTrack& t) {
         if (t.scene_name == "bergpass")
-            t.world.rail_opening = [](const RaceTrack& track) { return AlpineCourse::driveway_opening(&track); };
+            t.world.rail_opening = [](const RaceTrack& track) { return AlpineCourse::rail_opening(track); };
         return Points{};
     });
     // The tunnels ask for the chamber only in their long temple spans.

@@ -4,6 +4,7 @@
 // frame's time is the whole of its GPU work. A second run times each pass on its own.
 //   build/bench/render/track_frame_bench [--benchmark_filter=bauernhof]
 //   QUIMO_BENCH_TRACKS=vulkan,hafen build/bench/render/track_frame_bench
+#include "bench/support/bench_tracks.h"
 #include "engine/render/frame_stats.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/window.h"
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,19 +35,6 @@ struct Stage {
     std::string error;
 };
 
-Window* shared_window() {
-    static std::unique_ptr<Window> window = [] {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Window::Options o;
-        o.width = WIDTH;
-        o.height = HEIGHT;
-        o.hidden = true;
-        o.vsync = false;
-        return Window::create(o);
-    }();
-    return window.get();
-}
-
 double process_cpu_seconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -57,7 +44,7 @@ double process_cpu_seconds() {
 // A fresh race on the track, warmed up; null with the reason on failure.
 std::unique_ptr<Stage> start(const std::string& track, std::string& error) {
     auto stage = std::make_unique<Stage>();
-    if (!shared_window()) {
+    if (!bench_window(WIDTH, HEIGHT)) {
         error = "kein OpenGL-Kontext";
         return nullptr;
     }
@@ -130,19 +117,8 @@ void run(benchmark::State& state, const std::string& track, bool passes) {
             state.counters[std::string(PassTimer::name(PassTimer::Pass(p))) + "_ms"] = pass_ms[p] / frames;
 }
 
-std::vector<std::string> tracks() {
-    const char* env = std::getenv("QUIMO_BENCH_TRACKS");
-    std::string list = env && *env ? env : "bauernhof,industrie";
-    std::vector<std::string> out;
-    std::stringstream in(list);
-    std::string t;
-    while (std::getline(in, t, ','))
-        if (!t.empty()) out.push_back(t);
-    return out;
-}
-
 const bool registered = [] {
-    for (const std::string& t : tracks()) {
+    for (const std::string& t : bench_tracks("bauernhof,industrie")) {
         benchmark::RegisterBenchmark(("frames/" + t).c_str(), [t](benchmark::State& s) { run(s, t, false); })
             ->Iterations(FRAMES)
             ->Unit(benchmark::kMillisecond);

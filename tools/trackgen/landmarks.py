@@ -44,7 +44,8 @@ LANDMARKS = {
         ("circle", "Bachbiegung", -5, -67, 3), ("circle", "Waldsee", 9, -45, 8), ("circle", "Waldsee", 20, -18, 12),
         ("circle", "Waldsee", 23, 10, 12), ("circle", "Waldsee", 20, 30, 8), ("circle", "Bachbiegung", 13, 44, 3),
         ("circle", "Bachbiegung", 9, 47, 1),
-    ]),
+    ] + _line("Mühlbach", [(-98, -310), (-74, -255), (-62, -218), (-47, -174), (-31, -146)], 3)
+      + _line("Mühlbach", [(-14, -94), (-5, -67)], 3)),
     "bergpass": ("AlpineCourse and its cable car", [
         ("circle", "Felssockel der Bergstation", -77, -153, 30), ("circle", "Seilbahnstütze", -121, -86, 5),
         ("circle", "Seilbahnstütze", -199, 32, 5), ("circle", "Talstation", -228, 76, 11),

@@ -236,6 +236,8 @@ def herbstwald():
     lake = (t.dist_near(95, -10), t.dist_near(62, 62))
     t.settings = {
         "bridges": spans([bridge]),
+        # the forest's own creek runs under the bridge, so the track lays no river of its own
+        "river_width": 0.0,
         "wet_leaf_span": [r2(lake[0]), r2(lake[1])],
         "weather": "leaves",
         "hill_color": [0.55, 0.42, 0.22],
@@ -638,7 +640,8 @@ def suedsee():
     t.skirt = 2.0
     t.environment = env("#2e7fd0", "#bfe6f2", "#8fd0d6", "#1d5a66", ambient=0.85, density=0.0012)
     t.sun = sun(-60, -20, "#fff7e0", 1.35)
-    t.decor = {"scenery": ["palm", "palm", "bush", "rock"], "world_half_size": half_size(t, 40)}
+    # The lagoon dresses its own shore (the scatterer knows no sea and would stand palms in it).
+    t.decor = {"scenery": [], "world_half_size": half_size(t, 40)}
     return t
 
 

@@ -12,6 +12,8 @@
 #include "engine/scene/path_3d.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
+#include "worlds/alpine_course.h"
+#include "worlds/snow_course.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -467,6 +469,33 @@ void check_world(const std::string& base, const RaceTrack& t, const Line& l, Rep
             if (plan(l.p[i], hut) < 30) {
                 r.add(e, "runs over the alpine hut's terrace");
                 break;
+            }
+        }
+    }
+    if (base == "bergpass") {
+        // The ring of peaks round the pass: no stretch of the corridor runs under a peak's slope.
+        Node3D holder("Gipfelprobe");
+        SnowCourse::mountains(&holder, AlpineCourse::PEAKS_RADIUS, AlpineCourse::PEAKS_SPACING, AlpineCourse::PEAKS_SCALE,
+                              AlpineCourse::PEAKS_WIDTH);
+        const auto* peaks = holder.get_node_as<MeshInstance3D>("Alpengipfel");
+        const auto& pos = peaks->get_mesh()->surface_get_arrays(0).positions;
+        bool said = false;
+        for (size_t i = 0; i < l.p.size() && !said; i += 2) {
+            const Transform3D f = t.transform_at(i * l.step);
+            for (double side : {-HW, 0.0, HW}) {
+                const Vec3 p = f.origin + f.basis[0] * side;
+                for (size_t k = 0; k + 2 < pos.size() && !said; k += 3) {
+                    const Vec3 a(pos[k]), b(pos[k + 1]), c(pos[k + 2]);
+                    const double den = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+                    if (std::abs(den) < 1e-9) continue;
+                    const double u = ((b.z - c.z) * (p.x - c.x) + (c.x - b.x) * (p.z - c.z)) / den;
+                    const double v = ((c.z - a.z) * (p.x - c.x) + (a.x - c.x) * (p.z - c.z)) / den;
+                    if (u < 0 || v < 0 || u + v > 1) continue;
+                    if (u * a.y + v * b.y + (1 - u - v) * c.y > p.y - 0.5) {
+                        r.add(l.dist(i), "runs under the slope of a peak round the pass");
+                        said = true;
+                    }
+                }
             }
         }
     }

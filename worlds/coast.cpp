@@ -13,6 +13,7 @@
 #include "toolkit/world_textures.h"
 #include "track/lava_surface.h"
 #include "track/race_track.h"
+#include "track/wheat_field.h"
 
 #include <cmath>
 
@@ -144,7 +145,7 @@ std::vector<Vec3> Coast::build(RaceTrack* track, Node3D* parent, const Vec3& lav
             const size_t j = (i + 1) % n;
             auto apron = [&](size_t k) { return at(line[k] + seaward(line, k) * (2.1 + 0.65 * std::sin(1.23 * double(k))), -2.05); };
             const double f = 0.092 * std::sin(1.65 * double(i));
-            sb.set_color(f >= 0 ? base.lightened(float(f)) : base.darkened(float(-f)));
+            sb.set_color(WheatField::linear(f >= 0 ? base.lightened(float(f)) : base.darkened(float(-f))));
             // Faces out to sea and up.
             const Vec3 si = at(line[i], 0.0), sj = at(line[j], 0.0), ai = apron(i), aj = apron(j);
             VehicleGeometry::face(sb, si, sj, aj, ai);
@@ -184,6 +185,7 @@ std::vector<Vec3> Coast::build(RaceTrack* track, Node3D* parent, const Vec3& lav
         Rng rng(6174);
         SurfaceBuilder sb;
         sb.begin();
+        sb.set_smooth_group(SurfaceBuilder::FLAT);
         const Color basalt = Color::html("4a4349");
         for (const Site& s : COLUMN_SITES())
             for (int c = 0; c < 26; ++c) {
@@ -203,14 +205,13 @@ std::vector<Vec3> Coast::build(RaceTrack* track, Node3D* parent, const Vec3& lav
                     const int k1 = (k + 1) % 6;
                     const double shade = rng.randf_range(-0.06, 0.06);
                     const Color side = shade >= 0 ? basalt.lightened(float(shade)) : basalt.darkened(float(-shade));
-                    sb.set_color(side);
+                    sb.set_color(WheatField::linear(side));
                     // Corners run with the angle (from +x toward +z): outside is k1, k seen from out.
                     VehicleGeometry::face(sb, lo[k1], lo[k], hi[k], hi[k1]);
-                    sb.set_color(side.lightened(0.047f));
+                    sb.set_color(WheatField::linear(side.lightened(0.047f)));
                     VehicleGeometry::triangle(sb, top, hi[k1], hi[k]);
                 }
             }
-        sb.deindex();
         sb.generate_normals();
         auto rock = WorldTextures::textured_material(WorldTextures::MOON_ROCK, Color(1, 1, 1), 0.31, 0.66, 0.62, true);
         VehicleGeometry::mesh_instance(coast, sb.commit(), rock, "Schwarze Basaltsäulen");

@@ -13,6 +13,7 @@
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
 #include "track/race_track.h"
+#include "track/wheat_field.h"
 
 #include <cmath>
 
@@ -173,7 +174,7 @@ std::vector<Vec3> Lake::build(RaceTrack* track, Node3D* parent) {
         const Transform3D f0 = track->transform_at(c + d0), f1 = track->transform_at(c + d1);
         const double a = fade_at(d0), b = fade_at(d1);
         strip(ice_line, f0, f1, a, b, ICE_COLUMNS, 6, 0.035, [](int k) { return Color(float(ICE_RED[k]), 0, 0, 1); });
-        strip(snow_line, f0, f1, a, b, SNOW_COLUMNS, 9, 0.041, [](int k) { return Color::html(SNOW_TONES[k]); });
+        strip(snow_line, f0, f1, a, b, SNOW_COLUMNS, 9, 0.041, [](int k) { return WheatField::linear(Color::html(SNOW_TONES[k])); });
         if (a >= 0.5 && b >= 0.5) {
             auto q = [&](const Transform3D& f, double x) { return f.origin + normalized(flat(f.basis[0])) * x + UP * 0.039; };
             faces.insert(faces.end(), {q(f0, SNOW_FROM), q(f1, SNOW_FROM), q(f1, SNOW_TO), q(f0, SNOW_FROM), q(f1, SNOW_TO), q(f0, SNOW_TO)});

@@ -16,6 +16,7 @@
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
 #include "track/race_track.h"
+#include "track/wheat_field.h"
 #include "worlds/rain_cycle.h"
 
 #include <cmath>
@@ -189,7 +190,7 @@ void roof_growth(Node* chamber, const Transform3D& a) {
                 const Vec3 mid = base + (tip - base) * 0.51 + UP * 0.11;
                 Vec3 across = glm::cross(tip - base, UP);
                 across = length(across) > 1e-6 ? normalized(across) * 0.12 : Vec3(0.12, 0, 0);
-                fronds.set_color(hex(stem == 1 ? "88a05a" : "607d45"));
+                fronds.set_color(WheatField::linear(hex(stem == 1 ? "88a05a" : "607d45")));
                 VehicleGeometry::triangle(fronds, base, mid + across, tip);
                 VehicleGeometry::triangle(fronds, base, tip, mid - across);
             }

@@ -17,6 +17,7 @@
 #include "track/lava_surface.h"
 #include "track/props.h"
 #include "track/race_track.h"
+#include "track/wheat_field.h"
 #include "worlds/coast.h"
 
 #include <cmath>
@@ -112,10 +113,10 @@ void VolcanoCourse::build_landmark(Node3D* holder) {
             const double t0 = double(row) / COURSES, t1 = double(row + 1) / COURSES;
             const double a0 = TAU * col / SECTORS, a1 = TAU * (col + 1) / SECTORS;
             const double shade = 0.78 + 0.23 * std::sin(9 * a0 + 0.19 * row) + 0.11 * std::sin(21 * a0);
-            sb.set_color(violet.lightened(clampd(0.25 * shade, 0.1, 0.32)));
+            sb.set_color(WheatField::linear(violet.lightened(clampd(0.25 * shade, 0.1, 0.32))));
             VehicleGeometry::face(sb, flank_point(t0, a0), flank_point(t0, a1), flank_point(t1, a1), flank_point(t1, a0));
         }
-    sb.set_color(Color::html("68454b"));
+    sb.set_color(WheatField::linear(Color::html("68454b")));
     for (int col = 0; col < SECTORS; ++col) {
         const double a0 = TAU * col / SECTORS, a1 = TAU * (col + 1) / SECTORS;
         auto ring = [](double a) { return Vec3(std::cos(a) * 12.8, 61.5, std::sin(a) * 12.8); };

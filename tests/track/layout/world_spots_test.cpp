@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -120,7 +119,6 @@ TEST(WorldSpots, WaterfallKeepOutPointsStayOffTheRoad) {
     ASSERT_TRUE(s.track);
     ASSERT_FALSE(s.track->bridges.empty());
     const Transform3D W = JungleCourse::frame(*s.track);
-    std::printf("W %f %f %f  z %f %f\n", W.origin.x, W.origin.y, W.origin.z, W.basis[2].x, W.basis[2].z);
     const Vec2 span = s.track->bridges[0];
     // Cliff, pool and grove: all 42 grid points clear the corridor; the stream runs under the bridge.
     for (double x : {-18.0, -11.0, -4.0, 3.0, 10.0, 17.0})

@@ -5,12 +5,14 @@
 #include "toolkit/asset_paths/city_kit.h"
 #include "toolkit/asset_paths/coachwork.h"
 #include "toolkit/asset_paths/effect_images.h"
+#include "toolkit/asset_paths/fantasy_town_kit.h"
 #include "toolkit/asset_paths/farm_animals.h"
 #include "toolkit/asset_paths/item_icons.h"
 #include "toolkit/asset_paths/mini_characters.h"
 #include "toolkit/asset_paths/nature_kit.h"
 #include "toolkit/asset_paths/pirate_kit.h"
 #include "toolkit/asset_paths/racing_kit.h"
+#include "toolkit/asset_paths/space_kit.h"
 #include "toolkit/asset_paths/texture_library.h"
 #include "toolkit/asset_paths/vehicle_images.h"
 
@@ -27,7 +29,9 @@ struct AllAssets {
                                            {"farm-animals", &FarmAnimalAssets::models()},
                                            {"mini-characters", &MiniCharacterAssets::models()},
                                            {"castle-kit", &CastleKitAssets::models()},
-                                           {"pirate-kit", &PirateKitAssets::models()}};
+                                           {"fantasy-town-kit", &FantasyTownKitAssets::models()},
+                                           {"pirate-kit", &PirateKitAssets::models()},
+                                           {"space-kit", &SpaceKitAssets::models()}};
         return k;
     }
     static std::vector<ImageAsset> images() {

@@ -183,8 +183,11 @@ void ArcadeCar::setup_wet_leaves(std::function<double(const Vec3&)> probe, std::
 
 // --- Per-frame update
 
-double ArcadeCar::now() {
+double ArcadeCar::now() const {
     if (clock_seconds) return clock_seconds();
+    // The tree's physics time, not the wall clock: a race run faster than real time (headless)
+    // or slowed down by a busy machine plays the same, and item waits stand still while paused.
+    if (const SceneTree* tree = get_tree()) return double(tree->get_physics_frames()) * SceneTree::PHYSICS_STEP;
     return double(Clock::ms()) / 1000.0;
 }
 

@@ -11,8 +11,10 @@
 #include "toolkit/asset_paths/nature_kit.h"
 #include "toolkit/asset_paths/pirate_kit.h"
 #include "toolkit/asset_paths/racing_kit.h"
+#include "toolkit/asset_paths/sea_life.h"
 #include "toolkit/asset_paths/texture_library.h"
 #include "toolkit/asset_paths/vehicle_images.h"
+#include "toolkit/asset_paths/watercraft_kit.h"
 
 struct AllAssets {
     struct Kit {
@@ -27,7 +29,9 @@ struct AllAssets {
                                            {"farm-animals", &FarmAnimalAssets::models()},
                                            {"mini-characters", &MiniCharacterAssets::models()},
                                            {"castle-kit", &CastleKitAssets::models()},
-                                           {"pirate-kit", &PirateKitAssets::models()}};
+                                           {"pirate-kit", &PirateKitAssets::models()},
+                                           {"watercraft-kit", &WatercraftKitAssets::models()},
+                                           {"sea-life", &SeaLifeAssets::models()}};
         return k;
     }
     static std::vector<ImageAsset> images() {

@@ -5,6 +5,7 @@
 #include "toolkit/asset_paths/city_kit.h"
 #include "toolkit/asset_paths/coachwork.h"
 #include "toolkit/asset_paths/effect_images.h"
+#include "toolkit/asset_paths/fantasy_town_kit.h"
 #include "toolkit/asset_paths/farm_animals.h"
 #include "toolkit/asset_paths/item_icons.h"
 #include "toolkit/asset_paths/mini_characters.h"
@@ -12,6 +13,7 @@
 #include "toolkit/asset_paths/pirate_kit.h"
 #include "toolkit/asset_paths/racing_kit.h"
 #include "toolkit/asset_paths/sea_life.h"
+#include "toolkit/asset_paths/space_kit.h"
 #include "toolkit/asset_paths/texture_library.h"
 #include "toolkit/asset_paths/vehicle_images.h"
 #include "toolkit/asset_paths/watercraft_kit.h"
@@ -29,7 +31,9 @@ struct AllAssets {
                                            {"farm-animals", &FarmAnimalAssets::models()},
                                            {"mini-characters", &MiniCharacterAssets::models()},
                                            {"castle-kit", &CastleKitAssets::models()},
+                                           {"fantasy-town-kit", &FantasyTownKitAssets::models()},
                                            {"pirate-kit", &PirateKitAssets::models()},
+                                           {"space-kit", &SpaceKitAssets::models()},
                                            {"watercraft-kit", &WatercraftKitAssets::models()},
                                            {"sea-life", &SeaLifeAssets::models()}};
         return k;

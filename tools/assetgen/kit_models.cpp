@@ -60,8 +60,11 @@ bool build_by_path(const ModelAsset& asset, GltfOut& out) {
     if (under("assets/nature-kit/")) return build_nature(name, out);
     if (under("assets/city-kit-commercial/")) return build_city(name, false, out);
     if (under("assets/city-kit-industrial/")) return build_city(name, true, out);
+    if (under("assets/city-kit-roads/")) return build_city_roads(name, out);
+    if (under("assets/space-kit/")) return build_space(name, out);
     if (under("assets/farm-animals/")) return build_farm_animal(name, out);
     if (under("assets/castle-kit/")) return build_castle(name, out);
+    if (under("assets/fantasy-town-kit/")) return build_town(name, out);
     if (under("assets/pirate-kit/")) return build_pirate(name, out);
     if (under("assets/watercraft-kit/")) return build_watercraft(name, out);
     if (under("assets/sea-life/")) return build_sea_life(name, out);

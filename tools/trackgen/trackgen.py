@@ -211,6 +211,7 @@ def bauernhof():
         "mud": spans([span_around(t, -40, 75, 18), span_around(t, -150, 50, 16), span_around(t, 248, 40, 15)]),
         "cow_crossings": dists([t.dist_near(100, 138), t.dist_near(-225, -20)]),
         "off_track_limit": 34.0, "road_tufts": True, "offroad_max_speed": 18.0,
+        "river_width": 0.0,  # the farm's own creek runs under the bridge
         # open side walls where the orchard lane leaves and rejoins the road
         "barrier_spans": spans([(305.0, 388.0), (408.0, t.curve.length + 285.0)]),
         "curb_color_a": [0.72, 0.5, 0.24], "curb_color_b": [0.93, 0.9, 0.8],
@@ -283,14 +284,19 @@ def bergpass():
 
 
 def wueste():
-    P = [(-110, 0, 100), (0, 0.5, 104), (90, 0, 100), (130, 0.5, 85), (140, 1, 45), (136, 0.5, 8),
-         (128.6, 0, -36.5), (100, 0, -53), (71.4, 0, -36.5), (66, 0, -5), (52, 0, 32), (10, 0.5, 48), (-35, 1.5, 20), (-52, 2, -30),
-         (-45, 2.5, -100), (-110, 1.5, -120), (-190, 0.5, -118), (-232, 1.5, -50), (-222, 2.5, 40),
-         (-172, 1, 100)]
+    # Threads between the canyon's fixed formations: the north straight south of the needles, the
+    # east leg west of the needle at (148, 63), the hairpin round the wash's inner walls, back west
+    # below the middle mesas, down between the needle at (9, -110) and the mesa at (-44, -149), and
+    # through the gap between the needle at (-135, -83) and the mesa at (-127, -133).
+    P = [(-110, 0, 78), (-40, 0.5, 80), (20, 0.5, 82), (92, 0, 80), (121, 0.5, 60), (131, 1, 25), (132, 0.5, -10),
+         (129, 0, -40), (104, 0, -58), (79, 0, -44), (55, 0, -38), (20, 0.5, -36), (-12, 1.5, -48), (-18, 2, -82),
+         (-40, 2.5, -108), (-78, 2.5, -98), (-110, 2, -103), (-135, 1.5, -108), (-172, 0.5, -112), (-205, 0.5, -132),
+         (-236, 1, -98), (-230, 1.5, -50), (-222, 2.5, 40),
+         (-182, 1, 92), (-145, 0.5, 82)]
     t = Track("wueste", "Wüstenschlucht", P, smooth=0.36)
     t.set_finish_dist(near_point(t, 134, -20) - 280.0)
-    j1 = t.dist_near(-5, 103)
-    j2 = t.dist_near(-150, -121)
+    j1 = t.dist_near(-5, 81)
+    j2 = t.dist_near(-228, -8)
     t.settings = {
         "jumps": dists([j1, j2]), "jump_height": 1.5, "jump_length": 14.0,
         "dust_color": [0.78, 0.58, 0.36, 0.6], "offroad_max_speed": 17.0,
@@ -579,14 +585,19 @@ def regenbogen():
 
 
 def burg():
-    P = [(18, 0.3, -148), (11, 1.6, -124), (8, 1.6, -100), (16, 0.3, -75), (40, 0, -45), (56, 0, -5),
-         (50, 0, 24), (30, 0, 36), (0, 0, 36), (-30, 0, 36), (-55, 0, 33), (-78, 0, 15), (-95, 0.3, -10),
+    # The road crosses the north wall at a wall position (x 11.5), so the gate towers stand 15 m
+    # to either side of it.
+    # Inside the walls the road lies a hand's breadth above the paved yard, so the yard's paving
+    # does not cover it.
+    P = [(21, 0.3, -148), (14, 1.6, -124), (11, 1.6, -100), (18, 0.3, -75), (40, 0.06, -45), (56, 0.06, -5),
+         (50, 0.06, 24), (30, 0.06, 36), (0, 0.06, 36), (-30, 0.06, 36), (-55, 0.06, 33), (-78, 0.06, 15),
+         (-96, 0.3, -13),
          (-110, 1.6, -27), (-124, 1.6, -38), (-145, 0.5, -55), (-195, 0, -105), (-225, 0, -190), (-180, 0, -278),
          (-70, 0, -310), (40, 0, -300), (135, 0, -255), (150, 0, -185), (95, 0, -152), (40, 0, -158)]
     t = Track("burg", "Ritterburg", P, smooth=0.36)
     t.set_finish_point(len(P) - 2)
     rect = [-100.0, -95.0, 190.0, 190.0]  # x -100..90, z -95..95; north side z = -95
-    north = span_around(t, 6, -95 - 16.5, 10)
+    north = span_around(t, 9, -95 - 16.5, 10)
     west = span_around(t, -117, -32, 10)
     t.settings = {
         "castle_rect": rect, "bridges": spans([north, west]), "river_width": 0.0,

@@ -294,6 +294,20 @@ TEST_F(ShoreBirds, OnlyACarComingFastEnoughTowardsTheFlockStartsAFlightAndOnlyWh
     EXPECT_NE(grove->_flight, first);
 }
 
+TEST_F(ShoreBirds, ACarDrivingThroughTheFirstAreaSendsTheFlockUp) {
+    ASSERT_NE(ball, nullptr);
+    const Transform3D gate = track->transform_at(track->finish_offset() + 450.0);
+    ball->set_global_position(gate.origin - travel * 8.0 + Vec3(0, 1.5, 0));
+    ball->set_linear_velocity(travel * 15.0);
+    for (int i = 0; i < 60 && !grove->flying(); ++i) {
+        tree.physics_pass();
+        tree.process_pass(1.0 / 60.0);
+    }
+    EXPECT_TRUE(grove->flying());
+    for (int i = 0; i < 60; ++i) tree.process_pass(1.0 / 60.0);
+    EXPECT_GT(glm::length(grove->_flock[0]->get_position() - grove->_perches[0]), 2.0) << "the first bird is up";
+}
+
 TEST_F(ShoreBirds, TheBirdsLeaveOneAfterAnotherOutToSeaAndFlapAsTheyLift) {
     ASSERT_NE(grove, nullptr);
     const Vec3 out = grove->_outward;
@@ -347,4 +361,10 @@ TEST(LagoonWorld, TwoBuildsOfTheSouthSeaTrackGiveTheSameWorldDownToEveryCopy) {
     ASSERT_NE(life, nullptr);
     EXPECT_EQ(named(life, "Segler_"), 4);
     EXPECT_EQ(int(life->gulls().size()), 12);
+    // The sea knows the cove and the piers near it.
+    auto* sea = cast<MeshInstance3D>(holder->get_node_or_null("Sea"));
+    ASSERT_NE(sea, nullptr);
+    auto water = std::dynamic_pointer_cast<ShaderMaterial>(sea->get_material_override());
+    ASSERT_TRUE(water);
+    EXPECT_GT(water->get_shader_parameter("cove_pier_count").as_int(), 0);
 }

@@ -26,7 +26,7 @@
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "netz/server.h"
-#include "race/hi_res_view.h"
+#include "hud/hi_res_view.h"
 #include "race/race_controller.h"
 #include "worlds/world_builders.h"
 

@@ -23,13 +23,13 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_layer.h"
-#include "engine/ui/center_container.h"
 #include "engine/ui/grid_container.h"
-#include "engine/ui/h_box_container.h"
 #include "engine/ui/label.h"
-#include "engine/ui/panel_container.h"
+#include "engine/ui/line_edit.h"
 #include "engine/ui/sub_viewport_container.h"
-#include "engine/ui/v_box_container.h"
+#include "hud/hi_res_view.h"
+#include "hud/hud_layout.h"
+#include "hud/minimap.h"
 #include "items/bomb.h"
 #include "items/item_bar.h"
 #include "items/item_row.h"
@@ -54,27 +54,6 @@
 #include <limits>
 
 namespace {
-
-Label* add_label(Node* parent, const std::string& name, int size, double left, double top, double right,
-                 double bottom, Label::HAlign align = Label::ALIGN_LEFT) {
-    auto* l = parent->create_child<Label>(name);
-    l->set_font_size(size);
-    l->set_outline(size >= 30 ? 8 : 5, Color(0.05f, 0.06f, 0.1f, 0.9f));
-    l->set_offset(Control::SIDE_LEFT, left);
-    l->set_offset(Control::SIDE_TOP, top);
-    l->set_offset(Control::SIDE_RIGHT, right);
-    l->set_offset(Control::SIDE_BOTTOM, bottom);
-    l->set_horizontal_alignment(align);
-    l->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-    return l;
-}
-
-void anchor(Control* c, double left, double top, double right, double bottom) {
-    c->set_anchor(Control::SIDE_LEFT, left);
-    c->set_anchor(Control::SIDE_TOP, top);
-    c->set_anchor(Control::SIDE_RIGHT, right);
-    c->set_anchor(Control::SIDE_BOTTOM, bottom);
-}
 
 // Text into a label only when it changed.
 void show_text(Label* label, const std::string& text) {
@@ -106,73 +85,16 @@ void BattleController::register_scene() {
 
 void BattleController::_build_scene() {
     world = create_child<Node3D>("World");
-    auto* screens = create_child<HBoxContainer>("Screens");
-    screens->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
-    screens->add_theme_constant_override("separation", 4);
-    screens->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-    for (int i = 0; i < 2; ++i) {
-        auto* view = screens->create_child<SubViewportContainer>(i == 0 ? "View1" : "View2");
-        view->set_h_size_flags(Control::SIZE_EXPAND_FILL);
-        view->set_v_size_flags(Control::SIZE_EXPAND_FILL);
-        views[i] = view;
-        _build_view(i);
-    }
-    countdown_label = add_label(this, "Countdown", 120, -300, -110, 300, 40, Label::ALIGN_CENTER);
-    anchor(countdown_label, 0.5, 0.5, 0.5, 0.5);
-    help_label = add_label(this, "Help", 18, -400, -34, -12, -8, Label::ALIGN_RIGHT);
-    anchor(help_label, 1, 1, 1, 1);
-
-    auto* layer = create_child<CanvasLayer>("Results", 10);
-    results_layer = layer;
-    auto* center = layer->create_child<CenterContainer>("Center");
-    center->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
-    auto* panel = center->create_child<PanelContainer>("Panel");
-    auto* box = panel->create_child<VBoxContainer>("Inhalt");
-    auto unique = [this](Node* n) {
-        n->set_unique_name_in_owner(true);
-        n->set_owner(this);
-        return n;
-    };
-    unique(add_label(box, "Title", 40, 0, 0, 0, 0, Label::ALIGN_CENTER));
-    unique(box->create_child<GridContainer>("Table", 4));
-    static_cast<Label*>(unique(add_label(box, "NamePrompt", 22, 0, 0, 0, 0, Label::ALIGN_CENTER)))->set_visible(false);
-    auto* buttons = box->create_child<HBoxContainer>("Buttons");
-    const char* names[4][2] = {
-        {"Board", "Bestenliste"}, {"Again", "Nochmal"}, {"OtherTrack", "Andere Arena"}, {"Menu", "Hauptmenü"}};
-    for (auto& n : names) {
-        auto* b = buttons->create_child<Button>(n[0]);
-        b->set_text(n[1]);
-        unique(b);
-    }
-    unique_node<Button>(this, "Board")->set_visible(false);
-    layer->set_visible(false);
-}
-
-void BattleController::_build_view(int index) {
-    auto* vp = views[index]->create_child<SubViewport>("Viewport");
-    vp->set_size({1280, 720});
-    vp->set_size_2d({1280, 720});
-    vp->create_child<ChaseCamera>("ChaseCamera");
-    add_label(vp, "PlayerName", 26, 24, 16, 420, 50);
-    add_label(vp, "Lap", 34, 24, 50, 420, 92);
-    add_label(vp, "Place", 54, 24, 92, 420, 156);
-    add_label(vp, "Rockets", 22, 24, 160, 420, 190);
-    auto* time = add_label(vp, "Time", 34, -320, 16, -24, 58, Label::ALIGN_RIGHT);
-    anchor(time, 1, 0, 1, 0);
-    auto* team = add_label(vp, "LapTimes", 20, -420, 58, -24, 84, Label::ALIGN_RIGHT);
-    anchor(team, 1, 0, 1, 0);
-    auto* message = add_label(vp, "Message", 48, -400, -170, 400, -110, Label::ALIGN_CENTER);
-    anchor(message, 0.5, 0.5, 0.5, 0.5);
-    message->add_theme_color_override("font_color", Color(1.0f, 0.76f, 0.18f));
-    auto* wrong = add_label(vp, "WrongWay", 52, -400, -40, 400, 30, Label::ALIGN_CENTER);
-    anchor(wrong, 0.5, 0.3, 0.5, 0.3);
-    wrong->set_visible(false);
-    auto* speed = vp->create_child<Speedometer>("Speedometer");
-    anchor(speed, 0, 1, 0, 1);
-    speed->set_offset(Control::SIDE_LEFT, 24);
-    speed->set_offset(Control::SIDE_TOP, -184);
-    speed->set_offset(Control::SIDE_RIGHT, 184);
-    speed->set_offset(Control::SIDE_BOTTOM, -24);
+    HudLayout::screens(this, views);
+    countdown_label = HudLayout::countdown(this);
+    help_label = HudLayout::help(this);
+    results_layer = HudLayout::results(this, "Andere Arena", 4);
+    // Battles keep no records: no record news, no name entry, no board.
+    auto* name_edit = unique_node<Label>(this, "NamePrompt")->get_parent()->create_child<LineEdit>("NameEdit");
+    name_edit->set_unique_name_in_owner(true);
+    name_edit->set_owner(this);
+    for (const char* hidden : {"NamePrompt", "NameEdit", "Board"})
+        if (auto* c = unique_node<Control>(this, hidden)) c->set_visible(false);
 }
 
 // --- Set-up
@@ -275,10 +197,17 @@ void BattleController::_set_up() {
         if (f->hud)
             if (auto* rockets = f->hud->get_node_as<Label>("Rockets")) ItemBar::replace(rockets, f->car, _split);
     }
+    std::vector<Color> colors;
+    for (auto& f : _fighters) colors.push_back(f->color);
+    for (auto& f : _fighters)
+        if (f->minimap) f->minimap->setup_arena(arena, _all_cars, colors, f->car);
     // A touch player gets the on-screen pad; its pause button opens the pause overlay.
     if (std::find(lineup.devices.begin(), lineup.devices.end(), Controls::TOUCH) != lineup.devices.end()) {
         auto* touch = create_child<TouchControls>();
         touch->menu_requested.connect(this, [this] { _open_pause(); });
+        // The pad's buttons leave room for a touch player's speed dial.
+        for (auto& f : _fighters)
+            if (f->speedometer && f->car->device == Controls::TOUCH) touch->make_room(f->speedometer);
     }
     help_label->set_text(Controls::help_text());
     help_label->set_offset(Control::SIDE_LEFT, -400);
@@ -321,50 +250,34 @@ Fighter& BattleController::_spawn(const std::string& vehicle_id, int spawn_index
 }
 
 void BattleController::_bind_hud(Fighter& f, int view) {
-    auto* vp = dynamic_cast<SubViewport*>(views[view]->get_node_or_null("Viewport"));
+    SubViewport* vp = HiResView::prepare(views[view]);
     if (!vp) return;
     f.hud = vp;
     f.car->screen_tint.connect(vp, [vp](Color color, double seconds) { SpecialUse::tint(vp, color, seconds); });
     vp->set_audio_listener_enabled(true);
     f.camera = dynamic_cast<ChaseCamera*>(vp->get_node_or_null("ChaseCamera"));
     if (f.camera) {
-        if (_split) {
-            f.camera->set_keep_aspect_mode(Camera3D::KeepAspect::KEEP_WIDTH);
-            f.camera->fov_slow = 78.0;
-            f.camera->fov_fast = 88.0;
-            f.camera->distance = 10.5;
-            f.camera->height = 4.4;
-        }
+        if (_split) HudLayout::split_camera(f.camera);
         f.camera->set_car(f.car);
         ChaseCamera* cam = f.camera;
         f.car->hit_taken.connect(this, [cam] { cam->shake(0.9); });
         f.car->landed.connect(this, [cam](double strength) { cam->shake(strength * 0.5); });
     }
-    auto* name = vp->get_node_as<Label>("PlayerName");
     f.lap = vp->get_node_as<Label>("Lap");
     f.place = vp->get_node_as<Label>("Place");
     f.time = vp->get_node_as<Label>("Time");
     f.team_line = vp->get_node_as<Label>("LapTimes");
     f.message = vp->get_node_as<Label>("Message");
     f.speedometer = vp->get_node_as<Speedometer>("Speedometer");
-    if (f.speedometer && _split) {
-        f.speedometer->set_offset(Control::SIDE_TOP, -136);
-        f.speedometer->set_offset(Control::SIDE_RIGHT, 136);
-    }
-    auto* rockets = vp->get_node_as<Label>("Rockets");
-    if (name) {
+    f.minimap = vp->get_node_as<Minimap>("Minimap");
+    if (_split) HudLayout::split_widgets(vp);
+    if (auto* name = vp->get_node_as<Label>("PlayerName")) {
         name->set_text(f.short_name);
         name->set_visible(_split);
-        // One player: the score lines move up into the name's place.
-        if (!_split && f.lap) {
-            const double gap = f.lap->get_offset(Control::SIDE_TOP) - name->get_offset(Control::SIDE_TOP);
-            for (Label* l : {f.lap, f.place, rockets}) {
-                if (!l) continue;
-                l->set_offset(Control::SIDE_TOP, l->get_offset(Control::SIDE_TOP) - gap);
-                l->set_offset(Control::SIDE_BOTTOM, l->get_offset(Control::SIDE_BOTTOM) - gap);
-            }
-        }
     }
+    // One player: the score lines move up into the name's place (before the item bar takes
+    // the place of "Rockets").
+    if (!_split) HudLayout::close_name_gap(vp);
     if (f.message) f.message->set_visible(false);
     if (auto* wrong = vp->get_node_as<Label>("WrongWay")) wrong->set_visible(false);
 }

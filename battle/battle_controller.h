@@ -92,7 +92,6 @@ public:
 
 private:
     void _build_scene();
-    void _build_view(int index);
     void _set_up();
     Fighter& _spawn(const std::string& vehicle_id, int spawn_index, int total);
     void _bind_hud(Fighter& f, int view);

@@ -11,6 +11,7 @@ class Balloons;
 class BattleAi;
 class ChaseCamera;
 class Label;
+class Minimap;
 class Speedometer;
 class SubViewport;
 
@@ -32,5 +33,6 @@ struct Fighter : FighterScore {
     Label* team_line = nullptr;
     Label* message = nullptr;
     Speedometer* speedometer = nullptr;
+    Minimap* minimap = nullptr;
     double message_left = 0.0;
 };

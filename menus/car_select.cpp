@@ -18,7 +18,7 @@
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
 #include "items/item_bar.h"
-#include "menus/fit_to_screen.h"
+#include "hud/fit_to_screen.h"
 #include "menus/menu_icon.h"
 #include "menus/menu_theme.h"
 #include "menus/prompts.h"

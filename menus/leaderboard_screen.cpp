@@ -13,7 +13,7 @@
 #include "engine/ui/h_box_container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/v_box_container.h"
-#include "menus/fit_to_screen.h"
+#include "hud/fit_to_screen.h"
 #include "menus/menu_theme.h"
 
 #include <algorithm>

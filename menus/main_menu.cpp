@@ -23,7 +23,7 @@
 #include "engine/ui/texture_rect.h"
 #include "menus/bindings_menu.h"
 #include "menus/dev_tools.h"
-#include "menus/fit_to_screen.h"
+#include "hud/fit_to_screen.h"
 #include "menus/menu_stand_in.h"
 #include "menus/menu_theme.h"
 #include "menus/pause_menu.h"

@@ -4,7 +4,7 @@
 #include "engine/ui/color_rect.h"
 #include "engine/ui/margin_container.h"
 #include "engine/ui/panel_container.h"
-#include "menus/fit_to_screen.h"
+#include "hud/fit_to_screen.h"
 #include "menus/menu_theme.h"
 
 VBoxContainer* OverlayPanel::build(Node* layer, double dim, double margin, double min_width) {

@@ -14,7 +14,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
-#include "menus/fit_to_screen.h"
+#include "hud/fit_to_screen.h"
 #include "menus/menu_theme.h"
 #include "menus/option_stepper.h"
 #include "menus/prompts.h"

@@ -12,22 +12,16 @@
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
-#include "engine/ui/box_container.h"
-#include "engine/ui/button.h"
 #include "engine/ui/canvas_layer.h"
-#include "engine/ui/center_container.h"
-#include "engine/ui/grid_container.h"
-#include "engine/ui/h_box_container.h"
 #include "engine/ui/label.h"
-#include "engine/ui/panel_container.h"
 #include "engine/ui/sub_viewport_container.h"
-#include "engine/ui/v_box_container.h"
+#include "hud/hi_res_view.h"
+#include "hud/hud_layout.h"
+#include "hud/minimap.h"
 #include "items/item_bar.h"
 #include "items/item_row.h"
 #include "items/special_use.h"
 #include "race/followed_course.h"
-#include "race/hi_res_view.h"
-#include "race/minimap.h"
 #include "race/cow_crossing.h"
 #include "toolkit/speedometer.h"
 #include "race/stand_in_scene.h"
@@ -48,27 +42,6 @@
 #include <cstring>
 
 namespace {
-
-Label* add_label(Node* parent, const std::string& name, int size, double left, double top, double right,
-                 double bottom, Label::HAlign align = Label::ALIGN_LEFT) {
-    auto* l = parent->create_child<Label>(name);
-    l->set_font_size(size);
-    l->set_outline(size >= 30 ? 8 : 5, Color(0.05f, 0.06f, 0.1f, 0.9f));
-    l->set_offset(Control::SIDE_LEFT, left);
-    l->set_offset(Control::SIDE_TOP, top);
-    l->set_offset(Control::SIDE_RIGHT, right);
-    l->set_offset(Control::SIDE_BOTTOM, bottom);
-    l->set_horizontal_alignment(align);
-    l->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-    return l;
-}
-
-void anchor(Control* c, double left, double top, double right, double bottom) {
-    c->set_anchor(Control::SIDE_LEFT, left);
-    c->set_anchor(Control::SIDE_TOP, top);
-    c->set_anchor(Control::SIDE_RIGHT, right);
-    c->set_anchor(Control::SIDE_BOTTOM, bottom);
-}
 
 // Text into a label only when it changed (the per-frame HUD stays free of allocations).
 void show_text(Label* label, const char* text) {
@@ -117,83 +90,11 @@ double RaceController::watch_gas(double gas_since, double throttle, double time_
 
 void RaceController::_build_scene() {
     world = create_child<Node3D>("World");
-    auto* screens = create_child<HBoxContainer>("Screens");
-    screens->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
-    screens->add_theme_constant_override("separation", 4);
-    screens->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-    for (int i = 0; i < 2; ++i) {
-        auto* view = screens->create_child<SubViewportContainer>(i == 0 ? "View1" : "View2");
-        view->set_h_size_flags(Control::SIZE_EXPAND_FILL);
-        view->set_v_size_flags(Control::SIZE_EXPAND_FILL);
-        views[i] = view;
-        _build_view(i);
-    }
-    countdown_label = add_label(this, "Countdown", 120, -300, -110, 300, 40, Label::ALIGN_CENTER);
-    anchor(countdown_label, 0.5, 0.5, 0.5, 0.5);
-    help_label = add_label(this, "Help", 18, -400, -34, -12, -8, Label::ALIGN_RIGHT);
-    anchor(help_label, 1, 1, 1, 1);
-
+    HudLayout::screens(this, views);
+    countdown_label = HudLayout::countdown(this);
+    help_label = HudLayout::help(this);
     // The results overlay; its content comes with the results.
-    auto* layer = create_child<CanvasLayer>("Results", 10);
-    results = layer;
-    auto* center = layer->create_child<CenterContainer>("Center");
-    center->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
-    auto* panel = center->create_child<PanelContainer>("Panel");
-    auto* box = panel->create_child<VBoxContainer>("Inhalt");
-    auto unique = [](Node* n) {
-        n->set_unique_name_in_owner(true);
-        return n;
-    };
-    unique(add_label(box, "Title", 40, 0, 0, 0, 0, Label::ALIGN_CENTER));
-    unique(box->create_child<GridContainer>("Table"));
-    unique(add_label(box, "NamePrompt", 22, 0, 0, 0, 0, Label::ALIGN_CENTER));
-    auto* buttons = box->create_child<HBoxContainer>("Buttons");
-    unique(buttons);
-    const char* names[4][2] = {{"Board", "Bestenliste"}, {"Again", "Nochmal"}, {"OtherTrack", "Andere Strecke"},
-                               {"Menu", "Hauptmenü"}};
-    for (auto& n : names) {
-        auto* b = buttons->create_child<Button>(n[0]);
-        b->set_text(n[1]);
-        unique(b)->set_owner(this);
-    }
-    for (const char* n : {"Title", "Table", "NamePrompt"}) box->get_node(n)->set_owner(this);
-    buttons->set_owner(this);
-    layer->set_visible(false);
-}
-
-void RaceController::_build_view(int index) {
-    auto* vp = views[index]->create_child<SubViewport>("Viewport");
-    vp->set_size({1280, 720});
-    vp->set_size_2d({1280, 720});
-    vp->create_child<ChaseCamera>("ChaseCamera");
-    add_label(vp, "PlayerName", 26, 24, 16, 420, 50);
-    add_label(vp, "Lap", 34, 24, 50, 420, 92);
-    add_label(vp, "Place", 54, 24, 92, 420, 156);
-    add_label(vp, "Rockets", 22, 24, 160, 420, 190);
-    auto* time = add_label(vp, "Time", 34, -320, 16, -24, 58, Label::ALIGN_RIGHT);
-    anchor(time, 1, 0, 1, 0);
-    auto* lap_times = add_label(vp, "LapTimes", 20, -420, 58, -24, 84, Label::ALIGN_RIGHT);
-    anchor(lap_times, 1, 0, 1, 0);
-    auto* message = add_label(vp, "Message", 48, -400, -170, 400, -110, Label::ALIGN_CENTER);
-    anchor(message, 0.5, 0.5, 0.5, 0.5);
-    message->add_theme_color_override("font_color", Color(1.0f, 0.76f, 0.18f));
-    auto* wrong = add_label(vp, "WrongWay", 52, -400, -40, 400, 30, Label::ALIGN_CENTER);
-    anchor(wrong, 0.5, 0.3, 0.5, 0.3);
-    wrong->set_text("FALSCHE RICHTUNG!");
-    wrong->add_theme_color_override("font_color", Color(1.0f, 0.3f, 0.2f));
-    wrong->set_visible(false);
-    auto* map = vp->create_child<Minimap>("Minimap");
-    anchor(map, 1, 0, 1, 0);
-    map->set_offset(Control::SIDE_LEFT, -244);
-    map->set_offset(Control::SIDE_TOP, 96);
-    map->set_offset(Control::SIDE_RIGHT, -24);
-    map->set_offset(Control::SIDE_BOTTOM, 316);
-    auto* speed = vp->create_child<Speedometer>("Speedometer");
-    anchor(speed, 0, 1, 0, 1);
-    speed->set_offset(Control::SIDE_LEFT, 24);
-    speed->set_offset(Control::SIDE_TOP, -184);
-    speed->set_offset(Control::SIDE_RIGHT, 184);
-    speed->set_offset(Control::SIDE_BOTTOM, -24);
+    results = HudLayout::results(this, "Andere Strecke", 1);
 }
 
 // --- Set-up
@@ -324,13 +225,8 @@ void RaceController::_set_up() {
             if (game.surprises) item_bars.push_back(ItemBar::replace(h.rockets, r.car, split));
             else h.rockets->set_visible(false);
         }
-        if (split) {
-            // Minimap in the view's top-right corner, speedometer in its bottom-left one.
-            h.minimap->set_offset(Control::SIDE_LEFT, -180);
-            h.minimap->set_offset(Control::SIDE_BOTTOM, h.minimap->get_offset(Control::SIDE_TOP) + 160);
-            h.speedometer->set_offset(Control::SIDE_TOP, -136);
-            h.speedometer->set_offset(Control::SIDE_RIGHT, 136);
-        }
+        // Minimap in the view's top-right corner, speedometer in its bottom-left one.
+        if (split) HudLayout::split_widgets(r.hud);
         h.minimap->setup(track, _all_cars, colors, r.car);
         if (h.place) h.place->set_visible(total > 1);
     }
@@ -400,13 +296,7 @@ void RaceController::_bind_hud(Racer& r, int view, bool split_screen) {
     h.speedometer = vp->get_node_as<Speedometer>("Speedometer");
     h.lap_times_text.reserve(64);
     if (h.camera) {
-        if (split_screen) {
-            h.camera->set_keep_aspect_mode(Camera3D::KeepAspect::KEEP_WIDTH);
-            h.camera->fov_slow = 78.0;
-            h.camera->fov_fast = 88.0;
-            h.camera->distance = 10.5;
-            h.camera->height = 4.4;
-        }
+        if (split_screen) HudLayout::split_camera(h.camera);
         h.camera->set_car(r.car);
         ChaseCamera* cam = h.camera;
         r.car->hit_taken.connect([cam] { cam->shake(0.9); });
@@ -419,20 +309,10 @@ void RaceController::_bind_hud(Racer& r, int view, bool split_screen) {
         h.name->set_text(r.short_name);
         h.name->set_visible(split_screen);
     }
-    if (!split_screen) _close_name_gap(h);
+    if (!split_screen) HudLayout::close_name_gap(r.hud);
     if (h.message) h.message->set_visible(false);
     _huds.push_back(std::move(h));
     _hud_racer.push_back(int(_racers.size()) - 1);
-}
-
-void RaceController::_close_name_gap(Hud& h) {
-    if (!h.lap || !h.name) return;
-    const double gap = h.lap->get_offset(Control::SIDE_TOP) - h.name->get_offset(Control::SIDE_TOP);
-    for (Label* l : {h.lap, h.place, h.rockets}) {
-        if (!l) continue;
-        l->set_offset(Control::SIDE_TOP, l->get_offset(Control::SIDE_TOP) - gap);
-        l->set_offset(Control::SIDE_BOTTOM, l->get_offset(Control::SIDE_BOTTOM) - gap);
-    }
 }
 
 void RaceController::_exit_tree() {

@@ -223,11 +223,9 @@ private:
     };
 
     void _build_scene();
-    void _build_view(int index);
     void _set_up();
     Racer& _spawn(const std::string& vehicle_id, int grid_index, int total);
     void _bind_hud(Racer& racer, int view, bool split_screen);
-    void _close_name_gap(Hud& hud);
     void _countdown(double delta);
     void _track_start_gas();
     double _gas_of(const Racer& racer) const;

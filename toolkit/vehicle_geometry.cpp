@@ -149,6 +149,7 @@ void VehicleGeometry::merge_solids(Node* parent) {
         std::shared_ptr<Material> material;
         SurfaceBuilder sb;
         bool uvs = false;
+        bool colors = false;
     };
     struct Part {
         std::shared_ptr<Mesh> mesh;
@@ -175,6 +176,7 @@ void VehicleGeometry::merge_solids(Node* parent) {
             g = it->second;
         }
         if (!mi->get_mesh()->surface_get_arrays(0).uvs.empty()) groups[g]->uvs = true;
+        if (!mi->get_mesh()->surface_get_arrays(0).colors.empty()) groups[g]->colors = true;
         parts.push_back({mi->get_mesh(), mi->get_transform(), g});
         // Out and gone at once: nothing may hold a folded part.
         parent->remove_child(mi);
@@ -191,6 +193,10 @@ void VehicleGeometry::merge_solids(Node* parent) {
             if (i >= a.positions.size()) i = 0;
             if (!a.normals.empty()) group.sb.set_normal(normalized(nm * Vec3(a.normals[i])));
             if (group.uvs) group.sb.set_uv(a.uvs.empty() ? Vec2(0.0) : Vec2(a.uvs[i]));
+            if (group.colors) {
+                const glm::vec4 c = a.colors.empty() ? glm::vec4(1.0f) : a.colors[i];
+                group.sb.set_color(Color(c.r, c.g, c.b, c.a));
+            }
             group.sb.add_vertex(part.xform.xform(Vec3(a.positions[i])));
         };
         for (size_t t = 0; t + 2 < count; t += 3) {

@@ -46,7 +46,8 @@ public:
     static std::shared_ptr<StandardMaterial> material(const Color& color, double roughness = 0.7);
     // Folds the parent's direct mesh children (not the flat quads of decals, lamps and panels) into
     // one node "BodyAndDetails" with one surface per override material object, in the order of
-    // first appearance; the folded children are destroyed at once. Merge a parent once.
+    // first appearance, keeping vertex colours; the folded children are destroyed at once. Merge a
+    // parent once.
     static void merge_solids(Node* parent);
     // Every descendant of `node` (not the node itself) becomes owned by `root`.
     static void set_owner(Node* node, Node* root);

@@ -9,6 +9,9 @@
 #include "toolkit/world_textures.h"
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,7 +84,28 @@ std::shared_ptr<Mesh> build_plant(bool detailed) {
     m->vertex_color_use_as_albedo = true;
     m->cull_mode = StandardMaterial::CullMode::DISABLED;
     sb.set_material(m);
-    return sb.commit();
+    auto mesh = sb.commit();
+    // Coarse lists for the thousands of plants seen from afar: one stem blade and the ear, then
+    // one sector of the ear's kernel (the triangles by their place in the order built above).
+    const std::vector<uint32_t>& idx = mesh->surface_get_arrays(0).indices;
+    auto pick = [&idx](std::initializer_list<std::pair<int, int>> ranges) {
+        std::vector<uint32_t> out;
+        for (auto [from, to] : ranges)
+            for (int t = from; t < to && size_t(3 * t + 2) < idx.size(); ++t) out.insert(out.end(), &idx[3 * t], &idx[3 * t + 3]);
+        return out;
+    };
+    if (!detailed) {
+        mesh->surface_set_lods(0, {{pick({{0, 2}, {8, 16}}), 0.05f}, {pick({{8, 10}}), 0.2f}});
+    } else {
+        // 8 triangles of stem and leaves, ten small kernels of nine (eight and an awn), the tip's eight.
+        std::vector<uint32_t> awns = pick({{0, 2}, {4, 8}, {98, 106}});
+        for (int k = 0; k < 10; ++k) {
+            const std::vector<uint32_t> awn = pick({{16 + 9 * k, 17 + 9 * k}});
+            awns.insert(awns.end(), awn.begin(), awn.end());
+        }
+        mesh->surface_set_lods(0, {{awns, 0.05f}, {pick({{98, 100}}), 0.2f}});
+    }
+    return mesh;
 }
 
 Basis yaw(double a) { return basis_from_axis_angle(Vec3(0, 1, 0), a); }

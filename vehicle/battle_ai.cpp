@@ -86,7 +86,8 @@ void BattleAi::drive(ArcadeCar& car, double delta) {
     if (length_squared(edge) > 1e-12) steering = clampd(2.5 * angle_towards(heading, edge), -1.0, 1.0);
 
     const double s = std::max(car.forward_speed, 0.0);
-    if (arena->is_hazard(here + heading * (5.0 + 0.45 * s)) || arena->is_hazard(here + heading * 3.0)) {
+    const bool danger = arena->is_hazard(here + heading * (5.0 + 0.45 * s)) || arena->is_hazard(here + heading * 3.0);
+    if (danger) {
         const bool left_free = !arena->is_hazard(here + normalized(heading - right) * 7.0);
         const bool right_free = !arena->is_hazard(here + normalized(heading + right) * 7.0);
         if (left_free && !right_free) steering = 1.0;
@@ -100,6 +101,8 @@ void BattleAi::drive(ArcadeCar& car, double delta) {
     double throttle = 1.0;
     if (car.forward_speed > car.max_speed * SKILL[_level()]) throttle = 0.0;
     if (std::abs(waypoint_angle) > 1.3 && car.forward_speed > 12.0) throttle = 0.3;
+    // Lava or water ahead at speed: brake into the turn, or the turn alone carries the car in.
+    if (danger && car.forward_speed > HAZARD_BRAKE_SPEED) throttle = -1.0;
 
     if (_reverse_time > 0.0) {
         _reverse_time = std::max(0.0, _reverse_time - delta);

@@ -10,6 +10,9 @@ public:
     BattleAi() = default;
     explicit BattleAi(Rng& rng) : AiDriver(rng) {}
 
+    // Above this forward speed a hazard straight ahead makes the car brake as it turns away.
+    static constexpr double HAZARD_BRAKE_SPEED = 14.0;
+
     const ArenaQueries* arena = nullptr;
     CarRefs enemies;
 

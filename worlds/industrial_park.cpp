@@ -1,14 +1,21 @@
 #include "worlds/industrial_park.h"
 
+#include "engine/render/cpu_particles_3d.h"
+#include "engine/render/omni_light_3d.h"
 #include "engine/render/standard_material.h"
+#include "engine/render/surface_builder.h"
 #include "engine/scene/node_3d.h"
 #include "toolkit/fleet_parts.h"
+#include "toolkit/special_fx.h"
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
 #include "track/props.h"
 #include "track/race_track.h"
+#include "worlds/foundry_crane.h"
+#include "worlds/loop_clock.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -25,8 +32,8 @@ std::shared_ptr<StandardMaterial> glowing(const Color& color, double energy) {
     return m;
 }
 
-void box(Node* parent, const Vec3& center, const Vec3& size, const std::shared_ptr<Material>& material) {
-    VehicleGeometry::solid(parent, center, size, material, BEVEL);
+MeshInstance3D* box(Node* parent, const Vec3& center, const Vec3& size, const std::shared_ptr<Material>& material) {
+    return VehicleGeometry::solid(parent, center, size, material, BEVEL);
 }
 
 // Merges the root's parts by material and hands the whole tree to the root.
@@ -40,8 +47,138 @@ void finish(Node3D* root) {
 std::vector<Vec3> IndustrialPark::build_viaduct(RaceTrack* track) {
     if (!track) return {};
     track->_remove(HOLDER);
-    track->create_child<Node3D>(HOLDER);
-    return {};
+    auto* holder = track->create_child<Node3D>(HOLDER);
+    std::vector<Vec3> blocked;
+    const double L = track->length();
+    auto concrete = WorldTextures::wall_material(hex("807689"));
+    auto metal = VehicleGeometry::material(hex("47495b"), 0.62);
+    auto amber = glowing(hex("ffb353"), 2.1);
+
+    const double end = L > 0.0 ? std::ceil(L) : 0.0;
+    std::vector<Vec3> samples;
+    for (double s = 0.0; s < end; s += 3.0) samples.push_back(track->transform_at(s).origin);
+
+    SurfaceBuilder girders;
+    girders.begin();
+    girders.set_smooth_group(1);
+    bool any_girder = false;
+    auto* lights = holder->create_child<Node3D>("Randleuchten");
+    double light_mark = 0.0, pier_mark = 0.0;
+    int piers = 0;
+    for (double s = 0.0; s < end; s += 2.0) {
+        const Transform3D a = track->transform_at(s), b = track->transform_at(s + 2.0);
+        if (a.origin.y < ELEVATED || b.origin.y < ELEVATED) continue;
+        const Vec3 xa = normalized(flat(a.basis[0])), xb = normalized(flat(b.basis[0]));
+        const Vec3 drop(0, -0.56, 0);
+        const Vec3 al = a.origin - xa * 10.06, ar = a.origin + xa * 10.06;
+        const Vec3 bl = b.origin - xb * 10.06, br = b.origin + xb * 10.06;
+        // Underside facing down, the two outer faces facing out.
+        VehicleGeometry::face(girders, al + drop, bl + drop, br + drop, ar + drop);
+        VehicleGeometry::face(girders, ar, ar + drop, br + drop, br);
+        VehicleGeometry::face(girders, bl, bl + drop, al + drop, al);
+        any_girder = true;
+
+        if (s >= light_mark) {
+            const Basis turn(xa, Vec3(0, 1, 0), glm::cross(xa, Vec3(0, 1, 0)));
+            for (double side : {-1.0, 1.0}) {
+                auto* housing = box(lights, Vec3(0.0), Vec3(0.28, 0.29, 1.13), metal);
+                housing->set_transform(Transform3D(turn, a.origin + xa * (side * 10.91) + Vec3(0, 1.08, 0)));
+                auto* lens = box(lights, Vec3(0.0), Vec3(0.084, 0.17, 0.88), amber);
+                lens->set_transform(Transform3D(turn, a.origin + xa * (side * 11.06) + Vec3(0, 1.08, 0)));
+            }
+            light_mark = s + 12.0;
+        }
+        if (s >= pier_mark && _lower_road_clear(samples, a.origin, 14.0)) {
+            _pier(holder, a, concrete, metal, amber);
+            blocked.push_back(Vec3(a.origin.x, 0.0, a.origin.z));
+            pier_mark = s + 28.0;
+            ++piers;
+        }
+    }
+    if (any_girder) {
+        girders.generate_normals();
+        VehicleGeometry::mesh_instance(holder, girders.commit(), concrete, "Hochstraßenträger");
+    }
+    VehicleGeometry::merge_solids(lights);
+
+    _foundry(*track, holder, samples, blocked);
+    if (track->tunnel_style == "industry")
+        for (const Vec2& span : track->tunnels) FoundryCrane::build(track, holder, span);
+    holder->set_meta("support_count", int64_t(piers));
+    return blocked;
+}
+
+bool IndustrialPark::_lower_road_clear(const std::vector<Vec3>& samples, const Vec3& point, double margin) {
+    for (const Vec3& s : samples)
+        if (s.y < ELEVATED && std::hypot(s.x - point.x, s.z - point.z) < margin) return false;
+    return true;
+}
+
+void IndustrialPark::_pier(Node3D* holder, const Transform3D& at, const std::shared_ptr<Material>& concrete,
+                           const std::shared_ptr<Material>& metal, const std::shared_ptr<Material>& amber) {
+    const double h = at.origin.y;
+    const Vec3 x = normalized(flat(at.basis[0])), up(0, 1, 0);
+    auto* pier = holder->create_child<Node3D>("Betonpfeiler");
+    pier->set_transform(Transform3D(Basis(x, up, glm::cross(x, up)), at.origin));
+    box(pier, Vec3(0, -h + 0.18, 0), Vec3(4.1, 0.47, 4.07), concrete);
+    box(pier, Vec3(0, -h / 2.0 - 0.18, 0), Vec3(2.55, h - 0.18, 2.9), concrete);
+    box(pier, Vec3(0, -0.89, 0), Vec3(14.6, 0.75, 2.85), concrete);
+    for (double side : {-7.1, 7.1}) {
+        box(pier, Vec3(side, -1.3, 0), Vec3(1.26, 0.22, 0.79), metal);
+        box(pier, Vec3(side, -1.42, 0), Vec3(1.04, 0.085, 0.57), amber);
+    }
+    VehicleGeometry::merge_solids(pier);
+    auto* light = pier->create_child<OmniLight3D>("Pfeilerlicht");
+    light->set_position(Vec3(0, -1.55, 0));
+    light->set_color(hex("ffc27c"));
+    light->set_param_energy(2.0);
+    light->omni_range = 13.0;
+}
+
+void IndustrialPark::_foundry(const RaceTrack& track, Node3D* holder, const std::vector<Vec3>& samples,
+                              std::vector<Vec3>& blocked) {
+    for (const Vec3& spot : FOUNDRY_SPOTS) {
+        if (!_lower_road_clear(samples, spot, 23.0)) continue;
+        auto hall = factory(1.23, 1);
+        hall->set_name("Gießereihalle");
+        hall->set_position(spot);
+        holder->add_child(std::move(hall));
+        blocked.push_back(spot);
+        if (LoopClock::in_editor()) continue;
+        auto smoke = SpecialFx::particles("smoke_07", 3.15, Color(0.31f, 0.24f, 0.32f, 0.63f),
+                                          Color(0.49f, 0.31f, 0.39f, 0.0f), 23, 7.0);
+        smoke->set_name("Schlotrauch");
+        smoke->set_position(spot + Vec3(-2.9, 17.2, -2.7) * 1.23);
+        smoke->set_direction(Vec3(0.39, 1, -0.16));
+        smoke->set_spread(16.0);
+        smoke->set_gravity(Vec3(0.61, 0.08, -0.19));
+        smoke->set_initial_velocity_min(1.4);
+        smoke->set_initial_velocity_max(2.9);
+        smoke->set_scale_amount_min(0.76);
+        smoke->set_scale_amount_max(1.86);
+        smoke->set_pre_process_time(6.8);
+        holder->add_child(std::move(smoke));
+    }
+
+    // Warning posts before and after every lava strip, two on each side.
+    auto* posts = holder->create_child<Node3D>("Warnpfosten");
+    auto red = VehicleGeometry::material(hex("b64248"), 0.6);
+    auto white = VehicleGeometry::material(hex("d9cecb"), 0.6);
+    auto dark = VehicleGeometry::material(hex("3a3c4a"), 0.6);
+    const double f = track.finish_offset();
+    for (double c : track.lava)
+        for (double d : {c - 6.6, c + 6.6})
+            for (double side : {-1.0, 1.0}) {
+                const Transform3D t = track.transform_at(f + d);
+                const Vec3 out = normalized(flat(t.basis[0])) * side, back = normalized(flat(t.basis[2]));
+                const Vec3 base(t.origin.x, 0.0, t.origin.z);
+                for (const Vec3& at : {base + out * 12.75, base + out * 14.07 + back * 0.71}) {
+                    FleetParts::cylinder(posts, at, at + Vec3(0, 1.22, 0), 0.48, red);
+                    FleetParts::cylinder(posts, at + Vec3(0, 0.43, 0), at + Vec3(0, 0.72, 0), 0.487, white);
+                    FleetParts::cylinder(posts, at + Vec3(0, 1.17, 0), at + Vec3(0, 1.25, 0), 0.51, dark);
+                }
+            }
+    VehicleGeometry::merge_solids(posts);
 }
 
 std::unique_ptr<Node3D> IndustrialPark::_hall(bool chimneys) {

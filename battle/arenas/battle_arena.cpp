@@ -15,6 +15,7 @@
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,7 +50,104 @@ std::vector<Transform3D> BattleArena::item_spots() const {
     return spots;
 }
 
-Vec3 BattleArena::route(const Vec3&, const Vec3& to) const { return to; }
+double BattleArena::ramp_length() const { return platform_height / std::tan(deg_to_rad(12.0)); }
+
+Vec3 BattleArena::_detour(const Vec3& from, const Vec3& to, const Vec2& half, double spread) {
+    const Vec2 f(from.x / half.x, from.z / half.y), t(to.x / half.x, to.z / half.y);
+    const double d = length(f);
+    const double cross = f.x * t.y - f.y * t.x;
+    // A goal straight across counts as lying the way of growing bearings.
+    const double side = cross < 0.0 ? -1.0 : 1.0;
+    const double lead = std::max(d > 1.0 ? std::acos(1.0 / d) : 0.0, deg_to_rad(25.0));
+    const double a = std::atan2(f.y, f.x) + side * lead;
+    return Vec3(std::cos(a) * spread * half.x, 0.0, std::sin(a) * spread * half.y);
+}
+
+bool BattleArena::_segment_hits_box(const Vec3& a, const Vec3& b, const Vec3& centre, const Vec3& axis,
+                                    const Vec2& half) {
+    // Into the box's own frame: u along `axis`, v across it.
+    const Vec2 ax = normalized(Vec2(axis.x, axis.z)), across(-ax.y, ax.x);
+    const Vec2 pa(a.x - centre.x, a.z - centre.z), pb(b.x - centre.x, b.z - centre.z);
+    const Vec2 p(glm::dot(pa, ax), glm::dot(pa, across)), q(glm::dot(pb, ax), glm::dot(pb, across));
+    double t0 = 0.0, t1 = 1.0;
+    for (int i = 0; i < 2; ++i) {
+        const double start = p[i], step = q[i] - p[i], h = half[i];
+        if (std::abs(step) < 1e-12) {
+            if (std::abs(start) > h) return false;
+            continue;
+        }
+        double lo = (-h - start) / step, hi = (h - start) / step;
+        if (lo > hi) std::swap(lo, hi);
+        t0 = std::max(t0, lo);
+        t1 = std::min(t1, hi);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Shortest distance from the centre to the segment a-b in the ground plane.
+double centre_distance(const Vec3& a, const Vec3& b) {
+    const Vec2 p(a.x, a.z), q(b.x, b.z), d = q - p;
+    const double len2 = glm::dot(d, d);
+    const double t = len2 < 1e-12 ? 0.0 : std::clamp(-glm::dot(p, d) / len2, 0.0, 1.0);
+    return length(p + d * t);
+}
+
+}  // namespace
+
+Vec3 BattleArena::route(const Vec3& from, const Vec3& to) const {
+    const Vec3 f = flat(from), t = flat(to);
+    const double pr = platform_radius;
+    // Up on the platform every way down is open (the block ring does not collide).
+    if (length(f) < pr) return to;
+    // The ramps lie on the axes: the one whose axis is nearest the car's bearing, and where the
+    // car is in its frame (along the axis, across it).
+    const double bearing = std::atan2(f.z, f.x);
+    const Vec3 axis = dir_at(std::round(bearing / (PI / 2.0)) * (PI / 2.0));
+    const double along = glm::dot(f, axis), across = std::abs(axis.x * f.z - axis.z * f.x);
+    const double foot = pr - 0.5 + ramp_length();
+    const double lane = 3.4;  // the ramp's half width less half a car
+    const bool on_ramp = across < lane && along > pr - 1.0 && along < foot + 1.0;
+    const bool goal_up = length(t) < pr + 0.5;
+    if (goal_up) {
+        // A funnel in front of the ramp, wide far out and as narrow as the ramp at its foot, so
+        // a car that comes in at an angle still lines up.
+        const double funnel = lane + 0.5 * std::max(0.0, along - foot - 2.0);
+        if (on_ramp || (across < funnel && along < foot + 22.0)) {
+            if (along < pr + 2.0) return to;
+            // A point on the ramp's axis some way ahead: the car eases onto the axis as it goes.
+            return axis * std::max(along - 12.0, pr - 4.0);
+        }
+    } else if (on_ramp) {
+        if (!_platform_blocks(f, t)) return to;
+        return axis * (foot + 5.0);  // down the ramp first: its side walls close it in
+    }
+    const Vec3 goal = goal_up ? axis * (foot + 20.0) : t;
+    if (!_platform_blocks(f, goal)) return goal_up ? goal : to;
+    const double ring = foot + 1.4;  // round the platform beyond the ramps' feet
+    if (length(f) < ring) {
+        // Between two ramps: out along the middle of the gap, clear of both side walls.
+        const Vec3 gap = dir_at(std::floor(bearing / (PI / 2.0)) * (PI / 2.0) + PI / 4.0);
+        return gap * (ring + 5.0);
+    }
+    return _detour(f, goal, Vec2(ring), (ring + 5.0) / ring);
+}
+
+bool BattleArena::_platform_blocks(const Vec3& a, const Vec3& b) const {
+    if (centre_distance(a, b) < platform_radius + 1.5) return true;
+    const double start = platform_radius - 0.5, length_along = ramp_length();
+    for (int k = 0; k < 4; ++k) {
+        const Vec3 axis = dir_at(k * PI / 2.0), across(-axis.z, 0.0, axis.x);
+        for (double s : {-1.0, 1.0}) {
+            // A side wall (1.1 m wide, 4.56 m off the axis) with half a car's room round it.
+            const Vec3 centre = axis * (start + length_along / 2.0) + across * (s * 4.56);
+            if (_segment_hits_box(a, b, centre, axis, Vec2(length_along / 2.0 + 0.6, 0.55 + 0.6))) return true;
+        }
+    }
+    return false;
+}
 
 Vec3 BattleArena::edge_turn(const Vec3& position, const Vec3& forward) const {
     const Vec3 f = flat(position);

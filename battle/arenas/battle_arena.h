@@ -10,6 +10,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/surface_builder.h"
 #include "engine/scene/node_3d.h"
+#include "hud/minimap.h"
 #include "vehicle/autopilot_queries.h"
 
 #include <functional>
@@ -21,7 +22,7 @@
 class Control;
 class StaticBody3D;
 
-class BattleArena : public Node3D, public ArenaQueries {
+class BattleArena : public Node3D, public ArenaQueries, public MapArena {
 public:
     using ToMap = std::function<Vec2(const Vec3&)>;
 
@@ -49,15 +50,19 @@ public:
     virtual Transform3D spawn_transform(int index, int count) const;
     // One item row per pose; a row lays its boxes along the pose's X axis.
     virtual std::vector<Transform3D> item_spots() const;
-    // The next point to drive towards on the way from `from` to `to`; the colosseum has nothing to
-    // drive round, so it is `to`.
+    // The next point to drive towards on the way from `from` to `to`. In the colosseum that is
+    // `to` itself unless the platform's drum or a ramp's side wall stands in the way: then the
+    // way leads round the platform on a ring beyond the ramps' feet, or up the ramp nearest the
+    // car when the goal is on the platform.
     Vec3 route(const Vec3& from, const Vec3& to) const override;
     // A direction back towards the centre when a car near the edge heads outwards, else zero.
     Vec3 edge_turn(const Vec3& position, const Vec3& forward) const override;
     // Whether a car at this point would fall out; never in the colosseum.
     bool is_hazard(const Vec3& point) const override;
+    // The minimap frames the square of +-(radius + 2 m) and draws this plan under the car dots.
+    double map_radius() const override { return radius; }
     // The arena's plan on a minimap control; `scale` is map units per metre.
-    virtual void draw_map(Control& map, const ToMap& to_map, double scale) const;
+    void draw_map(Control& map, const ToMap& to_map, double scale) const override;
 
     // Fills the map rectangle of `size` (extent along x, along z) centred on `center`.
     static void _map_rect(Control& map, const ToMap& to_map, const Vec3& center, const Vec2& size,
@@ -72,12 +77,25 @@ public:
                                 std::shared_ptr<Material> material);
     static void _quad(SurfaceBuilder& sb, const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d);
 
+    // Where a car at `from` steers to get round the ellipse of half axes `half` (x, z) about the
+    // centre towards `to`: a point on the ellipse `spread` times as large, ahead of the car the
+    // shorter way round, at least 25 degrees on.
+    static Vec3 _detour(const Vec3& from, const Vec3& to, const Vec2& half, double spread);
+    // Whether the segment from `a` to `b` crosses the box of half size `half` (x, z) about
+    // `centre` in the ground plane, the box turned so that its x runs along `axis`.
+    static bool _segment_hits_box(const Vec3& a, const Vec3& b, const Vec3& centre, const Vec3& axis,
+                                  const Vec2& half);
+    // The length of a platform ramp (12 degrees up to the platform's height).
+    double ramp_length() const;
+
     // A pose at `at` whose -Z looks at `target` in the ground plane.
     static Transform3D _facing(const Vec3& at, const Vec3& target);
     // The number of plain materials the arena has made.
     size_t material_count() const { return _materials.size(); }
 
 protected:
+    // Whether the colosseum's platform drum or a ramp's side wall stands between `a` and `b`.
+    bool _platform_blocks(const Vec3& a, const Vec3& b) const;
     // Builds the level under a fresh "Built"; subclasses replace it whole.
     virtual void _build();
     // Removes a "Built" left from an earlier build and adds an empty one.

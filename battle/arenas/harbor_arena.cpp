@@ -16,6 +16,7 @@
 #include "toolkit/world_textures.h"
 #include "track/props.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -93,8 +94,32 @@ Vec3 HarborArena::edge_turn(const Vec3& p, const Vec3& forward) const {
     if ((std::abs(p.x) > half_x - margin && forward.x * sign_of(p.x) > 0.2) ||
         (std::abs(p.z) > half_z - margin && forward.z * sign_of(p.z) > 0.2))
         return Vec3(-p.x, 0.0, -p.z);
-    return Vec3(0.0);
+    return _basin_turn(p, forward);
 }
+
+Vec3 HarborArena::_basin_turn(const Vec3& p, const Vec3& forward) const {
+    const Vec3 fwd = flat(forward);
+    if (length_squared(fwd) < 1e-12) return Vec3(0.0);
+    const Vec3 heading = normalized(fwd);
+    // Far from the basin nothing ahead can be water.
+    const Vec2 box = basin_half + Vec2(1.0);
+    const Vec3 nearest(std::clamp(p.x, -box.x, box.x), 0.0, std::clamp(p.z, -box.y, box.y));
+    const Vec3 out = flat(p) - nearest;
+    if (length(out) > BASIN_LOOKAHEAD) return Vec3(0.0);
+    // Water straight ahead within the look-ahead? A pier's deck counts as dry.
+    bool water = false;
+    for (double d = 1.0; d <= BASIN_LOOKAHEAD && !water; d += 1.0) water = is_hazard(p + heading * d);
+    if (!water) return Vec3(0.0);
+    // Along the nearer edge of the basin, the way the car already leans, and a little away.
+    const bool beside_x = length(out) > 1e-9 ? std::abs(out.x) > std::abs(out.z)
+                                             : box.x - std::abs(p.x) < box.y - std::abs(p.z);
+    const Vec3 normal = beside_x ? Vec3(sign_of(p.x), 0, 0) : Vec3(0, 0, sign_of(p.z));
+    Vec3 along(-normal.z, 0.0, normal.x);
+    if (glm::dot(along, heading) < 0.0) along = -along;
+    return along + normal * 0.3;
+}
+
+Vec3 HarborArena::route(const Vec3&, const Vec3& to) const { return to; }
 
 bool HarborArena::is_hazard(const Vec3& p) const {
     if (std::abs(p.x) > basin_half.x + 1.0 || std::abs(p.z) > basin_half.y + 1.0) return false;

@@ -7,6 +7,7 @@
 #include "core/game.h"
 #include "engine/core/features.h"
 #include "engine/scene/scene_tree.h"
+#include "vehicle/arcade_car.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,19 +40,31 @@ struct BenchBattle {
     }
 };
 
-void BM_BattleSecond(benchmark::State& state) {
+// With `items` the cars' item waits count in the battle's own time, as in a battle played at real
+// speed: the autopilots fire rockets and drop bombs, which explode and knock cars about. Without,
+// the waits run on the wall clock and the fast headless battle hardly uses an item.
+void battle_seconds(benchmark::State& state, bool items) {
     auto b = std::make_unique<BenchBattle>();
+    SceneTree* tree = &b->tree;
+    if (items) ArcadeCar::clock_seconds = [&tree] { return double(tree->get_physics_frames()) * SceneTree::PHYSICS_STEP; };
     for (auto _ : state) {
         if (b->battle->_state == BattleController::State::RESULTS) {
             state.PauseTiming();
             b.reset();
             b = std::make_unique<BenchBattle>();
+            tree = &b->tree;
             state.ResumeTiming();
         }
         for (int i = 0; i < 60; ++i) b->frame();
     }
+    ArcadeCar::clock_seconds = nullptr;
 }
+
+void BM_BattleSecond(benchmark::State& state) { battle_seconds(state, false); }
 BENCHMARK(BM_BattleSecond)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+void BM_BattleSecondWithItems(benchmark::State& state) { battle_seconds(state, true); }
+BENCHMARK(BM_BattleSecondWithItems)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -1,13 +1,17 @@
 // Frames per second of a dressed track on the GL renderer (llvmpipe offscreen, 1280x720): seven
 // autopilot cars and one standing player car, the chase camera behind the middle of the grid, the
 // same fixed path every run (fixed seed, fixed 60 Hz steps). Each frame ends in glFinish, so a
-// frame's time is the whole of its GPU work. A second run times each pass on its own.
+// frame's time is the whole of its GPU work. A second run times each pass on its own; a third puts
+// a chase-camera view every 10 m round the lap, both ways, and reports the most draw calls seen.
 //   build/bench/render/track_frame_bench [--benchmark_filter=bauernhof]
 //   QUIMO_BENCH_TRACKS=vulkan,hafen build/bench/render/track_frame_bench
+#include "bench/support/bench_tracks.h"
 #include "engine/render/frame_stats.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/window.h"
+#include "engine/render/camera_3d.h"
 #include "engine/scene/main_loop.h"
+#include "track/race_track.h"
 #include "tools/drive/watch_scene.h"
 #include "vehicle/chase_camera.h"
 
@@ -18,7 +22,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,19 +38,6 @@ struct Stage {
     std::string error;
 };
 
-Window* shared_window() {
-    static std::unique_ptr<Window> window = [] {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Window::Options o;
-        o.width = WIDTH;
-        o.height = HEIGHT;
-        o.hidden = true;
-        o.vsync = false;
-        return Window::create(o);
-    }();
-    return window.get();
-}
-
 double process_cpu_seconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -57,7 +47,7 @@ double process_cpu_seconds() {
 // A fresh race on the track, warmed up; null with the reason on failure.
 std::unique_ptr<Stage> start(const std::string& track, std::string& error) {
     auto stage = std::make_unique<Stage>();
-    if (!shared_window()) {
+    if (!bench_window(WIDTH, HEIGHT)) {
         error = "kein OpenGL-Kontext";
         return nullptr;
     }
@@ -130,24 +120,55 @@ void run(benchmark::State& state, const std::string& track, bool passes) {
             state.counters[std::string(PassTimer::name(PassTimer::Pass(p))) + "_ms"] = pass_ms[p] / frames;
 }
 
-std::vector<std::string> tracks() {
-    const char* env = std::getenv("QUIMO_BENCH_TRACKS");
-    std::string list = env && *env ? env : "bauernhof,industrie";
-    std::vector<std::string> out;
-    std::stringstream in(list);
-    std::string t;
-    while (std::getline(in, t, ','))
-        if (!t.empty()) out.push_back(t);
-    return out;
+// The chase camera's place behind a car on the centre line, at its widest field of view.
+void sweep(benchmark::State& state, const std::string& track) {
+    std::string error;
+    std::unique_ptr<Stage> stage = start(track, error);
+    if (!stage) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto* w = static_cast<WatchScene*>(stage->loop->tree().get_current_scene());
+    RaceTrack* t = w->track;
+    auto* cam = w->create_child<Camera3D>("Rundblick");
+    cam->set_fov(82.0);
+    cam->make_current();
+    const GlRenderer& r = *stage->renderer;
+    double most = 0, most_scene = 0, where = 0, sum = 0;
+    int views = 0;
+    for (auto _ : state) {
+        for (double dir : {1.0, -1.0})
+            for (double d = 0.0; d < t->length(); d += 10.0) {
+                const Transform3D pose = t->transform_at(d, dir);
+                const Vec3 ahead = normalized(flat(-pose.basis[2]));
+                const Vec3 eye = pose.origin - ahead * 7.5 + Vec3(0, 3.2, 0);
+                cam->set_transform(Transform3D(basis_looking_at(pose.origin + Vec3(0, 1.2, 0) - eye), eye));
+                stage->loop->step(SceneTree::PHYSICS_STEP);
+                const RenderFrame::Stats& s = r.get_stats();
+                const double calls = s.draw_calls + s.shadow_draw_calls;
+                sum += calls;
+                ++views;
+                if (calls > most) most = calls, where = d * dir;
+                most_scene = std::max(most_scene, double(s.draw_calls));
+            }
+    }
+    state.counters["views"] = views;
+    state.counters["most_draw_calls"] = most;
+    state.counters["most_scene_calls"] = most_scene;
+    state.counters["mean_draw_calls"] = views ? sum / views : 0.0;
+    state.counters["at_offset"] = where;  // negative: looking the other way round
 }
 
 const bool registered = [] {
-    for (const std::string& t : tracks()) {
+    for (const std::string& t : bench_tracks("bauernhof,industrie")) {
         benchmark::RegisterBenchmark(("frames/" + t).c_str(), [t](benchmark::State& s) { run(s, t, false); })
             ->Iterations(FRAMES)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("passes/" + t).c_str(), [t](benchmark::State& s) { run(s, t, true); })
             ->Iterations(FRAMES / 2)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("chase_sweep/" + t).c_str(), [t](benchmark::State& s) { sweep(s, t); })
+            ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
     }
     return true;

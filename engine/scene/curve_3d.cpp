@@ -32,6 +32,12 @@ void Curve3D::clear_points() {
     _changed();
 }
 
+void Curve3D::set_closed(bool closed) {
+    if (closed == _closed) return;
+    _closed = closed;
+    _changed();
+}
+
 void Curve3D::set_bake_interval(double interval) {
     if (!std::isfinite(interval)) return;
     _interval = std::max(interval, MIN_BAKE_INTERVAL);
@@ -68,7 +74,7 @@ void Curve3D::_bake() const {
     dense.push_back(_points[0].position);
     run.push_back(0.0);
     if (n > 1) {
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < (_closed ? n : n - 1); ++i) {
             const Point& a = _points[i];
             const Point& b = _points[(i + 1) % n];
             Vec3 p0 = a.position, c1 = a.position + a.out, c2 = b.position + b.in, p3 = b.position;
@@ -102,7 +108,7 @@ void Curve3D::_bake() const {
         double t = seg > 0.0 ? (want - run[j]) / seg : 0.0;
         _baked.push_back(glm::mix(dense[j], dense[j + 1], std::clamp(t, 0.0, 1.0)));
     }
-    _baked.push_back(_baked.front());
+    _baked.push_back(_closed ? _baked.front() : dense.back());
     _dist.resize(_baked.size());
     _dist[0] = 0.0;
     for (size_t k = 1; k < _baked.size(); ++k) _dist[k] = _dist[k - 1] + glm::length(_baked[k] - _baked[k - 1]);
@@ -137,7 +143,7 @@ Vec3 Curve3D::sample_baked(double offset) const {
     _ensure_baked();
     if (_baked.empty()) return Vec3(0.0);
     if (_length <= 0.0 || !std::isfinite(offset)) return _baked[0];
-    double here = fposmod(offset, _length);
+    double here = _closed ? fposmod(offset, _length) : std::clamp(offset, 0.0, _length);
     size_t i = _segment_at(here);
     double seg = _dist[i + 1] - _dist[i];
     double t = seg > 0.0 ? (here - _dist[i]) / seg : 0.0;
@@ -189,7 +195,7 @@ double Curve3D::get_closest_offset(const Vec3& point) const {
     double t;
     _closest(point, i, t);
     double off = _dist[i] + (_dist[i + 1] - _dist[i]) * t;
-    return off >= _length ? 0.0 : off;
+    return off >= _length && _closed ? 0.0 : off;
 }
 
 Vec3 Curve3D::get_closest_point(const Vec3& point) const {

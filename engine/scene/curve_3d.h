@@ -1,6 +1,6 @@
 #pragma once
-// A closed 3D curve: control points with in/out handles (cubic Bézier segments, the last point
-// joins the first), baked into a polyline at a fixed small spacing. Every query works on that
+// A 3D curve: control points with in/out handles (cubic Bézier segments; closed by default, the
+// last point joining the first), baked into a polyline at a fixed small spacing. Every query works on that
 // polyline: a distance maps to a point by straight-line interpolation between the two neighbouring
 // baked points, the length is the polyline's, and the closest searches run over its segments.
 //
@@ -32,6 +32,10 @@ public:
     const Point& get_point(int index) const { return _points.at(size_t(index)); }
     const std::vector<Point>& get_points() const { return _points; }
 
+    // An open curve ends at its last point: offsets are clamped instead of wrapped.
+    void set_closed(bool closed);
+    bool is_closed() const { return _closed; }
+
     // Clamped to at least MIN_BAKE_INTERVAL; non-finite values are ignored.
     void set_bake_interval(double interval);
     double get_bake_interval() const { return _interval; }
@@ -41,11 +45,11 @@ public:
 
     // Length of the baked polyline (0 with fewer than two distinct points).
     double get_baked_length() const;
-    // The baked points; the last one repeats the first, closing the loop.
+    // The baked points; on a closed curve the last one repeats the first.
     const std::vector<Vec3>& get_baked_points() const;
     // Distance of each baked point from the first along the polyline (same size as the points).
     const std::vector<double>& get_baked_distances() const;
-    // The point at `offset` metres along the polyline, wrapped into the loop.
+    // The point at `offset` metres along the polyline, wrapped into the loop (clamped when open).
     Vec3 sample_baked(double offset) const;
     // The offset of the polyline point closest to `point` (0 on an empty curve).
     double get_closest_offset(const Vec3& point) const;
@@ -68,6 +72,7 @@ private:
 
     std::vector<Point> _points;
     double _interval = DEFAULT_BAKE_INTERVAL;
+    bool _closed = true;
     uint64_t _version = 0;
     mutable bool _dirty = true;
     // Runs of CHUNK segments with a bounding sphere each, so the closest searches skip far runs.

@@ -176,6 +176,7 @@ TEST(GeneratedModels, SizesFitTheirNames) {
         // Racing-kit furniture is in kit units: a stand is one unit wide, a lamp post one unit high.
         {RacingKitAssets::path("grandStand"), 0.95f, 1.05f, 'l'},
         {RacingKitAssets::path("lightPostLarge"), 0.9f, 1.1f, 'y'},
+        {RacingKitAssets::path("lightPostModern"), 0.99f, 1.01f, 'y'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

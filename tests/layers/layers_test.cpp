@@ -33,7 +33,7 @@ const std::vector<Layer>& layers() {
     };
     static const std::vector<std::string> BELOW_TRACK = with(ENGINE, {"core", "toolkit", "models"});
     static const std::vector<std::string> BELOW_WORLDS = with(BELOW_TRACK, {"track", "vehicle"});
-    static const std::vector<std::string> BELOW_MODES = with(BELOW_WORLDS, {"worlds", "items"});
+    static const std::vector<std::string> BELOW_MODES = with(BELOW_WORLDS, {"worlds", "items", "hud"});
     static const std::vector<std::string> BELOW_NETZ = with(BELOW_MODES, {"race", "battle", "menus"});
     static const std::vector<Layer> table = {
         {"engine/core", {}, {}},
@@ -53,6 +53,8 @@ const std::vector<Layer>& layers() {
         {"vehicle", BELOW_TRACK, {"track/road_user.h"}},
         {"worlds", BELOW_WORLDS, {}},
         {"items", BELOW_WORLDS, {}},
+        // The HUD pieces the race and the battle share (views, labels, the minimap).
+        {"hud", BELOW_WORLDS, {}},
         {"race", BELOW_MODES, {}},
         {"battle", BELOW_MODES, {}},
         {"menus", BELOW_MODES, {}},
@@ -85,7 +87,7 @@ std::string folder_of(const std::string& path) {
 // "nlohmann/json.hpp") is not checked.
 const std::set<std::string>& own_tops() {
     static const std::set<std::string> tops = {"engine", "core",  "toolkit", "models", "track",     "vehicle",
-                                               "worlds", "items", "race",    "battle", "menus",     "netz",
+                                               "worlds", "items", "hud",     "race",    "battle", "menus",     "netz",
                                                "app",    "tools", "tests",   "bench",  "materials", "scenes"};
     return tops;
 }
@@ -177,6 +179,12 @@ TEST(Layers, RefusesUpwardAndSidewaysIncludes) {
         {"vehicle", "race/cow_crossing.h", false},
         {"vehicle", "battle/arenas/battle_arena.h", false},
         {"race", "menus/main_menu.h", false},
+        {"battle", "race/minimap.h", false},
+        {"battle", "hud/minimap.h", true},
+        {"race", "hud/hi_res_view.h", true},
+        {"hud", "race/race_controller.h", false},
+        {"hud", "items/item_bar.h", false},
+        {"hud", "vehicle/arcade_car.h", true},
         {"worlds", "track/race_track.h", true},
         {"engine/core", "engine/scene/node.h", false},
         {"engine/render", "engine/audio/audio_listener.h", true},

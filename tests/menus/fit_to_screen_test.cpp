@@ -1,4 +1,4 @@
-#include "menus/fit_to_screen.h"
+#include "hud/fit_to_screen.h"
 
 #include "engine/ui/v_box_container.h"
 #include "tests/menus/menu_fixture.h"

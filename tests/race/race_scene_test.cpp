@@ -8,7 +8,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sub_viewport_container.h"
-#include "race/minimap.h"
+#include "hud/minimap.h"
 #include "race/race_controller.h"
 #include "tools/drive/race_starter.h"
 #include "track/race_track.h"

@@ -9,7 +9,9 @@
 #include "toolkit/asset_paths/item_icons.h"
 #include "toolkit/asset_paths/mini_characters.h"
 #include "toolkit/asset_paths/nature_kit.h"
+#include "toolkit/asset_paths/pirate_kit.h"
 #include "toolkit/asset_paths/racing_kit.h"
+#include "toolkit/asset_paths/space_kit.h"
 #include "toolkit/asset_paths/texture_library.h"
 #include "toolkit/asset_paths/vehicle_images.h"
 
@@ -25,7 +27,9 @@ struct AllAssets {
                                            {"city-kits", &CityKitAssets::models()},
                                            {"farm-animals", &FarmAnimalAssets::models()},
                                            {"mini-characters", &MiniCharacterAssets::models()},
-                                           {"castle-kit", &CastleKitAssets::models()}};
+                                           {"castle-kit", &CastleKitAssets::models()},
+                                           {"pirate-kit", &PirateKitAssets::models()},
+                                           {"space-kit", &SpaceKitAssets::models()}};
         return k;
     }
     static std::vector<ImageAsset> images() {

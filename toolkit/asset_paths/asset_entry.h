@@ -34,3 +34,12 @@ inline std::string asset_base_name(const std::string& path) {
     size_t dot = file.find_last_of('.');
     return dot == std::string::npos ? file : file.substr(0, dot);
 }
+
+// One model per name, each with its own node and its main material: the table of a simple kit.
+template <class MainMaterial>
+std::vector<ModelAsset> simple_kit(const std::string& pattern, const std::vector<std::string>& names,
+                                   MainMaterial main_material) {
+    std::vector<ModelAsset> t;
+    for (const std::string& n : names) t.push_back({asset_path(pattern, n), {n}, {main_material(n)}, {}, {}});
+    return t;
+}

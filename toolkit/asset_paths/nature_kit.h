@@ -14,7 +14,7 @@ struct NatureKitAssets {
             "rock_tallA", "rock_tallB", "rock_tallC", "rock_tallE", "rock_tallF",
             "cactus_tall", "cactus_short",
             "plant_bushLarge", "plant_bushDetailed", "plant_bush", "grass_large", "grass",
-            "flower_redA", "flower_yellowB",
+            "flower_redA", "flower_yellowB", "flower_purpleA", "flower_yellowA", "canoe",
             "log_stack", "log_stackLarge", "stump_oldTall", "stump_roundDetailed", "mushroom_redGroup",
             "statue_column", "statue_columnDamaged", "statue_block", "statue_obelisk", "statue_head", "statue_ring",
             "crops_cornStageD", "crop_pumpkin"};
@@ -28,7 +28,7 @@ struct NatureKitAssets {
         if (name.rfind("plant_", 0) == 0) return "leafsGreen";
         if (name.rfind("grass", 0) == 0) return "grass";
         if (name.rfind("flower_", 0) == 0) return "flowerStem";
-        if (name.rfind("log_", 0) == 0 || name.rfind("stump_", 0) == 0) return "woodBark";
+        if (name.rfind("log_", 0) == 0 || name.rfind("stump_", 0) == 0 || name == "canoe") return "woodBark";
         if (name.rfind("mushroom_", 0) == 0) return "plantMushroom";
         if (name.rfind("statue_", 0) == 0) return "stone";
         if (name.rfind("crops_corn", 0) == 0) return "plantCorn";
@@ -36,11 +36,7 @@ struct NatureKitAssets {
     }
 
     static const std::vector<ModelAsset>& models() {
-        static const std::vector<ModelAsset> table = [] {
-            std::vector<ModelAsset> t;
-            for (const std::string& n : names()) t.push_back({path(n), {n}, {main_material(n)}, {}, {}});
-            return t;
-        }();
+        static const std::vector<ModelAsset> table = simple_kit(PATTERN, names(), main_material);
         return table;
     }
 };

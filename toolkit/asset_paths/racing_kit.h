@@ -19,6 +19,7 @@ struct RacingKitAssets {
             t.push_back({path("grandStand"), {"seats"}, {"seat", "concrete"}, {}, {}});
             t.push_back({path("grandStandCovered"), {"seats", "roof"}, {"seat", "concrete", "metal"}, {}, {}});
             t.push_back({path("lightPostLarge"), {"lamp"}, {"metal", "lamp"}, {}, {}});
+            t.push_back({path("lightPostModern"), {"body", "lamp"}, {"metal", "lamp"}, {}, {}});
             t.push_back({path("flagCheckers"), {"flag"}, {"flagBlack", "flagWhite"}, {}, {}});
             t.push_back({path("flagRed"), {"flag"}, {"flagRed"}, {}, {}});
             t.push_back({path("flagGreen"), {"flag"}, {"flagGreen"}, {}, {}});

@@ -66,7 +66,7 @@ bool commercial(const std::string& name, GltfOut& out) {
     for (char c : name) v = v * 31u + unsigned(c);
     ShapeRng rng(v);
     bool sky = name.rfind("building-skyscraper", 0) == 0;
-    int idx = sky ? (name.back() == 'a' ? 9 : 11) : (name.back() - 'a');
+    int idx = sky ? (name.back() == 'a' ? 9 : name.back() == 'c' ? 11 : 3) : (name.back() - 'a');
     define(out, "wall", walls[idx % 12], 0.9f);
     define(out, "window", "3c5a78", 0.2f, 0.3f);
     define(out, "roof", "50565e", 0.9f);
@@ -74,7 +74,7 @@ bool commercial(const std::string& name, GltfOut& out) {
     define(out, "awning", idx % 2 ? "d8473a" : "2f8f6a", 0.8f);
     MeshBuilder b(false);
     float w = sky ? 14.0f : rng.range(10.0f, 15.0f), d = sky ? 14.0f : rng.range(9.0f, 13.0f);
-    float h = sky ? (name.back() == 'a' ? 42.0f : 56.0f) : 3.6f * float(2 + (idx * 7) % 5);
+    float h = sky ? (name.back() == 'a' ? 42.0f : name.back() == 'c' ? 56.0f : 48.0f) : 3.6f * float(2 + (idx * 7) % 5);
     b.set_material("wall");
     b.box({0, h * 0.5f, 0}, {w, h, d});
     window_grid(b, {0, 0, 0}, {w, h, d}, 3.6f, h - 0.6f, 3.6f, 2.4f, 1.3f);

@@ -11,6 +11,16 @@ glm::vec4 hex_color(const std::string& hex, float alpha) {
     return {lin((v >> 16) & 255), lin((v >> 8) & 255), lin(v & 255), alpha};
 }
 
+float position_hash(const glm::vec3& p, unsigned seed) {
+    long x = std::lround(p.x * 1000.0f), y = std::lround(p.y * 1000.0f), z = std::lround(p.z * 1000.0f);
+    unsigned long long h = (unsigned long long)(x * 73856093L) ^ (unsigned long long)(y * 19349663L) ^
+                           (unsigned long long)(z * 83492791L) ^ (unsigned long long)seed * 2654435761ull;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return float(h & 0xFFFF) / 65535.0f;
+}
+
 void define(GltfOut& out, const std::string& name, const std::string& hex, float roughness, float metallic,
             float emission) {
     MaterialDef d;
@@ -50,8 +60,11 @@ bool build_by_path(const ModelAsset& asset, GltfOut& out) {
     if (under("assets/nature-kit/")) return build_nature(name, out);
     if (under("assets/city-kit-commercial/")) return build_city(name, false, out);
     if (under("assets/city-kit-industrial/")) return build_city(name, true, out);
+    if (under("assets/city-kit-roads/")) return build_city_roads(name, out);
+    if (under("assets/space-kit/")) return build_space(name, out);
     if (under("assets/farm-animals/")) return build_farm_animal(name, out);
     if (under("assets/castle-kit/")) return build_castle(name, out);
+    if (under("assets/pirate-kit/")) return build_pirate(name, out);
     if (under("assets/mini-characters/")) return build_character(name.substr(10), out);
     return false;
 }

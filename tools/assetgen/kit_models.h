@@ -22,14 +22,21 @@ struct ShapeRng {
     float range(float a, float b) { return a + (b - a) * next(); }
 };
 
+// A pseudo-random value in 0..1 keyed by a position (the same point always gives the same value),
+// for displacing the vertices of rough shapes.
+float position_hash(const glm::vec3& p, unsigned seed);
+
 // Builders by kit; false when the name is not one of the kit's models.
 bool build_vehicle(const std::string& name, bool racing, GltfOut& out);
 bool build_racing_furniture(const std::string& name, GltfOut& out);
 bool build_nature(const std::string& name, GltfOut& out);
 bool build_city(const std::string& name, bool industrial, GltfOut& out);
+bool build_city_roads(const std::string& name, GltfOut& out);
+bool build_space(const std::string& name, GltfOut& out);
 bool build_farm_animal(const std::string& name, GltfOut& out);
 bool build_character(const std::string& name, GltfOut& out);
 bool build_castle(const std::string& name, GltfOut& out);
+bool build_pirate(const std::string& name, GltfOut& out);
 // Body shells, the GT shell and the rider suit, by asset path.
 bool build_coachwork(const std::string& path, GltfOut& out);
 

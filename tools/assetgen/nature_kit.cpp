@@ -9,24 +9,13 @@ namespace {
 
 constexpr float PI = 3.14159265358979f;
 
-// Smooth pseudo-random displacement of a position (same input, same output).
-float hash3(const glm::vec3& p, unsigned seed) {
-    long x = std::lround(p.x * 1000.0f), y = std::lround(p.y * 1000.0f), z = std::lround(p.z * 1000.0f);
-    unsigned long long h = (unsigned long long)(x * 73856093L) ^ (unsigned long long)(y * 19349663L) ^
-                           (unsigned long long)(z * 83492791L) ^ (unsigned long long)seed * 2654435761ull;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return float(h & 0xFFFF) / 65535.0f;
-}
-
 void rock(MeshBuilder& b, const glm::vec3& radii, unsigned seed, float lift) {
     b.set_material("rock");
     b.sphere({0, radii.y * lift, 0}, radii, 7, 5);
     b.deform([&](const glm::vec3& p) {
         glm::vec3 c(0, radii.y * lift, 0);
         glm::vec3 d = p - c;
-        float k = 0.78f + 0.4f * hash3(p, seed);
+        float k = 0.78f + 0.4f * position_hash(p, seed);
         glm::vec3 q = c + d * k;
         q.y = std::max(q.y, 0.0f);
         return q;
@@ -102,6 +91,22 @@ void flower(MeshBuilder& b, const std::string& petal, float h, int heads, unsign
         b.set_material("flowerCentre");
         b.sphere(base + glm::vec3(0, sh + h * 0.01f, 0), glm::vec3(h * 0.05f), 6, 3);
     }
+}
+
+// A dugout canoe along Z: a hull cut open at the top, a darker floor, two thwarts and a paddle.
+void canoe(MeshBuilder& b) {
+    b.set_material("woodBark");
+    b.sphere({0, 0.42f, 0}, {0.42f, 0.42f, 2.75f}, 12, 6);
+    b.deform([](const glm::vec3& p) { return glm::vec3(p.x, std::min(p.y, 0.46f), p.z); });
+    b.set_material("woodInner");
+    b.box({0, 0.465f, 0}, {0.5f, 0.02f, 3.0f});
+    for (float z : {-0.9f, 0.9f}) b.box({0, 0.49f, z}, {0.72f, 0.05f, 0.16f});
+    b.tube({0.2f, 0.52f, -1.4f}, {-0.1f, 0.52f, 0.8f}, 0.025f, 5);
+    b.push();
+    b.translate({-0.12f, 0.52f, 0.95f});
+    b.scale({0.14f, 0.02f, 0.4f});
+    b.sphere({0, 0, 0}, glm::vec3(1.0f), 8, 3);
+    b.pop();
 }
 
 void log_lying(MeshBuilder& b, const glm::vec3& centre, float r, float len) {
@@ -245,6 +250,7 @@ void materials(GltfOut& out) {
     define(out, "flowerRed", "e0402f", 0.7f);
     define(out, "flowerYellow", "f2c930", 0.7f);
     define(out, "flowerPink", "f07aa8", 0.7f);
+    define(out, "flowerPurple", "9a52d6", 0.7f);
     define(out, "flowerCentre", "f6e7a0", 0.7f);
     define(out, "woodBark", "7a5232", 0.9f);
     define(out, "woodInner", "d8b27a", 0.85f);
@@ -289,6 +295,12 @@ bool build_nature(const std::string& name, GltfOut& out) {
         flower(b, "flowerRed", 0.6f, 3, seed);
     } else if (name == "flower_yellowB") {
         flower(b, "flowerYellow", 0.5f, 4, seed);
+    } else if (name == "flower_purpleA") {
+        flower(b, "flowerPurple", 0.6f, 3, seed);
+    } else if (name == "flower_yellowA") {
+        flower(b, "flowerYellow", 0.6f, 3, seed);
+    } else if (name == "canoe") {
+        canoe(b);
     } else if (name == "log_stack") {
         log_stack(b, 3, 0.22f, 2.2f);
     } else if (name == "log_stackLarge") {

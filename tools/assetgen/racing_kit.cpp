@@ -2,6 +2,8 @@
 // places them at sizes of about 5 to 13, so one unit is a stand's width or a post's height.
 #include "tools/assetgen/kit_models.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr float PI = 3.14159265358979f;
@@ -80,6 +82,39 @@ bool light_post(GltfOut& out) {
     MeshBuilder l(false);
     l.set_material("lamp");
     l.box({0, 0.9f, 0.36f}, {0.08f, 0.01f, 0.13f});
+    out.mesh(out.node("lamp", root), l);
+    return true;
+}
+
+// A slim quay lamp, one unit high: a tapered pole with a yellow safety band, a flared cup on top
+// for a round bulb (the user places the bulb, 0.053 units in radius, centred at 0.955) and a cage
+// of four rods round it.
+bool modern_light_post(GltfOut& out) {
+    define(out, "metal", "4a525b", 0.45f, 0.7f);
+    define(out, "concrete", "a8a59e", 0.95f);
+    define(out, "stripe", "f2c230", 0.6f);
+    define(out, "lamp", "ffe2a8", 0.3f, 0.0f, 2.0f);
+    int root = out.node("lightPostModern");
+    MeshBuilder b(false);
+    b.set_material("concrete");
+    b.bevel_box({0, 0.02f, 0}, {0.08f, 0.04f, 0.08f}, 0.008f);
+    b.set_material("metal");
+    b.cylinder({0, 0.04f, 0}, 0.03f, 0.026f, 0.1f, 10);
+    b.cylinder({0, 0.14f, 0}, 0.02f, 0.012f, 0.745f, 10);
+    b.cylinder({0, 0.885f, 0}, 0.012f, 0.045f, 0.015f, 12);
+    for (int k = 0; k < 4; ++k) {
+        const float a = PI * 0.25f + PI * 0.5f * float(k);
+        const glm::vec3 foot(0.06f * std::cos(a), 0.9f, 0.06f * std::sin(a));
+        b.tube(glm::vec3(0.035f * std::cos(a), 0.895f, 0.035f * std::sin(a)), foot, 0.004f, 5);
+        b.tube(foot, foot + glm::vec3(0, 0.094f, 0), 0.004f, 5);
+        b.sphere(foot + glm::vec3(0, 0.094f, 0), glm::vec3(0.006f), 6, 3);
+    }
+    b.set_material("stripe");
+    b.cylinder({0, 0.17f, 0}, 0.0206f, 0.0204f, 0.04f, 10, false);
+    out.mesh(out.node("body", root), b);
+    MeshBuilder l(false);
+    l.set_material("lamp");
+    l.cylinder({0, 0.897f, 0}, 0.046f, 0.046f, 0.004f, 12);
     out.mesh(out.node("lamp", root), l);
     return true;
 }
@@ -167,6 +202,7 @@ bool build_racing_furniture(const std::string& name, GltfOut& out) {
     if (name == "grandStand") return grandstand(false, out);
     if (name == "grandStandCovered") return grandstand(true, out);
     if (name == "lightPostLarge") return light_post(out);
+    if (name == "lightPostModern") return modern_light_post(out);
     if (name == "flagCheckers" || name == "flagRed" || name == "flagGreen") return flag(name, out);
     if (name == "bannerTowerRed" || name == "bannerTowerGreen") return banner_tower(name, out);
     return false;

@@ -14,7 +14,9 @@
 #include "engine/render/gl_renderer.h"
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/ui/gui.h"
+#include "hud/hi_res_view.h"
 #include "items/item_row.h"
 #include "tools/drive/drive_options.h"
 #include "tools/drive/mode_display.h"
@@ -95,6 +97,7 @@ int BattleMode::run(int argc, char** argv) {
     ArenaTypes::install();
     MainLoop loop;
     if (!display.open(loop, "Quimo Vesk Racing Team – Schlacht", width, height)) return 2;
+    if (display.window) HiResView::display_scale = display.window->get_content_scale();
 
     Game& game = Game::instance();
     game.mode = "battle";
@@ -131,6 +134,12 @@ int BattleMode::run(int argc, char** argv) {
                 points ? "Punkte" : "Ballons", int(battle->_fighters.size()));
 
     if (!self_driving) return display.play(loop);
+    // Unwatched, the battle runs faster than the wall clock: the cars' item waits count in its
+    // own time, or the autopilots would hardly ever get to use an item.
+    ArcadeCar::clock_seconds = [&loop] { return double(loop.tree().get_physics_frames()) * SceneTree::PHYSICS_STEP; };
+    struct ClockBack {
+        ~ClockBack() { ArcadeCar::clock_seconds = nullptr; }
+    } clock_back;
     const double limit = seconds < 0.0 ? Game::BATTLE_TIME + 10.0 : seconds;
     const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));
     auto ended = [&] { return battle->_state == BattleController::State::RESULTS; };

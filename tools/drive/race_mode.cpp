@@ -13,7 +13,7 @@
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
 #include "engine/ui/gui.h"
-#include "race/hi_res_view.h"
+#include "hud/hi_res_view.h"
 #include "race/race_controller.h"
 #include "tools/drive/drive_options.h"
 #include "tools/drive/mode_display.h"

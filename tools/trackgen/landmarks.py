@@ -18,6 +18,16 @@ def _line(name, pts, r, step=6.0):
     return out
 
 
+# The desert canyon's formation spots: a formation shrinks to stay 16.5 m (wash walls 13 m) from the
+# road and is left out below 5 m of radius.
+_CANYON_MESAS = [(-172, 64), (-181, -45), (-127, -133), (-44, -149), (31, -153), (110, -128), (171, -78), (171, 26),
+                 (141, 122), (73, 151), (-17, 146), (-101, 125), (-75, 19), (2, 12), (70, 19)]
+_CANYON_NEEDLES = [(-160, 14), (-135, -83), (-75, -131), (9, -110), (53, -75), (140, -91), (148, 63), (108, 106),
+                   (-55, 105), (-120, 101), (-46, 27), (34, 25)]
+_CANYON_WALLS = [(151, -31), (144, -56), (125, -72), (102, -80), (80, -72), (61, -63), (109, -8), (98, -24), (77, -18),
+                 (62, -14)]
+
+
 # source: comment for the header, list
 LANDMARKS = {
     "teststrecke": ("TestCourse (paddock)", [
@@ -54,7 +64,10 @@ LANDMARKS = {
         ("rect", "Palas Nordflügel", -34, 10, 18, 23), ("rect", "Palas Südflügel", -34, 49, 18, 64),
         ("circle", "Bergfried mit Ringmauer", -16, -26, 27), ("circle", "Tribüne", 18, 4.65, 2),
     ]),
-    "wueste": ("DesertCanyon (formations keep clear of the road by themselves)", []),
+    "wueste": ("DesertCanyon (each formation keeps its setback plus 5 m of radius, so none is left out)",
+               [("circle", "Tafelberg", x, z, 11.5) for (x, z) in _CANYON_MESAS]
+               + [("circle", "Felsnadel", x, z, 11.5) for (x, z) in _CANYON_NEEDLES]
+               + [("circle", "Flussbettwand", x, z, 8.0) for (x, z) in _CANYON_WALLS]),
     "suedsee": ("Lagoon (boats and ships must stay at sea, about 50 m from land)", [
         ("circle", "Schiff", -176, 48, 50), ("circle", "Schiff", 150, -40, 50),
         ("circle", "Wrack", -40, -190, 35), ("circle", "Wachturm", 34, 190, 10), ("circle", "Flagge", 196, 2, 5),

@@ -211,6 +211,7 @@ def bauernhof():
         "mud": spans([span_around(t, -40, 75, 18), span_around(t, -150, 50, 16), span_around(t, 248, 40, 15)]),
         "cow_crossings": dists([t.dist_near(100, 138), t.dist_near(-225, -20)]),
         "off_track_limit": 34.0, "road_tufts": True, "offroad_max_speed": 18.0,
+        "river_width": 0.0,  # the farm's own creek runs under the bridge
         # open side walls where the orchard lane leaves and rejoins the road
         "barrier_spans": spans([(305.0, 388.0), (408.0, t.curve.length + 285.0)]),
         "curb_color_a": [0.72, 0.5, 0.24], "curb_color_b": [0.93, 0.9, 0.8],
@@ -283,14 +284,19 @@ def bergpass():
 
 
 def wueste():
-    P = [(-110, 0, 100), (0, 0.5, 104), (90, 0, 100), (130, 0.5, 85), (140, 1, 45), (136, 0.5, 8),
-         (128.6, 0, -36.5), (100, 0, -53), (71.4, 0, -36.5), (66, 0, -5), (52, 0, 32), (10, 0.5, 48), (-35, 1.5, 20), (-52, 2, -30),
-         (-45, 2.5, -100), (-110, 1.5, -120), (-190, 0.5, -118), (-232, 1.5, -50), (-222, 2.5, 40),
-         (-172, 1, 100)]
+    # Threads between the canyon's fixed formations: the north straight south of the needles, the
+    # east leg west of the needle at (148, 63), the hairpin round the wash's inner walls, back west
+    # below the middle mesas, down between the needle at (9, -110) and the mesa at (-44, -149), and
+    # through the gap between the needle at (-135, -83) and the mesa at (-127, -133).
+    P = [(-110, 0, 78), (-40, 0.5, 80), (20, 0.5, 82), (92, 0, 80), (121, 0.5, 60), (131, 1, 25), (132, 0.5, -10),
+         (129, 0, -40), (104, 0, -58), (79, 0, -44), (55, 0, -38), (20, 0.5, -36), (-12, 1.5, -48), (-18, 2, -82),
+         (-40, 2.5, -108), (-78, 2.5, -98), (-110, 2, -103), (-135, 1.5, -108), (-172, 0.5, -112), (-205, 0.5, -132),
+         (-236, 1, -98), (-230, 1.5, -50), (-222, 2.5, 40),
+         (-182, 1, 92), (-145, 0.5, 82)]
     t = Track("wueste", "Wüstenschlucht", P, smooth=0.36)
     t.set_finish_dist(near_point(t, 134, -20) - 280.0)
-    j1 = t.dist_near(-5, 103)
-    j2 = t.dist_near(-150, -121)
+    j1 = t.dist_near(-5, 81)
+    j2 = t.dist_near(-228, -8)
     t.settings = {
         "jumps": dists([j1, j2]), "jump_height": 1.5, "jump_length": 14.0,
         "dust_color": [0.78, 0.58, 0.36, 0.6], "offroad_max_speed": 17.0,
@@ -637,7 +643,8 @@ def suedsee():
     t.skirt = 2.0
     t.environment = env("#2e7fd0", "#bfe6f2", "#8fd0d6", "#1d5a66", ambient=0.85, density=0.0012)
     t.sun = sun(-60, -20, "#fff7e0", 1.35)
-    t.decor = {"scenery": ["palm", "palm", "bush", "rock"], "world_half_size": half_size(t, 40)}
+    # The lagoon dresses its own shore (the scatterer knows no sea and would stand palms in it).
+    t.decor = {"scenery": [], "world_half_size": half_size(t, 40)}
     return t
 
 

@@ -8,6 +8,7 @@
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/scene/scene_tree.h"
+#include "toolkit/kit.h"
 #include "vehicle/arcade_car.h"
 
 #include <gtest/gtest.h>
@@ -149,3 +150,28 @@ TEST(ArenaBuild, CarsFallOutOnlyWhereTheArenaSaysHazard) {
 }
 
 }  // namespace
+
+// Every harbour lamp's bulb sits on a real post: the generated quay lamp stands 6.6 m high,
+// centred under the bulb, its cup reaching up to the bulb's underside.
+TEST(ArenaBuild, HarbourLampBulbsSitOnTheirPosts) {
+    Stage stage;
+    auto* harbour = stage.add<HarborArena>();
+    int posts = 0;
+    for (Node* n : harbour->get_node("Built")->get_children()) {
+        if (n->get_name().rfind("Laterne", 0) != 0) continue;
+        ++posts;
+        auto* holder = dynamic_cast<Node3D*>(n->get_child(0));
+        ASSERT_TRUE(holder && holder->get_child_count() > 0) << n->get_name();
+        auto* bulb = n->get_node_as<Node3D>("Lampe");
+        ASSERT_TRUE(bulb);
+        const Aabb box = Kit::_bounds(holder, holder->get_transform());
+        EXPECT_NEAR(box.size.y, 6.6, 0.01);
+        const Vec3 centre = box.position + box.size * 0.5;
+        EXPECT_NEAR(centre.x, 0.0, 0.05);
+        EXPECT_NEAR(centre.z, 0.0, 0.05);
+        const double underside = bulb->get_position().y - 0.35;
+        EXPECT_GT(box.position.y + box.size.y, underside);
+        EXPECT_NEAR(box.position.y, 0.0, 0.01);
+    }
+    EXPECT_EQ(posts, 12);
+}

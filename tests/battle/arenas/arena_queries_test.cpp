@@ -3,7 +3,11 @@
 #include "battle/arenas/battle_arena.h"
 #include "battle/arenas/crater_arena.h"
 #include "battle/arenas/harbor_arena.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/ui/control.h"
+#include "engine/ui/gui.h"
+#include "hud/minimap.h"
+#include "vehicle/arcade_car.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,33 @@ TEST(Colosseum, EdgeTurnOnlyWhenHeadingOutBeyondSixtyOneMetres) {
     EXPECT_EQ(arena.route(Vec3(10, 0, 0), Vec3(-30, 0, 5)), Vec3(-30, 0, 5));
 }
 
+// The way round the platform: straight where nothing stands between, on the ring beyond the
+// ramps' feet where the drum or a ramp's side wall would, up the nearest ramp to the platform.
+TEST(Colosseum, RoutesGoRoundThePlatformOrUpARamp) {
+    BattleArena arena;
+    const double foot = arena.platform_radius - 0.5 + arena.ramp_length();
+    EXPECT_NEAR(foot, 27.61, 0.01);
+    // Nothing in the way.
+    EXPECT_EQ(arena.route(Vec3(40, 0, 40), Vec3(40, 0, -40)), Vec3(40, 0, -40));
+    EXPECT_EQ(arena.route(Vec3(-50, 0, 10), Vec3(-20, 0, 40)), Vec3(-20, 0, 40));
+    // Straight across the drum: round it the shorter way, on the ring beyond the ramps.
+    for (const auto& [from, to] : {std::pair{Vec3(45, 0, 8), Vec3(-45, 0, -8)}, std::pair{Vec3(0, 0, 60), Vec3(5, 0, -60)},
+                                   std::pair{Vec3(50, 0, 3), Vec3(-30, 0, 2)}}) {
+        const Vec3 way = arena.route(from, to);
+        EXPECT_NEAR(length(flat(way)), foot + 6.4, 0.01) << from.x << ", " << from.z;
+        EXPECT_GT(length(flat(way - from)), 5.0);
+    }
+    // Across a ramp's side wall from between two ramps: out along the middle of the gap first.
+    expect_point(arena.route(Vec3(20, 0, 15), Vec3(20, 0, -15)), Vec3(1, 0, 1) * ((foot + 6.4) / std::sqrt(2.0)));
+    // Bound for the platform: the approach far out on the nearest ramp's axis, then up the ramp.
+    expect_point(arena.route(Vec3(60, 0, 30), Vec3(0, 3, 0)), Vec3(foot + 20, 0, 0));
+    expect_point(arena.route(Vec3(40, 0, 2), Vec3(0, 3, 0)), Vec3(28, 0, 0));
+    expect_point(arena.route(Vec3(16, 1, 0.5), Vec3(2, 3, 0)), Vec3(10, 0, 0));
+    EXPECT_EQ(arena.route(Vec3(15, 3, 0), Vec3(2, 3, 0)), Vec3(2, 3, 0));
+    // Down from the platform any way.
+    EXPECT_EQ(arena.route(Vec3(5, 3, 5), Vec3(-60, 0, -10)), Vec3(-60, 0, -10));
+}
+
 TEST(Colosseum, MapShowsRimFloorAndPlatform) {
     BattleArena arena;
     Control map;
@@ -106,6 +137,45 @@ TEST(Colosseum, MapShowsRimFloorAndPlatform) {
     expect_colour(map, Vec2(0, 0), Color(0.45f, 0.42f, 0.38f));
     expect_colour(map, Vec2(40, 0), Color(0.22f, 0.24f, 0.28f));
     expect_colour(map, Vec2(0, 76.6), Color(1, 1, 1));
+}
+
+// The battle HUD's minimap draws the arena's own plan, framed to the arena, under the car dots.
+TEST(ArenaMinimap, ShowsThePlanUnderTheDots) {
+    SceneTree tree;
+    auto* arena = tree.get_root()->add_child(std::make_unique<HarborArena>());
+    auto* map = tree.get_root()->create_child<Minimap>();
+    map->set_size(Vec2(220, 220));
+    ArcadeCar* own = tree.get_root()->add_child(ArcadeCar::instantiate_scene());
+    ArcadeCar* other = tree.get_root()->add_child(ArcadeCar::instantiate_scene());
+    own->ball->set_position(Vec3(30, 0, -25));
+    other->ball->set_position(Vec3(-40, 0, 30));
+    const Color own_colour(1, 0.35f, 0.3f), other_colour(0.35f, 0.6f, 1);
+    map->setup_arena(arena, {other, own}, {other_colour, own_colour}, own);
+    tree.process_pass(SceneTree::PHYSICS_STEP);
+    CanvasList list;
+    Gui::of(tree).build(list);
+    // +-(60 + 2) m into 196 px.
+    EXPECT_NEAR(map->get_scale(), 196.0 / 124.0, 1e-9);
+    const struct {
+        Vec3 world;
+        Color want;
+    } cases[] = {
+        {{0, 0, 0}, {0.15f, 0.35f, 0.6f}},      // the basin
+        {{-9, 0, 5}, {0.55f, 0.4f, 0.25f}},     // a pier
+        {{0, 0, -30}, {0.22f, 0.24f, 0.28f}},   // the quay
+        {{-52, 0, 8}, {0.5f, 0.5f, 0.5f}},      // a container stack
+        {{-40, 0, 30}, other_colour},           // another car's dot
+        {{30, 0, -25}, own_colour},             // the own car's dot ...
+        {{30, 0, -25 + 8.5 / (196.0 / 124.0)}, {1, 1, 1}},  // ... with its white rim
+    };
+    for (const auto& c : cases) {
+        const Color got = colour_at(*map, map->to_map(c.world));
+        EXPECT_NEAR(got.r, c.want.r, 0.01) << c.world.x << ", " << c.world.z;
+        EXPECT_NEAR(got.g, c.want.g, 0.01) << c.world.x << ", " << c.world.z;
+        EXPECT_NEAR(got.b, c.want.b, 0.01) << c.world.x << ", " << c.world.z;
+    }
+    // Outside the arena's square only the map's dark background shows.
+    EXPECT_LT(colour_at(*map, Vec2(6, 110)).a, 0.5f);
 }
 
 // --- Crater
@@ -236,6 +306,26 @@ TEST(Harbour, EdgeTurnPerWallAndBasinHazards) {
                           Case{{0, 0, 12.5}, false}, Case{{-6.7, 0, 0}, false}, Case{{-6.5, 0, 0}, true}})
         EXPECT_EQ(arena.is_hazard(c.at), c.hazard) << c.at.x << ", " << c.at.z;
     EXPECT_EQ(arena.route(Vec3(40, 0, 0), Vec3(-40, 0, 0)), Vec3(-40, 0, 0));
+}
+
+// Water straight ahead within 20 m: along the basin's nearer edge, a little away from it; a
+// pier's deck counts as dry.
+TEST(Harbour, EdgeTurnAlongTheBasinWithWaterAhead) {
+    HarborArena arena;
+    struct Case {
+        Vec3 at, forward, want;
+    };
+    for (const Case& c : {Case{{25, 0, 0}, {-1, 0, 0.2}, {0.3, 0, 1}},     // beside the short side, leaning +z
+                          Case{{25, 0, 0}, {-1, 0, -0.2}, {0.3, 0, -1}},   // ... leaning -z
+                          Case{{5, 0, 30}, {-0.1, 0, -1}, {-1, 0, 0.3}},   // towards the long side
+                          Case{{25, 0, 0}, {1, 0, 0}, {0, 0, 0}},          // heading away
+                          Case{{0, 0, 40}, {0, 0, -1}, {0, 0, 0}},         // water 28 m off
+                          Case{{9, 0, 16}, {0, 0, -1}, {0, 0, 0}},         // onto a pier
+                          Case{{-25, 0, 13}, {1, 0, 0}, {0, 0, 0}}}) {     // along the edge
+        const Vec3 got = arena.edge_turn(c.at, normalized(c.forward));
+        EXPECT_NEAR(got.x, c.want.x, 1e-9) << c.at.x << ", " << c.at.z;
+        EXPECT_NEAR(got.z, c.want.z, 1e-9) << c.at.x << ", " << c.at.z;
+    }
 }
 
 TEST(Harbour, MapShowsQuayBasinPiersAndStacks) {

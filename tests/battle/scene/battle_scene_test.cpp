@@ -15,6 +15,10 @@
 #include "engine/ui/grid_container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sub_viewport_container.h"
+#include "hud/fit_to_screen.h"
+#include "hud/hi_res_view.h"
+#include "hud/minimap.h"
+#include "toolkit/speedometer.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/battle_ai.h"
 
@@ -116,6 +120,53 @@ TEST(BattleSetUp, TeamsAndPointsAndTheClamp) {
     EXPECT_EQ(t.label(1, "Lap"), "Punkte: 0 / 10");
 }
 
+// Each player's view renders through a native-resolution view and its minimap shows the arena
+// with every fighter in list order; split screen shrinks the widgets into their corners.
+TEST(BattleSetUp, PlayerViewsShowTheArenaMinimap) {
+    for (const int players : {1, 2}) {
+        std::vector<std::string> devices = {"keyboard", "pad:0"};
+        devices.resize(size_t(players));
+        Battle b(2, "balloons", 2, devices);
+        const size_t n = b.bc->_fighters.size();
+        ASSERT_EQ(n, size_t(2 + players));
+        for (int p = 0; p < players; ++p) {
+            Fighter& f = b.f(2 + p);
+            ASSERT_TRUE(f.hud);
+            EXPECT_TRUE(dynamic_cast<HiResView*>(f.hud->get_parent())) << players;
+            auto* map = f.hud->get_node_as<Minimap>("Minimap");
+            ASSERT_EQ(map, f.minimap);
+            EXPECT_EQ(map->arena, static_cast<const MapArena*>(b.bc->arena));
+            EXPECT_EQ(map->own_car, f.car);
+            ASSERT_EQ(map->cars.size(), n);
+            for (size_t i = 0; i < n; ++i) {
+                EXPECT_EQ(map->cars[i], b.f(int(i)).car);
+                EXPECT_EQ(map->colors[i], b.f(int(i)).color);
+            }
+            auto* speed = f.hud->get_node_as<Speedometer>("Speedometer");
+            auto* lap = f.hud->get_node_as<Label>("Lap");
+            if (players == 2) {
+                EXPECT_EQ(map->get_offset(Control::SIDE_LEFT), -180);
+                EXPECT_EQ(map->get_offset(Control::SIDE_BOTTOM), map->get_offset(Control::SIDE_TOP) + 160);
+                EXPECT_EQ(speed->get_offset(Control::SIDE_TOP), -136);
+                EXPECT_EQ(speed->get_offset(Control::SIDE_RIGHT), 136);
+                EXPECT_TRUE(f.hud->get_node_as<Label>("PlayerName")->is_visible());
+                EXPECT_EQ(lap->get_offset(Control::SIDE_TOP), 50);
+            } else {
+                EXPECT_EQ(map->get_offset(Control::SIDE_LEFT), -244);
+                EXPECT_FALSE(f.hud->get_node_as<Label>("PlayerName")->is_visible());
+                EXPECT_EQ(lap->get_offset(Control::SIDE_TOP), 16);  // up into the name's place
+            }
+        }
+        // The results panel is kept within the window's height.
+        EXPECT_TRUE(dynamic_cast<FitToScreen*>(b.bc->get_node_or_null("Results/Center/Panel/FitToScreen")));
+        for (const char* hidden : {"%NamePrompt", "%NameEdit", "%Board"}) {
+            auto* c = dynamic_cast<Control*>(b.bc->get_node_or_null(hidden));
+            ASSERT_TRUE(c) << hidden;
+            EXPECT_FALSE(c->is_visible()) << hidden;
+        }
+    }
+}
+
 TEST(BattleSetUp, TouchPlayerGetsThePadAndItsPauseButton) {
     Battle b(0, "balloons", 1, {"touch"});
     TouchControls* touch = nullptr;
@@ -126,6 +177,10 @@ TEST(BattleSetUp, TouchPlayerGetsThePadAndItsPauseButton) {
     b.bc->pause_requested = [&] { ++pauses; };
     touch->menu_requested.emit();
     EXPECT_EQ(pauses, 1);
+    // The pad's buttons leave the touch player's speed dial its own corner.
+    auto* speed = b.f(1).hud->get_node_as<Control>("Speedometer");
+    ASSERT_TRUE(speed);
+    EXPECT_EQ(speed->get_offset(Control::SIDE_TOP), TouchControls::SPEEDO_TOP);
 }
 
 TEST(BattleSetUp, FighterCountClampedToMaxDrivers) {
@@ -239,3 +294,40 @@ TEST_P(BattleRun, AutopilotsFightToTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Arenas, BattleRun,
                          ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values("balloons", "points")));
+
+// A minute and a half of points battle in the harbour, every car on the arena autopilot, with
+// three line-ups of opponents: they keep driving, turn along the basin's edge and brake when water
+// lies ahead instead of running in at full speed (before, 11 falls in these three battles, and
+// most fighters of a balloon battle were out through the water within a minute).
+TEST(BattleRunHarbour, AutopilotsKeepOutOfTheBasin) {
+    int falls = 0;
+    double moved = 0.0;
+    for (const uint64_t line_up : {1, 2, 3}) {
+        Rng::chance().set_seed(line_up);  // the opponents' vehicles
+        Battle b(1, "points", 7, {});
+        ASSERT_TRUE(b.bc->arena);
+        Rng rng(5);
+        BattleAi pilot(rng);
+        Fighter& player = b.f(7);
+        pilot.arena = b.bc->arena;
+        for (auto& f : b.bc->_fighters)
+            if (f->team != player.team) pilot.enemies.emplace_back(f->car);
+        pilot.rows.assign(b.bc->_rows.begin(), b.bc->_rows.end());
+        pilot.base_max_speed = player.car->max_speed;
+        player.car->autopilot = &pilot;
+        for (auto& f : b.bc->_fighters) f->car->fell_out.connect([&falls] { ++falls; });
+        std::vector<Vec3> last;
+        for (auto& f : b.bc->_fighters) last.push_back(f->car->ball->get_global_position());
+        for (int s = 0; s < 93 && b.bc->_state != BattleController::State::RESULTS; ++s) {
+            b.frames(60);
+            for (size_t i = 0; i < last.size(); ++i) {
+                const Vec3 p = b.bc->_fighters[i]->car->ball->get_global_position();
+                moved += length(flat(p - last[i]));
+                last[i] = p;
+            }
+        }
+    }
+    std::printf("%d Stürze ins Becken, %.0f m gefahren in 3 x 90 s\n", falls, moved);
+    EXPECT_LE(falls, 5);
+    EXPECT_GT(moved, 3 * 8 * 90 * 15.0);  // 15 m/s on average at the least: nobody stands braking
+}

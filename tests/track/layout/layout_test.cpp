@@ -13,6 +13,7 @@
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "worlds/alpine_course.h"
+#include "worlds/inner_city_rail.h"
 #include "worlds/snow_course.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@ constexpr double FENCED_WIDTH = 2 * RaceTrack::BARRIER_OFFSET;  // a raised road
 constexpr double JUMP_SPEED = 30.0;          // m/s of a car at full speed leaving a jump
 constexpr double CAR_GRAVITY = 1.5 * 9.81;   // the cars fall at 1.5 g
 constexpr double JUMP_LANDING_KEEP = 2.0;    // the landing stays this far inside the road's edge
+constexpr double MAX_RAIL_SPAN = 60.0;       // longest stretch of the city viaduct without a pier
 
 const char* const BASES[] = {"teststrecke", "bauernhof", "herbstwald", "bergpass", "wueste", "schnee",
                              "dschungel", "vulkan", "innenstadt", "industrie", "lagerhalle", "hafen",
@@ -325,6 +327,51 @@ void check_landmarks(const Line& l, const TrackLandmarks& marks, Report& r) {
 }
 
 
+// The inner-city rail stands at fixed points: its piers only where the road leaves them 13.7 m, so
+// the road must leave enough of them standing to carry the deck; the paved strip beside the road at
+// the square must lie on level ground, clear of every other stretch of road, tunnel and jump.
+void check_inner_city_rail(const RaceTrack& t, const Line& l, Report& r) {
+    std::vector<double> standing = {ElevatedRail::RAIL_WEST};
+    for (double x : ElevatedRail::PIER_XS) {
+        double d = 1e18;
+        for (const Vec3& p : l.p) d = std::min(d, std::hypot(p.x - x, p.z - ElevatedRail::RAIL_Z));
+        if (d >= ElevatedRail::PIER_ROAD_CLEARANCE) standing.push_back(x);
+    }
+    standing.push_back(ElevatedRail::RAIL_EAST);
+    for (size_t i = 1; i < standing.size(); ++i)
+        if (standing[i] - standing[i - 1] > MAX_RAIL_SPAN)
+            r.add(fmt("the viaduct spans %.0f m without a pier between x %.0f and %.0f", standing[i] - standing[i - 1],
+                      standing[i - 1], standing[i]));
+    if (standing.size() < 2 + 6) r.add(fmt("only %.0f of the viaduct's 8 piers can stand", double(standing.size() - 2)));
+
+    const Vec2 span = ElevatedRail::PLAZA_SPAN;
+    for (const Vec2& tunnel : t.tunnels)
+        if (tunnel.x < span.y && tunnel.y > span.x) r.add(span.x, "a tunnel runs along the plaza strip");
+    for (double jump : t.jumps)
+        if (jump > span.x - 20 && jump < span.y + 20) r.add(jump, "a jump stands at the plaza strip");
+    for (double d = span.x; d <= span.y; d += 1.0) {
+        const Transform3D at = t.transform_at(t.finish_offset() + d);
+        if (std::abs(at.origin.y) > RAISED_STEP) {
+            r.add(d, "the plaza strip would float beside a raised road");
+            break;
+        }
+        const Vec3 right = normalized(flat(at.basis[0]));
+        bool crowded = false;
+        for (double side : {5.42, 9.72}) {
+            const Vec3 q = at.origin + right * side;
+            for (size_t i = 0; i < l.p.size() && !crowded; ++i) {
+                const double e = l.dist(i);
+                if (e > span.x - 30 && e < span.y + 30) continue;
+                crowded = plan(l.p[i], q) < HW;
+            }
+        }
+        if (crowded) {
+            r.add(d, "the plaza strip reaches into another stretch of road");
+            break;
+        }
+    }
+}
+
 // Rules of single worlds that are not a list of points.
 void check_world(const std::string& base, const RaceTrack& t, const Line& l, Report& r) {
     auto lowest = [&](double from, double to) {
@@ -375,6 +422,7 @@ void check_world(const std::string& base, const RaceTrack& t, const Line& l, Rep
         bool under = false;
         for (const Vec3& p : l.p) under |= std::abs(p.z - 3.4) < 1.5 && p.x > -144 && p.x < 61 && p.y < 5;
         if (!under) r.add("does not pass under the viaduct (x -144..61, z 3.4)");
+        check_inner_city_rail(t, l, r);
     }
     if (base == "hafen") {
         double d = 1e9;

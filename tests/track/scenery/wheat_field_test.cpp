@@ -87,3 +87,20 @@ TEST(WheatField, PlantMeshesAreSharedAndStandOnTheRidges) {
         EXPECT_DOUBLE_EQ(p.y, 0.025);
     }
 }
+
+TEST(WheatField, PlantsCarryCoarserListsForFarCopies) {
+    for (int v = 0; v < 2; ++v) {
+        const Mesh::Surface* s = Props::Wheat::plant_mesh(v)->get_surface(0);
+        ASSERT_NE(s, nullptr);
+        ASSERT_EQ(s->lods.size(), 2u) << v;
+        size_t before = s->arrays.indices.size();
+        float error = 0.0f;
+        for (const Mesh::Lod& l : s->lods) {
+            EXPECT_EQ(l.indices.size() % 3, 0u);
+            EXPECT_LT(l.indices.size(), before) << "each list coarser than the one before";
+            EXPECT_GT(l.error, error);
+            before = l.indices.size();
+            error = l.error;
+        }
+    }
+}

@@ -97,3 +97,20 @@ TEST(Curve3D, ClosestSearchMatchesAPlainScan) {
         EXPECT_NEAR(glm::length(c->get_closest_point(p) - p), best, 1e-9) << k;
     }
 }
+
+TEST(Curve3D, AnOpenCurveEndsAtItsLastPoint) {
+    Curve3D c;
+    c.set_closed(false);
+    c.add_point(Vec3(0, 0, 0));
+    c.add_point(Vec3(10, 0, 0));
+    c.add_point(Vec3(10, 0, 10));
+    EXPECT_NEAR(c.get_baked_length(), 20.0, 1e-6);  // no way back from the last point to the first
+    EXPECT_EQ(c.get_baked_points().back(), Vec3(10, 0, 10));
+    EXPECT_EQ(c.sample_baked(25.0), Vec3(10, 0, 10));
+    EXPECT_EQ(c.sample_baked(-3.0), Vec3(0, 0, 0));
+    // A point beside the missing closing leg is far from the curve.
+    EXPECT_NEAR(glm::length(c.get_closest_point(Vec3(4, 0, 5)) - Vec3(4, 0, 0)), 0.0, 1e-6);
+    EXPECT_NEAR(c.get_closest_offset(Vec3(11, 0, 12)), 20.0, 1e-6);
+    c.set_closed(true);
+    EXPECT_NEAR(c.get_baked_length(), 20.0 + std::sqrt(200.0), 0.1);  // even spacing cuts the corners a little
+}

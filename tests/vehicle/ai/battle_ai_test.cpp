@@ -1,5 +1,6 @@
-// The arena autopilot in a round colosseum built here: it hunts a standing target and backs out
-// when a wall blocks it. Also the arena queries it steers by.
+// The arena autopilot in the real colosseum (platform, ramps, pillars and cover walls) and in a
+// bare round one built here: it hunts a standing target round the platform or up a ramp, and
+// backs out when a wall blocks it. Also the arena queries it steers by.
 #include "battle/arenas/battle_arena.h"
 #include "battle/arenas/crater_arena.h"
 #include "battle/arenas/harbor_arena.h"
@@ -28,7 +29,14 @@ protected:
 
 class Colosseum {
 public:
-    Colosseum() {
+    // The real colosseum builds its whole level as it enters the tree; the bare one gets a floor
+    // and a ring wall here.
+    enum class Kind { BARE, REAL };
+    explicit Colosseum(Kind kind = Kind::BARE) {
+        if (kind == Kind::REAL) {
+            arena = tree.get_root()->add_child(std::make_unique<BattleArena>("Kolosseum"));
+            return;
+        }
         auto root = std::make_unique<BareArena>("Kolosseum");
         arena = tree.get_root()->add_child(std::move(root));
         const double h = 90.0;
@@ -75,7 +83,7 @@ double flat_distance(const ArcadeCar* a, const ArcadeCar* b) {
 }  // namespace
 
 TEST(BattleAi, HuntsATargetAcrossTheArena) {
-    Colosseum world;
+    Colosseum world(Colosseum::Kind::REAL);
     Rng rng(3);
     BattleAi ai(rng);
     ai.arena = world.arena;
@@ -95,6 +103,46 @@ TEST(BattleAi, HuntsATargetAcrossTheArena) {
     std::printf("Ziel nach %.2f s erreicht\n", ai._time);
     EXPECT_EQ(ai._chasing, target);
     EXPECT_FALSE(drifted);
+}
+
+// The platform's 3 m drum and the ramps' side walls stand between hunter and target: the hunter
+// drives round the platform, or up the ramp nearest it when the target stands on the platform,
+// and never sits stalled against the drum.
+TEST(BattleAi, GetsRoundThePlatformOrUpItsRamp) {
+    struct Case {
+        const char* what;
+        Vec3 hunter, facing, target;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"straight at the drum", {45, 0, 8}, {-1, 0, 0}, {-45, 0, -8}, 12.0},
+        {"from between two ramps", {17, 0, 17}, {-1, 0, -1}, {-40, 0, -30}, 12.0},
+        {"onto the platform", {40, 0, 30}, {0, 0, 1}, {2, 3, -3}, 12.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Colosseum world(Colosseum::Kind::REAL);
+        Rng rng(3);
+        BattleAi ai(rng);
+        ai.arena = world.arena;
+        ai.difficulty = 1;
+        ArcadeCar* hunter = world.add_car(c.hunter, c.facing, &ai);
+        ArcadeCar* target = world.add_car(c.target, Vec3(1, 0, 0), nullptr);
+        ASSERT_TRUE(hunter->give_item("rocket"));
+        ASSERT_TRUE(hunter->give_item("bomb"));  // armed: it hunts
+        ai.enemies = {target};
+        double closest = 1e9, stalled = 0.0, longest_stall = 0.0;
+        int i = 0;
+        for (; i < int(c.seconds * 60) && closest > 5.0; ++i) {
+            world.step();
+            closest = std::min(closest, flat_distance(hunter, target));
+            stalled = std::abs(hunter->forward_speed) < 1.5 ? stalled + 1.0 / 60.0 : 0.0;
+            longest_stall = std::max(longest_stall, stalled);
+        }
+        std::printf("%s: %.1f m nach %.1f s, längster Halt %.1f s\n", c.what, closest, i / 60.0, longest_stall);
+        EXPECT_LT(closest, 5.0);
+        EXPECT_LT(longest_stall, 1.5);
+    }
 }
 
 // The hunted car leaves (online: its player goes and the car is freed): the hunter turns to the

@@ -1,4 +1,4 @@
-#include "menus/fit_to_screen.h"
+#include "hud/fit_to_screen.h"
 
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/gui.h"

@@ -1,4 +1,4 @@
-#include "race/minimap.h"
+#include "hud/minimap.h"
 
 #include "engine/scene/curve_3d.h"
 #include "engine/scene/path_3d.h"

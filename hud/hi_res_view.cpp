@@ -1,4 +1,4 @@
-#include "race/hi_res_view.h"
+#include "hud/hi_res_view.h"
 
 #include "engine/core/features.h"
 #include "engine/render/sub_viewport.h"

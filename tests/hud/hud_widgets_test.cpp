@@ -5,8 +5,8 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/sub_viewport_container.h"
-#include "race/hi_res_view.h"
-#include "race/minimap.h"
+#include "hud/hi_res_view.h"
+#include "hud/minimap.h"
 #include "toolkit/speedometer.h"
 #include "vehicle/arcade_car.h"
 

@@ -1,0 +1,28 @@
+#pragma once
+// The pirate kit: the beach props of the south-sea world (barrels, crates, chests, bottles, sand
+// rocks and beach plant patches). Material names start with the words the restyling looks for
+// ("wood", "rock", "dirt", "leaf", "grass").
+#include "toolkit/asset_paths/asset_entry.h"
+
+struct PirateKitAssets {
+    static constexpr const char* PATTERN = "assets/pirate-kit/models/%s.glb";
+    static std::string path(const std::string& name) { return asset_path(PATTERN, name); }
+
+    static const std::vector<std::string>& names() {
+        static const std::vector<std::string> n = {"barrel",       "crate",        "chest",
+                                                   "bottle-large", "rocks-sand-a", "rocks-sand-b",
+                                                   "patch-sand-foliage"};
+        return n;
+    }
+    // The material each model's main part carries.
+    static std::string main_material(const std::string& name) {
+        if (name == "barrel" || name == "crate" || name == "chest") return "woodPlanks";
+        if (name == "bottle-large") return "glassBottle";
+        if (name.rfind("rocks-", 0) == 0) return "rockSand";
+        return "dirtSand";
+    }
+    static const std::vector<ModelAsset>& models() {
+        static const std::vector<ModelAsset> table = simple_kit(PATTERN, names(), main_material);
+        return table;
+    }
+};

@@ -15,19 +15,9 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-struct Looks {
+struct QualityBay::Looks {
     std::shared_ptr<StandardMaterial> steel, cream, lamp;
 };
-
-Looks& looks() {
-    static Looks l;
-    return l;
-}
-
-
-}  // namespace
 
 double QualityBay::_box_yaw(double seconds) { return fposmod(seconds, TURN_PERIOD) / TURN_PERIOD * TAU; }
 
@@ -37,20 +27,18 @@ Node3D* QualityBay::build(const RaceTrack& track, Node3D* holder, double start, 
     frame.origin += normalized(frame.basis[0]) * SIDE * (front + 4.95);
     auto* bay = holder->create_child<Node3D>(NAME);
     bay->set_transform(frame);
-    Looks& l = looks();
+    Looks l;
     l.steel = VehicleGeometry::material(Color::html("314969"), 0.56);
     l.cream = VehicleGeometry::material(Color::html("dce7eb"), 0.72);
     l.lamp = Warehouse::_emissive(Color::html("f0ffc9"), 1.8, 0.45);
     l.lamp->emission = Color::html("e4fff2");
-    _build_shell(bay);
-    _build_workstation(bay);
-    _build_inspection(bay);
-    l = Looks{};
+    _build_shell(bay, l);
+    _build_workstation(bay, l);
+    _build_inspection(bay, l);
     return bay;
 }
 
-void QualityBay::_build_shell(Node3D* bay) {
-    const Looks& l = looks();
+void QualityBay::_build_shell(Node3D* bay, const Looks& l) {
     auto* shell = bay->create_child<Node3D>("Glaskabine");
     auto door = VehicleGeometry::material(Color::html("7699ab"), 0.55);
     Warehouse::_solid(shell, Vec3(0, 0.065, 0), Vec3(8.08, 0.13, 14.3), l.steel);
@@ -79,8 +67,7 @@ void QualityBay::_build_shell(Node3D* bay) {
     Warehouse::_bright_sign(shell, "QUALITÄTSKONTROLLE", Vec3(4.13, 4.61, 0.0), 0.43, PI / 2);
 }
 
-void QualityBay::_build_workstation(Node3D* bay) {
-    const Looks& l = looks();
+void QualityBay::_build_workstation(Node3D* bay, const Looks& l) {
     auto* bench = bay->create_child<Node3D>("Packtisch");
     auto kraft = VehicleGeometry::material(Color::html("b08c65"), 0.82);
     Warehouse::_solid(bench, Vec3(-2.56, 1.21, 0), Vec3(1.53, 0.22, 11.9), l.cream);
@@ -96,8 +83,7 @@ void QualityBay::_build_workstation(Node3D* bay) {
     VehicleGeometry::merge_solids(bench);
 }
 
-void QualityBay::_build_inspection(Node3D* bay) {
-    const Looks& l = looks();
+void QualityBay::_build_inspection(Node3D* bay, const Looks& l) {
     auto* rig = bay->create_child<Node3D>("Prüfkamera und Drehteller");
     const double cx = 1.4;
     FleetParts::cylinder(rig, Vec3(cx, 0.14, 0), Vec3(cx, 1.57, 0), 1.01, l.steel);
@@ -115,7 +101,7 @@ void QualityBay::_build_inspection(Node3D* bay) {
     spot->light_energy = 2.5;
     spot->light_color = Color::html("cffff3");
 
-    Node3D* sample = _sample_box(rig);
+    Node3D* sample = _sample_box(rig, l);
     if (sample->is_inside_tree()) {
         auto tween = sample->create_tween();
         tween->set_loops(0);
@@ -124,8 +110,7 @@ void QualityBay::_build_inspection(Node3D* bay) {
     }
 }
 
-Node3D* QualityBay::_sample_box(Node3D* rig) {
-    const Looks& l = looks();
+Node3D* QualityBay::_sample_box(Node3D* rig, const Looks& l) {
     auto* sample = rig->create_child<Node3D>("Offene Probierbox");
     sample->set_position(Vec3(1.4, 1.75, 0));
     auto flap = VehicleGeometry::material(Color::html("b49167"), 0.91);

@@ -22,8 +22,9 @@ public:
     static double _box_yaw(double seconds);
 
 private:
-    static void _build_shell(Node3D* bay);
-    static void _build_workstation(Node3D* bay);
-    static void _build_inspection(Node3D* bay);
-    static Node3D* _sample_box(Node3D* rig);
+    struct Looks;  // the materials the groups share
+    static void _build_shell(Node3D* bay, const Looks& l);
+    static void _build_workstation(Node3D* bay, const Looks& l);
+    static void _build_inspection(Node3D* bay, const Looks& l);
+    static Node3D* _sample_box(Node3D* rig, const Looks& l);
 };

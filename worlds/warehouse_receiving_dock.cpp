@@ -13,24 +13,12 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-struct Looks {
+struct ReceivingDock::Looks {
     std::shared_ptr<StandardMaterial> blue, white, dark, yellow, glass, red;
     std::shared_ptr<Material> corrugated;
 };
 
-Looks looks() {
-    Looks l;
-    l.blue = VehicleGeometry::material(Color::html("354f70"), 0.53);
-    l.white = VehicleGeometry::material(Color::html("dbe3e7"), 0.46);
-    l.dark = VehicleGeometry::material(Color::html("293543"), 0.78);
-    l.yellow = VehicleGeometry::material(Color::html("e1a330"), 0.69);
-    l.glass = VehicleGeometry::material(Color::html("283f56"), 0.24);
-    l.red = Warehouse::_emissive(Color::html("cf4631"), 0.55, 0.4);
-    l.corrugated = WorldTextures::textured_material("CorrugatedSteel001", Color::html("cfdce6"), 0.32, 0.7, 0.72);
-    return l;
-}
+namespace {
 
 void box(Node3D* dock, const Vec3& c, const Vec3& s, const std::shared_ptr<Material>& m) { Warehouse::_solid(dock, c, s, m); }
 
@@ -40,19 +28,13 @@ void pitched(Node3D* dock, const Vec3& c, const Vec3& s, double pitch, const std
     part->set_transform(Transform3D(basis_from_axis_angle(Vec3(1, 0, 0), pitch), c));
 }
 
-Looks& current() {
-    static Looks l;
-    return l;
-}
-
 }  // namespace
 
 double ReceivingDock::_deck_height(double z) {
     return BED + (FLOOR - BED) * std::clamp((z - SILL) / (RAMP_END - SILL), 0.0, 1.0);
 }
 
-void ReceivingDock::_trailer(Node3D* dock) {
-    const Looks& l = current();
+void ReceivingDock::_trailer(Node3D* dock, const Looks& l) {
     const double wall_y = BED + 3.65 / 2;
     box(dock, Vec3(0, BED - 0.12, -6.9), Vec3(5.05, 0.24, 13.1), l.dark);
     box(dock, Vec3(0, 4.88, -6.9), Vec3(5.12, 0.21, 13.1), l.white);
@@ -80,8 +62,7 @@ void ReceivingDock::_trailer(Node3D* dock) {
     inside->light_energy = 1.85;
 }
 
-void ReceivingDock::_apron(Node3D* dock) {
-    const Looks& l = current();
+void ReceivingDock::_apron(Node3D* dock, const Looks& l) {
     const double run = RAMP_END - SILL, drop = BED - FLOOR;
     const double slope = std::atan2(drop, run), along = std::hypot(run, drop);
     const Vec3 n(0, std::cos(slope), std::sin(slope));
@@ -98,11 +79,17 @@ void ReceivingDock::_apron(Node3D* dock) {
 Node3D* ReceivingDock::build(Node3D* gate, std::unique_ptr<Node3D> forklift, std::unique_ptr<Node3D> load) {
     if (!gate || !forklift || !load) return nullptr;
     auto* dock = gate->create_child<Node3D>(DOCK);
-    current() = looks();
-    _trailer(dock);
-    _apron(dock);
+    Looks l;
+    l.blue = VehicleGeometry::material(Color::html("354f70"), 0.53);
+    l.white = VehicleGeometry::material(Color::html("dbe3e7"), 0.46);
+    l.dark = VehicleGeometry::material(Color::html("293543"), 0.78);
+    l.yellow = VehicleGeometry::material(Color::html("e1a330"), 0.69);
+    l.glass = VehicleGeometry::material(Color::html("283f56"), 0.24);
+    l.red = Warehouse::_emissive(Color::html("cf4631"), 0.55, 0.4);
+    l.corrugated = WorldTextures::textured_material("CorrugatedSteel001", Color::html("cfdce6"), 0.32, 0.7, 0.72);
+    _trailer(dock, l);
+    _apron(dock, l);
     VehicleGeometry::merge_solids(dock);
-    current() = Looks{};
 
     forklift->set_name("Entladestapler");
     auto* lift = static_cast<Node3D*>(dock->add_child(std::move(forklift)));

@@ -44,6 +44,7 @@ public:
     static Rig _rig(Node3D* dock);
 
 private:
-    static void _trailer(Node3D* dock);
-    static void _apron(Node3D* dock);
+    struct Looks;  // the materials the trailer and the ramp share
+    static void _trailer(Node3D* dock, const Looks& l);
+    static void _apron(Node3D* dock, const Looks& l);
 };

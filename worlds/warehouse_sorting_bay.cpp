@@ -16,18 +16,9 @@
 #include <cmath>
 #include <string>
 
-namespace {
-
-struct Looks {
+struct SortingBay::Looks {
     std::shared_ptr<StandardMaterial> steel, yellow, rubber, rollers;
 };
-
-Looks& looks() {
-    static Looks l;
-    return l;
-}
-
-}  // namespace
 
 double SortingBay::_carton_z(int i, double p) { return fposmod(p + CARTON_PITCH * i, RUN) - RUN / 2; }
 
@@ -51,17 +42,16 @@ Node3D* SortingBay::build(const RaceTrack& track, Node3D* holder, double start, 
     frame.origin += normalized(frame.basis[0]) * SIDE * (front + 5.6);
     auto* bay = holder->create_child<Node3D>(NAME);
     bay->set_transform(frame);
-    Looks& l = looks();
+    Looks l;
     l.steel = VehicleGeometry::material(Color::html("385378"));
     l.yellow = VehicleGeometry::material(Color::html("e9a82a"), 0.56);
     l.rubber = VehicleGeometry::material(Color::html("343e4c"), 0.88);
     l.rollers = VehicleGeometry::material(Color::html("8ca1b1"), 0.43);
     l.rollers->metallic = 0.45;
-    _build_line(bay);
+    _build_line(bay, l);
     Belt belt;
-    belt.light = _build_scanner(bay);
+    belt.light = _build_scanner(bay, l);
     for (int i = 0; i < CARTON_COUNT; ++i) belt.cartons.push_back(_carton(bay, i));
-    l = Looks{};
 
     _advance(belt, START_PHASE);
     if (bay->is_inside_tree()) {
@@ -73,8 +63,7 @@ Node3D* SortingBay::build(const RaceTrack& track, Node3D* holder, double start, 
     return bay;
 }
 
-void SortingBay::_build_line(Node3D* bay) {
-    const Looks& l = looks();
+void SortingBay::_build_line(Node3D* bay, const Looks& l) {
     auto* line = bay->create_child<Node3D>("Rollenbahn und Schutzgeländer");
     Warehouse::_solid(line, Vec3(-1.0, 0.011, 0), Vec3(10.7, 0.022, 37.6), VehicleGeometry::material(Color::html("606974")));
     for (double s : {-1.0, 1.0}) {
@@ -99,8 +88,7 @@ void SortingBay::_build_line(Node3D* bay) {
     VehicleGeometry::merge_solids(line);
 }
 
-OmniLight3D* SortingBay::_build_scanner(Node3D* bay) {
-    const Looks& l = looks();
+OmniLight3D* SortingBay::_build_scanner(Node3D* bay, const Looks& l) {
     auto* scanner = bay->create_child<Node3D>("Paketscanner");
     for (double s : {-1.0, 1.0}) {
         Warehouse::_solid(scanner, Vec3(1.52 * s, 1.87, 0), Vec3(0.37, 3.74, 1.84), l.steel);

@@ -39,7 +39,8 @@ public:
     static double _scan_energy(double p);
 
 private:
-    static void _build_line(Node3D* bay);
-    static OmniLight3D* _build_scanner(Node3D* bay);
+    struct Looks;  // the materials the line and the scanner share
+    static void _build_line(Node3D* bay, const Looks& l);
+    static OmniLight3D* _build_scanner(Node3D* bay, const Looks& l);
     static Node3D* _carton(Node3D* bay, int index);
 };

@@ -5,6 +5,7 @@
 #include "toolkit/asset_paths/city_kit.h"
 #include "toolkit/asset_paths/coachwork.h"
 #include "toolkit/asset_paths/effect_images.h"
+#include "toolkit/asset_paths/fantasy_town_kit.h"
 #include "toolkit/asset_paths/farm_animals.h"
 #include "toolkit/asset_paths/item_icons.h"
 #include "toolkit/asset_paths/mini_characters.h"
@@ -28,6 +29,7 @@ struct AllAssets {
                                            {"farm-animals", &FarmAnimalAssets::models()},
                                            {"mini-characters", &MiniCharacterAssets::models()},
                                            {"castle-kit", &CastleKitAssets::models()},
+                                           {"fantasy-town-kit", &FantasyTownKitAssets::models()},
                                            {"pirate-kit", &PirateKitAssets::models()},
                                            {"space-kit", &SpaceKitAssets::models()}};
         return k;

@@ -64,6 +64,7 @@ bool build_by_path(const ModelAsset& asset, GltfOut& out) {
     if (under("assets/space-kit/")) return build_space(name, out);
     if (under("assets/farm-animals/")) return build_farm_animal(name, out);
     if (under("assets/castle-kit/")) return build_castle(name, out);
+    if (under("assets/fantasy-town-kit/")) return build_town(name, out);
     if (under("assets/pirate-kit/")) return build_pirate(name, out);
     if (under("assets/mini-characters/")) return build_character(name.substr(10), out);
     return false;

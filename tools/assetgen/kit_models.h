@@ -36,6 +36,7 @@ bool build_space(const std::string& name, GltfOut& out);
 bool build_farm_animal(const std::string& name, GltfOut& out);
 bool build_character(const std::string& name, GltfOut& out);
 bool build_castle(const std::string& name, GltfOut& out);
+bool build_town(const std::string& name, GltfOut& out);
 bool build_pirate(const std::string& name, GltfOut& out);
 // Body shells, the GT shell and the rider suit, by asset path.
 bool build_coachwork(const std::string& path, GltfOut& out);

@@ -585,14 +585,19 @@ def regenbogen():
 
 
 def burg():
-    P = [(18, 0.3, -148), (11, 1.6, -124), (8, 1.6, -100), (16, 0.3, -75), (40, 0, -45), (56, 0, -5),
-         (50, 0, 24), (30, 0, 36), (0, 0, 36), (-30, 0, 36), (-55, 0, 33), (-78, 0, 15), (-95, 0.3, -10),
+    # The road crosses the north wall at a wall position (x 11.5), so the gate towers stand 15 m
+    # to either side of it.
+    # Inside the walls the road lies a hand's breadth above the paved yard, so the yard's paving
+    # does not cover it.
+    P = [(21, 0.3, -148), (14, 1.6, -124), (11, 1.6, -100), (18, 0.3, -75), (40, 0.06, -45), (56, 0.06, -5),
+         (50, 0.06, 24), (30, 0.06, 36), (0, 0.06, 36), (-30, 0.06, 36), (-55, 0.06, 33), (-78, 0.06, 15),
+         (-96, 0.3, -13),
          (-110, 1.6, -27), (-124, 1.6, -38), (-145, 0.5, -55), (-195, 0, -105), (-225, 0, -190), (-180, 0, -278),
          (-70, 0, -310), (40, 0, -300), (135, 0, -255), (150, 0, -185), (95, 0, -152), (40, 0, -158)]
     t = Track("burg", "Ritterburg", P, smooth=0.36)
     t.set_finish_point(len(P) - 2)
     rect = [-100.0, -95.0, 190.0, 190.0]  # x -100..90, z -95..95; north side z = -95
-    north = span_around(t, 6, -95 - 16.5, 10)
+    north = span_around(t, 9, -95 - 16.5, 10)
     west = span_around(t, -117, -32, 10)
     t.settings = {
         "castle_rect": rect, "bridges": spans([north, west]), "river_width": 0.0,

@@ -6,10 +6,10 @@
 #include "engine/render/spot_light_3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/scene/node_3d.h"
-#include "engine/scene/tween.h"
 #include "toolkit/fleet_parts.h"
 #include "toolkit/vehicle_geometry.h"
 #include "track/race_track.h"
+#include "worlds/loop_clock.h"
 #include "worlds/warehouse.h"
 
 #include <algorithm>
@@ -102,12 +102,8 @@ void QualityBay::_build_inspection(Node3D* bay, const Looks& l) {
     spot->light_color = Color::html("cffff3");
 
     Node3D* sample = _sample_box(rig, l);
-    if (sample->is_inside_tree()) {
-        auto tween = sample->create_tween();
-        tween->set_loops(0);
-        tween->tween_method<double>([sample](const double& s) { sample->set_rotation(Vec3(0, _box_yaw(s), 0)); }, 0.0,
-                                    TURN_PERIOD, TURN_PERIOD);
-    }
+    if (LoopClock* clock = LoopClock::of(sample))
+        clock->add([sample](double s) { sample->set_rotation(Vec3(0, _box_yaw(s), 0)); }, 0.0, TURN_PERIOD, TURN_PERIOD);
 }
 
 Node3D* QualityBay::_sample_box(Node3D* rig, const Looks& l) {

@@ -4,10 +4,10 @@
 #include "engine/render/spot_light_3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/scene/node_3d.h"
-#include "engine/scene/tween.h"
 #include "toolkit/fleet_parts.h"
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
+#include "worlds/loop_clock.h"
 #include "worlds/warehouse.h"
 
 #include <algorithm>
@@ -106,11 +106,8 @@ Node3D* ReceivingDock::build(Node3D* gate, std::unique_ptr<Node3D> forklift, std
 
     const Rig rig = _rig(dock);
     _unload(rig, START);
-    if (dock->is_inside_tree()) {
-        auto tween = dock->create_tween();
-        tween->set_loops(0);
-        tween->tween_method<double>([rig](const double& e) { _unload(rig, e); }, START, START + CYCLE, CYCLE);
-    }
+    if (LoopClock* clock = LoopClock::of(dock))
+        clock->add([rig](double e) { _unload(rig, e); }, START, START + CYCLE, CYCLE);
 
     auto* day = dock->create_child<SpotLight3D>("Tageslicht am Wareneingang");
     const Vec3 from(0, 6.05, -4.8);

@@ -6,10 +6,10 @@
 #include "engine/render/quad_mesh.h"
 #include "engine/render/standard_material.h"
 #include "engine/scene/node_3d.h"
-#include "engine/scene/tween.h"
 #include "toolkit/fleet_parts.h"
 #include "toolkit/vehicle_geometry.h"
 #include "track/race_track.h"
+#include "worlds/loop_clock.h"
 #include "worlds/warehouse.h"
 
 #include <algorithm>
@@ -54,12 +54,8 @@ Node3D* SortingBay::build(const RaceTrack& track, Node3D* holder, double start, 
     for (int i = 0; i < CARTON_COUNT; ++i) belt.cartons.push_back(_carton(bay, i));
 
     _advance(belt, START_PHASE);
-    if (bay->is_inside_tree()) {
-        auto tween = bay->create_tween();
-        tween->set_loops(0);
-        tween->tween_method<double>([belt](const double& p) { _advance(belt, p); }, START_PHASE, START_PHASE + RUN,
-                                    RUN / SPEED);
-    }
+    if (LoopClock* clock = LoopClock::of(bay))
+        clock->add([belt](double p) { _advance(belt, p); }, START_PHASE, START_PHASE + RUN, RUN / SPEED);
     return bay;
 }
 

@@ -13,6 +13,7 @@
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "worlds/city_streets.h"
+#include "worlds/loop_clock.h"
 #include "worlds/warehouse.h"
 #include "worlds/warehouse_quality_bay.h"
 #include "worlds/warehouse_receiving_dock.h"
@@ -338,6 +339,14 @@ TEST(ReceivingDock, DeckHeightAndTheUnloadingCycle) {
     const Transform3D dropped = rig.dropped->get_transform();
     EXPECT_NEAR(length(carried.origin - dropped.origin), 0.0, 1e-9);
     EXPECT_NEAR(glm::length(glm::dvec3(carried.basis[2] - dropped.basis[2])), 0.0, 1e-9);
+    // The loop runs on the dock's clock from the build's pose on: 4.5 s later it stands at the drop.
+    auto* clock = cast<LoopClock>(dock->get_node_or_null(LoopClock::NAME));
+    ASSERT_NE(clock, nullptr);
+    clock->advance(4.5);
+    EXPECT_NEAR(rig.forklift->get_position().z, 14.0, 1e-9);
+    clock->advance(23.0);
+    EXPECT_NEAR(rig.forklift->get_position().z, 14.0, 1e-9) << "a cycle later, the same pose";
+    ReceivingDock::_unload(rig, 13.0);
     // The wheels roll by the distance from the pickup point over their radius.
     for (Node3D* w : rig.wheels) {
         const double a = std::atan2(w->get_basis()[1].z, w->get_basis()[1].y);
@@ -364,6 +373,11 @@ TEST(SortingBay, StandsBesideItsSpanAndRunsTheCartonsPastTheScanner) {
     ASSERT_NE(belt.light, nullptr);
     EXPECT_NEAR(belt.cartons[0]->get_position().z, -13.12, 1e-9) << "the build's pose at phase 0.88";
     EXPECT_NEAR(belt.light->light_energy, 0.25, 1e-9);
+    // A carton passes under the scanner every 1.25 s on the bay's clock.
+    auto* clock = cast<LoopClock>(bay->get_node_or_null(LoopClock::NAME));
+    ASSERT_NE(clock, nullptr);
+    clock->advance(1.25);
+    EXPECT_NEAR(belt.cartons[0]->get_position().z, -9.12, 1e-9);
 
     struct Case {
         double phase;
@@ -404,4 +418,10 @@ TEST(QualityBay, StandsLeftOfItsSpanAndTurnsTheSampleBox) {
     EXPECT_NEAR(QualityBay::_box_yaw(4.5), PI, 1e-12);
     EXPECT_NEAR(QualityBay::_box_yaw(9.0), 0.0, 1e-12);
     EXPECT_NEAR(QualityBay::_box_yaw(11.25), PI / 2, 1e-12);
+    auto* box = cast<Node3D>(bay->get_node_or_null("Prüfkamera und Drehteller/Offene Probierbox"));
+    auto* clock = cast<LoopClock>(box->get_node_or_null(LoopClock::NAME));
+    ASSERT_NE(clock, nullptr);
+    EXPECT_NEAR(box->get_rotation().y, 0.0, 1e-12) << "the box starts at yaw 0";
+    clock->advance(2.25);
+    EXPECT_NEAR(box->get_rotation().y, PI / 2, 1e-9) << "counter-clockwise seen from above";
 }

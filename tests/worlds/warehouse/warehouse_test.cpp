@@ -95,6 +95,14 @@ TEST(Warehouse, TheHallBoxesTheRouteAndKeepsItsColumnsOffTheRoad) {
         EXPECT_NEAR(gate->get_basis()[2].x, into, 1e-9) << name << ": +z points into the hall";
     }
     ASSERT_NE(hall->get_node_or_null("Ladetor Ost/Lkw-Entladung"), nullptr);
+    // The aisles: every rack in the eight batches, barriers in the gaps, each bay once.
+    for (const char* title : {"Blaue Regalstützen", "Regalstreben", "Anfahrschutz", "Orange Regalböden", "Probierboxen",
+                              "Kraftkartons", "Packband", "Aufdrucke der Probierboxen"})
+        EXPECT_FALSE(instances(hall, title).empty()) << title;
+    EXPECT_GT(children_starting(hall, "Gelb-schwarze Betonblockade").size(), 10u);
+    EXPECT_EQ(children_starting(hall, SortingBay::NAME).size(), 1u);
+    EXPECT_EQ(children_starting(hall, QualityBay::NAME).size(), 1u);
+    EXPECT_TRUE(Warehouse::_parts.empty());
     EXPECT_EQ(hall->get_node_or_null("Ladetor West/Lkw-Entladung"), nullptr);
 
     const std::string ceiling = std::string(Warehouse::CEILING) + "/";

@@ -12,6 +12,7 @@
 #include "toolkit/kit.h"
 #include "toolkit/vehicle_geometry.h"
 #include "vehicle/arcade_car.h"
+#include "worlds/warehouse.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,10 +56,11 @@ void CowCrossing::setup(const Transform3D& spot, const std::vector<ArcadeCar*>& 
     _x = -_direction * _turn_at;
     _rest = _uniform(0.5, REST_MAX);
     _forklift = model != "cow";
-    // The forklift and the rover have no builders of their own yet; they walk as the cow's figure
-    // with the machine's behaviour.
+    // The rover has no builder of its own yet; it walks as the cow's figure with the machine's
+    // behaviour.
     std::unique_ptr<Node3D> built;
     if (model == "ram") built = Kit::spawn_fitted(RAM, RAM_LENGTH);
+    else if (model == "forklift") built = Warehouse::forklift(true);
     else built = Kit::spawn_height(COW, COW_HEIGHT);
     if (model == "forklift") {
         _rest = std::max(_rest, WARNING_LEAD);

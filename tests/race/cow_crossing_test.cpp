@@ -296,3 +296,18 @@ TEST(CowCrossing, OnlyTheCowWearsCollarAndBellAndTheyFollowItsNeck) {
     skeleton->force_update();
     EXPECT_GT(glm::length(bell->get_global_position() - before), 0.05);
 }
+
+TEST(CowCrossing, TheForkliftIsTheWarehouseModelAndKeepsItsWarningLights) {
+    Crossing c("forklift");
+    CowCrossing& cow = *c.cow;
+    ASSERT_NE(cow.figure(), nullptr);
+    EXPECT_EQ(cow._player, nullptr) << "a machine, not an animated figure";
+    ASSERT_EQ(cow._wheels.size(), 4u);
+    for (Node3D* wheel : cow._wheels) {
+        const std::string name = wheel->get_name();
+        const double radius = name.rfind("wheel_front_", 0) == 0 ? 0.43 : 0.36;
+        EXPECT_NEAR(wheel->get_global_position().y - cow.figure()->get_global_position().y, radius, 1e-9) << name;
+    }
+    EXPECT_NE(cow.figure()->get_node_or_null("Boxlogo"), nullptr) << "it carries its pallet";
+    EXPECT_NE(cow.find_child("Staplerwarnleuchten"), nullptr);
+}

@@ -1,5 +1,6 @@
 // The moon base on its track: tube and strip spans, columns, posts and crew beside the road, the
 // outposts' node names, the rover's wheels and the whole build with its off-road collider.
+#include "engine/core/features.h"
 #include "engine/core/rng.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/static_body_3d.h"
@@ -220,4 +221,25 @@ TEST(Moonbase, BuildsTheWholeBaseWithAnOffRoadRelief) {
     // The boost strips of the one tube.
     ASSERT_EQ(t->tubes.size(), 1u);
     EXPECT_EQ(children_of<BoostPad>(base).size(), Moonbase::_strip_spans(t->tubes[0]).size());
+}
+
+TEST(Moonbase, AHeadlessServerBuildsTheSameReliefCollider) {
+    auto faces_of = [](bool headless) {
+        Features::set_headless(headless);
+        SceneTree tree;
+        RaceTrack* t = load(tree, "mond");
+        std::vector<Vec3> faces;
+        if (!t) return faces;
+        auto* relief = t->get_node_or_null(std::string(Moonbase::HOLDER) + "/" + SurfaceRelief::MESH);
+        if (!relief) return faces;
+        for (auto* body : children_of<StaticBody3D>(relief))
+            for (auto* shape : children_of<CollisionShape3D>(body))
+                if (shape->get_shape()) faces = shape->get_shape()->get_points();
+        return faces;
+    };
+    const auto drawn = faces_of(false);
+    const auto server = faces_of(true);
+    Features::set_headless(false);
+    ASSERT_EQ(drawn.size(), size_t(SurfaceRelief::CELLS) * SurfaceRelief::CELLS * 6);
+    EXPECT_EQ(drawn, server);
 }

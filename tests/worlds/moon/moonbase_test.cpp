@@ -105,15 +105,12 @@ TEST(Moonbase, CrewStandsOnLowGroundClearOfTheRoad) {
         const Vec3 ahead = c.at + Vec3(std::sin(c.yaw), 0.0, std::cos(c.yaw)) * off;
         EXPECT_LT(from_centre_line(*t, ahead), 1.5);
     }
-    // On the moon track the road runs raised everywhere: no figure stands under it.
-    SceneTree moon_tree;
-    RaceTrack* moon = load(moon_tree, "mond");
-    ASSERT_NE(moon, nullptr);
-    Rng c(1969);
-    for (const auto& spot : Moonbase::_crew_spots(*moon, Moonbase::_road_samples(*moon), c)) {
-        const double d = moon->closest_offset(spot.at);
-        EXPECT_LE(moon->transform_at(d).origin.y, 0.6 + 0.5);
-    }
+    // The flat test track has no columns; lifted by 2 m it has them all round and no crew.
+    EXPECT_TRUE(Moonbase::_column_spots(*t).empty());
+    t->set_position(Vec3(0.0, 2.0, 0.0));
+    Rng lifted(1969);
+    EXPECT_TRUE(Moonbase::_crew_spots(*t, road, lifted).empty());
+    EXPECT_EQ(Moonbase::_column_spots(*t).size(), 2 * size_t(std::ceil(t->length() / 22.0)));
 }
 
 TEST(Outpost, NodeNamesAndLettering) {

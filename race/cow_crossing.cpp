@@ -12,6 +12,7 @@
 #include "toolkit/kit.h"
 #include "toolkit/vehicle_geometry.h"
 #include "vehicle/arcade_car.h"
+#include "worlds/moon_outpost.h"
 #include "worlds/warehouse.h"
 
 #include <algorithm>
@@ -56,12 +57,18 @@ void CowCrossing::setup(const Transform3D& spot, const std::vector<ArcadeCar*>& 
     _x = -_direction * _turn_at;
     _rest = _uniform(0.5, REST_MAX);
     _forklift = model != "cow";
-    // The rover has no builder of its own yet; it walks as the cow's figure with the machine's
-    // behaviour.
     std::unique_ptr<Node3D> built;
-    if (model == "ram") built = Kit::spawn_fitted(RAM, RAM_LENGTH);
-    else if (model == "forklift") built = Warehouse::forklift(true);
-    else built = Kit::spawn_height(COW, COW_HEIGHT);
+    if (model == "ram") {
+        built = Kit::spawn_fitted(RAM, RAM_LENGTH);
+    } else if (model == "forklift") {
+        built = Warehouse::forklift(true);
+    } else if (model == "rover") {
+        // The holder keeps the rover's own name below "Figur".
+        built = std::make_unique<Node3D>();
+        built->add_child(Outpost::rover(true));
+    } else {
+        built = Kit::spawn_height(COW, COW_HEIGHT);
+    }
     if (model == "forklift") {
         _rest = std::max(_rest, WARNING_LEAD);
         _build_warning_lights();

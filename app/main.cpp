@@ -25,7 +25,7 @@
 #include "menus/track_select.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
-#include "netz/server.h"
+#include "netz/kern/server.h"
 #include "hud/hi_res_view.h"
 #include "race/race_controller.h"
 #include "worlds/world_builders.h"

@@ -164,6 +164,10 @@ void NetHost::disconnect(NetPeer peer) {
     if (peer) enet_peer_disconnect(peer, 0);
 }
 
+void NetHost::disconnect_now(NetPeer peer) {
+    if (peer) enet_peer_disconnect_now(peer, 0);
+}
+
 void NetHost::reset(NetPeer peer) {
     if (peer) enet_peer_reset(peer);
 }

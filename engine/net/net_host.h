@@ -64,6 +64,8 @@ public:
     // Graceful: after the queued packets are delivered.
     static void disconnect_later(NetPeer peer);
     static void disconnect(NetPeer peer);
+    // Tells the other side once (unreliably) and frees the slot at once, without a local event.
+    static void disconnect_now(NetPeer peer);
     // Drops at once, without notice to the other side and without a local event.
     static void reset(NetPeer peer);
     static std::string address_text(NetPeer peer);

@@ -202,7 +202,7 @@ TEST_F(ServerTest, BadWishesCodesAndTypes) {
     auto alle = zeiger(cs);
     Client &a = *cs[0], &b = *cs[1];
     // Wishes that cannot be codes give a random code without complaint.
-    for (const std::string& wunsch : {"IOIO", "AB1", "AB2CD", "0000", ""}) {
+    for (std::string wunsch : {"IOIO", "AB1", "AB2CD", "0000", ""}) {
         size_t vorher = a.raeume.size();
         a.v.raum_erstellen("rennen", wunsch);
         ASSERT_TRUE(pumpen(alle, [&] { return a.raeume.size() > vorher; })) << wunsch;

@@ -1,5 +1,6 @@
 #include "engine/net/wire_codec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -204,10 +205,13 @@ public:
             case T_ARRAY: {
                 size_t n;
                 if (!count(n)) return false;
+                // Grown as elements really arrive: a lying count must not reserve memory up front.
                 VariantArray a;
-                a.resize(n);
-                for (size_t i = 0; i < n; ++i)
-                    if (!value(a[i], depth + 1)) return false;
+                a.reserve(std::min<size_t>(n, 16));
+                for (size_t i = 0; i < n; ++i) {
+                    a.emplace_back();
+                    if (!value(a.back(), depth + 1)) return false;
+                }
                 out = std::move(a);
                 return true;
             }

@@ -2,6 +2,7 @@
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
+#include "engine/net/wire_codec.h"
 #include "engine/scene/main_loop.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -136,7 +137,7 @@ void Server::_ready() {
     }
     set_physics_process_priority(-100);
     NetLimits grenzen;
-    grenzen.max_packet = 32 * 1024;
+    grenzen.max_packet = WireCodec::MAX_BYTES;
     grenzen.max_waiting = 1024 * 1024;
     grenzen.peers_per_address = VERBINDUNGEN_JE_ADRESSE;
     int fehler = 0;

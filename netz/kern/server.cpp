@@ -104,6 +104,9 @@ bool Server::Eimer::voll(uint64_t now_ms, double burst, double pro_sekunde) cons
 Server::Server() : Node("Server") {}
 
 Server::~Server() {
+    // The rooms' games may still send while they go; the tables they reach must outlive them.
+    _raeume.clear();
+    while (get_child_count() > 0) remove_child(get_child(get_child_count() - 1));
     if (_signale) {
         sigaction(SIGINT, &vorher_int, nullptr);
         sigaction(SIGTERM, &vorher_term, nullptr);

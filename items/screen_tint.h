@@ -17,17 +17,17 @@ private:
     float _alpha;
 };
 
-// White glare that burns out from the middle: "progress" runs from 0 to 1 over its time.
-class FlashBlind : public Control {
+// White glare that burns out from the middle: a full-screen rectangle drawn by the canvas program
+// `materials/flash_blind`, whose "progress" runs from 0 to 1 over its time.
+class FlashBlind : public ColorRect {
 public:
     static constexpr const char* NAME = "WeaponFlashBlind";
+    static constexpr const char* PROGRAM = "materials/flash_blind";
     explicit FlashBlind(double seconds);
     double progress() const { return _progress; }
     void _process(double delta) override;
 
-protected:
-    void _draw() override;
-
 private:
     double _seconds, _progress = 0.0;
+    std::shared_ptr<ShaderMaterial> _glare;
 };

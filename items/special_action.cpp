@@ -3,6 +3,7 @@
 #include "core/sfx.h"
 #include "core/vehicles.h"
 #include "engine/render/cpu_particles_3d.h"
+#include "engine/render/curve.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/standard_material.h"
 #include "items/car_handles.h"
@@ -13,6 +14,7 @@
 #include "toolkit/vehicle_geometry.h"
 #include "vehicle/arcade_car.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -298,14 +300,25 @@ void SpecialAction::_build_water() {
     auto look = std::make_shared<StandardMaterial>();
     look->albedo_color = Color(0.62f, 0.85f, 0.94f, 0.63f);
     look->transparency = StandardMaterial::Transparency::ALPHA;
+    look->vertex_color_use_as_albedo = true;
     look->roughness = 0.22;
     look->emission_enabled = true;
     look->emission = Color(0.22f, 0.36f, 0.4f);
     look->emission_energy = 0.15;
     MeshInstance3D* core = FleetParts::loft(_jet, rings, look);
     core->set_cast_shadow(false);
+    // The jet breaks up over its last stretch: full alpha up to t = 0.45, none at its end.
+    if (auto mesh = core->get_mesh(); mesh && mesh->get_surface_count() > 0) {
+        SurfaceArrays arrays = mesh->surface_get_arrays(0);
+        arrays.colors.resize(arrays.positions.size());
+        for (size_t v = 0; v < arrays.positions.size(); ++v) {
+            const double t = std::clamp(-arrays.positions[v].z / 30.0, 0.0, 0.6);
+            arrays.colors[v] = glm::vec4(1.0f, 1.0f, 1.0f, float(1.0 - smoothstep(0.45, 0.6, t)));
+        }
+        mesh->surface_update(0, std::move(arrays));
+    }
     auto stream = [&](const char* name, const std::string& image, double size, Color a, Color b, int n,
-                      double spread) {
+                      double spread, bool growing) {
         auto p = SpecialFx::particles(image, size, a, b, n, 0.62);
         p->set_name(name);
         p->set_position(nozzle);
@@ -316,10 +329,13 @@ void SpecialAction::_build_water() {
         p->set_gravity(Vec3(0, -7, 0));
         p->set_scale_amount_min(0.5);
         p->set_scale_amount_max(1.4);
+        // The stream widens as it flies: 0.35 of its size at the nozzle, full at the end of its life.
+        if (growing) p->set_scale_amount_curve(Curve::create_line(0.35, 1.0));
         _streams.push_back(add_child(std::move(p)));
     };
-    stream("Strahl", "smoke_07", 0.32, Color(0.72f, 0.9f, 1, 0.68f), Color(0.75f, 0.92f, 1, 0), 44, 1.4);
-    stream("Spruehnebel", "water_drop", 0.17, Color(0.9f, 0.97f, 1, 0.85f), Color(0.7f, 0.9f, 1, 0), 48, 5.0);
+    stream("Strahl", "smoke_07", 0.32, Color(0.72f, 0.9f, 1, 0.68f), Color(0.75f, 0.92f, 1, 0), 44, 1.4, true);
+    stream("Spruehnebel", "water_drop", 0.17, Color(0.9f, 0.97f, 1, 0.85f), Color(0.7f, 0.9f, 1, 0), 48, 5.0,
+           false);
 }
 
 void SpecialAction::_build_bar() {

@@ -2,6 +2,7 @@
 
 #include "core/sfx.h"
 #include "core/vehicles.h"
+#include "engine/core/features.h"
 #include "engine/physics/collision_object_3d.h"
 #include "engine/physics/world_physics.h"
 #include "engine/render/box_mesh.h"
@@ -272,8 +273,9 @@ void SpecialHazard::_build_oil() {
 }
 
 void SpecialHazard::_build_smoke() {
+    // Fewer on phones, before the toolkit's own halving there.
     auto p = SpecialFx::particles("smoke_01", 7.0, Color(0.88f, 0.88f, 0.88f, 0.92f), Color(0.7f, 0.7f, 0.72f, 0.0f),
-                                  70, 2.2);
+                                  Features::mobile() ? 36 : 70, 2.2);
     p->set_name("Qualm");
     p->set_color_ramp(ramp({{0.0, Color(0.9f, 0.9f, 0.9f, 0)}, {0.18, Color(0.88f, 0.88f, 0.88f, 0.92f)},
                             {0.7, Color(0.8f, 0.8f, 0.82f, 0.8f)}, {1.0, Color(0.7f, 0.7f, 0.72f, 0)}}));

@@ -2,8 +2,14 @@
 // carries the ground height per grid vertex (red exact, green smoothed), mapped from height_low
 // .. height_high onto 0..1 over the rectangle map_origin .. map_origin + map_size. Clear turquoise
 // over the sand shelf, deep blue beyond, a soft surf line where the water meets the beach; outside
-// the map it is open sea.
+// the map it is open sea. Beside a fishing cove ("cove_center", the surf running along "cove_flow")
+// the water breaks in foam around the bridge piers near it ("cove_piers": x, z of the first
+// "cove_pier_count").
 render_mode blend_mix;
+uniform vec2 cove_center;
+uniform vec2 cove_flow;
+uniform int cove_pier_count;
+uniform vec4 cove_piers[12];
 uniform sampler2D height_map;
 uniform vec2 map_origin;
 uniform vec2 map_size;
@@ -63,6 +69,23 @@ void fragment() {
     float froth = smoothstep(0.35, 0.75, lagoon_noise(p * 1.7 + vec2(t * 0.5, t * 0.3)));
     float surf = edge * (0.55 + 0.45 * froth) * (inside ? 1.0 : 0.0);
     col = mix(col, vec3(0.95, 0.98, 1.0), surf * 0.8);
+
+    // Foam rings round the piers near the cove, trailing downstream with the surf.
+    if (cove_pier_count > 0 && length(p - cove_center) < 70.0) {
+        vec2 flow = normalize(cove_flow + vec2(1e-4));
+        float foam = 0.0;
+        for (int i = 0; i < min(cove_pier_count, 12); ++i) {
+            vec2 d = p - cove_piers[i].xy;
+            float down = dot(d, flow);
+            float across = abs(d.x * flow.y - d.y * flow.x);
+            float ring = smoothstep(1.6, 0.6, length(d));
+            float trail = smoothstep(0.0, 1.0, down) * smoothstep(7.0, 0.0, down) * smoothstep(1.1 + down * 0.12, 0.2, across);
+            foam = max(foam, max(ring, trail * 0.8));
+        }
+        float fleck = smoothstep(0.3, 0.7, lagoon_noise(p * 2.3 - flow * t * 1.4));
+        surf = max(surf, foam * (0.45 + 0.55 * fleck));
+        col = mix(col, vec3(0.95, 0.98, 1.0), foam * (0.45 + 0.55 * fleck) * 0.85);
+    }
 
     // Sun glitter on the open water.
     col += vec3(0.08) * smoothstep(0.62, 0.9, lagoon_noise(p * 0.9 - vec2(t * 0.6, 0.0))) * smoothstep(0.5, 3.0, depth);

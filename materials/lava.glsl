@@ -1,8 +1,10 @@
 // Still lava of the landmarks (crater lakes, flows on a flank): dark crust over glowing melt,
 // placed by world position since the landmark solids carry no texture coordinates. When the
 // track is textured, "lava_tex" (the lava emission map) with "use_tex" replaces the noise.
+// "glow" sets the brightness (unset: the usual 5).
 uniform sampler2D lava_tex;
 uniform bool use_tex;
+uniform float glow;
 
 #ifdef FRAGMENT_STAGE
 void fragment() {
@@ -23,6 +25,6 @@ void fragment() {
     ALBEDO = mix(vec3(0.08, 0.05, 0.04), hot * 0.6, melt);
     ROUGHNESS = mix(0.9, 0.45, melt);
     EMISSION = hot * melt;
-    EMISSION_ENERGY = 2.2;
+    EMISSION_ENERGY = (glow > 0.0 ? glow : 5.0) * 0.44;
 }
 #endif

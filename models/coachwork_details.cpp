@@ -72,10 +72,21 @@ std::vector<Vec2> CoachworkDetails::smooth_roof(const std::vector<Vec2>& p) {
 void CoachworkDetails::wheel_liner(Node3D* root, double side, const Vec3& hub, double radius, double inner_x,
                                    double outer_x) {
     if (!root) return;
-    auto group = std::make_unique<Node3D>("InnerArch_" + std::to_string(root->get_child_count()));
-    Node3D* g = root->add_child(std::move(group));
-    auto dark = VehicleGeometry::material(Color::html("18212a"), 0.95);
-    dark->cull_mode = StandardMaterial::CullMode::DISABLED;
+    // The first liner of a model gets the group; later ones join its mesh and material, so all
+    // the arches of a car are one draw.
+    MeshInstance3D* first = nullptr;
+    for (Node* child : root->get_children())
+        if (child->get_name().rfind("InnerArch_", 0) == 0)
+            if (auto* m = child->find_child_as<MeshInstance3D>("BodyAndDetails", false); m && m->get_mesh()) first = m;
+    Node3D scratch("InnerArch");
+    Node3D* g = first ? &scratch : root->add_child(std::make_unique<Node3D>("InnerArch_" + std::to_string(root->get_child_count())));
+    std::shared_ptr<Material> dark;
+    if (first && first->get_mesh()->get_surface_count() == 1) dark = first->get_mesh()->surface_get_material(0);
+    if (!dark) {
+        auto fresh = VehicleGeometry::material(Color::html("18212a"), 0.95);
+        fresh->cull_mode = StandardMaterial::CullMode::DISABLED;
+        dark = fresh;
+    }
     auto arc = [&](double x, double a) {
         return Vec3(x, hub.y + std::sin(a) * radius, hub.z + std::cos(a) * radius);
     };
@@ -91,6 +102,9 @@ void CoachworkDetails::wheel_liner(Node3D* root, double side, const Vec3& hub, d
     VehicleGeometry::polygon(g, wall, dark, Vec3(side, 0, 0));
     // Band and wall share the material: one mesh, one draw.
     VehicleGeometry::merge_solids(g);
+    if (!first) return;
+    if (auto* joined = g->find_child_as<MeshInstance3D>("BodyAndDetails", false); joined && joined->get_mesh())
+        first->get_mesh()->merge(*joined->get_mesh(), joined->get_transform());
 }
 
 void CoachworkDetails::mirror(Node3D* root, double side, double anchor_x, const Vec3& at,
@@ -110,8 +124,13 @@ void CoachworkDetails::mirror(Node3D* root, double side, double anchor_x, const 
     }
     FleetParts::loft(root, rings, paint, true);
     VehicleGeometry::solid(root, Vec3(side * at.x, at.y, at.z - 0.122), Vec3(0.212, 0.1, 0.015), trim, 0.022);
-    auto glass = FleetParts::glass();
-    glass->set_name("MirrorGlass");
+    // One glass for every mirror of every vehicle (nothing repaints it), so a car's two mirror
+    // panes merge into one draw.
+    static const std::shared_ptr<Material> glass = [] {
+        auto g = FleetParts::glass();
+        g->set_name("MirrorGlass");
+        return g;
+    }();
     std::vector<Vec3> pane;
     for (const Vec2& c : {Vec2(-0.093, -0.036), Vec2(0.093, -0.036), Vec2(0.093, 0.036), Vec2(-0.093, 0.036)})
         pane.emplace_back(side * at.x + c.x, at.y + c.y, at.z - 0.133);

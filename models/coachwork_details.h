@@ -22,6 +22,8 @@ public:
     // Monotone cubic resampling of a side profile (z strictly increasing): 8 points per segment
     // and the last input point; never overshoots its segment's ends.
     static std::vector<Vec2> smooth_roof(const std::vector<Vec2>& points);
+    // A dark arch liner round a hub. The first on a root makes the group "InnerArch_<n>"; later
+    // ones are joined into its mesh (one draw for all the arches).
     static void wheel_liner(Node3D* root, double side, const Vec3& hub, double radius, double inner_x,
                             double outer_x);
     static void mirror(Node3D* root, double side, double anchor_x, const Vec3& at, std::shared_ptr<Material> paint,

@@ -27,9 +27,14 @@ Vec2 bezier(const Vec2& a, const Vec2& b, const Vec2& c, const Vec2& d, double t
 }
 
 void flip_lens(MeshInstance3D* lamp, bool on) {
-    if (!lamp) return;
-    if (auto m = std::dynamic_pointer_cast<ShaderMaterial>(lamp->get_material_override()))
-        m->set_shader_parameter("flip_lens", on);
+    if (!lamp || !on) return;
+    // The lamp's material is shared with its unflipped twin: the flipped one gets its own copy.
+    if (auto m = std::dynamic_pointer_cast<ShaderMaterial>(lamp->get_material_override())) {
+        auto flipped = ShaderMaterial::create(m->get_shader());
+        for (const auto& [name, value] : m->get_shader_parameters()) flipped->set_shader_parameter(name, value);
+        flipped->set_shader_parameter("flip_lens", true);
+        lamp->set_material_override(flipped);
+    }
 }
 
 void mirror(Node3D* root, const FleetCabin& cab, double s, MatPtr paint, MatPtr trim, MatPtr glass) {

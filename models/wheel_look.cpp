@@ -21,11 +21,27 @@ std::string lower(std::string s) {
     return s;
 }
 
-void dress(MeshInstance3D* node) {
+// Wheels of one model that show the same mesh with the same settings share their materials, so
+// the renderer draws them together ("blur" is per instance, so each still blurs on its own).
+struct Dressed {
+    const Mesh* mesh;
+    std::string shader;
+    Dictionary extra;
+    std::vector<std::shared_ptr<Material>> materials;  // per surface, null where skipped
+};
+
+void dress(MeshInstance3D* node, std::vector<Dressed>& done) {
     const auto& mesh = node->get_mesh();
     const Aabb box = mesh->get_aabb();
     const std::string shader = node->get_meta("vehicle_wheel_shader").as_string();
     const Dictionary extra = node->get_meta("wheel_parameters").as_dictionary();
+    for (const Dressed& d : done) {
+        if (d.mesh != mesh.get() || d.shader != shader || !(d.extra == extra)) continue;
+        for (int s = 0; s < int(d.materials.size()); ++s)
+            if (d.materials[size_t(s)]) node->set_surface_override_material(s, d.materials[size_t(s)]);
+        return;
+    }
+    done.push_back({mesh.get(), shader, extra, std::vector<std::shared_ptr<Material>>(size_t(mesh->get_surface_count()))});
     for (int s = 0; s < mesh->get_surface_count(); ++s) {
         auto source = std::dynamic_pointer_cast<StandardMaterial>(mesh->surface_get_material(s));
         if (!source) continue;
@@ -40,19 +56,20 @@ void dress(MeshInstance3D* node) {
         m->set_shader_parameter("radius", WheelLook::wheel_radius(box));
         for (const auto& [key, value] : extra.items()) m->set_shader_parameter(key, ShaderParam(value));
         node->set_surface_override_material(s, m);
+        done.back().materials[size_t(s)] = m;
     }
 }
 
-void collect(Node* node, bool below_wheel, std::vector<MeshInstance3D*>& out) {
+void collect(Node* node, bool below_wheel, std::vector<MeshInstance3D*>& out, std::vector<Dressed>& done) {
     for (Node* child : node->get_children()) {
         const bool wheel = below_wheel || is_wheel_name(child->get_name());
         if (wheel) {
             if (auto* mesh = cast<MeshInstance3D>(child); mesh && mesh->get_mesh()) {
-                dress(mesh);
+                dress(mesh, done);
                 out.push_back(mesh);
             }
         }
-        collect(child, wheel, out);
+        collect(child, wheel, out, done);
     }
 }
 
@@ -75,6 +92,7 @@ double WheelLook::wheel_radius(const Aabb& box) {
 
 std::vector<MeshInstance3D*> WheelLook::apply(Node3D* model) {
     std::vector<MeshInstance3D*> out;
-    if (model) collect(model, false, out);
+    std::vector<Dressed> done;
+    if (model) collect(model, false, out, done);
     return out;
 }

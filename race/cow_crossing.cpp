@@ -2,22 +2,39 @@
 
 #include "core/sfx.h"
 #include "engine/render/animation_player.h"
+#include "engine/render/bone_attachment_3d.h"
+#include "engine/render/cylinder_mesh.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/skeleton_3d.h"
+#include "engine/render/surface_builder.h"
 #include "engine/render/standard_material.h"
 #include "toolkit/fleet_parts.h"
 #include "toolkit/kit.h"
 #include "toolkit/vehicle_geometry.h"
 #include "vehicle/arcade_car.h"
+#include "worlds/moon_outpost.h"
+#include "worlds/warehouse.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-AnimationPlayer* first_player(Node* node) {
-    if (auto* p = dynamic_cast<AnimationPlayer*>(node)) return p;
+template <class T>
+T* first_of(Node* node) {
+    if (auto* p = dynamic_cast<T*>(node)) return p;
     for (Node* child : node->get_children())
-        if (AnimationPlayer* p = first_player(child)) return p;
+        if (T* p = first_of<T>(child)) return p;
     return nullptr;
+}
+AnimationPlayer* first_player(Node* node) { return first_of<AnimationPlayer>(node); }
+
+// The transform of `node` in the coordinates of its ancestor `top`.
+Transform3D relative_to(const Node3D* node, const Node* top) {
+    Transform3D t;
+    for (const Node* n = node; n && n != top; n = n->get_parent())
+        if (const auto* n3 = dynamic_cast<const Node3D*>(n)) t = n3->get_transform() * t;
+    return t;
 }
 
 double snap(double v, double step) { return std::round(v / step) * step; }
@@ -40,11 +57,18 @@ void CowCrossing::setup(const Transform3D& spot, const std::vector<ArcadeCar*>& 
     _x = -_direction * _turn_at;
     _rest = _uniform(0.5, REST_MAX);
     _forklift = model != "cow";
-    // The forklift and the rover have no builders of their own yet; they walk as the cow's figure
-    // with the machine's behaviour.
     std::unique_ptr<Node3D> built;
-    if (model == "ram") built = Kit::spawn_fitted(RAM, RAM_LENGTH);
-    else built = Kit::spawn_height(COW, COW_HEIGHT);
+    if (model == "ram") {
+        built = Kit::spawn_fitted(RAM, RAM_LENGTH);
+    } else if (model == "forklift") {
+        built = Warehouse::forklift(true);
+    } else if (model == "rover") {
+        // The holder keeps the rover's own name below "Figur".
+        built = std::make_unique<Node3D>();
+        built->add_child(Outpost::rover(true));
+    } else {
+        built = Kit::spawn_height(COW, COW_HEIGHT);
+    }
     if (model == "forklift") {
         _rest = std::max(_rest, WARNING_LEAD);
         _build_warning_lights();
@@ -57,6 +81,7 @@ void CowCrossing::setup(const Transform3D& spot, const std::vector<ArcadeCar*>& 
     built->set_name("Figur");
     _cow = built.get();
     add_child(std::move(built));
+    if (model == "cow") _build_collar();
     // The wheels hang off the model's root, a level or two below the holder.
     _wheels.clear();
     for (Node* child : _cow->find_children("wheel_*", true))
@@ -126,6 +151,50 @@ void CowCrossing::_update_warning(double dt) {
     }
     _warning_lens->emission_enabled = std::fmod(_warning_time, WARNING_BEAT) < 0.55 * WARNING_BEAT;
     _warning_time += dt;
+}
+
+void CowCrossing::_build_collar() {
+    Skeleton3D* skeleton = first_of<Skeleton3D>(_cow);
+    if (!skeleton || skeleton->find_bone("Neck") < 0) return;
+    auto* neck = skeleton->create_child<BoneAttachment3D>("Halsbandbefestigung");
+    neck->set_bone_name("Neck");
+    skeleton->force_update();
+    neck->pull_pose();
+    // The holder's coordinates are metres in the cow's own frame at rest (feet at the origin,
+    // +Z forward), whatever the neck does later: collar and bell then follow the neck.
+    const double scale = std::max(basis_get_scale(_cow->get_transform().basis).x, 1e-6);
+    const Transform3D cow_metres(basis_from_scale(Vec3(1.0 / scale)), Vec3(0.0));
+    auto* holder = neck->create_child<Node3D>("Halsband und Kuhglocke");
+    holder->set_transform(relative_to(neck, _cow).affine_inverse() * cow_metres);
+
+    // The collar: a band of 14 quads round the neck, tilted along it.
+    const Vec3 centre(-0.009, 1.31, 0.76);
+    const Vec3 axis = normalized(Vec3(0, 0.73, 0.68));
+    const Vec3 across(1, 0, 0);
+    const Vec3 round = normalized(glm::cross(axis, across));
+    auto at = [&](int k, double side) {
+        const double a = 2.0 * PI * k / 14.0;
+        return centre + across * (0.251 * std::cos(a)) + round * (0.31 * std::sin(a)) + axis * (0.048 * side);
+    };
+    SurfaceBuilder sb;
+    sb.begin();
+    for (int k = 0; k < 14; ++k) VehicleGeometry::face(sb, at(k, -1), at(k + 1, -1), at(k + 1, 1), at(k, 1));
+    sb.index();
+    sb.generate_normals();
+    auto band = VehicleGeometry::material(Color::html("a23931"), 0.74);
+    band->cull_mode = StandardMaterial::CullMode::DISABLED;
+    VehicleGeometry::mesh_instance(holder, sb.commit(), band, "Halsband");
+
+    // The brass bell on its loop, with a rim and a clapper.
+    auto brass = VehicleGeometry::material(Color::html("dba541"), 0.39);
+    brass->metallic = 0.34;
+    FleetParts::ring(holder, Vec3(0, 1.092, 1.0), Vec3(1, 0, 0), 0.027, 0.044, brass);
+    const Vec3 bell(0, 0.994, 1.025);
+    auto cone = std::make_shared<CylinderMesh>(0.044, 0.094, 0.126, 12, 1, true, true);
+    VehicleGeometry::mesh_instance(holder, cone, brass, "Kuhglocke")->set_position(bell);
+    FleetParts::ring(holder, bell - Vec3(0, 0.06, 0), Vec3(0, 1, 0), 0.074, 0.094, brass);
+    FleetParts::ellipsoid(holder, bell - Vec3(0, 0.073, 0), Vec3(0.025), VehicleGeometry::material(Color::html("564632")),
+                          "Kloeppel");
 }
 
 void CowCrossing::_build_warning_lights() {

@@ -81,6 +81,7 @@ private:
     void _place_model();
     void _update_warning(double dt);
     void _build_warning_lights();
+    void _build_collar();
     void _check_cars();
     void _horn(double volume_db, const Vec3& where);
     double _uniform(double a, double b);

@@ -18,6 +18,7 @@
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/plane_mesh.h"
 #include "engine/render/quad_mesh.h"
+#include "engine/render/shader_material.h"
 #include "engine/render/spot_light_3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/torus_mesh.h"
@@ -187,12 +188,9 @@ void TrophyCeremony::_build_stage() {
         spot->spot_range = 40.0;
         spot->spot_angle = 16.0;
         // The visible beam: an open cone from the lamp along -Z.
-        auto beam_material = std::make_shared<StandardMaterial>();
-        beam_material->shading_mode = StandardMaterial::ShadingMode::UNSHADED;
-        beam_material->transparency = StandardMaterial::Transparency::ALPHA;
-        beam_material->blend_mode = StandardMaterial::BlendMode::ADD;
-        beam_material->cull_mode = StandardMaterial::CullMode::DISABLED;
-        beam_material->albedo_color = Color(color.r, color.g, color.b, 0.2f);
+        auto beam_material = ShaderMaterial::create(LIGHT_SHAFT);
+        beam_material->set_shader_parameter("color", color);
+        beam_material->set_shader_parameter("strength", 0.2);
         auto cone = std::make_shared<CylinderMesh>(0.2, 5.2, 20.0, 16, 1, false, false);
         auto* beam = mesh_node(pivot, "Lichtkegel", cone, beam_material, false);
         beam->set_rotation(Vec3(-PI / 2, 0, 0));

@@ -27,6 +27,7 @@ public:
     static constexpr double STAND_RADIUS = 24.0;
     static constexpr double GROUND_SIZE = 400.0;
     static constexpr const char* TITLE_FONT = "assets/fonts/LilitaOne-Regular.ttf";
+    static constexpr const char* LIGHT_SHAFT = "materials/light_shaft";
 
     TrophyCeremony();
     static void register_scene();

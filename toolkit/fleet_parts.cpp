@@ -12,6 +12,8 @@
 #include "toolkit/vehicle_geometry.h"
 
 #include <cctype>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -165,13 +167,30 @@ Node3D* FleetParts::sign_text(Node* parent, const std::string& text, const Vec3&
 
 MeshInstance3D* FleetParts::lamp(Node* parent, const Vec3& center, const Vec2& size, bool rear, bool round_lens,
                                  const std::string& lens) {
+    if (!parent) return nullptr;
     std::string name = !lens.empty() ? lens : round_lens ? "round_lamp" : rear ? "taillamp" : "headlamp";
-    auto m = ShaderMaterial::create(LAMP_SHADER);
-    if (auto tex = AssetImages::texture(std::string(IMAGE_FOLDER) + name + ".svg", "FleetParts", LENS_PIXELS))
-        m->set_shader_parameter("lens", tex);
-    m->set_shader_parameter("rear_lamp", rear);
-    MeshInstance3D* node = _quad(parent, rear ? "TailLamp" : "Headlamp", size, m, center, rear ? PI : 0.0);
-    if (node) node->set_meta("vehicle_lamp", true);
+    // Lamps of one kind and size share their quad and material (left and right, and every car of
+    // a kind), so the renderer draws them together; "lamp_power" stays per lamp. Callers that
+    // change a lamp's material give it one of its own first.
+    struct Shared {
+        std::shared_ptr<Mesh> quad;
+        std::shared_ptr<ShaderMaterial> material;
+    };
+    static std::map<std::tuple<double, double, std::string, bool>, Shared> kinds;
+    Shared& kind = kinds[{size.x, size.y, name, rear}];
+    if (!kind.material) {
+        kind.quad = std::make_shared<QuadMesh>(size);
+        kind.material = ShaderMaterial::create(LAMP_SHADER);
+        if (auto tex = AssetImages::texture(std::string(IMAGE_FOLDER) + name + ".svg", "FleetParts", LENS_PIXELS))
+            kind.material->set_shader_parameter("lens", tex);
+        kind.material->set_shader_parameter("rear_lamp", rear);
+    }
+    MeshInstance3D* node =
+        VehicleGeometry::mesh_instance(parent, kind.quad, kind.material, rear ? "TailLamp" : "Headlamp");
+    if (!node) return nullptr;
+    node->set_position(center);
+    node->set_rotation(Vec3(0.0, rear ? PI : 0.0, 0.0));
+    node->set_meta("vehicle_lamp", true);
     return node;
 }
 

@@ -77,10 +77,16 @@ public:
                                         double tire_width, std::shared_ptr<Material> material,
                                         const Vec2& angles = Vec2(22.0, 158.0), bool rounded_ends = false);
     // A pivot (axle along its X) holding "Tire" and "Rim"; both materials sit on the mesh surfaces.
+    static constexpr double RIM_SHARE = 0.665;  // rim radius / wheel radius
+    static inline const Color TIRE_COLOR = Color::html("26313c");
     static Node3D* wheel(Node* parent, const Vec3& position, const std::string& name, double radius, double width,
                          const Color& rim_color, int style = 0);
 
 private:
+    struct WheelMeshes {
+        std::shared_ptr<Mesh> tire, rim;
+    };
+    static const WheelMeshes& _wheel_meshes(double radius, double width, const Color& rim_color);
     static MeshInstance3D* _quad(Node* parent, const std::string& name, const Vec2& size,
                                  std::shared_ptr<Material> material, const Vec3& center, double angle);
     static MeshInstance3D* _fender(Node* parent, double side, const std::vector<std::vector<Vec3>>& rows,

@@ -5,6 +5,9 @@
 #include "engine/render/surface_builder.h"
 #include "toolkit/vehicle_geometry.h"
 
+#include <map>
+#include <tuple>
+
 namespace {
 
 // A section point (x, r) swept to angle `a` about the wheel axis; x is taken as it is.
@@ -188,12 +191,26 @@ Node3D* FleetParts::wheel(Node* parent, const Vec3& position, const std::string&
     if (!parent) return nullptr;
     Node3D* pivot = parent->add_child(std::make_unique<Node3D>(name));
     pivot->set_position(position);
+    const WheelMeshes& meshes = _wheel_meshes(radius, width, rim_color);
+    MeshInstance3D* tire = VehicleGeometry::mesh_instance(pivot, meshes.tire, nullptr, "Tire");
+    MeshInstance3D* rim = VehicleGeometry::mesh_instance(pivot, meshes.rim, nullptr, "Rim");
+    rim->set_rotation(Vec3(0.0, 0.0, PI * 0.5));
+    Dictionary params;
+    params.set("rim_color", rim_color);
+    params.set("wheel_style", style);
+    for (MeshInstance3D* part : {tire, rim}) {
+        part->set_meta("vehicle_wheel_shader", std::string(WHEEL_SHADER));
+        part->set_meta("wheel_parameters", params);
+    }
+    return pivot;
+}
 
-    auto tire_mat = VehicleGeometry::material(Color::html("26313c"), 0.9);
-    tire_mat->set_name("carTire");
-    auto rim_mat = VehicleGeometry::material(rim_color, 0.53);
-    rim_mat->set_name("carRim");
-
+const FleetParts::WheelMeshes& FleetParts::_wheel_meshes(double radius, double width, const Color& rim_color) {
+    // Wheels of one size and rim colour share their tyre and rim meshes (the four of a car, and
+    // every car of a kind), so that the renderer can draw them together.
+    static std::map<std::tuple<double, double, float, float, float>, WheelMeshes> built;
+    WheelMeshes& meshes = built[{radius, width, rim_color.r, rim_color.g, rim_color.b}];
+    if (meshes.tire) return meshes;
     static const Vec2 PROFILE[8] = {{-0.5, 0.67}, {-0.48, 0.85}, {-0.37, 0.98}, {-0.26, 1.0},
                                     {0.26, 1.0},  {0.37, 0.98},  {0.48, 0.85},  {0.5, 0.67}};
     SurfaceBuilder sb;
@@ -211,20 +228,14 @@ Node3D* FleetParts::wheel(Node* parent, const Vec3& position, const std::string&
     }
     sb.index();
     sb.generate_normals();
+    auto tire_mat = VehicleGeometry::material(TIRE_COLOR, 0.9);
+    tire_mat->set_name("carTire");
     sb.set_material(tire_mat);
-    MeshInstance3D* tire = VehicleGeometry::mesh_instance(pivot, sb.commit(), nullptr, "Tire");
-
-    auto rim_mesh = std::make_shared<CylinderMesh>(0.665 * radius, 0.665 * radius, 1.015 * width, 32, 1, true, true);
-    rim_mesh->set_material(rim_mat);
-    MeshInstance3D* rim = VehicleGeometry::mesh_instance(pivot, rim_mesh, nullptr, "Rim");
-    rim->set_rotation(Vec3(0.0, 0.0, PI * 0.5));
-
-    Dictionary params;
-    params.set("rim_color", rim_color);
-    params.set("wheel_style", style);
-    for (MeshInstance3D* part : {tire, rim}) {
-        part->set_meta("vehicle_wheel_shader", std::string(WHEEL_SHADER));
-        part->set_meta("wheel_parameters", params);
-    }
-    return pivot;
+    meshes.tire = sb.commit();
+    auto rim_mat = VehicleGeometry::material(rim_color, 0.53);
+    rim_mat->set_name("carRim");
+    auto rim = std::make_shared<CylinderMesh>(RIM_SHARE * radius, RIM_SHARE * radius, 1.015 * width, 32, 1, true, true);
+    rim->set_material(rim_mat);
+    meshes.rim = rim;
+    return meshes;
 }

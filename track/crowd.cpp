@@ -233,12 +233,16 @@ void Crowd::_populate() {
         if (!player) continue;
         for (const char* clip : {"idle", "emote-yes", "jump"})
             if (player->has_animation(clip)) player->set_animation_loop(clip, true);
+        // A few shared phases rather than one each: people of one figure in one phase stand
+        // exactly alike, so their skinning is done once for all of them.
+        const int phase = int(rng.randi_range(0, PHASES - 1));
         if (player->has_animation("idle")) {
             player->play("idle");
-            player->seek(rng.randf() * player->get_animation_length("idle"), true);
-            player->set_speed_scale(rng.randf_range(0.85, 1.2));
+            player->seek(phase_share(phase) * player->get_animation_length("idle"), true);
+            player->set_speed_scale(0.85 + 0.35 * phase_share(phase));
         }
         _people.push_back(player);
+        _phases.push_back(phase);
     }
     _centre = (lo + hi) * 0.5;
 
@@ -281,25 +285,37 @@ bool Crowd::_car_near() const {
     return false;
 }
 
+double Crowd::phase_share(int phase) { return PHASES > 1 ? double(phase) / double(PHASES - 1) : 0.0; }
+
 void Crowd::_cheer() {
+    // One draw per phase, so that people sharing a phase go on sharing their pose.
     Rng& r = Rng::chance();
-    for (auto& ref : _people) {
-        AnimationPlayer* p = ref.get();
+    double start[PHASES];
+    bool jump[PHASES];
+    for (int k = 0; k < PHASES; ++k) {
+        jump[k] = r.randf() < 0.4;
+        start[k] = r.randf();
+    }
+    for (size_t i = 0; i < _people.size(); ++i) {
+        AnimationPlayer* p = _people[i].get();
         if (!p) continue;
-        const char* clip = r.randf() < 0.4 ? "jump" : "emote-yes";
+        const int k = _phases[i];
+        const char* clip = jump[k] ? "jump" : "emote-yes";
         if (!p->has_animation(clip)) continue;
         p->play(clip, 0.2);
-        p->seek(r.randf() * std::min(0.4, p->get_animation_length(clip)));
+        p->seek(start[k] * std::min(0.4, p->get_animation_length(clip)));
     }
 }
 
 void Crowd::_idle() {
     Rng& r = Rng::chance();
-    for (auto& ref : _people) {
-        AnimationPlayer* p = ref.get();
+    double start[PHASES];
+    for (double& s : start) s = r.randf();
+    for (size_t i = 0; i < _people.size(); ++i) {
+        AnimationPlayer* p = _people[i].get();
         if (!p || !p->has_animation("idle")) continue;
         p->play("idle", 0.4);
-        p->seek(r.randf() * std::min(0.4, p->get_animation_length("idle")));
+        p->seek(start[_phases[i]] * std::min(0.4, p->get_animation_length("idle")));
     }
 }
 

@@ -22,6 +22,9 @@ public:
     static constexpr double CHEER_TIME = 2.5;
     static constexpr double CHEER_SOUND_GAP = 6.0;
     static constexpr double CHECK_INTERVAL = 0.3;
+    // Shared animation phases (start point and speed of the idle clip).
+    static constexpr int PHASES = 6;
+    static double phase_share(int phase);
     static inline const Basis FACE_FRONT = basis_from_axis_angle(Vec3(0, 1, 0), PI);
 
     explicit Crowd(std::string name = "Crowd") : Node3D(std::move(name)) {}
@@ -66,6 +69,7 @@ private:
     bool _covered = false;
     std::vector<Transform3D> _spots;
     std::vector<NodeRef<AnimationPlayer>> _people;
+    std::vector<int> _phases;  // one per person
     double _cheer_time = 0.0;
     double _sound_wait = 0.0;
     double _check_timer = 0.0;

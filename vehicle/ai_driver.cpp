@@ -189,9 +189,17 @@ void AiDriver::drive(ArcadeCar& car, double delta) {
 
     _stuck_time = std::abs(speed) < 2.0 ? _stuck_time + delta : 0.0;
     _wrong_time = glm::dot(travel, forward) < -0.3 ? _wrong_time + delta : 0.0;
-    if (_stuck_time > 2.5 || _wrong_time > 2.0) {
+    const Vec3 now_at = car.ball->get_global_position();
+    if (glm::length(now_at - _wedged_at) > WEDGED_RADIUS) {
+        _wedged_at = now_at;
+        _wedged_time = 0.0;
+    } else {
+        _wedged_time += delta;
+    }
+    if (_stuck_time > 2.5 || _wrong_time > 2.0 || _wedged_time > WEDGED_TIME) {
         _stuck_time = 0.0;
         _wrong_time = 0.0;
+        _wedged_time = 0.0;
         car.request_respawn();
     }
 }

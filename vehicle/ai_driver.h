@@ -76,6 +76,12 @@ public:
     uint32_t _seed = 0;
     double _stuck_time = 0.0;
     double _wrong_time = 0.0;
+    // A car wedged against something can shake faster than the stuck speed without getting
+    // anywhere: it also counts as stuck when it stays near one spot for too long.
+    static constexpr double WEDGED_RADIUS = 3.0;
+    static constexpr double WEDGED_TIME = 5.0;
+    Vec3 _wedged_at{0.0};
+    double _wedged_time = 0.0;
     double _aim_time = 0.0;
     double _fire_cooldown = 3.0;
     double _hold_time = 0.0;

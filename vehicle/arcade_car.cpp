@@ -183,8 +183,11 @@ void ArcadeCar::setup_wet_leaves(std::function<double(const Vec3&)> probe, std::
 
 // --- Per-frame update
 
-double ArcadeCar::now() {
+double ArcadeCar::now() const {
     if (clock_seconds) return clock_seconds();
+    // The tree's physics time, not the wall clock: a race run faster than real time (headless)
+    // or slowed down by a busy machine plays the same, and item waits stand still while paused.
+    if (const SceneTree* tree = get_tree()) return double(tree->get_physics_frames()) * SceneTree::PHYSICS_STEP;
     return double(Clock::ms()) / 1000.0;
 }
 
@@ -344,8 +347,11 @@ void ArcadeCar::_probe_ground(double delta) {
     _drive.packed_snow = ground->is_in_group("packed_snow");
     _drive.shallow_water = ground->is_in_group("shallow_water");
     if (_drive.shallow_water && ground->has_meta("water_coverage")) {
-        Variant cover = ground->get_meta("water_coverage");
-        _drive.shallow_water = cover.is_callable() ? cover.call({Variant(point)}).as_bool(false) : true;
+        const Variant cover = ground->get_meta("water_coverage");
+        // One argument list for every probe: the test runs each tick and must not allocate.
+        static VariantArray cover_args(1);
+        cover_args[0] = Variant(point);
+        _drive.shallow_water = cover.is_callable() ? cover.call(cover_args).as_bool(false) : true;
     }
     if (_drive.wet_leaf_probe && !_drive.off_road) _drive.wet_leaf_cover = clampd(_drive.wet_leaf_probe(point), 0.0, 1.0);
     if (ground->is_in_group("lava") && !_respawn.reset_requested) {

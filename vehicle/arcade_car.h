@@ -42,9 +42,9 @@ class ArcadeCar : public Node3D, public CarParams, public CarConstants, public R
 public:
     static constexpr const char* SCENE = "scenes/car";
 
-    // Seconds on the monotonic clock that item rolls run on (a test may replace it).
+    // Seconds of game time that item rolls and waits run on (a test may replace the clock).
     static inline std::function<double()> clock_seconds;
-    static double now();
+    double now() const;
 
     ArcadeCar();
     ~ArcadeCar() override;

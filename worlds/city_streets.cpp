@@ -15,6 +15,9 @@
 #include "track/race_track.h"
 #include "worlds/industrial_park.h"
 #include "worlds/inner_city_rail.h"
+#include "worlds/warehouse.h"
+#include "worlds/warehouse_quality_bay.h"
+#include "worlds/warehouse_sorting_bay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,13 +133,27 @@ std::vector<Vec3> CityStreets::build(RaceTrack* track) {
         _road.push_back(Vec2(p.x, p.z));
     }
 
-    // The warehouse hall lines its aisles with its own racks and bays.
-    if (track->street_style != "warehouse")
-        for (const Vec2& section : track->street_sections)
-            for (double side : {-1.0, 1.0}) {
-                Side s{*track, holder, rng, blocked, track->street_style, side, start};
+    const bool warehouse = track->street_style == "warehouse";
+    if (warehouse) {
+        Warehouse::begin();
+        Warehouse::build_hall(track, holder);
+    }
+    for (const Vec2& section : track->street_sections)
+        for (double side : {-1.0, 1.0}) {
+            Side s{*track, holder, rng, blocked, track->street_style, side, start};
+            // In the hall a bay takes its span of the rack line when the section covers it whole.
+            const bool sorting = side == SortingBay::SIDE;
+            const Vec2 span = sorting ? SortingBay::SPAN : QualityBay::SPAN;
+            if (warehouse && section.x <= span.x && section.y >= span.y) {
+                _build_side(s, start + section.x, start + span.x);
+                if (sorting) SortingBay::build(*track, holder, start, FRONT);
+                else QualityBay::build(*track, holder, start, FRONT);
+                _build_side(s, start + span.y, start + section.y);
+            } else {
                 _build_side(s, start + section.x, start + section.y);
             }
+        }
+    if (warehouse) Warehouse::finish(holder);
     if (track->city_walls) Edges::city_wall(track, holder);
     if (rail) {
         const auto piers = ElevatedRail::build(track, holder);
@@ -171,6 +188,7 @@ void CityStreets::_build_side(Side& s, double from, double to) {
         }
         double used = 0.0;
         if (s.style == "industry") used = s.rng.randf() < CONTAINER_CHANCE ? _containers(s, d) : _building(s, d, width);
+        else if (s.style == "warehouse") used = Warehouse::rack(s.track, d, s.side, FRONT, s.rng);
         else used = _building(s, d, width);
         if (used <= 0.0) {
             _block(s, d + BLOCK_LENGTH / 2.0);
@@ -282,6 +300,11 @@ void CityStreets::_block(Side& s, double d) {
     const Transform3D t = s.at(d);
     const Vec3 out = s.outward(t);
     const Vec3 at = t.origin + out * (FRONT - 0.2);
+    if (s.style == "warehouse") {
+        const Vec3 y(0, 1, 0), z = s.along(t);
+        Warehouse::barrier(s.holder, Transform3D(Basis(glm::cross(y, z), y, z), at), BLOCK_LENGTH);
+        return;
+    }
     if (!_block_mesh) {
         _block_mesh = mesh_of_box(Vec3(0.8, 1.05, BLOCK_LENGTH));
         _stripe_mesh = mesh_of_box(Vec3(0.82, 0.22, BLOCK_LENGTH * 0.92));

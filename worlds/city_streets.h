@@ -1,9 +1,10 @@
 #pragma once
 // Street fronts along a track's street sections: kit buildings facing the road (factory halls and
 // container stacks on industry streets), closed side streets with their lights, street lamps and
-// low concrete blocks in every gap; city walls when the track asks for them, and the elevated rail
-// on the inner-city track. Decoration beside the road: nothing here collides. One seeded generator
-// per build, drawn in a fixed order, so every build of a track gets the same streets.
+// low concrete blocks in every gap (in the warehouse hall pallet racks, two bays and barriers);
+// city walls when the track asks for them, and the elevated rail on the inner-city track.
+// Decoration beside the road: nothing here collides. One seeded generator per build, drawn in a
+// fixed order, so every build of a track gets the same streets.
 #include "engine/core/math.h"
 
 #include <memory>

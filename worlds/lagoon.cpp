@@ -2,9 +2,11 @@
 
 #include "engine/physics/static_body_3d.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/render/shader_material.h"
 #include "engine/scene/node_3d.h"
 #include "track/race_track.h"
-#include "worlds/lagoon_life.h"
+#include "worlds/fishing_cove.h"
+#include "worlds/mangroves.h"
 #include "worlds/sandbar.h"
 
 namespace {
@@ -14,25 +16,26 @@ constexpr uint64_t SEED = 2031;
 
 }  // namespace
 
-void Lagoon::_build_life(const RaceTrack& track, Node3D* holder, const Land& land, Rng& rng) {
-    holder->create_child<LagoonLife>(LagoonLife::NAME);
-    _build_beach_life(track, holder, land, rng);
-    _build_flowers(track, holder, land, rng);
-}
-
 void Lagoon::build(RaceTrack* track) {
     if (!track) return;
     track->_remove(HOLDER);
     auto* holder = track->create_child<Node3D>(HOLDER);
     const Land land = _heights(*track);
     _build_ground(holder, land);
-    _build_water(holder, land);
+    MeshInstance3D* sea = _build_water(holder, land);
     Rng rng(SEED);
     StaticBody3D* solid = _solid_body(holder);
     _build_markers(*track, holder);
     _build_plants(*track, holder, solid, land, rng);
     _build_camp(*track, holder, land, rng);
+    const std::vector<Vec2> piers = _build_piers(*track, holder);
     const Seabed seabed = _seabed(land);
+    FishingCove::build(track, holder, sea ? std::dynamic_pointer_cast<ShaderMaterial>(sea->get_material_override()) : nullptr,
+                       piers, seabed);
     Sandbar::build(track, holder, seabed);
     _build_life(*track, holder, land, rng);
+    for (const Vec2& span : track->caves) {
+        _build_cave(*track, holder, span, rng);
+        Mangroves::build(track, holder, span.y, seabed);
+    }
 }

@@ -20,7 +20,9 @@
 #include <string>
 #include <vector>
 
+class LagoonLife;
 class MeshInstance3D;
+class SurfaceBuilder;
 class Node;
 class Node3D;
 class RaceTrack;
@@ -31,6 +33,8 @@ public:
     static constexpr const char* HOLDER = "Lagoon";
     static constexpr const char* PIRATE = "assets/pirate-kit/models/%s.glb";
     static constexpr const char* NATURE = "assets/nature-kit/models/%s.glb";
+    static constexpr const char* BOATS = "assets/watercraft-kit/models/%s.glb";
+    static constexpr const char* SEA_LIFE = "assets/sea-life/%s.glb";
     static constexpr const char* WATER_SHADER = "materials/lagoon_water";
 
     // Sea level (also the car's water level on lagoon tracks), and the height below which a car
@@ -64,6 +68,18 @@ public:
     static constexpr Color ROAD_SAND = Color(0.8f, 0.62f, 0.38f);
     static constexpr Color WET_SAND = Color(0.74f, 0.6f, 0.4f);
     static constexpr Color DRY_SAND = Color(0.99f, 0.88f, 0.66f);
+
+    // Caves: ring and strip spacing, the floor's fade beyond the mouths, the glow at the mouths.
+    static constexpr double CAVE_STEP = 3.0;
+    static constexpr double CAVE_FADE = 16.0;
+    static constexpr double CRYSTAL_EDGE = 0.3;
+    static constexpr Color TEAL = Color(0.15f, 1.0f, 0.92f);
+    static constexpr Color CAVE_ROCK = Color(0.2f, 0.18f, 0.27f);
+    static const std::vector<Color>& CRYSTAL_COLORS();
+    // Most crabs and monkeys of one world, whatever the lap.
+    static constexpr int MAX_CRABS = 22;
+    static constexpr int MAX_MONKEYS = 18;
+    static constexpr int MAX_DOCKS = 9;
 
     // Roadside palm trunks: one upright cylinder shape shared by all.
     static constexpr double TRUNK_RADIUS = 0.55;
@@ -149,6 +165,40 @@ public:
     // The animator "Life" and what is placed among it.
     static void _build_life(const RaceTrack& track, Node3D* holder, const Land& land, Rng& rng);
 
+    // --- Piers under the bridges (positions x, z of the piers built)
+    static std::vector<Vec2> _build_piers(const RaceTrack& track, Node3D* holder);
+    static bool _pier_in_underpass(const Vec2& pier, const std::vector<Vec2>& clear_span);
+
+    // --- Crystal caves
+    static void _build_cave(const RaceTrack& track, Node3D* holder, const Vec2& span, Rng& rng);
+    static void _build_cave_floor(const RaceTrack& track, Node3D* holder, const Vec2& span);
+    static void _build_crystals(const RaceTrack& track, Node3D* holder, const Vec2& span, Rng& rng);
+    static void _build_cave_wreck(const RaceTrack& track, Node3D* holder, const Vec2& span);
+    static void _build_sparks(const RaceTrack& track, Node3D* holder, const Vec2& span);
+    static void _build_shafts(const RaceTrack& track, Node3D* holder, const Vec2& span);
+    static void _build_waterfall(const RaceTrack& track, Node3D* holder, const Vec2& span);
+    static void _ring_faces(SurfaceBuilder& tool, const std::vector<Vec3>& here, const std::vector<Vec3>& next);
+    static void _strip(SurfaceBuilder& tool, const Transform3D& a, const Transform3D& b, double x0, double x1,
+                       double lift, double x2, double x3);
+    // Glow of crystals and lights at distance `d`: dim at the mouths, full in the middle.
+    static double _crystal_strength(const Vec2& span, double d);
+    static void _cluster(std::vector<Transform3D>& spots, std::vector<Color>& tints, const Vec3& base,
+                         const Vec3& direction, double height, int count, Rng& rng, double strength = 1.0);
+    static std::shared_ptr<Mesh> _crystal_mesh();
+
+    // --- Boats, docks and animals
+    static void _build_ships(Node3D* holder, LagoonLife* life, const Land& land);
+    static void _build_gulls(const RaceTrack& track, LagoonLife* life, Rng& rng);
+    static void _build_buoys(const RaceTrack& track, LagoonLife* life, const Land& land);
+    static void _build_docks(const RaceTrack& track, Node3D* holder, LagoonLife* life, const Land& land, Rng& rng);
+    static Node3D* _shore_dock(Node3D* holder, const Vec3& origin, double turn, const Land& land);
+    static void _build_critters(const RaceTrack& track, Node3D* holder, LagoonLife* life, const Land& land, Rng& rng);
+    static void _build_pennants(const RaceTrack& track, Node3D* holder);
+    static void _texture_wreck(Node* model);
+
     // A station's pose: the track pose at `d` metres after the finish line.
     static Transform3D _station(const RaceTrack& track, double d);
+    // The level axes of a station: to the right of travel, and backwards along it.
+    static Vec3 _right_of(const Transform3D& pose) { return normalized(flat(pose.basis[0])); }
+    static Vec3 _back_of(const Transform3D& pose) { return normalized(flat(pose.basis[2])); }
 };

@@ -19,9 +19,6 @@ namespace {
 
 constexpr Vec3 UP(0.0, 1.0, 0.0);
 
-// The level axes of a station: to the right of travel, and backwards along it.
-Vec3 right_of(const Transform3D& pose) { return normalized(flat(pose.basis[0])); }
-Vec3 back_of(const Transform3D& pose) { return normalized(flat(pose.basis[2])); }
 
 bool near_span(const std::vector<Vec2>& spans, double d, double margin) {
     for (const Vec2& s : spans)
@@ -49,7 +46,7 @@ void Lagoon::_build_markers(const RaceTrack& track, Node3D* holder) {
         if (near_span(track.bridges, d, 2.0) || _in_cave(track, d, 3.0)) continue;
         const Transform3D pose = _station(track, d);
         for (double side : {-1.0, 1.0}) {
-            const Vec3 foot = pose.origin + right_of(pose) * (11.3 * side);
+            const Vec3 foot = pose.origin + Lagoon::_right_of(pose) * (11.3 * side);
             (n % 2 == 0 ? red : white).push_back(Transform3D(Basis(1.0), foot + UP * 0.9));
             knobs.push_back(Transform3D(Basis(1.0), foot + UP * 1.95));
         }
@@ -71,7 +68,7 @@ void Lagoon::_build_plants(const RaceTrack& track, Node3D* holder, StaticBody3D*
             if (!(rng.randf() < 0.95)) continue;
             const double lateral = rng.randf_range(15.5, 30.0);
             const double along = rng.randf_range(-5.0, 5.0);
-            const Vec3 p = pose.origin + right_of(pose) * (lateral * side) + back_of(pose) * along;
+            const Vec3 p = pose.origin + Lagoon::_right_of(pose) * (lateral * side) + Lagoon::_back_of(pose) * along;
             const double h = _height_at(land, p.x, p.z);
             if (!(h > WATER_Y + 0.25 && h < 2.5 && _near_at(land, p.x, p.z) > 14.0 && !_rock_at(land, p.x, p.z))) continue;
             const double size = rng.randf_range(0.8, 1.25);
@@ -107,7 +104,7 @@ void Lagoon::_build_flowers(const RaceTrack& track, Node3D* holder, const Land& 
         const Transform3D pose = _station(track, d);
         if (pose.origin.y > 0.5 || pose.origin.y < WATER_Y + 0.25 || _in_cave(track, d, 10.0)) continue;
         const double side = rng.randf() < 0.5 ? -1.0 : 1.0;
-        const Vec3 p = pose.origin + right_of(pose) * (rng.randf_range(16.0, 30.0) * side);
+        const Vec3 p = pose.origin + Lagoon::_right_of(pose) * (rng.randf_range(16.0, 30.0) * side);
         const double h = _height_at(land, p.x, p.z);
         if (!(h > WATER_Y + 0.7 && h < 3.0)) continue;
         const size_t kind = size_t(rng.randi() % kinds.size());
@@ -144,10 +141,10 @@ void Lagoon::_build_camp(const RaceTrack& track, Node3D* holder, const Land& lan
         const Transform3D pose = _station(track, here);
         if (pose.origin.y > 0.5 || _in_cave(track, here, 16.0)) continue;
         const double side = rng.randf() < 0.5 ? -1.0 : 1.0;
-        const Vec3 hut = pose.origin + right_of(pose) * (21.0 * side);
+        const Vec3 hut = pose.origin + Lagoon::_right_of(pose) * (21.0 * side);
         const double hut_h = _height_at(land, hut.x, hut.z);
         if (hut_h > WATER_Y + 0.2) _hut(holder, Vec3(hut.x, hut_h, hut.z), rng.randf_range(0.0, TAU), wood, straw);
-        const Vec3 boat = pose.origin - right_of(pose) * (24.0 * side);
+        const Vec3 boat = pose.origin - Lagoon::_right_of(pose) * (24.0 * side);
         const double boat_h = _height_at(land, boat.x, boat.z);
         if (boat_h > -0.4 && boat_h < 0.6)
             _prop(holder, canoe, 5.5, Vec3(boat.x, boat_h + 0.05, boat.z), rad_to_deg(rng.randf_range(0.0, TAU)));

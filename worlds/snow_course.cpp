@@ -1,15 +1,19 @@
 #include "worlds/snow_course.h"
 
+#include "engine/core/rng.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/omni_light_3d.h"
+#include "engine/render/spot_light_3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/scene/node_3d.h"
+#include "toolkit/fleet_parts.h"
 #include "toolkit/kit.h"
 #include "toolkit/vehicle_geometry.h"
+#include "toolkit/world_textures.h"
 #include "track/race_track.h"
 #include "track/wheat_field.h"
+#include "worlds/lake.h"
 
-#include "engine/core/rng.h"
 #include "engine/render/surface_builder.h"
 
 #include <functional>
@@ -34,13 +38,136 @@ void each_vertex(const Node* node, const Transform3D& xf, const std::function<vo
     }
 }
 
+
+constexpr Vec3 UP(0, 1, 0);
+
+std::shared_ptr<StandardMaterial> glow(const char* color, double energy) {
+    auto m = VehicleGeometry::material(Color::html(color), 0.37);
+    m->emission_enabled = true;
+    m->emission = m->albedo_color;
+    m->emission_energy = energy;
+    return m;
+}
+
+struct Looks {
+    std::shared_ptr<Material> snow, metal, warm, cold, stone, concrete;
+};
+
+Vec3 side_of(const Transform3D& f) { return normalized(flat(f.basis[0])); }
+
+void girders(Node3D* bridge, const RaceTrack& track, double c, const std::shared_ptr<Material>& concrete) {
+    SurfaceBuilder sb;
+    sb.begin();
+    for (int i = 0; i < 68; ++i) {
+        const Transform3D a = track.transform_at(c - 34 + i), b = track.transform_at(c - 33 + i);
+        auto depth = [](double from_start) { return lerp(0.27, 0.54, smoothstep(0.0, 10.0, std::min(from_start, 68.0 - from_start))); };
+        const double da = depth(i), db = depth(i + 1);
+        const Vec3 la = a.origin - side_of(a) * 10.05, ra = a.origin + side_of(a) * 10.05;
+        const Vec3 lb = b.origin - side_of(b) * 10.05, rb = b.origin + side_of(b) * 10.05;
+        const Vec3 lla = la - UP * da, rla = ra - UP * da, llb = lb - UP * db, rlb = rb - UP * db;
+        // b lies ahead (-Z). Underside faces down, the sides face out.
+        VehicleGeometry::face(sb, lla, llb, rlb, rla);
+        VehicleGeometry::face(sb, la, lb, llb, lla);
+        VehicleGeometry::face(sb, ra, rla, rlb, rb);
+    }
+    sb.generate_normals();
+    VehicleGeometry::mesh_instance(bridge, sb.commit(), concrete, "Brückenträger");
+}
+
+void pier(Node3D* bridge, MeshInstance3D* box, const std::string& letter, const Looks& m) {
+    box->hide();
+    const Vec3 size = box->get_mesh() ? box->get_mesh()->get_aabb().size : Vec3(2.0, 6.0, 9.6);
+    const double h = size.y / 2.0;
+    auto* p = bridge->create_child<Node3D>("Brückenpfeiler" + letter);
+    p->set_global_transform(box->get_global_transform());
+    VehicleGeometry::solid(p, Vec3(0.0), size, m.stone, 0.12);
+    VehicleGeometry::solid(p, Vec3(0, -h + 0.25, 0), Vec3(2.2, 0.55, 11.2), m.concrete, 0.04);
+    VehicleGeometry::solid(p, Vec3(0, h - 0.36, 0), Vec3(2.2, 0.48, 11.19), m.concrete, 0.04);
+    for (double z : {-5.56, 5.56}) {
+        const double out = z < 0 ? -1.0 : 1.0;
+        VehicleGeometry::solid(p, Vec3(0, 0.48, z), Vec3(0.96, 0.62, 0.25), m.metal, 0.03);
+        VehicleGeometry::solid(p, Vec3(0, 0.48, z + out * 0.15), Vec3(0.68, 0.38, 0.1), m.warm, 0.01);
+        FleetParts::ellipsoid(p, Vec3(0.2, -h + 0.4, out * 5.58), Vec3(1.12, 0.51, 0.81), m.snow);
+    }
+    VehicleGeometry::merge_solids(p);
+    const Transform3D pose = box->get_global_transform();
+    const double toward = glm::dot(pose.basis[0], -pose.origin) >= 0.0 ? 1.0 : -1.0;
+    auto* l = p->create_child<OmniLight3D>("Pfeilerlicht");
+    l->set_position(Vec3(toward * 1.25, 0.35, 0));
+    l->set_color(Color::html("ffd196"));
+    l->set_param_energy(2.05);
+    l->omni_range = 14.0;
+}
+
+Vec3 floodlight(Node3D* holder, const Transform3D& F, double side, const Looks& m) {
+    const Vec3 at = F.xform(Vec3(20.0 * side, 0.0, 7.0));
+    const Vec3 aim = F.origin - F.basis[2] * 8.0;
+    auto* tower = holder->create_child<Node3D>("Flutlicht");
+    tower->set_position(at);
+    for (double x : {-0.76, 0.76})
+        for (double z : {-0.76, 0.76}) FleetParts::cylinder(tower, Vec3(x, 0.1, z), Vec3(x, 13.5, z), 0.075, m.metal);
+    for (int s = 0; s < 5; ++s) {
+        const double y0 = 0.4 + 2.55 * s, y1 = y0 + 2.55;
+        const double flip = s % 2 ? -1.0 : 1.0;
+        for (int face = 0; face < 4; ++face) {
+            // The face's two corners, counter-clockwise round the tower.
+            const double ang0 = face * PI / 2 + PI / 4, ang1 = ang0 + PI / 2;
+            const double r = 0.76 * std::sqrt(2.0);
+            const Vec3 c0(std::cos(ang0) * r, 0, std::sin(ang0) * r), c1(std::cos(ang1) * r, 0, std::sin(ang1) * r);
+            VehicleGeometry::bar(tower, c0 + UP * y0, c1 + UP * y0, 0.084, m.metal);
+            if (flip > 0) VehicleGeometry::bar(tower, c0 + UP * y0, c1 + UP * y1, 0.08, m.metal);
+            else VehicleGeometry::bar(tower, c1 + UP * y0, c0 + UP * y1, 0.08, m.metal);
+        }
+    }
+    VehicleGeometry::solid(tower, Vec3(0, 0.245, 0), Vec3(2.35, 0.49, 2.35), m.concrete, 0.04);
+    VehicleGeometry::merge_solids(tower);
+
+    auto* bank = tower->create_child<Node3D>("Lichtbank");
+    const Vec3 bank_at = at + UP * 13.33;
+    bank->set_transform(Transform3D(basis_looking_at(aim - bank_at), UP * 13.33));
+    VehicleGeometry::solid(bank, Vec3(0.0), Vec3(3.91, 2.08, 0.55), m.metal, 0.04);
+    VehicleGeometry::solid(bank, Vec3(0, 1.165, 0), Vec3(3.84, 0.25, 0.62), m.snow, 0.06);
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 4; ++col)
+            VehicleGeometry::solid(bank, Vec3((col - 1.5) * 0.91, (row - 0.5) * 0.82, -0.3), Vec3(0.79, 0.67, 0.2), m.cold, 0.02);
+    VehicleGeometry::merge_solids(bank);
+    auto* spot = bank->create_child<SpotLight3D>("Flutlichtkegel");
+    spot->set_position(Vec3(0, 0, -0.55));
+    spot->set_color(Color::html("a9dbff"));
+    spot->set_param_energy(4.4);
+    spot->spot_range = 52.0;
+    spot->spot_angle = 49.0;
+    return at;
+}
+
 }  // namespace
+
+double SnowCourse::overpass_offset(const RaceTrack& track) { return track.closest_offset(Vec3(0, 6, 0)); }
 
 std::vector<Vec3> SnowCourse::build(RaceTrack* track) {
     if (!track) return {};
     track->_remove(HOLDER);
-    track->create_child<Node3D>(HOLDER);
-    return {};
+    auto* holder = track->create_child<Node3D>(HOLDER);
+    mountains(holder);
+
+    Looks m;
+    m.snow = VehicleGeometry::material(Color::html("e3efff"), 0.84);
+    m.metal = VehicleGeometry::material(Color::html("284457"), 0.55);
+    m.warm = glow("ffc16f", 2.2);
+    m.cold = glow("92d8ff", 3.0);
+    m.stone = WorldTextures::wall_material(Color::html("879dbb"), 0.0, true);
+    m.concrete = WorldTextures::textured_material(WorldTextures::CONCRETE, Color::html("657e9c"), 0.27, 0.48);
+
+    auto* bridge = holder->create_child<Node3D>("Eisüberfahrt");
+    girders(bridge, *track, overpass_offset(*track), m.concrete);
+    for (const char* letter : {"A", "B"})
+        if (auto* box = track->find_child_as<MeshInstance3D>(std::string("BridgePillar") + letter, false))
+            pier(bridge, box, letter, m);
+
+    std::vector<Vec3> keep = Lake::build(track, holder);
+    const Transform3D F = track->transform_at(track->finish_offset());
+    for (double side : {-1.0, 1.0}) keep.push_back(floodlight(holder, F, side, m));
+    return keep;
 }
 
 void SnowCourse::light_stand(Node3D* stand) {

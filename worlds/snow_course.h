@@ -1,7 +1,6 @@
 #pragma once
 // Mountains, the overpass, the frozen lake and the floodlights of the snow track, and the roof
 // lamps the scenery hangs under covered grandstands in the snow.
-// The track dressing is not built yet: `build` makes only its empty holder and keeps nothing clear.
 #include "engine/core/math.h"
 
 #include <vector>
@@ -18,6 +17,8 @@ public:
     // the same range on every call with the same arguments.
     static void mountains(Node3D* parent, double inner_radius = 194.0, double spacing = 88.0, double scale = 1.0,
                           double width_scale = 1.0);
+    // The curve offset of the upper road at the crossing.
+    static double overpass_offset(const RaceTrack& track);
 
     // Adds the rig "Tribünenlicht" beside the stand, under the stand's parent: two lamps under the
     // front edge of the roof and a warm point light below them. Lamp sizes are metres whatever the

@@ -18,6 +18,7 @@
 #include "worlds/moonbase.h"
 #include "worlds/orchard_shortcut.h"
 #include "worlds/rain_chamber.h"
+#include "worlds/rain_cycle.h"
 #include "worlds/rainbow_course.h"
 #include "worlds/snow_course.h"
 #include "worlds/volcano_course.h"
@@ -52,7 +53,7 @@ void hooks() {
     // The tunnels ask for the chamber only in their long temple spans.
     TrackWorlds::add(Step::PREPARE, "RainChamber", [](RaceTrack& t) {
         t.world.tunnel_chamber = [](RaceTrack& track, Node* holder, double from, double to) {
-            return RainChamber::build(&track, holder, from, to);
+            return static_cast<Node*>(RainChamber::build(&track, holder, from, to));
         };
         return Points{};
     });

@@ -16,6 +16,7 @@
 #include "toolkit/world_textures.h"
 #include "track/lava_surface.h"
 #include "track/props.h"
+#include "worlds/volcano_course.h"
 
 #include <cmath>
 
@@ -508,18 +509,10 @@ void CraterArena::_build_surroundings(Node3D* built) {
     }
     VehicleGeometry::mesh_instance(built, sb.commit(), _material(Color(0.09f, 0.07f, 0.06f)), "Hochebene")
         ->set_cast_shadow(false);
-    // The volcano on the horizon: a smoking cone with a glowing crater.
+    // The island's volcano on the horizon.
     auto* volcano = built->create_child<Node3D>("Vulkan am Horizont");
     volcano->set_transform(Transform3D(basis_from_scale(Vec3(1.8)), Vec3(142, y - 2.0, -186)));
-    auto* cone = volcano->create_child<MeshInstance3D>("Vulkankegel");
-    cone->set_mesh(CylinderMesh::create(9.0, 48.0, 38.0, 20));
-    cone->set_material_override(_rock);
-    cone->set_position(Vec3(0, 19, 0));
-    auto* mouth = volcano->create_child<MeshInstance3D>("Vulkanglut");
-    mouth->set_mesh(CylinderMesh::create(7.5, 7.5, 0.4, 20));
-    mouth->set_material_override(LavaSurface::flow_material(1.2));
-    mouth->set_position(Vec3(0, 38.1, 0));
-    Props::_smoke(volcano, Vec3(0, 40, 0), Color(0.2f, 0.16f, 0.15f, 0.45f), 6.0, 12);
+    VolcanoCourse::build_landmark(volcano);
     for (int k = 0; k < 5; ++k)
         Props::_smoke(built, at_bearing(0.4 + k * TAU / 5.0, radius + 14.0) + UP * RIM_HEIGHT,
                       Color(0.2f, 0.16f, 0.15f, 0.45f), 6.0, 12);

@@ -5,19 +5,21 @@ void CanvasList::clear() {
     _draws.clear();
     clear_clip();
     _additive = false;
+    _material = nullptr;
 }
 
 CanvasList::Draw& CanvasList::_draw_for(const std::shared_ptr<Texture>& texture) {
     // Consecutive triangles with the same texture and state join one draw.
     if (!_draws.empty()) {
         Draw& d = _draws.back();
-        if (d.texture == texture && d.clip == _clip && d.additive == _additive) return d;
+        if (d.texture == texture && d.clip == _clip && d.additive == _additive && d.material == _material) return d;
     }
     Draw d;
     d.texture = texture;
     d.first = uint32_t(_vertices.size());
     d.clip = _clip;
     d.additive = _additive;
+    d.material = _material;
     _draws.push_back(d);
     return _draws.back();
 }

@@ -3,6 +3,7 @@
 // colours as sRGB with straight alpha, drawn in order over the 3D picture. The UI layer fills a
 // list per frame; the renderer draws it (the null renderer only counts it).
 #include "engine/core/math.h"
+#include "engine/render/shader_material.h"
 #include "engine/render/texture.h"
 
 #include <glm/glm.hpp>
@@ -24,6 +25,9 @@ public:
         uint32_t count = 0;                // vertices (a multiple of 3)
         glm::ivec4 clip{0, 0, -1, -1};     // x, y, width, height in pixels; negative width: none
         bool additive = false;
+        // A canvas program (a file of materials/ with "render_mode canvas_item") and its
+        // parameters; null: the plain textured colour.
+        std::shared_ptr<ShaderMaterial> material;
     };
 
     void clear();
@@ -31,6 +35,8 @@ public:
     void set_clip(const glm::ivec4& rect) { _clip = rect; }
     void clear_clip() { _clip = glm::ivec4(0, 0, -1, -1); }
     void set_additive(bool on) { _additive = on; }
+    // Following triangles are drawn with this canvas program (null: the plain one).
+    void set_material(std::shared_ptr<ShaderMaterial> m) { _material = std::move(m); }
 
     void add_triangles(const std::vector<CanvasVertex>& vertices, const std::shared_ptr<Texture>& texture = nullptr);
     void add_triangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c,
@@ -49,4 +55,5 @@ private:
     std::vector<Draw> _draws;
     glm::ivec4 _clip{0, 0, -1, -1};
     bool _additive = false;
+    std::shared_ptr<ShaderMaterial> _material;
 };

@@ -15,6 +15,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,8 @@ struct GlRenderer::GlMesh {
     Lod lods[LOD_LEVELS];
     int lod_levels = 0;
     uint64_t version = 0;
+    uint64_t shape_version = 0;
+    size_t counts[6] = {};  // entries of each vertex array, as uploaded
     uint64_t last_used = 0;
     ~GlMesh() {
         if (vao) glDeleteVertexArrays(1, &vao);
@@ -214,6 +217,7 @@ bool GlRenderer::_init() {
         return false;
     }
     _common_source = ShaderLibrary::get().read_source("lighting.glsl");
+    _canvas_source = ShaderLibrary::get().read_source("canvas_item.glsl");
     if (_common_source.empty()) {
         std::fprintf(stderr, "GlRenderer: materials/lighting.glsl fehlt\n");
         return false;
@@ -262,7 +266,8 @@ bool GlRenderer::_init() {
     // The built-in passes must work; a broken one means no usable renderer.
     for (const char* name : {"sky", "post", "glow", "canvas"}) {
         const ShaderLibrary::Program& src = ShaderLibrary::get().program(name);
-        if (!src.ok || !_build_program(std::string("pass:") + name, name, src, "", false)) return false;
+        const bool canvas = src.has_mode("canvas_item");
+        if (!src.ok || !_build_program(std::string("pass:") + name, name, src, "", false, canvas)) return false;
     }
     StandardMaterial probe;
     if (!_scene_program(&probe, false, nullptr) || !_programs["std:0"]) {
@@ -281,7 +286,7 @@ size_t GlRenderer::failed_program_count() const {
 
 GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const std::string& name,
                                                   const ShaderLibrary::Program& src, const std::string& defines,
-                                                  bool scene) {
+                                                  bool scene, bool canvas) {
     auto compile = [&](GLenum stage, const std::string& text, std::string& log) -> unsigned {
         unsigned sh = glCreateShader(stage);
         const char* p = text.c_str();
@@ -299,7 +304,15 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
         return sh;
     };
     std::string vs, fs;
-    if (scene) {
+    if (canvas) {
+        auto assemble = [&](const char* stage) {
+            return std::string("#version 330 core\n#define ") + stage + "\n#define QUIMO_CANVAS_DECLS\n#line 1 1\n" +
+                   _canvas_source + "\n#undef QUIMO_CANVAS_DECLS\n#line 1 2\n" + src.code +
+                   "\n#define QUIMO_CANVAS_MAIN\n#line 1 1\n" + _canvas_source + "\n";
+        };
+        vs = assemble("VERTEX_STAGE");
+        fs = assemble("FRAGMENT_STAGE");
+    } else if (scene) {
         std::string vcode = strip_function(src.code, "fragment");
         std::string fcode = strip_function(src.code, "vertex");
         auto assemble = [&](const char* stage, const std::string& code) {
@@ -363,7 +376,7 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
         p->loc[uname] = l;
         p->type[l] = type;
         // Material values: the engine's own start with "u_"; arrays keep their last values.
-        if (scene && size == 1 && uname.compare(0, 2, "u_") != 0) {
+        if ((scene || canvas) && size == 1 && uname.compare(0, 2, "u_") != 0) {
             GlProgram::Start st{l, type};
             switch (type) {
                 case GL_FLOAT: case GL_FLOAT_VEC2: case GL_FLOAT_VEC3: case GL_FLOAT_VEC4: case GL_FLOAT_MAT4:
@@ -379,7 +392,9 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
         }
         if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW) {
             int unit;
-            if (uname == "u_shadow_map")
+            if (canvas && uname == "u_texture")
+                unit = 0;
+            else if (uname == "u_shadow_map")
                 unit = UNIT_SHADOW;
             else if (uname == "u_albedo_tex")
                 unit = UNIT_ALBEDO;
@@ -394,7 +409,7 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
             else
                 unit = next_unit < MAX_UNITS ? next_unit++ : MAX_UNITS - 1;
             glUniform1i(l, unit);
-            if (scene && unit >= UNIT_USER) p->user_samplers.push_back({uname, unit});
+            if ((scene || canvas) && unit >= UNIT_USER) p->user_samplers.push_back({uname, unit});
         }
     }
     unsigned block = glGetUniformBlockIndex(prog, "Lights");
@@ -483,12 +498,32 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         slot->last_used = _frame_number;
         return slot.get();
     }
+    const SurfaceArrays& a = s->arrays;
+    size_t n = a.positions.size();
+    const size_t counts[6] = {n, a.normals.size(), a.tangents.size(), a.uvs.size(), a.uv2s.size(), a.colors.size()};
+    const void* data[6] = {a.positions.data(), a.normals.data(), a.tangents.data(),
+                           a.uvs.data(),      a.uv2s.data(),    a.colors.data()};
+    static const int COMPONENTS[6] = {3, 3, 4, 2, 2, 4};
+    if (slot && slot->shape_version == s->shape_version && std::equal(counts, counts + 6, slot->counts)) {
+        // Only vertex values changed (skinning): new values into the same buffer, indices and
+        // coarse lists kept.
+        glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+        size_t off = 0;
+        for (int k = 0; k < 6; ++k) {
+            size_t sz = counts[k] * size_t(COMPONENTS[k]) * 4;
+            if (sz) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data[k]);
+            off += sz;
+        }
+        slot->version = s->version;
+        slot->last_used = _frame_number;
+        return slot.get();
+    }
     slot = std::make_unique<GlMesh>();
     GlMesh& g = *slot;
     g.version = s->version;
+    g.shape_version = s->shape_version;
+    std::copy(counts, counts + 6, g.counts);
     g.last_used = _frame_number;
-    const SurfaceArrays& a = s->arrays;
-    size_t n = a.positions.size();
     size_t bytes = n * 12 + a.normals.size() * 12 + a.tangents.size() * 16 + a.uvs.size() * 8 + a.uv2s.size() * 8 +
                    a.colors.size() * 16;
     glGenVertexArrays(1, &g.vao);
@@ -1383,6 +1418,18 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     _purge();
 }
 
+GlRenderer::GlProgram* GlRenderer::_canvas_program(const ShaderMaterial& m) {
+    std::string key = "canvas:" + m.get_program_name();
+    auto it = _programs.find(key);
+    if (it != _programs.end()) return it->second.get();
+    const ShaderLibrary::Program& src = ShaderLibrary::get().program(m.get_program_name());
+    if (!src.ok || _canvas_source.empty()) {
+        _programs[key] = nullptr;
+        return nullptr;
+    }
+    return _build_program(key, m.get_program_name(), src, "", false, true);
+}
+
 void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm::ivec2 units) {
     if (list.empty() || size.x <= 0 || size.y <= 0 || units.x <= 0 || units.y <= 0) return;
     GlProgram* p = _programs["pass:canvas"].get();
@@ -1405,10 +1452,15 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
     glBindBuffer(GL_ARRAY_BUFFER, _canvas_vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices().size() * sizeof(CanvasVertex)), list.vertices().data(),
                  GL_STREAM_DRAW);
-    glUseProgram(p->id);
     _bound = nullptr;
-    glUniform2f(p->u("u_target_size"), float(units.x), float(units.y));
-    glUniform1i(p->u("u_texture"), 0);
+    GlProgram* in_use = nullptr;
+    auto use = [&](GlProgram* prog) {
+        if (prog == in_use) return;
+        in_use = prog;
+        glUseProgram(prog->id);
+        glUniform2f(prog->u("u_target_size"), float(units.x), float(units.y));
+        glUniform1i(prog->u("u_texture"), 0);
+    };
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -1432,6 +1484,11 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
         else
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        // A control's own program (its parameters as they are this frame), else the plain one.
+        GlProgram* own = d.material ? _canvas_program(*d.material) : nullptr;
+        use(own ? own : p);
+        if (own) _apply_material(*own, d.material.get(), nullptr);
+        glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D,
                       _texture(d.texture.get(), false, int(StandardMaterial::TextureFilter::LINEAR), false));
         glDrawArrays(GL_TRIANGLES, GLint(d.first), GLsizei(d.count));

@@ -59,7 +59,9 @@ private:
     GlProgram* _scene_program(Material* m, bool shadow_pass, const GeometryInstance3D* params_node);
     bool _shadow_as_plain(const ShaderMaterial& m);
     GlProgram* _build_program(const std::string& key, const std::string& name, const ShaderLibrary::Program& src,
-                              const std::string& defines, bool scene);
+                              const std::string& defines, bool scene, bool canvas = false);
+    // The canvas program of a control's material; null when missing or broken (reported once).
+    GlProgram* _canvas_program(const ShaderMaterial& m);
     GlMesh* _mesh(const Mesh* mesh, int surface);
     unsigned _texture(Texture* tex, bool mipmaps, int filter, bool repeat);
     void _ensure_targets(std::unique_ptr<Targets>& targets, glm::ivec2 size, int samples, bool viewport);
@@ -102,6 +104,7 @@ private:
     unsigned _canvas_vao = 0, _canvas_vbo = 0;
     unsigned _target_fbo = 0;
     std::string _common_source;
+    std::string _canvas_source;  // the common part of canvas programs
     // Kept between frames: the program key being looked up, the light table being uploaded.
     std::string _key;
     std::vector<glm::vec4> _light_table;

@@ -58,7 +58,7 @@ int Mesh::add_surface(SurfaceArrays arrays, std::shared_ptr<Material> material, 
     s.arrays = std::move(arrays);
     s.material = std::move(material);
     _changed();
-    s.version = get_version();
+    s.version = s.shape_version = get_version();
     _surfaces.push_back(std::move(s));
     _recompute_aabb();
     return int(_surfaces.size()) - 1;
@@ -110,7 +110,7 @@ void Mesh::surface_update(int surface, SurfaceArrays arrays) {
     s.arrays = std::move(arrays);
     s.lods.clear();
     _changed();
-    s.version = get_version();
+    s.version = s.shape_version = get_version();
     _recompute_aabb();
 }
 
@@ -128,7 +128,7 @@ void Mesh::surface_set_lods(int surface, std::vector<Lod> lods) {
     }
     s.lods = std::move(kept);
     _changed();
-    s.version = get_version();
+    s.version = s.shape_version = get_version();
 }
 
 SurfaceArrays* Mesh::surface_arrays_to_edit(int surface) {
@@ -209,7 +209,7 @@ void Mesh::merge(const Mesh& other, const Transform3D& transform) {
         _surfaces[target].aabb = arrays_aabb(dst);
     }
     _changed();
-    for (Surface& s : _surfaces) s.version = get_version();
+    for (Surface& s : _surfaces) s.version = s.shape_version = get_version();
     _recompute_aabb();
 }
 

@@ -42,6 +42,9 @@ public:
         std::shared_ptr<Material> material;
         Aabb aabb;
         uint64_t version = 0;
+        // Changes with the arrays' lengths, the indices or the coarse lists, not with vertex
+        // values edited in place: the GPU copy then keeps its buffers and only takes new values.
+        uint64_t shape_version = 0;
     };
 
     Mesh() = default;

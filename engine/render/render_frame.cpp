@@ -619,17 +619,30 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     frame.stats.draw_items = int(frame.opaque.size() + frame.transparent.size());
 }
 
+namespace {
+// Copies of one surface whose nodes set the same per-instance values (the lamps of a car, its
+// wheels at one blur) draw as one instanced call.
+bool same_instance_parameters(const GeometryInstance3D* a, const GeometryInstance3D* b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return a->get_instance_shader_parameters() == b->get_instance_shader_parameters();
+}
+}  // namespace
+
 void FrameBuilder::batch(RenderFrame& frame) {
     frame.batched_instances.clear();
     frame.batched_instances.reserve(std::max(frame.instances.size() * 2, frame._instance_room));
-    auto run = [&](const std::vector<DrawItem>& items, std::vector<RenderFrame::Batch>& out) {
+    // Transparent copies join only within one node, so that their drawing order stays as sorted.
+    auto run = [&](const std::vector<DrawItem>& items, std::vector<RenderFrame::Batch>& out, bool by_value) {
         out.clear();
         for (const DrawItem& it : items) {
             bool joins = !out.empty();
             if (joins) {
                 const DrawItem& head = *out.back().item;
                 joins = head.mesh == it.mesh && head.surface == it.surface && head.material == it.material &&
-                        head.params_node == it.params_node && head.double_sided_shadow == it.double_sided_shadow;
+                        (by_value ? same_instance_parameters(head.params_node, it.params_node)
+                                  : head.params_node == it.params_node) &&
+                        head.double_sided_shadow == it.double_sided_shadow;
             }
             if (!joins) out.push_back({&it, uint32_t(frame.batched_instances.size()), 0});
             frame.batched_instances.insert(frame.batched_instances.end(),
@@ -638,7 +651,7 @@ void FrameBuilder::batch(RenderFrame& frame) {
             out.back().count += it.instance_count;
         }
     };
-    run(frame.opaque, frame.opaque_batches);
-    run(frame.transparent, frame.transparent_batches);
-    run(frame.shadow_casters, frame.shadow_batches);
+    run(frame.opaque, frame.opaque_batches, true);
+    run(frame.transparent, frame.transparent_batches, false);
+    run(frame.shadow_casters, frame.shadow_batches, true);
 }

@@ -5,12 +5,112 @@
 #include "engine/render/mesh_instance_3d.h"
 
 #include <cmath>
+#include <cstring>
+#include <map>
 
 namespace {
 Transform3D compose(const Vec3& p, const Quat& q, const Vec3& s) {
     return Transform3D(basis_from_quat(q) * basis_from_scale(s), p);
 }
+
+// Deformed copies of one source mesh on one skin, each with the skinning matrices it was made
+// with. A copy shown by more than one mesh node is never rewritten: a skeleton that leaves the
+// shared pose moves to a free copy (or a new one), so a still skeleton keeps what it showed.
+struct PoseSlot {
+    std::shared_ptr<Mesh> mesh;
+    std::vector<glm::mat4> matrices;
+    uint64_t hash = 0;
+};
+struct PoseShelf {
+    std::weak_ptr<SkinnedMesh> source;
+    std::weak_ptr<Skin> skin;
+    std::vector<PoseSlot> slots;
+};
+// Free copies kept per source beyond the ones in use, for the next change of pose.
+constexpr size_t SPARE_SLOTS = 8;
+
+std::map<std::pair<const void*, const void*>, PoseShelf>& shelves() {
+    static std::map<std::pair<const void*, const void*>, PoseShelf> all;
+    return all;
+}
+uint64_t skin_runs = 0;
+
+uint64_t hash_of(const std::vector<glm::mat4>& m) {
+    uint64_t h = 1469598103934665603ull;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m.data());
+    for (size_t i = 0, n = m.size() * sizeof(glm::mat4); i < n; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+bool same(const std::vector<glm::mat4>& a, const std::vector<glm::mat4>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(glm::mat4)) == 0);
+}
+
+std::shared_ptr<Mesh> bind_pose_copy(const SkinnedMesh& mesh) {
+    auto copy = Mesh::create();
+    copy->set_name(mesh.get_name());
+    for (int s = 0; s < mesh.get_surface_count(); ++s)
+        copy->add_surface(mesh.surface_get_arrays(s), mesh.surface_get_material(s), mesh.surface_get_primitive(s));
+    return copy;
+}
+
+// Writes the source deformed by `mats` into `deformed`, every vertex from the source.
+void deform(const SkinnedMesh& source, const std::vector<glm::mat4>& mats, Mesh& deformed) {
+    ++skin_runs;
+    const uint32_t binds = uint32_t(mats.size());
+    int surfaces = std::min(source.get_surface_count(), deformed.get_surface_count());
+    for (int s = 0; s < surfaces; ++s) {
+        const SkinnedMesh::Weights& w = source.surface_get_weights(s);
+        const SurfaceArrays& src = source.surface_get_arrays(s);
+        if (w.joints.size() != src.positions.size()) continue;
+        SurfaceArrays* edit = deformed.surface_arrays_to_edit(s);
+        if (!edit) continue;
+        if (edit->positions.size() != src.positions.size() || edit->normals.size() != src.normals.size() ||
+            edit->tangents.size() != src.tangents.size()) {
+            deformed.surface_update(s, src);  // the source changed shape: start from a copy
+            edit = deformed.surface_arrays_to_edit(s);
+        }
+        SurfaceArrays& out = *edit;
+        for (size_t v = 0; v < src.positions.size(); ++v) {
+            out.positions[v] = src.positions[v];
+            if (v < out.normals.size()) out.normals[v] = src.normals[v];
+            if (v < out.tangents.size()) out.tangents[v] = src.tangents[v];
+            glm::mat4 m(0.0f);
+            float total = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                float wk = w.weights[v][k];
+                uint32_t j = w.joints[v][k];
+                if (wk <= 0.0f || j >= binds) continue;
+                m += mats[j] * wk;
+                total += wk;
+            }
+            if (total <= 0.0f) continue;
+            if (total != 1.0f) m *= 1.0f / total;
+            out.positions[v] = glm::vec3(m * glm::vec4(src.positions[v], 1.0f));
+            glm::mat3 nb(m);
+            if (v < out.normals.size()) {
+                glm::vec3 n = nb * src.normals[v];
+                float len = glm::length(n);
+                if (len > 1e-12f) out.normals[v] = n / len;
+            }
+            if (v < out.tangents.size()) {
+                glm::vec3 t = nb * glm::vec3(src.tangents[v]);
+                float len = glm::length(t);
+                if (len > 1e-12f) out.tangents[v] = glm::vec4(t / len, src.tangents[v].w);
+            }
+        }
+        deformed.surface_edited(s);
+    }
+}
 }  // namespace
+
+int Skeleton3D::shared_pose_count() {
+    size_t n = 0;
+    for (auto& [key, shelf] : shelves()) n += shelf.slots.size();
+    return int(n);
+}
+
+uint64_t Skeleton3D::skinning_runs() { return skin_runs; }
 
 Skeleton3D::Skeleton3D(std::string name) : Node3D(std::move(name)) { set_process_priority(UPDATE_PRIORITY); }
 
@@ -129,17 +229,14 @@ void Skeleton3D::bind_skin(MeshInstance3D* target, std::shared_ptr<SkinnedMesh> 
     b.target = target;
     b.source = mesh;
     b.skin = skin;
-    b.deformed = Mesh::create();
-    b.deformed->set_name(mesh->get_name());
-    for (int s = 0; s < mesh->get_surface_count(); ++s)
-        b.deformed->add_surface(mesh->surface_get_arrays(s), mesh->surface_get_material(s), mesh->surface_get_primitive(s));
-    target->set_mesh(b.deformed);
+    target->set_mesh(bind_pose_copy(*mesh));
     _bindings.push_back(std::move(b));
     _pending = true;
 }
 
 void Skeleton3D::_skin(Binding& b) {
-    if (!b.target) return;
+    MeshInstance3D* target = b.target.get();
+    if (!target) return;
     int binds = b.skin->get_bind_count();
     if (b.bind_bones.size() != size_t(binds)) {
         b.bind_bones.resize(size_t(binds));
@@ -158,50 +255,45 @@ void Skeleton3D::_skin(Binding& b) {
         d[3] = glm::dvec4(m.origin, 1.0);
         mats[size_t(j)] = glm::mat4(d);
     }
-    int surfaces = std::min(b.source->get_surface_count(), b.deformed->get_surface_count());
-    for (int s = 0; s < surfaces; ++s) {
-        const SkinnedMesh::Weights& w = b.source->surface_get_weights(s);
-        const SurfaceArrays& src = b.source->surface_get_arrays(s);
-        if (w.joints.size() != src.positions.size()) continue;
-        // The deformed copy is written in place; every vertex gets its value from the source.
-        SurfaceArrays* edit = b.deformed->surface_arrays_to_edit(s);
-        if (!edit) continue;
-        if (edit->positions.size() != src.positions.size() || edit->normals.size() != src.normals.size() ||
-            edit->tangents.size() != src.tangents.size()) {
-            b.deformed->surface_update(s, src);  // the source changed shape: start from a copy
-            edit = b.deformed->surface_arrays_to_edit(s);
-        }
-        SurfaceArrays& out = *edit;
-        for (size_t v = 0; v < src.positions.size(); ++v) {
-            out.positions[v] = src.positions[v];
-            if (v < out.normals.size()) out.normals[v] = src.normals[v];
-            if (v < out.tangents.size()) out.tangents[v] = src.tangents[v];
-            glm::mat4 m(0.0f);
-            float total = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                float wk = w.weights[v][k];
-                uint32_t j = w.joints[v][k];
-                if (wk <= 0.0f || j >= uint32_t(binds)) continue;
-                m += mats[j] * wk;
-                total += wk;
-            }
-            if (total <= 0.0f) continue;
-            if (total != 1.0f) m *= 1.0f / total;
-            out.positions[v] = glm::vec3(m * glm::vec4(src.positions[v], 1.0f));
-            glm::mat3 nb(m);
-            if (v < out.normals.size()) {
-                glm::vec3 n = nb * src.normals[v];
-                float len = glm::length(n);
-                if (len > 1e-12f) out.normals[v] = n / len;
-            }
-            if (v < out.tangents.size()) {
-                glm::vec3 t = nb * glm::vec3(src.tangents[v]);
-                float len = glm::length(t);
-                if (len > 1e-12f) out.tangents[v] = glm::vec4(t / len, src.tangents[v].w);
-            }
-        }
-        b.deformed->surface_edited(s);
+    const uint64_t hash = hash_of(mats);
+
+    PoseShelf& shelf = shelves()[{b.source.get(), b.skin.get()}];
+    if (shelf.source.lock() != b.source || shelf.skin.lock() != b.skin) {
+        // A new source, or one freed and another made at its address: nothing kept fits.
+        shelf.source = b.source;
+        shelf.skin = b.skin;
+        shelf.slots.clear();
     }
+    const Mesh* shown = target->get_mesh().get();
+    // The same pose already skinned (by this skeleton or another): show that copy.
+    for (PoseSlot& slot : shelf.slots) {
+        if (slot.hash != hash || !same(slot.matrices, mats)) continue;
+        if (slot.mesh.get() != shown) target->set_mesh(slot.mesh);
+        return;
+    }
+    // Rewrite the copy this node shows when nobody else shows it, else a free one, else a new one.
+    const size_t none = shelf.slots.size();
+    size_t pick = none;
+    for (size_t i = 0; i < shelf.slots.size() && pick == none; ++i)
+        if (shelf.slots[i].mesh.get() == shown && shelf.slots[i].mesh.use_count() == 2) pick = i;
+    for (size_t i = 0; i < shelf.slots.size() && pick == none; ++i)
+        if (shelf.slots[i].mesh.use_count() == 1) pick = i;
+    // Copies left over from an earlier crowd beyond a few spares are let go.
+    size_t spare = 0;
+    for (size_t i = shelf.slots.size(); i-- > 0;) {
+        if (i == pick || shelf.slots[i].mesh.use_count() != 1 || ++spare <= SPARE_SLOTS) continue;
+        shelf.slots.erase(shelf.slots.begin() + ptrdiff_t(i));
+        if (pick != none && i < pick) --pick;
+    }
+    if (pick == none || pick >= shelf.slots.size()) {
+        shelf.slots.push_back({bind_pose_copy(*b.source), {}, 0});
+        pick = shelf.slots.size() - 1;
+    }
+    PoseSlot* write = &shelf.slots[pick];
+    deform(*b.source, mats, *write->mesh);
+    write->matrices = mats;
+    write->hash = hash;
+    if (write->mesh.get() != shown) target->set_mesh(write->mesh);
 }
 
 void Skeleton3D::force_update() {

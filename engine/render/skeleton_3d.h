@@ -1,8 +1,10 @@
 #pragma once
 // Bones with rest and current poses, and the skinned meshes that follow them. Poses are data: the
-// skinning runs on the CPU (deforming a per-node copy of the mesh), so it works headless and the
-// renderer needs nothing special. Changes are applied once per frame (late, after animation
-// players) or at once with force_update().
+// skinning runs on the CPU (deforming a copy of the mesh), so it works headless and the renderer
+// needs nothing special. Skeletons whose bones stand exactly alike (crowds started in the same
+// phase) show one shared deformed copy: it is skinned once, and the renderer draws the copies
+// together. Changes are applied once per frame (late, after animation players) or at once with
+// force_update().
 #include "engine/core/math.h"
 #include "engine/render/skin.h"
 #include "engine/render/skinned_mesh.h"
@@ -49,13 +51,18 @@ public:
     Transform3D get_bone_global_pose(int bone) const;
     Transform3D get_bone_global_rest(int bone) const;
 
-    // `target` shows `mesh` deformed by this skeleton (it gets its own copy of the mesh, sharing
-    // the materials). Binds name bones; unknown ones stay at the identity.
+    // `target` shows `mesh` deformed by this skeleton (a copy of the mesh, sharing the materials;
+    // the copy is shared with other skeletons only while they stand in exactly the same pose).
+    // Binds name bones; unknown ones stay at the identity.
     void bind_skin(MeshInstance3D* target, std::shared_ptr<SkinnedMesh> mesh, std::shared_ptr<Skin> skin);
     int get_skin_binding_count() const { return int(_bindings.size()); }
 
     // Applies pending pose changes now: global poses, skinned meshes, bone attachments.
     void force_update();
+    // Deformed copies kept for sharing between skeletons (all sources together), and how many
+    // skinnings ran since the start; for tests and benchmarks.
+    static int shared_pose_count();
+    static uint64_t skinning_runs();
     uint64_t get_pose_version() const { return _pose_version; }
 
 protected:
@@ -74,7 +81,6 @@ private:
         NodeRef<MeshInstance3D> target;
         std::shared_ptr<SkinnedMesh> source;
         std::shared_ptr<Skin> skin;
-        std::shared_ptr<Mesh> deformed;
         std::vector<int> bind_bones;
     };
     bool _valid(int bone) const { return bone >= 0 && bone < int(_bones.size()); }

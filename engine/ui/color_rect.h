@@ -1,5 +1,6 @@
 #pragma once
-// A rectangle of one colour.
+// A rectangle of one colour. Its UV runs from (0, 0) at the top left to (1, 1) at the bottom
+// right, for a canvas program that shapes it (set_material).
 #include "engine/ui/control.h"
 
 class ColorRect : public Control {
@@ -10,7 +11,7 @@ public:
     Color get_color() const { return _color; }
 
 protected:
-    void _draw() override { draw_rect(Rect2(Vec2(0.0), get_size()), _color); }
+    void _draw() override { draw_rect_uv(Rect2(Vec2(0.0), get_size()), _color); }
     std::unique_ptr<Node> _copy_self() const override {
         auto c = std::make_unique<ColorRect>(get_name(), _color);
         Control::_copy_into(*c);

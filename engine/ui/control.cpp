@@ -446,6 +446,7 @@ void Control::draw_texture(const std::shared_ptr<Texture>& tex, Vec2 pos, const 
     if (!tex) return;
     CanvasPainter(_commands).texture_rect(tex, Rect2(pos, Vec2(tex->get_width(), tex->get_height())), m);
 }
+void Control::draw_rect_uv(const Rect2& r, const Color& c) { CanvasPainter(_commands).texture_rect(nullptr, r, c); }
 void Control::draw_texture_rect(const std::shared_ptr<Texture>& tex, const Rect2& r, const Color& m) {
     if (!tex) return;
     CanvasPainter(_commands).texture_rect(tex, r, m);
@@ -515,6 +516,7 @@ void Control::_copy_into(Control& c) const {
     c._scale = _scale;
     c._modulate = _modulate;
     c._self_modulate = _self_modulate;
+    c._material = _material;
     c._visible = _visible;
     c._clip_contents = _clip_contents;
     c._focus_mode = _focus_mode;

@@ -139,6 +139,10 @@ public:
     Color get_modulate() const { return _modulate; }
     void set_self_modulate(const Color& c) { _self_modulate = c; }
     Color get_self_modulate() const { return _self_modulate; }
+    // This control's own drawing (not its children's) goes through a canvas program of
+    // materials/ with the material's parameters, read every frame; null: the plain drawing.
+    void set_material(std::shared_ptr<ShaderMaterial> m) { _material = std::move(m); }
+    const std::shared_ptr<ShaderMaterial>& get_material() const { return _material; }
     // Children are cut to this control's rectangle.
     void set_clip_contents(bool on) { _clip_contents = on; }
     bool is_clipping_contents() const { return _clip_contents; }
@@ -210,6 +214,8 @@ public:
                        const Color& c, int outline_size = 0, const Color& outline_color = Color(0, 0, 0, 1));
     void draw_texture(const std::shared_ptr<Texture>& tex, Vec2 pos, const Color& modulate = Color(1, 1, 1, 1));
     void draw_texture_rect(const std::shared_ptr<Texture>& tex, const Rect2& r, const Color& modulate = Color(1, 1, 1, 1));
+    // A filled rectangle whose UV runs from (0, 0) at its top left to (1, 1), for canvas programs.
+    void draw_rect_uv(const Rect2& r, const Color& c);
     void draw_texture_rect_region(const std::shared_ptr<Texture>& tex, const Rect2& r, const Rect2& src,
                                   const Color& modulate = Color(1, 1, 1, 1));
     // The whole texture on any four corners (top left, top right, bottom right, bottom left): a
@@ -273,6 +279,7 @@ private:
     Vec2 _scale{1.0};
     Color _modulate{1, 1, 1, 1};
     Color _self_modulate{1, 1, 1, 1};
+    std::shared_ptr<ShaderMaterial> _material;
     bool _visible = true;
     bool _clip_contents = false;
     bool _redraw = true;

@@ -166,7 +166,9 @@ void Gui::_draw_control(Control* c, CanvasList& list, const Color& parent_mod, c
     bool shown = clip.z < 0 || !r.has_area() || r.intersects(Rect2(clip.x, clip.y, clip.z, clip.w));
     if (shown) {
         if (c->_redraw) c->_redraw_now();
+        if (c->_material) list.set_material(c->_material);
         c->_commands.emit(list, c->_global_xf, mod * c->_self_modulate, clip);
+        if (c->_material) list.set_material(nullptr);
     }
     glm::ivec4 child_clip = clip;
     if (c->_clip_contents) child_clip = intersect(clip, to_clip(c->get_global_rect()));

@@ -2,6 +2,9 @@
 // effect, that the user and a teammate are spared, and that it runs out), the drop schedules,
 // the cork's hit and time-out, the hazards' pose on a slope and their timings, and unknown keys.
 #include "engine/physics/static_body_3d.h"
+#include "engine/render/cpu_particles_3d.h"
+#include "engine/render/curve.h"
+#include "engine/render/mesh_instance_3d.h"
 #include "items/special_action.h"
 #include "items/special_cork.h"
 #include "items/screen_tint.h"
@@ -382,6 +385,20 @@ TEST(SpecialAction, WaterJetLeavesTheFireEnginesNozzle) {
     auto* jet = dynamic_cast<Node3D*>(action->get_node_or_null("WaterJet"));
     ASSERT_TRUE(jet);
     EXPECT_LT(glm::length(jet->get_global_position() - dynamic_cast<Node3D*>(nozzle)->get_global_position()), 0.05);
+    // The core is opaque up to t = 0.45 and clear at its end; the stream grows as it flies.
+    auto* core = jet->find_child_as<MeshInstance3D>("Coachwork", false);
+    ASSERT_TRUE(core && core->get_mesh());
+    const SurfaceArrays& a = core->get_mesh()->surface_get_arrays(0);
+    ASSERT_EQ(a.colors.size(), a.positions.size());
+    for (size_t v = 0; v < a.positions.size(); ++v) {
+        const double t = -a.positions[v].z / 30.0;
+        if (t < 0.44) EXPECT_FLOAT_EQ(a.colors[v].a, 1.0f) << t;
+        if (t > 0.599) EXPECT_NEAR(a.colors[v].a, 0.0f, 1e-4) << t;
+    }
+    auto* stream = action->find_child_as<CpuParticles3D>("Strahl", false);
+    ASSERT_TRUE(stream && stream->get_scale_amount_curve());
+    EXPECT_NEAR(stream->get_scale_amount_curve()->sample(0.0), 0.35, 1e-6);
+    EXPECT_NEAR(stream->get_scale_amount_curve()->sample(1.0), 1.0, 1e-6);
 }
 
 TEST(SpecialHazard, SandSkidsOncePerEntryAndSpinningCarsPassBoxes) {

@@ -11,6 +11,7 @@
 #include "models/police_model.h"
 #include "models/sports_coachwork.h"
 #include "models/vehicle_details.h"
+#include "models/wheel_look.h"
 #include "toolkit/kit.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace {
@@ -125,6 +127,35 @@ TEST(VehicleModels, PoliceWheelsCarryTheirProgramAndTheFlatPartsStaySeparate) {
     for (const auto& [lamp, flip] : lamps) flipped += flip ? 1 : 0;
     EXPECT_EQ(lamps.size(), 4u);
     EXPECT_EQ(flipped, 1);  // the right-hand headlamp
+}
+
+TEST(VehicleModels, LampPairsAndWheelsShareWhatTheRendererDrawsTogether) {
+    for (const char* id : {"hatchback", "taxi", "racecar", "sedan_sports"}) {
+        auto holder = holder_for(id);
+        // Left and right lamps of a kind: one quad, one material; "lamp_power" stays per lamp.
+        std::map<std::pair<const Mesh*, const Material*>, int> lamps;
+        walk(holder.get(), [&](Node* n) {
+            auto* m = dynamic_cast<MeshInstance3D*>(n);
+            if (m && m->get_meta("vehicle_lamp").as_bool(false)) ++lamps[{m->get_mesh().get(), m->get_material_override().get()}];
+        });
+        EXPECT_EQ(lamps.size(), 2u) << id;
+        // The four road wheels show one tyre and one rim mesh, each with one wheel material, after
+        // the wheel look.
+        std::set<const Mesh*> meshes;
+        std::set<const Material*> materials;
+        std::vector<MeshInstance3D*> wheels = WheelLook::apply(holder.get());
+        for (MeshInstance3D* w : wheels) {
+            if (w->get_parent()->get_name() == "wheel-spare") continue;
+            meshes.insert(w->get_mesh().get());
+            materials.insert(w->get_surface_override_material(0).get());
+        }
+        const size_t axles = std::string(id) == "racecar" ? 4u : 2u;  // its rear tyres are wider
+        EXPECT_EQ(meshes.size(), axles) << id;
+        EXPECT_EQ(materials.size(), axles) << id;
+        ASSERT_GE(wheels.size(), 2u);
+        wheels[0]->set_instance_shader_parameter("blur", 0.7);
+        EXPECT_TRUE(wheels[1]->get_instance_shader_parameter("blur").is_none()) << id;
+    }
 }
 
 TEST(VehicleModels, EachRoadModelLightsFourLamps) {

@@ -2,6 +2,9 @@
 // forklift's warning lights, the online state round trip (and what it refuses), and hits on cars
 // in a real race.
 #include "race/cow_crossing.h"
+#include "engine/render/bone_attachment_3d.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/skeleton_3d.h"
 #include "toolkit/kit.h"
 #include "tests/race/race_fixture.h"
 #include "track/race_track.h"
@@ -261,4 +264,50 @@ TEST(CowCrossing, TheRamRollsItsWheels) {
                                                   (glm::length(before[1]) * glm::length(wheel->get_basis()[1])),
                                               -1.0, 1.0));
     EXPECT_NEAR(angle, moved / radius, 1e-3);
+}
+
+TEST(CowCrossing, OnlyTheCowWearsCollarAndBellAndTheyFollowItsNeck) {
+    for (const char* model : {"ram", "forklift"}) {
+        Crossing c(model);
+        EXPECT_EQ(c.cow->find_child("Halsbandbefestigung", true), nullptr) << model;
+    }
+    Crossing c("cow");
+    auto* neck = dynamic_cast<BoneAttachment3D*>(c.cow->find_child("Halsbandbefestigung", true));
+    ASSERT_NE(neck, nullptr);
+    EXPECT_EQ(neck->get_bone_name(), "Neck");
+    auto* holder = dynamic_cast<Node3D*>(neck->find_child("Halsband und Kuhglocke", false));
+    ASSERT_NE(holder, nullptr);
+    auto* band = holder->find_child_as<MeshInstance3D>("Halsband", false);
+    auto* bell = holder->find_child_as<MeshInstance3D>("Kuhglocke", false);
+    ASSERT_TRUE(band && bell);
+    // At rest the holder's metres are the cow's: the bell hangs 0.994 m above its feet.
+    Node3D* figure = c.cow->figure();
+    const double metres = 1.0 / basis_get_scale(figure->get_transform().basis).x;
+    Vec3 in_cow = figure->get_global_transform().affine_inverse().xform(bell->get_global_position()) / metres;
+    EXPECT_NEAR(in_cow.y, 0.994, 1e-3);
+    EXPECT_NEAR(in_cow.z, 1.025, 1e-3);
+    // Turning the neck takes collar and bell with it.
+    auto* skeleton = dynamic_cast<Skeleton3D*>(neck->get_parent());
+    ASSERT_NE(skeleton, nullptr);
+    const Vec3 before = bell->get_global_position();
+    const int bone = skeleton->find_bone("Neck");
+    skeleton->set_bone_pose_rotation(bone, skeleton->get_bone_pose_rotation(bone) *
+                                               quat_from_basis(basis_from_axis_angle(Vec3(1, 0, 0), 0.4)));
+    skeleton->force_update();
+    EXPECT_GT(glm::length(bell->get_global_position() - before), 0.05);
+}
+
+TEST(CowCrossing, TheForkliftIsTheWarehouseModelAndKeepsItsWarningLights) {
+    Crossing c("forklift");
+    CowCrossing& cow = *c.cow;
+    ASSERT_NE(cow.figure(), nullptr);
+    EXPECT_EQ(cow._player, nullptr) << "a machine, not an animated figure";
+    ASSERT_EQ(cow._wheels.size(), 4u);
+    for (Node3D* wheel : cow._wheels) {
+        const std::string name = wheel->get_name();
+        const double radius = name.rfind("wheel_front_", 0) == 0 ? 0.43 : 0.36;
+        EXPECT_NEAR(wheel->get_global_position().y - cow.figure()->get_global_position().y, radius, 1e-9) << name;
+    }
+    EXPECT_NE(cow.figure()->get_node_or_null("Boxlogo"), nullptr) << "it carries its pallet";
+    EXPECT_NE(cow.find_child("Staplerwarnleuchten"), nullptr);
 }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 namespace {
 
 // Nodes of the world outside the cars (the cars build some of their looks on first use).
@@ -27,6 +30,18 @@ int live(const Node* n) {
     int total = dynamic_cast<const T*>(n) && !n->is_queued_for_deletion() ? 1 : 0;
     for (int i = 0; i < n->get_child_count(); ++i) total += live<T>(n->get_child(i));
     return total;
+}
+
+// Node names (with their parent's) outside the cars, counted.
+std::map<std::string, int> node_kinds(Node* root) {
+    std::map<std::string, int> kinds;
+    std::function<void(Node*)> walk = [&](Node* n) {
+        if (dynamic_cast<ArcadeCar*>(n)) return;
+        ++kinds[n->get_name() + " in " + (n->get_parent() ? n->get_parent()->get_name() : std::string())];
+        for (Node* c : n->get_children()) walk(c);
+    };
+    walk(root);
+    return kinds;
 }
 
 Racer* by_place(Race& r, int place) {
@@ -88,6 +103,7 @@ TEST(RaceProjectiles, ALongRaceOfProjectilesLeavesNothingBehind) {
     r.frames(5 * 60);
     ASSERT_EQ(rc.state, RaceController::State::RACING);
     const int before = loose_nodes(rc.world);
+    const std::map<std::string, int> kinds_before = node_kinds(rc.world);
     int rockets = 0, bombs = 0, drones = 0;
     rc.world->child_entered_tree.connect([&](Node* n) {
         rockets += dynamic_cast<Rocket*>(n) != nullptr;
@@ -113,6 +129,13 @@ TEST(RaceProjectiles, ALongRaceOfProjectilesLeavesNothingBehind) {
     EXPECT_EQ(live<Rocket>(rc.world) + live<Bomb>(rc.world) + live<Drone>(rc.world), 0);
     EXPECT_EQ(live<Explosion>(rc.world), 0);
     EXPECT_EQ(loose_nodes(rc.world), before);
+    // Which kinds of node were left when the count differs (boxes turning into traps and back
+    // only change names).
+    if (loose_nodes(rc.world) != before)
+        for (const auto& [kind, count] : node_kinds(rc.world))
+            if (auto it = kinds_before.find(kind); it == kinds_before.end() || it->second != count)
+                ADD_FAILURE() << kind << ": " << (it == kinds_before.end() ? 0 : it->second) << " before, " << count
+                              << " after";
     RecordProperty("race_seconds", int(rc.race_clock));
     RecordProperty("rockets", rockets);
     RecordProperty("bombs", bombs);

@@ -230,7 +230,16 @@ TEST_P(RaceRun, SevenAutopilotsAndAScriptedPlayerFinishInProgressOrder) {
             if (!x->finished && x->progress > done.progress) order_matches = false;
     });
     for (int f = 0; f < 600 * 60 && !rc.all_finished(); ++f) r.frames(1);
-    ASSERT_TRUE(rc.all_finished()) << "after " << rc.race_clock << " s";
+    std::string unfinished;
+    for (auto& x : rc._racers)
+        if (!x->finished) {
+            const Vec3 at = x->car->ball->get_global_position();
+            unfinished += (x->is_ai ? " ai" : " player") + std::string(" laps ") + std::to_string(x->laps_done) +
+                          " at " + std::to_string(x->road_offset) + " m (" + std::to_string(at.x) + ", " +
+                          std::to_string(at.y) + ", " + std::to_string(at.z) + ");";
+            unfinished += " speed " + std::to_string(glm::length(x->car->ball->get_linear_velocity()));
+        }
+    ASSERT_TRUE(rc.all_finished()) << "after " << rc.race_clock << " s:" << unfinished;
     EXPECT_TRUE(order_matches);
     ASSERT_EQ(order.size(), 8u);
     for (size_t k = 0; k < order.size(); ++k) {

@@ -8,6 +8,9 @@
 #include "engine/input/key_codes.h"
 #include "engine/render/cpu_particles_3d.h"
 #include "engine/render/gradient.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/shader_material.h"
+#include "engine/render/spot_light_3d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
@@ -122,6 +125,23 @@ TEST(TrophyCeremony, ClampsTheGameFieldsAndWritesItsTexts) {
     EXPECT_NEAR(low.c->_trophy_low, 3.6, 1e-9);
     EXPECT_NEAR(low.c->_trophy->get_position().x, 5.6, 1e-9);
     reset_game();
+}
+
+TEST(TrophyCeremony, SpotlightBeamsAreLightShaftsInTheirLightsColour) {
+    reset_game();
+    Ceremony c;
+    ASSERT_EQ(c.c->_beams.size(), 4u);
+    for (size_t i = 0; i < c.c->_beams.size(); ++i) {
+        auto* beam = c.c->_beams[i]->find_child_as<MeshInstance3D>("Lichtkegel", false);
+        auto* lamp = c.c->_beams[i]->find_child_as<SpotLight3D>("Licht", false);
+        ASSERT_TRUE(beam && lamp) << i;
+        auto shaft = std::dynamic_pointer_cast<ShaderMaterial>(beam->get_material_override());
+        ASSERT_TRUE(shaft) << i;
+        EXPECT_EQ(shaft->get_program_name(), "light_shaft");
+        EXPECT_EQ(shaft->get_shader_parameter("color").as_color(), lamp->light_color) << i;
+        EXPECT_NEAR(shaft->get_shader_parameter("strength").as_float(), 0.2, 1e-6);
+        EXPECT_EQ(beam->get_cast_shadows_setting(), GeometryInstance3D::ShadowCasting::OFF);
+    }
 }
 
 TEST(TrophyCeremony, EscContinuesOnlyOnceWeiterShows) {

@@ -12,9 +12,11 @@
 #include "toolkit/asset_paths/nature_kit.h"
 #include "toolkit/asset_paths/pirate_kit.h"
 #include "toolkit/asset_paths/racing_kit.h"
+#include "toolkit/asset_paths/sea_life.h"
 #include "toolkit/asset_paths/space_kit.h"
 #include "toolkit/asset_paths/texture_library.h"
 #include "toolkit/asset_paths/vehicle_images.h"
+#include "toolkit/asset_paths/watercraft_kit.h"
 
 struct AllAssets {
     struct Kit {
@@ -31,7 +33,9 @@ struct AllAssets {
                                            {"castle-kit", &CastleKitAssets::models()},
                                            {"fantasy-town-kit", &FantasyTownKitAssets::models()},
                                            {"pirate-kit", &PirateKitAssets::models()},
-                                           {"space-kit", &SpaceKitAssets::models()}};
+                                           {"space-kit", &SpaceKitAssets::models()},
+                                           {"watercraft-kit", &WatercraftKitAssets::models()},
+                                           {"sea-life", &SeaLifeAssets::models()}};
         return k;
     }
     static std::vector<ImageAsset> images() {

@@ -1,6 +1,6 @@
 #pragma once
 // The pirate kit: the beach props of the south-sea world (barrels, crates, chests, bottles, sand
-// rocks and beach plant patches). Material names start with the words the restyling looks for
+// rocks and beach plant patches), its ships, wreck, watch tower, flags and rowing boat. Material names start with the words the restyling looks for
 // ("wood", "rock", "dirt", "leaf", "grass").
 #include "toolkit/asset_paths/asset_entry.h"
 
@@ -11,7 +11,9 @@ struct PirateKitAssets {
     static const std::vector<std::string>& names() {
         static const std::vector<std::string> n = {"barrel",       "crate",        "chest",
                                                    "bottle-large", "rocks-sand-a", "rocks-sand-b",
-                                                   "patch-sand-foliage"};
+                                                   "patch-sand-foliage", "ship-pirate-large", "ship-medium",
+                                                   "ship-wreck", "tower-watch", "flag-pirate-high",
+                                                   "flag-high-pennant", "boat-row-small"};
         return n;
     }
     // The material each model's main part carries.
@@ -19,6 +21,9 @@ struct PirateKitAssets {
         if (name == "barrel" || name == "crate" || name == "chest") return "woodPlanks";
         if (name == "bottle-large") return "glassBottle";
         if (name.rfind("rocks-", 0) == 0) return "rockSand";
+        if (name.rfind("ship-", 0) == 0) return "woodHull";
+        if (name == "boat-row-small") return "woodPlanks";
+        if (name == "tower-watch" || name.rfind("flag-", 0) == 0) return "woodDark";
         return "dirtSand";
     }
     static const std::vector<ModelAsset>& models() {

@@ -25,7 +25,7 @@ struct TextureLibraryAssets {
                                   "Ground025", "Planks007", "Rock026", "CastleStone", "CastleRoad", "CastleTimber",
                                   "MoonRock", "MoonRoad", "MoonHull", "ShipWreck", "PavingStones139",
                                   "PaintedMetal012", "Bark012", "ScatteredLeaves001", "CactusSkin", "PalmFrond",
-                                  "PalmBark", "Concrete034"})
+                                  "PalmBark", "Concrete034", "CorrugatedSteel001"})
                 t.push_back({n, {"Color", "NormalGL"}});
             t.push_back({"Lava004", {"Color", "NormalGL", "Emission"}});
             t.push_back({"GraffitiSet001", {"Color", "Opacity"}});

@@ -66,6 +66,8 @@ bool build_by_path(const ModelAsset& asset, GltfOut& out) {
     if (under("assets/castle-kit/")) return build_castle(name, out);
     if (under("assets/fantasy-town-kit/")) return build_town(name, out);
     if (under("assets/pirate-kit/")) return build_pirate(name, out);
+    if (under("assets/watercraft-kit/")) return build_watercraft(name, out);
+    if (under("assets/sea-life/")) return build_sea_life(name, out);
     if (under("assets/mini-characters/")) return build_character(name.substr(10), out);
     return false;
 }

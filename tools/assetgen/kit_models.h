@@ -4,6 +4,7 @@
 #include "toolkit/asset_paths/asset_entry.h"
 
 #include <string>
+#include <vector>
 
 // sRGB hex "b72b23" -> linear RGBA (glTF factors are linear).
 glm::vec4 hex_color(const std::string& hex, float alpha = 1.0f);
@@ -38,6 +39,11 @@ bool build_character(const std::string& name, GltfOut& out);
 bool build_castle(const std::string& name, GltfOut& out);
 bool build_town(const std::string& name, GltfOut& out);
 bool build_pirate(const std::string& name, GltfOut& out);
+bool build_watercraft(const std::string& name, GltfOut& out);
+bool build_sea_life(const std::string& name, GltfOut& out);
+// A boat's hull through sections (z, half width, depth below the deck, deck height) from stern to
+// bow, decked over and closed at both ends.
+void boat_hull(MeshBuilder& b, const std::vector<glm::vec4>& sections);
 // Body shells, the GT shell and the rider suit, by asset path.
 bool build_coachwork(const std::string& path, GltfOut& out);
 

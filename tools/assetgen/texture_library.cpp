@@ -325,7 +325,9 @@ bool recipe(const std::string& name, TextureMaps& t, int n) {
 
 }  // namespace
 
-bool make_texture(const std::string& name, int size, TextureMaps& out) { return recipe(name, out, size); }
+bool make_texture(const std::string& name, int size, TextureMaps& out) {
+    return recipe(name, out, size) || make_warehouse_texture(name, size, out);
+}
 
 bool make_effect_image(const std::string& name, int n, ProceduralImage& img) {
     img = ProceduralImage(n, 4);

@@ -19,3 +19,5 @@ bool make_texture(const std::string& name, int size, TextureMaps& out);
 bool make_effect_image(const std::string& name, int size, ProceduralImage& out);
 // SVG text of a vector image (vehicle lenses, panels, painted words, the water drop); empty when unknown.
 std::string make_svg(const std::string& name);
+// The warehouse kit's textures (warehouse_kit.cpp); false for a name it does not make.
+bool make_warehouse_texture(const std::string& name, int size, TextureMaps& out);

@@ -134,12 +134,6 @@ int BattleMode::run(int argc, char** argv) {
                 points ? "Punkte" : "Ballons", int(battle->_fighters.size()));
 
     if (!self_driving) return display.play(loop);
-    // Unwatched, the battle runs faster than the wall clock: the cars' item waits count in its
-    // own time, or the autopilots would hardly ever get to use an item.
-    ArcadeCar::clock_seconds = [&loop] { return double(loop.tree().get_physics_frames()) * SceneTree::PHYSICS_STEP; };
-    struct ClockBack {
-        ~ClockBack() { ArcadeCar::clock_seconds = nullptr; }
-    } clock_back;
     const double limit = seconds < 0.0 ? Game::BATTLE_TIME + 10.0 : seconds;
     const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));
     auto ended = [&] { return battle->_state == BattleController::State::RESULTS; };

@@ -314,12 +314,15 @@ def wueste():
 
 
 SNOW_UP = 6.6
+SNOW_LOBE = 0.68
 
 
 def schnee():
     lobe = [(42, 0, 0), (92, 0, -5), (142, 0.8, -32), (168, 2.0, -78), (160, 3.4, -124), (124, 4.8, -150),
             (84, 5.8, -128), (66, 6.4, -82)]
     diag = [(38, SNOW_UP, -38), (0, SNOW_UP, 0), (-38, SNOW_UP, 38)]
+    # Both lobes are drawn in to keep off the foot of the snow peaks (SnowCourse.mountains).
+    lobe = [(r2(x * SNOW_LOBE), y, r2(z * SNOW_LOBE)) for (x, y, z) in lobe]
     back = [(-x, y, -z) for (x, y, z) in reversed(lobe)]
     P = [(0, 0, 0)] + lobe + diag[:1] + diag[1:] + back
     t = Track("schnee", "Schnee-Acht", P, smooth=0.36)

@@ -158,3 +158,37 @@ TEST(FrameBuild, ObjectsGetTheNearestOfAllLights) {
         EXPECT_GT(lit, 20) << c.lights;
     }
 }
+
+TEST(FrameBuild, CopiesWithEqualInstanceValuesDrawAsOneCall) {
+    SceneTree tree;
+    auto* camera = tree.get_root()->create_child<Camera3D>();
+    camera->look_at_from_position(Vec3(0, 2, 10), Vec3(0));
+    camera->make_current();
+    std::shared_ptr<Mesh> box = BoxMesh::create(Vec3(1));
+    auto paint = ShaderMaterial::create("asphalt");
+    auto glass = StandardMaterial::create(Color(0.6f, 0.8f, 1.0f, 0.4f));
+    glass->transparency = StandardMaterial::Transparency::ALPHA;
+    auto add = [&](double x, const std::shared_ptr<Material>& m, double blur) {
+        auto* mi = tree.get_root()->create_child<MeshInstance3D>();
+        mi->set_mesh(box);
+        mi->set_material_override(m);
+        mi->set_position(Vec3(x, 0, 0));
+        mi->set_instance_shader_parameter("blur", blur);
+        return mi;
+    };
+    // Four wheels of one car at one blur: one call; a fifth at another blur: a second one.
+    for (double x : {-3.0, -1.5, 0.0, 1.5}) add(x, paint, 0.4);
+    MeshInstance3D* odd = add(3.0, paint, 0.9);
+    NullRenderer renderer;
+    renderer.draw_world(tree.get_world_3d(), {640, 360});
+    EXPECT_EQ(renderer.get_stats().draw_calls, 2);
+    EXPECT_EQ(renderer.get_last_frame().opaque_batches.size(), 2u);
+    odd->set_instance_shader_parameter("blur", 0.4);
+    renderer.draw_world(tree.get_world_3d(), {640, 360});
+    EXPECT_EQ(renderer.get_stats().draw_calls, 1);
+    // Transparent copies keep their own calls: their order is the depth order.
+    add(-2.0, glass, 0.4)->set_position(Vec3(-2, 1, 1));
+    add(2.0, glass, 0.4)->set_position(Vec3(2, 1, 2));
+    renderer.draw_world(tree.get_world_3d(), {640, 360});
+    EXPECT_EQ(renderer.get_last_frame().transparent_batches.size(), 2u);
+}

@@ -309,6 +309,38 @@ TEST_F(Gl, CanvasDrawsOverTheFrameWithClipping) {
     EXPECT_EQ(list.draws().size(), 2u);
 }
 
+TEST_F(Gl, CanvasProgramsTakeTheirParametersIntoTheDraw) {
+    camera(Vec3(0, 0, 5), Vec3(0));
+    mesh(BoxMesh::create(Vec3(20)), Vec3(0), unlit(Color(1, 0, 0)));
+    auto glare = ShaderMaterial::create("materials/flash_blind");
+    auto frame = [&](double progress) {
+        glare->set_shader_parameter("progress", progress);
+        renderer->draw_world(tree.get_world_3d(), {W, H});
+        CanvasList list;
+        list.set_material(glare);
+        list.add_rect(glm::vec4(0, 0, W, H), Color(1, 1, 1, 1));
+        list.set_material(nullptr);
+        renderer->draw_canvas(list, {W, H});
+        return window->read_pixels();
+    };
+    // At the start the whole view is white; near the end the red behind shows again, the edge
+    // clearing before the middle.
+    auto start = frame(0.0);
+    for (glm::ivec2 at : {glm::ivec2(W / 2, H / 2), glm::ivec2(2, 2)}) EXPECT_GT(start->get_pixel(at.x, at.y).b, 0.95f);
+    auto late = frame(0.7);
+    EXPECT_LT(late->get_pixel(2, 2).b, 0.15f);
+    EXPECT_GT(late->get_pixel(W / 2, H / 2).b, late->get_pixel(2, 2).b + 0.3f);
+    auto gone = frame(1.0);
+    EXPECT_LT(gone->get_pixel(W / 2, H / 2).b, 0.05f);
+    // A missing canvas program draws the plain colour.
+    CanvasList list;
+    list.set_material(ShaderMaterial::create("materials/no_such_canvas_program"));
+    list.add_rect(glm::vec4(0, 0, W, H), Color(0, 1, 0, 1));
+    renderer->draw_world(tree.get_world_3d(), {W, H});
+    renderer->draw_canvas(list, {W, H});
+    EXPECT_GT(window->read_pixels()->get_pixel(W / 2, H / 2).g, 0.9f);
+}
+
 TEST_F(Gl, EveryProgramInMaterialsCompiles) {
     // Scene programs only: the passes (sky, post, glow, canvas) have their own main(); the common
     // include is no program.
@@ -319,7 +351,7 @@ TEST_F(Gl, EveryProgramInMaterialsCompiles) {
         if (entry.path().extension() != ".glsl") continue;
         std::string name = entry.path().stem().string();
         const ShaderLibrary::Program& p = ShaderLibrary::get().program(name);
-        if (name == "lighting" || p.code.find("void main(") != std::string::npos) continue;
+        if (name == "lighting" || p.code.find("void main(") != std::string::npos || p.has_mode("canvas_item")) continue;
         names.push_back(name);
         mesh(box, Vec3(0), ShaderMaterial::create("materials/" + name));
     }

@@ -167,6 +167,47 @@ TEST_F(Drawing, LayersModulateAndClip) {
     EXPECT_TRUE(list.empty());
 }
 
+TEST_F(Drawing, ACanvasProgramDrawsTheControlItselfWithItsParametersOfTheFrame) {
+    auto* veil = add<ColorRect>("Schleier", Color(1, 1, 1, 1));
+    veil->set_rect(Rect2(0, 0, 200, 100));
+    auto glare = ShaderMaterial::create("materials/flash_blind");
+    glare->set_shader_parameter("progress", 0.25);
+    veil->set_material(glare);
+    auto* inside = veil->create_child<ColorRect>("Darin", Color(0, 0, 1, 1));
+    inside->set_rect(Rect2(10, 10, 20, 20));
+    auto* after = add<ColorRect>("Danach", Color(0, 1, 0, 1));
+    after->set_rect(Rect2(300, 0, 10, 10));
+    CanvasList list;
+    gui->build(list);
+    // The control's own rectangle goes with its program; its child and the next control do not
+    // (they join one plain draw).
+    ASSERT_EQ(list.draws().size(), 2u);
+    EXPECT_EQ(list.draws()[0].material, glare);
+    EXPECT_EQ(list.draws()[0].count, 6u);
+    EXPECT_EQ(list.draws()[1].material, nullptr);
+    EXPECT_EQ(list.draws()[1].count, 12u);
+    // The rectangle's UV spans it from the top left (0, 0) to the bottom right (1, 1).
+    glm::vec2 lo(9), hi(-9);
+    for (uint32_t i = 0; i < list.draws()[0].count; ++i) {
+        const CanvasVertex& v = list.vertices()[list.draws()[0].first + i];
+        lo = glm::min(lo, v.uv);
+        hi = glm::max(hi, v.uv);
+        EXPECT_FLOAT_EQ(v.uv.x, v.position.x / 200.0f);
+    }
+    EXPECT_EQ(lo, glm::vec2(0));
+    EXPECT_EQ(hi, glm::vec2(1));
+    // A parameter changed later is what the next frame draws, with no redraw asked for.
+    glare->set_shader_parameter("progress", 0.75);
+    gui->build(list);
+    EXPECT_NEAR(list.draws()[0].material->get_shader_parameter("progress").as_float(), 0.75, 1e-9);
+    // A copy keeps the program; taking it away draws plainly.
+    auto copy = veil->duplicate();
+    EXPECT_EQ(static_cast<Control*>(copy.get())->get_material(), glare);
+    veil->set_material(nullptr);
+    gui->build(list);
+    EXPECT_EQ(list.draws()[0].material, nullptr);
+}
+
 TEST_F(Drawing, TextureStretchModes) {
     auto img = Image::create(40, 20, Color(1, 1, 1, 1));
     auto tex = ImageTexture::create_from_image(img);

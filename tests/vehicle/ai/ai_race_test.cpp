@@ -295,6 +295,28 @@ TEST(AiDriverWatch, AStandingOrTurnedCarAsksForOneRespawn) {
     }
 }
 
+TEST(AiDriverWatch, AWedgedCarShakingFasterThanTheStuckSpeedAsksForARespawn) {
+    ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
+    SceneTree tree;
+    auto scene = std::make_unique<WatchScene>("scenes/tracks/teststrecke", "racecar", 1, 1, 1.0, 4);
+    WatchScene* watch = scene.get();
+    tree.get_root()->add_child(std::move(scene));
+    watch->freeze_figures();
+    ArcadeCar* car = watch->entries[0].car;
+    AiDriver* driver = watch->entries[0].driver;
+    int asked = 0;
+    car->respawn_requested.connect([&] { ++asked; });
+    // Held in one spot with its speed shaking between forwards and backwards above the stuck speed.
+    const int frames = int(std::lround((AiDriver::WEDGED_TIME + 0.5) * SceneTree::PHYSICS_TICKS_PER_SECOND));
+    for (int f = 0; f < frames && asked == 0; ++f) {
+        car->forward_speed = f % 2 ? 3.0 : -3.0;
+        driver->drive(*car, SceneTree::PHYSICS_STEP);
+        tree.physics_pass();
+        car->teleport(watch->track->transform_at(watch->track->finish_offset() + 20.0));
+    }
+    EXPECT_EQ(asked, 1);
+}
+
 TEST(AiDriverDodge, SteersRoundACrossingFigureAhead) {
     ASSERT_TRUE(track_exists()) << "scenes/tracks/teststrecke.json fehlt";
     StandingCar s(6);

@@ -5,6 +5,7 @@
 #include "core/tuning.h"
 #include "core/unlocks.h"
 #include "core/vehicles.h"
+#include "netz/strecken.h"
 #include "vehicle/car_constants.h"
 #include "vehicle/specials.h"
 
@@ -224,7 +225,7 @@ std::optional<Einstellungen> lies_einstellungen(const VariantArray& n) {
     int64_t strecke, gegner, staerke;
     if (!ganz(n[1], strecke) || !wahr(n[2], e.rueckwaerts) || !ganz(n[3], gegner) || !ganz(n[4], staerke))
         return std::nullopt;
-    e.strecke = strecke >= 0 && strecke < int64_t(Game::TRACKS.size()) ? int(strecke) : 0;
+    e.strecke = Strecken::gueltig(strecke) ? int(strecke) : Strecken::STANDARD_STRECKE;
     e.gegner = int(std::clamp<int64_t>(gegner, 0, Game::MAX_DRIVERS - 1));
     e.staerke = int(std::clamp<int64_t>(staerke, 0, int64_t(AiDriverLevels::DIFFICULTY_NAMES.size()) - 1));
     // The later elements count only when the message reaches them; a wrong kind reads as the default.

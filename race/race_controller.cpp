@@ -244,11 +244,7 @@ void RaceController::_set_up() {
 Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int total) {
     auto scene = ArcadeCar::instantiate_scene();
     scene->vehicle_id = vehicle_id;
-    scene->grip_factor = track->grip_factor;
-    scene->max_speed_offroad = track->offroad_max_speed;
-    scene->dust_color = track->dust_color;
-    if (track->lagoon) scene->water_level = Lagoon::WATER_Y;
-    if (track->gravity_factor != 1.0) scene->set_gravity_factor(track->gravity_factor);
+    RaceRules::fit_car(*scene, *track);
     scene->skids = skids;
     scene->frozen = true;
     scene->on_grid = true;

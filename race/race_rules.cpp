@@ -2,6 +2,7 @@
 
 #include "core/ai_driver_levels.h"
 #include "track/race_track.h"
+#include "vehicle/arcade_car.h"
 #include "worlds/lagoon.h"
 
 #include <algorithm>
@@ -17,11 +18,23 @@ GridSlot RaceRules::grid_slot(int index, int total) {
 }
 
 Transform3D RaceRules::grid_pose(const RaceTrack& track, int index, int total, double direction) {
+    return grid_pose(track, index, total, direction, GRID_LIFT);
+}
+
+Transform3D RaceRules::grid_pose(const RaceTrack& track, int index, int total, double direction, double lift) {
     const GridSlot s = grid_slot(index, total);
     const double dir = direction < 0.0 ? -1.0 : 1.0;
     Transform3D pose = track.transform_at(track.finish_offset() - dir * s.behind, dir, s.lane);
-    pose.origin.y += GRID_LIFT;
+    pose.origin.y += lift;
     return pose;
+}
+
+void RaceRules::fit_car(ArcadeCar& car, const RaceTrack& track) {
+    car.grip_factor = track.grip_factor;
+    car.max_speed_offroad = track.offroad_max_speed;
+    car.dust_color = track.dust_color;
+    if (track.lagoon) car.water_level = Lagoon::WATER_Y;
+    if (track.gravity_factor != 1.0) car.set_gravity_factor(track.gravity_factor);
 }
 
 double RaceRules::since_line(double offset, double finish, double direction, double length) {

@@ -7,6 +7,7 @@
 
 #include <array>
 
+class ArcadeCar;
 class RaceTrack;
 
 // Where grid index g stands: its row, its lane (m, negative = left of the race direction) and
@@ -59,6 +60,10 @@ public:
     static double grid_lane(int total) { return total <= 1 ? 0.0 : GRID_SPACING; }
     // The car's pose at a grid slot: on the line's pose behind the finish, raised, facing the race.
     static Transform3D grid_pose(const RaceTrack& track, int index, int total, double direction);
+    // The same at a chosen height above the line's pose.
+    static Transform3D grid_pose(const RaceTrack& track, int index, int total, double direction, double lift);
+    // What a car takes from the track it races on: grip, off-road top speed, dust, water, gravity.
+    static void fit_car(ArcadeCar& car, const RaceTrack& track);
 
     // --- Distance since the line
     // Distance from the finish line in the race direction of a curve offset, in [0, length).

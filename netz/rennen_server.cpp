@@ -1,5 +1,9 @@
 #include "netz/rennen_server.h"
 
+#include "core/ai_driver_levels.h"
+#include "core/ai_names.h"
+#include "core/game.h"
+#include "core/tuning.h"
 #include "core/unlocks.h"
 #include "core/vehicles.h"
 #include "models/paint_jobs.h"
@@ -100,7 +104,25 @@ void RennenServer::_wahl_merken(Teilnehmer& t, const Nachrichten::Wahl& w) {
     t.gewaehlt = true;
 }
 
-Nachrichten::Zustand RennenServer::zustand() const {
+const std::vector<RennenServer::Computer>& RennenServer::computer_liste() {
+    const size_t anzahl = size_t(Game::MAX_DRIVERS - 1);
+    if (_computer.size() == anzahl && _computer_staerke == _einstellungen.staerke) return _computer;
+    _computer_staerke = _einstellungen.staerke;
+    _computer.clear();
+    const std::vector<std::string> namen = AiNames::pick(int(anzahl));
+    Dictionary vergeben;  // vehicle-and-paint pairs already handed out
+    for (size_t i = 0; i < anzahl; ++i) {
+        // No room's unlocks are in force here: the server's own records decide what bots drive.
+        const VehicleRow& row = AiDriverLevels::pick_vehicle(_computer_staerke);
+        Computer c;
+        c.name = i < namen.size() ? namen[i] : std::string();
+        c.wahl = {row.id, "", Tuning::ai_parts(row.id, _computer_staerke), PaintJobs::pick_for_ai(row.id, vergeben)};
+        _computer.push_back(std::move(c));
+    }
+    return _computer;
+}
+
+Nachrichten::Zustand RennenServer::zustand() {
     Nachrichten::Zustand z;
     z.phase = _phase;
     z.start_tick = _start_tick;
@@ -114,6 +136,7 @@ Nachrichten::Zustand RennenServer::zustand() const {
         z.teilnehmer.push_back({int(t->id), t->name, t->wahl.fahrzeug, t->wahl.lack, t->wahl.tuning, t->bot, false,
                                 t->bot || t->gewaehlt});
     z.freischaltungen = freischaltungen();
+    for (const Computer& c : computer_liste()) z.vorschau.push_back({c.name, c.wahl.fahrzeug, c.wahl.lack});
     return z;
 }
 

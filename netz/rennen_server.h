@@ -39,8 +39,14 @@ public:
     int menschen() const;
     // The host's unlock state, or the clean default when the host has no record.
     Dictionary freischaltungen() const;
+    struct Computer {
+        std::string name;
+        Nachrichten::Wahl wahl;  // never a special of its own choosing
+    };
+    // The seven computer drivers, the same race after race until the difficulty changes.
+    const std::vector<Computer>& computer_liste();
     // The room state as it is sent.
-    Nachrichten::Zustand zustand() const;
+    Nachrichten::Zustand zustand();
     void zustand_senden();
 
 private:
@@ -52,4 +58,6 @@ private:
     int _runden = 3;
     Nachrichten::Einstellungen _einstellungen;
     std::vector<Teilnehmer> _teilnehmer;  // in join order
+    std::vector<Computer> _computer;
+    int _computer_staerke = -1;
 };

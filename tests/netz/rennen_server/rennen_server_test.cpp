@@ -2,6 +2,7 @@
 // choice is checked against the host's unlocks.
 #include "netz/rennen_server.h"
 
+#include "core/ai_driver_levels.h"
 #include "core/unlocks.h"
 #include "core/vehicles.h"
 #include "netz/kern/raum.h"
@@ -107,4 +108,26 @@ TEST_F(Lobby, RoomStateListsPlayersBySeatWithTheHostsUnlocks) {
     server.spieler_weg(1);
     EXPECT_EQ(server.freischaltungen(), Unlocks::clean_state(Variant()));
     EXPECT_EQ(server.menschen(), 2);
+}
+
+TEST_F(Lobby, ComputerDriversStayUntilTheDifficultyChanges) {
+    const N::Zustand erst = server.zustand();
+    ASSERT_EQ(erst.vorschau.size(), 7u);
+    for (const RennenServer::Computer& c : server.computer_liste()) {
+        EXPECT_FALSE(c.name.empty());
+        EXPECT_TRUE(c.wahl.spezial.empty());
+        EXPECT_EQ(Vehicles::find(c.wahl.fahrzeug).id, c.wahl.fahrzeug);
+    }
+    const N::Zustand wieder = server.zustand();
+    for (size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(wieder.vorschau[i].name, erst.vorschau[i].name);
+        EXPECT_EQ(wieder.vorschau[i].fahrzeug, erst.vorschau[i].fahrzeug);
+        EXPECT_EQ(wieder.vorschau[i].lack, erst.vorschau[i].lack);
+    }
+    N::Einstellungen e;
+    e.staerke = 2;
+    server.nachricht(1, N::einstellungen(e));
+    // Made anew for the new difficulty: the hardest bots drive only the fastest vehicles.
+    for (const RennenServer::Computer& c : server.computer_liste())
+        EXPECT_GE(Vehicles::find(c.wahl.fahrzeug).speed, AiDriverLevels::MIN_VEHICLE_SPEED[2]) << c.wahl.fahrzeug;
 }

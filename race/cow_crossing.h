@@ -42,6 +42,8 @@ public:
     ~CowCrossing() override;
 
     // Takes the spot as world transform, the cars to check and builds the model of the key.
+    // A seeded race gives its crossings seeds too, so the same race plays the same way.
+    void seed(uint32_t value) { _rng.seed(value); }
     void setup(const Transform3D& spot, const std::vector<ArcadeCar*>& all_cars, const std::string& model = "cow");
 
     // World position of the model, on the ground at its origin.

@@ -208,6 +208,7 @@ void RaceController::_set_up() {
     if (game.surprises) _place_item_rows();
     for (double distance : track->cow_crossings) {
         auto* cow = world->add_child(std::make_unique<CowCrossing>());
+        if (seed != 0) cow->seed(_rng.randi());
         cow->setup(track->transform_at(finish + distance, direction), _all_cars, track->crossing_model);
         crossings.push_back(cow);
     }

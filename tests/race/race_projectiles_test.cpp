@@ -6,6 +6,7 @@
 #include "items/bomb.h"
 #include "items/drone.h"
 #include "items/rocket.h"
+#include "items/special_hazard.h"
 #include "tests/race/race_fixture.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/explosion.h"
@@ -123,6 +124,9 @@ TEST(RaceProjectiles, ALongRaceOfProjectilesLeavesNothingBehind) {
     }
     ASSERT_TRUE(rc.all_finished()) << "after " << rc.race_clock << " s";
     r.frames(6 * 60);
+    // Hazards the specials dropped late in the race live out their time (a minute at most).
+    for (int f = 0; f < int(SpecialHazard::MAX_LIFE + 1.0) * 60 && live<SpecialHazard>(rc.world) > 0; ++f) r.frames(1);
+    EXPECT_EQ(live<SpecialHazard>(rc.world), 0);
     EXPECT_GT(rockets, 3);
     EXPECT_GT(bombs, 1);
     EXPECT_GT(drones, 0);

@@ -25,7 +25,7 @@
 #include "menus/track_select.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
-#include "netz/server.h"
+#include "netz/kern/server.h"
 #include "hud/hi_res_view.h"
 #include "race/race_controller.h"
 #include "worlds/world_builders.h"
@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
     }
     // The global services prepare themselves before the first scene.
     AudioServer::singleton().init(Features::headless());
+    // Nobody listens to the dedicated server; mixing its silence would be most of its idle load.
+    if (server) AudioServer::singleton().set_null_auto_mix(false);
     // Every button clicks and every button and slider ticks on focus, through the UI's watcher.
     Sfx::describe_control = [](Node* node, Sfx::ControlSignals& signals) {
         return Control::describe_interactive(node, signals.pressed, signals.focus_entered);

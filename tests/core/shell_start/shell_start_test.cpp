@@ -9,7 +9,7 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "menus/main_menu.h"
-#include "netz/server.h"
+#include "netz/kern/server.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>

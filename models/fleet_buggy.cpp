@@ -7,6 +7,8 @@
 #include "toolkit/vehicle_geometry.h"
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace {
 
@@ -174,20 +176,28 @@ void FleetBuggy::populate(Node3D* root) {
     driver->set_position(seat());
     root->add_child(std::move(driver));
 
+    // The left and right tyres of an axle wear one tread mesh.
+    std::map<std::pair<double, double>, std::shared_ptr<Mesh>> tread_meshes;
+    auto tread = [&](Node3D* pivot, double R, double W) {
+        auto* merged = cast<MeshInstance3D>(treads(pivot, R, W, p.rubber)->find_child("BodyAndDetails", false));
+        if (!merged) return;
+        auto [at, fresh] = tread_meshes.try_emplace({R, W}, merged->get_mesh());
+        if (!fresh) merged->set_mesh(at->second);
+    };
     const Color rim = Color::html("ccd3d6");
     for (double s : {-1.0, 1.0}) {
         const Vec3 Af(FRONT_TRACK * s, FRONT_RADIUS, FRONT_AXLE), Ar(REAR_TRACK * s, REAR_RADIUS, REAR_AXLE);
         const char* side = s > 0 ? "left" : "right";
         Node3D* front = FleetParts::wheel(root, Af, std::string("wheel-front-") + side, FRONT_RADIUS, FRONT_WIDTH, rim, 4);
         front->set_meta("wheel_radius", FRONT_RADIUS);
-        treads(front, FRONT_RADIUS, FRONT_WIDTH, p.rubber);
+        tread(front, FRONT_RADIUS, FRONT_WIDTH);
         Node3D* fender = root->create_child<Node3D>("VordererKotfluegel");
         fender->set_position(Af);
         fender->set_meta("vehicle_steer_fender", true);
         FleetParts::cycle_fender(fender, s, Vec3(0.0), FRONT_RADIUS + 0.014, FRONT_WIDTH, p.paint, Vec2(40, 142), true);
         Node3D* back = FleetParts::wheel(root, Ar, std::string("wheel-back-") + side, REAR_RADIUS, REAR_WIDTH, rim, 4);
         back->set_meta("wheel_radius", REAR_RADIUS);
-        treads(back, REAR_RADIUS, REAR_WIDTH, p.rubber);
+        tread(back, REAR_RADIUS, REAR_WIDTH);
         FleetParts::cycle_fender(root, s, Ar, REAR_RADIUS + 0.014, REAR_WIDTH, p.paint, Vec2(39, 149), true);
         p.suspension(Af, s);
         p.suspension(Ar, s);

@@ -8,6 +8,8 @@
 #include "toolkit/vehicle_geometry.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -53,23 +55,88 @@ void FleetLamp::_surface(Node3D* lamp, const std::vector<std::pair<double, doubl
     }
 }
 
+namespace {
+
+// The lamps already built beside this one: a twin of the same shape is copied whole (meshes and
+// materials shared), and lamps of other shapes reuse the materials, so the renderer draws the
+// opaque parts of all of them together.
+// Siblings are renamed on adding ("Scheinwerfer2"), so lamps are told apart by their shape meta.
+Node3D* earlier_lamp(Node3D* parent, const std::string& shape) {
+    for (Node* c : parent->get_children())
+        if (c->get_meta("lamp_shape").as_string() == shape) return cast<Node3D>(c);
+    return nullptr;
+}
+
+std::shared_ptr<Material> material_of(Node3D* lamp, size_t index) {
+    if (!lamp || index >= size_t(lamp->get_child_count())) return nullptr;
+    auto* m = cast<MeshInstance3D>(lamp->get_child(int(index)));
+    return m ? m->get_material_override() : nullptr;
+}
+
+Node3D* any_lamp(Node3D* parent, bool rear) {
+    const char tag = rear ? 'r' : 'h';
+    for (Node* c : parent->get_children()) {
+        const std::string shape = c->get_meta("lamp_shape").as_string();
+        if (!shape.empty() && shape.back() == tag) return cast<Node3D>(c);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void FleetLamp::build(Node3D* parent, const Vec3& at, const Vec2& size, double depth, bool rear, bool round_lens) {
     if (!parent) return;
-    auto node = std::make_unique<Node3D>(rear ? "Ruecklicht" : "Scheinwerfer");
+    const std::string name = rear ? "Ruecklicht" : "Scheinwerfer";
+    char shape[96];
+    std::snprintf(shape, sizeof shape, "%.6g %.6g %.6g %d %c", size.x, size.y, depth, round_lens ? 1 : 0, rear ? 'r' : 'h');
+    if (Node3D* twin = earlier_lamp(parent, shape)) {
+        std::unique_ptr<Node> copy = twin->duplicate();
+        auto* lamp = cast<Node3D>(copy.get());
+        lamp->set_transform(Transform3D());
+        lamp->set_position(at);
+        if (rear) lamp->rotate_y(PI);
+        parent->add_child(std::move(copy));
+        return;
+    }
+    auto node = std::make_unique<Node3D>(name);
     node->set_position(at);
     if (rear) node->rotate_y(PI);
+    node->set_meta("lamp_shape", std::string(shape));
     Node3D* lamp = parent->add_child(std::move(node));
+    // Child order of a lamp: casing, reflector, bezel, the optic parts, lens last.
+    Node3D* same_kind = any_lamp(parent, rear);
+    if (same_kind == lamp) same_kind = nullptr;
+    Node3D* other_kind = any_lamp(parent, !rear);
+    Node3D* any = same_kind ? same_kind : other_kind;
 
-    auto casing = VehicleGeometry::material(Color::html("202b35"), 0.37);
-    auto reflector = metal(rear ? "7e292e" : "a4b5bf", 0.21, 0.72);
-    auto bezel = metal("505e68", 0.28, 0.68);
-    // The bowl and the bezel are seen from inside, through the lens.
-    reflector->cull_mode = StandardMaterial::CullMode::DISABLED;
-    bezel->cull_mode = StandardMaterial::CullMode::DISABLED;
-    auto optic = ShaderMaterial::create(OPTIC_SHADER);
-    optic->set_shader_parameter("tint", Color::html(rear ? "ff3440" : "d9edff"));
-    auto lens = ShaderMaterial::create(LENS_SHADER);
-    lens->set_shader_parameter("tint", Color::html(rear ? "fa4854" : "d9edff"));
+    std::shared_ptr<Material> casing = material_of(any, 0), bezel = material_of(any, 2);
+    std::shared_ptr<Material> reflector = material_of(same_kind, 1), optic = material_of(same_kind, 3);
+    std::shared_ptr<Material> lens = same_kind ? material_of(same_kind, size_t(same_kind->get_child_count() - 1)) : nullptr;
+    if (!casing) casing = VehicleGeometry::material(Color::html("202b35"), 0.37);
+    if (!bezel) {
+        auto m = metal("505e68", 0.28, 0.68);
+        m->cull_mode = StandardMaterial::CullMode::DISABLED;  // seen from inside, through the lens
+        bezel = m;
+    }
+    if (!reflector) {
+        auto m = metal(rear ? "7e292e" : "a4b5bf", 0.21, 0.72);
+        m->cull_mode = StandardMaterial::CullMode::DISABLED;  // the bowl is seen from inside
+        reflector = m;
+    }
+    if (!optic) {
+        auto m = ShaderMaterial::create(OPTIC_SHADER);
+        m->set_shader_parameter("tint", Color::html(rear ? "ff3440" : "d9edff"));
+        optic = m;
+    }
+    if (!lens) {
+        auto m = ShaderMaterial::create(LENS_SHADER);
+        m->set_shader_parameter("tint", Color::html(rear ? "fa4854" : "d9edff"));
+        lens = m;
+    }
+    // Every light module is the same unit sphere, scaled.
+    std::shared_ptr<Mesh> sphere;
+    if (any)
+        if (auto* module = cast<MeshInstance3D>(any->find_child("Lichtmodul1", false))) sphere = module->get_mesh();
 
     _surface(lamp, {{-1.0, 0.82}, {-0.68, 1.0}, {-0.08, 1.0}, {0.0, 0.92}}, size, depth, round_lens, casing, true);
     _surface(lamp, {{-0.61, 0.004}, {-0.56, 0.38}, {-0.32, 0.6}, {-0.13, 0.85}, {0.01, 0.89}}, size, depth, round_lens,
@@ -78,15 +145,25 @@ void FleetLamp::build(Node3D* parent, const Vec3& at, const Vec2& size, double d
 
     const double w = size.x, h = size.y;
     std::vector<double> xs = round_lens ? std::vector<double>{0.0} : std::vector<double>{-0.21 * w, 0.21 * w};
+    std::shared_ptr<Mesh> guide_mesh;
     for (size_t i = 0; i < xs.size(); ++i) {
         MeshInstance3D* module = FleetParts::ellipsoid(
             lamp, Vec3(xs[i], 0, -0.36 * depth), Vec3((round_lens ? 0.23 : 0.15) * w, 0.23 * h, 0.22 * depth), optic,
             "Lichtmodul" + std::to_string(i + 1));
+        if (sphere)
+            module->set_mesh(sphere);
+        else
+            sphere = module->get_mesh();
         module->set_meta("vehicle_lamp", true);
         if (round_lens) continue;
         for (double sy : {-1.0, 1.0}) {
             MeshInstance3D* guide = VehicleGeometry::solid(lamp, Vec3(xs[i], sy * 0.24 * h, -0.09 * depth),
                                                            Vec3(0.3 * w, 0.058 * h, 0.12 * depth), optic, 0.004);
+            // The four guides are one box, placed four times.
+            if (guide_mesh)
+                guide->set_mesh(guide_mesh);
+            else
+                guide_mesh = guide->get_mesh();
             guide->set_meta("vehicle_lamp", true);
         }
     }

@@ -99,11 +99,12 @@ void door_mark(Node3D* root, double side) {
     VehicleGeometry::mesh_instance(root, sb.commit(), m, "CurvedPoliceMark");
 }
 
-void wheel(Node3D* root, double side, bool front, const std::shared_ptr<StandardMaterial>& tyre,
-           const std::shared_ptr<StandardMaterial>& rim) {
-    const std::string name = std::string("wheel-") + (front ? "front" : "back") + "-" + (side > 0 ? "left" : "right");
-    Node3D* pivot = root->create_child<Node3D>(name);
-    pivot->set_position(Vec3(side * 0.865, 0.35, front ? 1.36 : -1.36));
+struct WheelMeshes {
+    std::shared_ptr<Mesh> tyre, rim;
+};
+
+// One tyre and one rim for all four wheels, so that the renderer draws them together.
+WheelMeshes wheel_meshes(const std::shared_ptr<StandardMaterial>& tyre, const std::shared_ptr<StandardMaterial>& rim) {
     static const Vec2 PROFILE[8] = {{-0.132, 0.24}, {-0.128, 0.3}, {-0.1, 0.342},  {-0.075, 0.35},
                                     {0.075, 0.35},  {0.1, 0.342},  {0.128, 0.3},   {0.132, 0.24}};
     SurfaceBuilder sb;
@@ -119,10 +120,17 @@ void wheel(Node3D* root, double side, bool front, const std::shared_ptr<Standard
     sb.generate_normals();
     auto tyre_mesh = sb.commit();
     tyre_mesh->surface_set_material(0, tyre);
-    MeshInstance3D* tire = VehicleGeometry::mesh_instance(pivot, tyre_mesh, nullptr, "Tire");
     auto rim_mesh = CylinderMesh::create(0.235, 0.235, 0.267, 32);
     rim_mesh->set_material(rim);
-    MeshInstance3D* alloy = VehicleGeometry::mesh_instance(pivot, rim_mesh, nullptr, "AlloyRim");
+    return {tyre_mesh, rim_mesh};
+}
+
+void wheel(Node3D* root, double side, bool front, const WheelMeshes& meshes) {
+    const std::string name = std::string("wheel-") + (front ? "front" : "back") + "-" + (side > 0 ? "left" : "right");
+    Node3D* pivot = root->create_child<Node3D>(name);
+    pivot->set_position(Vec3(side * 0.865, 0.35, front ? 1.36 : -1.36));
+    MeshInstance3D* tire = VehicleGeometry::mesh_instance(pivot, meshes.tyre, nullptr, "Tire");
+    MeshInstance3D* alloy = VehicleGeometry::mesh_instance(pivot, meshes.rim, nullptr, "AlloyRim");
     alloy->set_rotation(Vec3(0, 0, PI / 2));
     for (MeshInstance3D* part : {tire, alloy}) part->set_meta("vehicle_wheel_shader", std::string("materials/police_wheel"));
 }
@@ -221,8 +229,9 @@ void PoliceModel::_build_model(Node3D* root) {
     VehicleGeometry::solid(root, Vec3(0, 0.3, 0), Vec3(1.38, 0.15, 3.7), trim, 0.05);
     VehicleGeometry::merge_solids(root);
 
+    const WheelMeshes meshes = wheel_meshes(tyre, rim);
     for (double side : {-1.0, 1.0})
-        for (bool front : {true, false}) wheel(root, side, front, tyre, rim);
+        for (bool front : {true, false}) wheel(root, side, front, meshes);
     root->set_meta("model_length", Kit::_bounds(root, Transform3D()).size.z);
     root->set_meta("headlight_height", HEADLIGHT_HEIGHT);
 }

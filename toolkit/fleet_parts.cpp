@@ -202,5 +202,21 @@ void FleetParts::panel(Node* parent, const Vec3& center, const Vec2& size, const
     if (!m->albedo_texture) m->albedo_texture = plain_texture(Color(0.22f, 0.24f, 0.27f, 1));
     m->roughness = 0.68;
     m->texture_filter = StandardMaterial::TextureFilter::LINEAR_MIPMAP_ANISOTROPIC;
-    _quad(parent, "DetailPanel", size, m, center, angle);
+    MeshInstance3D* node = _quad(parent, "DetailPanel", size, m, center, angle);
+    // An earlier panel of the same picture and size lends its quad and material, so that the
+    // renderer draws all of them at once.
+    if (!node || !parent) return;
+    for (Node* c : parent->get_children()) {
+        auto* other = cast<MeshInstance3D>(c);
+        if (other == node) break;
+        if (!other || other->get_name().rfind("DetailPanel", 0) != 0) continue;
+        auto quad = std::dynamic_pointer_cast<QuadMesh>(other->get_mesh());
+        auto look = std::dynamic_pointer_cast<StandardMaterial>(other->get_material_override());
+        if (quad && look && quad->get_size() == size && look->albedo_texture == m->albedo_texture &&
+            look->roughness == m->roughness && look->texture_filter == m->texture_filter) {
+            node->set_mesh(quad);
+            node->set_material_override(look);
+            return;
+        }
+    }
 }

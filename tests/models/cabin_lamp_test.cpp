@@ -67,3 +67,34 @@ TEST(FleetCabinTest, RoofLineLookupAndSharedGlass) {
         if (auto* m = cast<MeshInstance3D>(n); m && m->get_material_override() == cab.glass) ++sharing;
     EXPECT_EQ(sharing, 2);
 }
+
+TEST(FleetLampTest, TwinLampsShareWhatTheRendererDrawsTogether) {
+    Node3D root("r");
+    for (double s : {-1.0, 1.0}) FleetLamp::build(&root, Vec3(s * 0.3, 0.8, -1.3), Vec2(0.14, 0.1), 0.05, true, false);
+    FleetLamp::build(&root, Vec3(0.3, 0.7, 1.5), Vec2(0.2, 0.2), 0.1, false, true);
+    ASSERT_EQ(root.get_child_count(), 3);
+    auto* left = cast<Node3D>(root.get_child(0));
+    auto* right = cast<Node3D>(root.get_child(1));
+    auto* head = cast<Node3D>(root.get_child(2));
+    ASSERT_EQ(left->get_child_count(), right->get_child_count());
+    for (int i = 0; i < left->get_child_count(); ++i) {
+        auto* a = cast<MeshInstance3D>(left->get_child(i));
+        auto* b = cast<MeshInstance3D>(right->get_child(i));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->get_mesh(), b->get_mesh()) << i;
+        EXPECT_EQ(a->get_material_override(), b->get_material_override()) << i;
+        EXPECT_EQ(a->get_meta("vehicle_lamp").as_bool(false), b->get_meta("vehicle_lamp").as_bool(false)) << i;
+    }
+    // Each sits and faces where it was asked to.
+    EXPECT_NEAR(left->get_position().x, -0.3, 1e-12);
+    EXPECT_NEAR(right->get_position().x, 0.3, 1e-12);
+    EXPECT_NEAR(right->get_global_transform().basis[2].z, -1.0, 1e-9);
+    // A head lamp of another shape keeps its own tint but shares the casing and bezel.
+    auto material = [](Node3D* lamp, int i) { return cast<MeshInstance3D>(lamp->get_child(i))->get_material_override(); };
+    EXPECT_EQ(material(head, 0), material(left, 0));
+    EXPECT_EQ(material(head, 2), material(left, 2));
+    EXPECT_NE(material(head, 1), material(left, 1));
+    auto lens = std::dynamic_pointer_cast<ShaderMaterial>(material(head, head->get_child_count() - 1));
+    ASSERT_TRUE(lens);
+    EXPECT_EQ(lens->get_shader_parameter("tint").as_color().to_html(false), "d9edff");
+}

@@ -29,8 +29,8 @@ std::unique_ptr<Node> crossings() {
     auto* grass = root->create_child<MeshInstance3D>("Wiese");
     grass->set_mesh(PlaneMesh::create(Vec2(120)));
     grass->set_material_override(StandardMaterial::create(Color(0.33f, 0.55f, 0.25f), 0.9));
-    const char* models[] = {"cow", "ram", "forklift"};
-    for (int i = 0; i < 3; ++i) {
+    const char* models[] = {"cow", "ram", "forklift", "rover"};
+    for (int i = 0; i < 4; ++i) {
         const double z = -14.0 * i;
         auto* road = root->create_child<MeshInstance3D>("Strasse");
         road->set_mesh(PlaneMesh::create(Vec2(18, 9)));
@@ -40,13 +40,13 @@ std::unique_ptr<Node> crossings() {
         Transform3D spot;
         spot.origin = Vec3(0, 0, z);
         cow->setup(spot, {}, models[i]);
-        cow->_x = (i - 1) * 3.0;
+        cow->_x = (i % 3 - 1) * 3.0;
         cow->_rest = 1.0;
         cow->net_apply(cow->net_state(), 0.0);
     }
     auto* cam = root->create_child<Camera3D>("Kamera");
     cam->set_fov(55);
-    cam->look_at_from_position(Vec3(14, 11, 14), Vec3(0, 0.5, -12));
+    cam->look_at_from_position(Vec3(16, 13, 16), Vec3(0, 0.5, -19));
     cam->make_current();
     return root;
 }

@@ -2,6 +2,7 @@
 // pass, the 3D pass over both own-world previews and the canvas), and a vehicle change that
 // rebuilds one model and its rows. The null renderer measures the CPU side; the GL renderer on
 // llvmpipe adds the drawing of both previews at 4x multisampling.
+#include "bench/support/offscreen_gl.h"
 #include "core/controls.h"
 #include "core/game.h"
 #include "core/highscores.h"
@@ -42,21 +43,6 @@ void records() {
     }();
     (void)done;
 }
-
-struct Gl {
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GlRenderer> renderer;
-    Gl() {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Window::Options o;
-        o.width = 1920;
-        o.height = 1080;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::create(o);
-        if (window) renderer = GlRenderer::create();
-    }
-};
 
 struct Screen {
     SceneTree tree;
@@ -121,8 +107,8 @@ const bool registered = [] {
         return std::pair<Renderer*, Window*>(&r, nullptr);
     });
     register_all("Gl", [] {
-        static Gl gl;
-        return std::pair<Renderer*, Window*>(gl.renderer.get(), gl.window.get());
+        static OffscreenGl gl(1920, 1080);
+        return std::pair<Renderer*, Window*>(gl.renderer.get(), gl.window);
     });
     return true;
 }();

@@ -2,6 +2,7 @@
 // every world open and every cup won (twelve award views on the world step). The null renderer
 // measures building, layout and the canvas; the GL renderer on llvmpipe adds drawing, the award
 // views' one picture each included.
+#include "bench/support/offscreen_gl.h"
 #include "core/game.h"
 #include "core/highscores.h"
 #include "engine/render/gl_renderer.h"
@@ -39,21 +40,6 @@ const std::filesystem::path& records_dir() {
     }();
     return dir;
 }
-
-struct Gl {
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GlRenderer> renderer;
-    Gl() {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Window::Options o;
-        o.width = 1920;
-        o.height = 1080;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::create(o);
-        if (window) renderer = GlRenderer::create();
-    }
-};
 
 struct Screen {
     SceneTree tree;
@@ -143,8 +129,8 @@ const bool registered = [] {
         return std::pair<Renderer*, Window*>(&r, nullptr);
     });
     register_all("Gl", [] {
-        static Gl gl;
-        return std::pair<Renderer*, Window*>(gl.renderer.get(), gl.window.get());
+        static OffscreenGl gl(1920, 1080);
+        return std::pair<Renderer*, Window*>(gl.renderer.get(), gl.window);
     });
     return true;
 }();

@@ -1,6 +1,7 @@
 // Cost of a frame with 12 small own-world viewports drawn once (previews) next to the main view,
 // after their first frame, against the main view alone. Null renderer (CPU frame building) and,
 // when a context can be made, the GL renderer on llvmpipe.
+#include "bench/support/offscreen_gl.h"
 #include "engine/render/box_mesh.h"
 #include "engine/render/camera_3d.h"
 #include "engine/render/gl_renderer.h"
@@ -74,34 +75,19 @@ void BM_FrameNull(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameNull)->Arg(0)->Arg(12)->Unit(benchmark::kMicrosecond);
 
-struct Gl {
-    std::unique_ptr<Window> window;
-    std::unique_ptr<GlRenderer> renderer;
-    Gl() {
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        Window::Options o;
-        o.width = 1280;
-        o.height = 720;
-        o.hidden = true;
-        o.vsync = false;
-        window = Window::create(o);
-        if (window) renderer = GlRenderer::create();
-    }
-};
-
 void BM_FrameGl(benchmark::State& state) {
-    static Gl gl;
+    static OffscreenGl gl(1280, 720);
     if (!gl.renderer) {
         state.SkipWithError("kein OpenGL-3.3-Kontext");
         return;
     }
-    run(state, *gl.renderer, gl.window.get());
+    run(state, *gl.renderer, gl.window);
 }
 BENCHMARK(BM_FrameGl)->Arg(0)->Arg(12)->Unit(benchmark::kMillisecond);
 
 // The first frame, when all 12 previews draw (for comparison).
 void BM_FirstFrameGl(benchmark::State& state) {
-    static Gl gl;
+    static OffscreenGl gl(1280, 720);
     if (!gl.renderer) {
         state.SkipWithError("kein OpenGL-3.3-Kontext");
         return;
@@ -120,7 +106,7 @@ BENCHMARK(BM_FirstFrameGl)->Unit(benchmark::kMillisecond);
 
 // Twelve previews drawn every frame (a garage screen with turning models), for comparison.
 void BM_AlwaysFrameGl(benchmark::State& state) {
-    static Gl gl;
+    static OffscreenGl gl(1280, 720);
     if (!gl.renderer) {
         state.SkipWithError("kein OpenGL-3.3-Kontext");
         return;

@@ -3,7 +3,12 @@
 #include "engine/render/physics_interpolation.h"
 #include "items/bomb.h"
 #include "items/drone.h"
+#include "items/item_row.h"
 #include "items/rocket.h"
+#include "items/special_action.h"
+#include "items/special_cork.h"
+#include "items/special_hazard.h"
+#include "vehicle/explosion.h"
 
 #include <algorithm>
 #include <set>
@@ -36,6 +41,21 @@ std::unique_ptr<Node3D> GeschosseOnline::spiegel_bauen(const std::string& art) {
     node->set_physics_process(false);
     PhysicsInterpolation::set_enabled(node.get(), false);
     return node;
+}
+
+void GeschosseOnline::items_freigeben(Node* welt, std::vector<ItemRow*>& reihen, bool explosionen) {
+    for (ItemRow* r : reihen)
+        if (r) r->queue_free();
+    reihen.clear();
+    if (!welt) return;
+    for (Node* n : welt->get_children())
+        if (dynamic_cast<SpecialHazard*>(n) || dynamic_cast<SpecialAction*>(n) || dynamic_cast<SpecialCork*>(n) ||
+            dynamic_cast<Rocket*>(n) || dynamic_cast<Bomb*>(n) || dynamic_cast<Drone*>(n) ||
+            (explosionen && dynamic_cast<Explosion*>(n))) {
+            n->set_process(false);
+            n->set_physics_process(false);
+            n->queue_free();
+        }
 }
 
 int GeschossRegister::anmelden(Node3D* node, const std::string& art) {

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class ItemRow;
+
 class GeschosseOnline {
 public:
     static constexpr int NUMMERN = 100;
@@ -30,6 +32,9 @@ public:
     // A display copy of a projectile of that kind: its look only, never launched, no updates of its
     // own, colliding with nothing; none for a kind that is not one of the three.
     static std::unique_ptr<Node3D> spiegel_bauen(const std::string& art);
+    // Frees the rows and every item thing under `welt`: hazards, timed specials, corks, rockets,
+    // bombs, drones and (with `explosionen`) explosions, each stopped at once.
+    static void items_freigeben(Node* welt, std::vector<ItemRow*>& reihen, bool explosionen);
 };
 
 // The server's own projectiles in flight.

@@ -7,8 +7,6 @@
 #include "items/drone.h"
 #include "items/item_row.h"
 #include "items/rocket.h"
-#include "items/special_action.h"
-#include "items/special_cork.h"
 #include "items/special_hazard.h"
 #include "items/special_use.h"
 #include "netz/wirkung_online.h"
@@ -279,16 +277,9 @@ void ItemsKlient::frame_ende() {
 }
 
 void ItemsKlient::abbauen() {
-    for (ItemRow* r : reihen)
-        if (r) r->queue_free();
-    reihen.clear();
     wache.leeren();
     spiegel.leeren();
-    if (welt)
-        for (Node* n : welt->get_children())
-            if (dynamic_cast<SpecialHazard*>(n) || dynamic_cast<SpecialAction*>(n) || dynamic_cast<SpecialCork*>(n) ||
-                dynamic_cast<Rocket*>(n) || dynamic_cast<Bomb*>(n) || dynamic_cast<Drone*>(n))
-                n->queue_free();
+    GeschosseOnline::items_freigeben(welt, reihen, false);
     _eigene_geschosse.clear();
     _neue_knalle.clear();
     raenge.clear();

@@ -5,8 +5,6 @@
 #include "items/drone.h"
 #include "items/item_row.h"
 #include "items/rocket.h"
-#include "items/special_action.h"
-#include "items/special_cork.h"
 #include "items/special_hazard.h"
 #include "items/special_use.h"
 #include "netz/kisten_online.h"
@@ -297,19 +295,9 @@ void ItemsServer::takt() {
 }
 
 void ItemsServer::aufraeumen() {
-    for (ItemRow* r : _reihen)
-        if (r) r->queue_free();
-    _reihen.clear();
     _objekte.aufraeumen();
     _knalle.clear();
-    if (wurzel)
-        for (Node* n : wurzel->get_children())
-            if (dynamic_cast<SpecialHazard*>(n) || dynamic_cast<SpecialAction*>(n) || dynamic_cast<SpecialCork*>(n) ||
-                dynamic_cast<Explosion*>(n)) {
-                n->set_process(false);
-                n->set_physics_process(false);
-                n->queue_free();
-            }
+    GeschosseOnline::items_freigeben(wurzel, _reihen, true);
     _relais.zuruecksetzen();
 }
 

@@ -1,6 +1,7 @@
 #include "netz/items_server.h"
 
 #include "battle/arenas/crater_arena.h"
+#include "battle/battle_rules.h"
 #include "items/bomb.h"
 #include "items/drone.h"
 #include "items/item_row.h"
@@ -8,6 +9,7 @@
 #include "items/special_hazard.h"
 #include "items/special_use.h"
 #include "netz/kisten_online.h"
+#include "netz/strecken.h"
 #include "netz/wirkung_online.h"
 #include "track/race_track.h"
 #include "vehicle/arcade_car.h"
@@ -167,6 +169,15 @@ void ItemsServer::spieler_weg(int64_t id) {
 
 // --- Boxes and the draw
 
+std::vector<Transform3D> ItemsServer::reihen_orte() const {
+    if (auto* a = dynamic_cast<BattleArena*>(arena)) return a->item_spots();
+    std::vector<Transform3D> orte;
+    if (strecke)
+        for (double offset : Strecken::kapsel_stellen(*strecke))
+            orte.push_back(strecke->transform_at(strecke->finish_offset() + offset));
+    return orte;
+}
+
 void ItemsServer::reihen_aufstellen(const std::vector<Transform3D>& orte) {
     if (!wurzel) return;
     for (const Transform3D& ort : orte) {
@@ -316,6 +327,23 @@ void ItemsServer::battle_vorbereiten(const std::string& art, bool teams) {
             if (_im_rennen()) _senden(Nachrichten::ausbruch({seed}));
         }));
     }
+}
+
+Transform3D ItemsServer::freier_platz(ArcadeCar* car) const {
+    auto* a = dynamic_cast<BattleArena*>(arena);
+    if (!a) return Transform3D();
+    std::vector<Vec3> plaetze, andere;
+    std::vector<Transform3D> posen;
+    for (int i = 0; i < BattleRules::SPAWN_SLOTS; ++i) {
+        posen.push_back(a->spawn_transform(i, BattleRules::SPAWN_SLOTS));
+        plaetze.push_back(posen.back().origin);
+    }
+    if (fahrer)
+        for (const Fahrer& f : fahrer())
+            if (f.car && f.car != car && f.car->ball && !raus(f.id)) andere.push_back(f.car->ball->get_global_position());
+    Transform3D t = posen[size_t(BattleRules::respawn_slot(plaetze, andere))];
+    t.origin.y += BattleRules::RESPAWN_LIFT;
+    return t;
 }
 
 std::optional<Nachrichten::BattleStand> ItemsServer::battle_stand(int64_t id) const {

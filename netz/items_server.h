@@ -77,6 +77,9 @@ public:
     void spieler_weg(int64_t id);
 
     // --- Race
+    // Where the rows stand: the arena's item spots, or on a track the transforms at the row offsets
+    // after the finish line in the track's own direction.
+    std::vector<Transform3D> reihen_orte() const;
     // The item rows at these spots, in order; announced to all.
     void reihen_aufstellen(const std::vector<Transform3D>& orte);
     const std::vector<ItemRow*>& reihen() const { return _reihen; }
@@ -99,6 +102,9 @@ public:
     std::optional<Nachrichten::BattleStand> battle_stand(int64_t id) const;
     bool raus(int64_t id) const;
     void battle_ende();
+    // A bot's reset spot in an arena: of the eight spawn spots the one farthest from the nearest
+    // other car still in, raised a little.
+    Transform3D freier_platz(ArcadeCar* car) const;
 
     // The drone of the room and the tick of its last launch (never reset while the room lives).
     int64_t letzte_drohne() const { return _letzte_drohne; }

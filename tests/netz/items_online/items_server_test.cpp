@@ -4,7 +4,9 @@
 #include "netz/items_server.h"
 
 #include "behaviour_world.h"
+#include "battle/arenas/crater_arena.h"
 #include "items/item_row.h"
+#include "netz/items_klient.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/explosion.h"
 
@@ -196,4 +198,37 @@ TEST(ItemsServer, CleanupFreesRowsAndProjectiles) {
     EXPECT_TRUE(r.s.reihen().empty());
     EXPECT_TRUE(r.s.objekte_zustand({}).empty());
     EXPECT_EQ(r.wurzel->get_child_count(), 0);
+}
+
+TEST(ItemsServer, EruptionSeedsGoOutDuringTheRaceAndTheClientRepeatsThem) {
+    Raum r;
+    auto* krater = r.wurzel->add_child(std::make_unique<CraterArena>());
+    r.s.arena = krater;
+    r.phase = "countdown";
+    r.s.battle_vorbereiten("points", false);
+    ASSERT_TRUE(krater->erupt_seeded(int64_t(11)));
+    EXPECT_EQ(r.anzahl("ausbruch"), 0) << "not before the start";
+    r.phase = "rennen";
+    r.world.seconds(krater->warning_time + 0.5);
+    ASSERT_TRUE(krater->erupt_seeded(int64_t(77)));
+    ASSERT_EQ(r.anzahl("ausbruch"), 1);
+    const auto a = Nachrichten::lies_ausbruch(r.gesendet.back());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->seed, 77);
+    EXPECT_FALSE(krater->hit_filter(r.spieler)) << "players are hit on their own screens";
+    EXPECT_TRUE(krater->hit_filter(r.bot));
+
+    // A client's passive crater erupts where the server's did; seeds that are no whole number in
+    // range, or come while the last eruption still warns, are ignored.
+    auto neu = std::make_unique<CraterArena>();
+    neu->net_passive = true;
+    CraterArena* passiv = r.world.tree.get_root()->add_child(std::move(neu));
+    ItemsKlient k;
+    k.arena = passiv;
+    EXPECT_FALSE(k.ausbruch(Variant(3.5)));
+    EXPECT_FALSE(k.ausbruch(Variant(int64_t(-4))));
+    EXPECT_FALSE(k.ausbruch(Variant("77")));
+    EXPECT_TRUE(k.ausbruch(Variant(a->seed)));
+    EXPECT_EQ(passiv->last_eruption().spots, krater->last_eruption().spots);
+    EXPECT_FALSE(k.ausbruch(Variant(int64_t(5)))) << "still warning";
 }

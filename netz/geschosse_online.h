@@ -49,6 +49,12 @@ public:
     // Frees every registered projectile that still exists and forgets them; ids keep growing.
     void aufraeumen();
     size_t anzahl() const { return _objekte.size(); }
+    // An empty registry whose ids go on from `naechstes` (ids are never given twice in a room).
+    static GeschossRegister weiter_ab(int naechstes) {
+        GeschossRegister r;
+        r._naechstes = naechstes;
+        return r;
+    }
     int naechstes() const { return _naechstes; }
 
 private:

@@ -305,11 +305,16 @@ void ItemsServer::takt() {
     if (ist_battle() && tick && _battle.zeit_um(tick())) battle_ende();
 }
 
-void ItemsServer::aufraeumen() {
-    _objekte.aufraeumen();
+void ItemsServer::aufraeumen(bool freigeben) {
     _knalle.clear();
-    GeschosseOnline::items_freigeben(wurzel, _reihen, true);
     _relais.zuruecksetzen();
+    if (!freigeben) {
+        _objekte = GeschossRegister::weiter_ab(_objekte.naechstes());
+        _reihen.clear();
+        return;
+    }
+    _objekte.aufraeumen();
+    GeschosseOnline::items_freigeben(wurzel, _reihen, true);
 }
 
 // --- Battle

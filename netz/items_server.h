@@ -91,8 +91,9 @@ public:
     void takt();
     // The snapshot's object list: the server's projectiles, then every player's reported ones.
     std::vector<Nachrichten::Objekt> objekte_zustand(const std::vector<GeschossRegister::Gemeldet>& spieler);
-    // At every race preparation and on the way back to the lobby.
-    void aufraeumen();
+    // At every race preparation and on the way back to the lobby. Without `freigeben` the owner
+    // frees the nodes itself and the lists are only forgotten.
+    void aufraeumen(bool freigeben = true);
 
     // --- Battle
     // After every car is built: the fighters' standings; an arena with eruptions relays its seeds.

@@ -5,7 +5,9 @@
 #include "engine/core/clock.h"
 #include "items/bomb.h"
 #include "items/drone.h"
+#include "items/item_bar.h"
 #include "items/item_row.h"
+#include "engine/ui/label.h"
 #include "items/rocket.h"
 #include "items/special_hazard.h"
 #include "items/special_use.h"
@@ -276,6 +278,17 @@ void ItemsKlient::frame_ende() {
     }
 }
 
+void ItemsKlient::item_leiste_bauen(Control* hud_wurzel) {
+    if (Control* alt = _item_leiste.get()) alt->queue_free();
+    _item_leiste.reset();
+    ArcadeCar* car = eigenes_auto.get();
+    if (!hud_wurzel || !car) return;
+    auto* platzhalter = hud_wurzel->create_child<Label>("ItemPlatz");
+    platzhalter->set_offset(Control::SIDE_LEFT, 20);
+    platzhalter->set_offset(Control::SIDE_TOP, 62);
+    _item_leiste = ItemBar::replace(platzhalter, car);
+}
+
 void ItemsKlient::abbauen() {
     wache.leeren();
     spiegel.leeren();
@@ -283,4 +296,6 @@ void ItemsKlient::abbauen() {
     _eigene_geschosse.clear();
     _neue_knalle.clear();
     raenge.clear();
+    if (Control* leiste = _item_leiste.get()) leiste->queue_free();
+    _item_leiste.reset();
 }

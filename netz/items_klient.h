@@ -22,6 +22,7 @@
 #include <vector>
 
 class ArcadeCar;
+class Control;
 class ItemRow;
 class RaceTrack;
 class SpecialHazard;
@@ -99,6 +100,11 @@ public:
     // End of frame: the explosions that entered this frame are reported now.
     void frame_ende();
 
+    // The item bar of the own car on the HUD (an older one goes); it shows what relayed
+    // give_item effects put into the own car's inventory.
+    void item_leiste_bauen(Control* hud_wurzel);
+    Control* item_leiste() const { return _item_leiste.get(); }
+
     // Race teardown: rows, mirrors, hazards, specials, corks, projectiles, the place table.
     void abbauen();
 
@@ -117,6 +123,7 @@ private:
     std::vector<Eigenes> _eigene_geschosse;
     int _geschoss_nummer = 0;
     std::vector<NodeRef<Node3D>> _neue_knalle;
+    NodeRef<Control> _item_leiste;
     // Connections on cars and hazards may outlive this object during a teardown: they check this.
     std::shared_ptr<bool> _lebt = std::make_shared<bool>(true);
 };

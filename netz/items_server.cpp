@@ -11,6 +11,7 @@
 #include "netz/kisten_online.h"
 #include "netz/strecken.h"
 #include "netz/wirkung_online.h"
+#include "race/cow_crossing.h"
 #include "track/race_track.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/explosion.h"
@@ -271,6 +272,30 @@ void ItemsServer::_spezial_benutzt(ArcadeCar* car, const std::string& art) {
     _senden(Nachrichten::spezial({id_von(car), art}));
 }
 
+void ItemsServer::kreuzungen_aufstellen() {
+    _kreuzungen.clear();
+    if (!wurzel || !strecke) return;
+    std::vector<ArcadeCar*> bots;
+    if (fahrer)
+        for (const Fahrer& f : fahrer())
+            if (f.bot && f.car) bots.push_back(f.car);
+    for (double abstand : strecke->cow_crossings) {
+        auto* k = wurzel->create_child<CowCrossing>();
+        k->setup(strecke->transform_at(strecke->finish_offset() + abstand, richtung), bots, strecke->crossing_model);
+        _kreuzungen.push_back(k);
+    }
+}
+
+std::vector<Nachrichten::Kreuzung> ItemsServer::kreuzungen_zustand() const {
+    std::vector<Nachrichten::Kreuzung> out;
+    for (CowCrossing* k : _kreuzungen) {
+        const VariantArray z = k->net_state();
+        if (z.size() < 3) continue;
+        out.push_back({z[0].as_real(), z[1].as_real(), z[2].as_real()});
+    }
+    return out;
+}
+
 void ItemsServer::kind_dazu(Node* node) {
     if (auto* e = dynamic_cast<Explosion*>(node)) {
         _knalle.emplace_back(e);
@@ -311,8 +336,15 @@ void ItemsServer::aufraeumen(bool freigeben) {
     if (!freigeben) {
         _objekte = GeschossRegister::weiter_ab(_objekte.naechstes());
         _reihen.clear();
+        _kreuzungen.clear();
         return;
     }
+    for (CowCrossing* k : _kreuzungen) {
+        k->set_process(false);
+        k->set_physics_process(false);
+        k->queue_free();
+    }
+    _kreuzungen.clear();
     _objekte.aufraeumen();
     GeschosseOnline::items_freigeben(wurzel, _reihen, true);
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 class ArcadeCar;
+class CowCrossing;
 class Drone;
 class ItemRow;
 class RaceTrack;
@@ -84,6 +85,11 @@ public:
     void reihen_aufstellen(const std::vector<Transform3D>& orte);
     const std::vector<ItemRow*>& reihen() const { return _reihen; }
     std::vector<Nachrichten::KapselReihe> kapsel_stand() const;
+    // The track's road crossings, after the cars are built; they touch only the bots' cars here.
+    void kreuzungen_aufstellen();
+    const std::vector<CowCrossing*>& kreuzungen() const { return _kreuzungen; }
+    // Each crossing's state for the snapshot, in creation order.
+    std::vector<Nachrichten::Kreuzung> kreuzungen_zustand() const;
     // Every node added under `wurzel` (the owner connects its child_entered_tree here).
     void kind_dazu(Node* node);
     // Every room tick before the race work: explosions of the last tick go out; in the race
@@ -131,6 +137,7 @@ private:
     BattleOnline _battle;
     GeschossRegister _objekte;
     std::vector<ItemRow*> _reihen;
+    std::vector<CowCrossing*> _kreuzungen;
     std::vector<NodeRef<Node3D>> _knalle;
     NodeRef<Drone> _drohne;
     int64_t _letzte_drohne = std::numeric_limits<int64_t>::min() / 2;

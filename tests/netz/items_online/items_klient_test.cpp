@@ -3,6 +3,8 @@
 #include "netz/items_klient.h"
 
 #include "behaviour_world.h"
+#include "engine/ui/control.h"
+#include "items/item_bar.h"
 #include "items/item_row.h"
 #include "items/rocket.h"
 #include "items/special_hazard.h"
@@ -150,4 +152,19 @@ TEST(ItemsKlient, OwnRocketGoesUpInThePoseAndTheTeardownClearsAll) {
     c.world.step();
     EXPECT_TRUE(c.k.geschosse_zustand().empty());
     EXPECT_TRUE(c.welt->get_children_as<Rocket>().empty());
+}
+
+TEST(ItemsKlient, TheItemBarStandsOnTheHudUntilTheTeardown) {
+    Klient c;
+    auto* hud = c.world.tree.get_root()->create_child<Control>("HUD");
+    c.k.item_leiste_bauen(hud);
+    ASSERT_TRUE(c.k.item_leiste());
+    EXPECT_TRUE(dynamic_cast<ItemBar*>(c.k.item_leiste()));
+    c.k.item_leiste_bauen(hud);  // a new bar replaces the old one
+    c.world.step();
+    EXPECT_EQ(hud->get_children_as<ItemBar>().size(), 1u);
+    c.k.abbauen();
+    c.world.step();
+    EXPECT_FALSE(c.k.item_leiste());
+    EXPECT_TRUE(hud->get_children_as<ItemBar>().empty());
 }

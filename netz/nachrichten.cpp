@@ -675,3 +675,15 @@ std::optional<Ausbruch> lies_ausbruch(const VariantArray& n) {
 }
 
 }  // namespace Nachrichten
+
+namespace Nachrichten {
+
+VariantArray inventar_liste(const Inventar& i) { return inventar_bauen(i); }
+
+std::optional<Inventar> inventar_von(const Variant& v) {
+    Inventar i;
+    if (!inventar_lesen(v, i)) return std::nullopt;
+    return i;
+}
+
+}  // namespace Nachrichten

@@ -363,3 +363,62 @@ TEST(RennenServerGp, StandingSortsByPointsThenLastPlace) {
     s.spieler_dazu(1, 0, "Anna");
     EXPECT_EQ(s.gp_wertung({3, 1, 2}), (std::vector<int64_t>{3, 1, 2})) << "no grand prix: the given order";
 }
+
+// --- Relays and leaving mid-race
+
+TEST(RennenServerRelais, OnlyDuringTheRaceAndWithTheSendersId) {
+    TestRaum r;
+    Mithoerer& s = *r.server;
+    s.spieler_dazu(2, 1, "Ben");
+    r.starten(REGENBOGEN, 0);
+    const std::vector<VariantArray> nachrichten = {
+        N::knall({Vec3(1, 2, 3), 9.0, std::nullopt}), N::spezial_an_server("wheelie"),
+        N::hindernis_weg({"oel", Vec3(1, 0, 1), std::nullopt})};
+    for (const VariantArray& n : nachrichten) s.nachricht(2, n);
+    EXPECT_EQ(s.anzahl("knall") + s.anzahl("spezial") + s.anzahl("hindernis_weg"), 0u) << "not in the countdown";
+    r.takte(RennenServer::COUNTDOWN_TICKS);
+    ASSERT_EQ(s.phase(), RennenServer::RENNEN);
+    for (const VariantArray& n : nachrichten) s.nachricht(2, n);
+    s.nachricht(2, VariantArray{"spezial", "kein_spezial"});
+    s.nachricht(2, VariantArray{"knall", 5});
+    s.nachricht(2, N::kapsel_hol({0, 1}));  // no item rows in this race
+    ASSERT_NE(s.letzte("knall"), nullptr);
+    auto k = N::lies_knall(*s.letzte("knall"));
+    ASSERT_TRUE(k && k->von);
+    EXPECT_EQ(*k->von, 2);
+    EXPECT_EQ(k->staerke, N::KNALL_MAX);
+    ASSERT_NE(s.letzte("spezial"), nullptr);
+    auto sp = N::lies_spezial(*s.letzte("spezial"));
+    ASSERT_TRUE(sp);
+    EXPECT_EQ(sp->von, 2);
+    EXPECT_EQ(s.anzahl("spezial"), 1u);
+    ASSERT_NE(s.letzte("hindernis_weg"), nullptr);
+    auto h = N::lies_hindernis_weg(*s.letzte("hindernis_weg"));
+    ASSERT_TRUE(h && h->von);
+    EXPECT_EQ(*h->von, 2);
+}
+
+TEST(RennenServerRelais, LeavingPlayerIsParkedAndTheRaceGoesOn) {
+    TestRaum r;
+    Mithoerer& s = *r.server;
+    s.spieler_dazu(2, 1, "Ben");
+    r.starten(REGENBOGEN, 2);
+    r.takte(RennenServer::COUNTDOWN_TICKS + 5);
+    ArcadeCar* bens = s.teilnehmer(2)->car;
+    ASSERT_NE(bens, nullptr);
+    s.spieler_weg(2);
+    EXPECT_EQ(s.phase(), RennenServer::RENNEN);
+    EXPECT_FALSE(bens->is_visible());
+    EXPECT_LT(bens->ball->get_global_position().y, -400.0);
+    r.takte(4);
+    auto snap = N::lies_snap(*s.letzte("snap"));
+    ASSERT_TRUE(snap);
+    EXPECT_EQ(snap->autos.size(), 3u) << "Anna and two bots";
+    for (const auto& a : snap->autos) EXPECT_NE(a.id, 2);
+    // A player's entry shows the puppet and its pose's sequence; bots report none.
+    for (const auto& a : snap->autos) {
+        if (a.id < 0) EXPECT_EQ(a.pose_sequenz, 0);
+        if (a.id < 0) EXPECT_FALSE(a.inventar);
+        if (a.id == 1) EXPECT_TRUE(a.inventar);
+    }
+}

@@ -40,7 +40,13 @@ RennenServer::Teilnehmer& RennenServer::Teilnehmer::operator=(Teilnehmer&&) noex
 
 RennenServer::RennenServer() : SpielServer("Spiel") {}
 
-RennenServer::~RennenServer() = default;
+RennenServer::~RennenServer() {
+    // The cars are freed after us, with the children: none may keep pointing at a driver or log.
+    _protokoll.reset();
+    for (auto& t : _autos)
+        if (t->car) t->car->autopilot = nullptr;
+    for (ArcadeCar* car : _beiseite) car->autopilot = nullptr;
+}
 
 void RennenServer::registrieren() {
     for (auto& [key, typ] : Spiele::LISTE())

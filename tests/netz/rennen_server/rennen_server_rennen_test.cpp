@@ -422,3 +422,23 @@ TEST(RennenServerRelais, LeavingPlayerIsParkedAndTheRaceGoesOn) {
         if (a.id == 1) EXPECT_TRUE(a.inventar);
     }
 }
+
+TEST(RennenServerReset, BotsGoBackBehindTheirProgressPlayersNever) {
+    TestRaum r;
+    Mithoerer& s = *r.server;
+    r.starten(REGENBOGEN, 1);
+    r.takte(RennenServer::COUNTDOWN_TICKS + 60);
+    RennenServer::Teilnehmer& bot = s.t(-1);
+    const int runden = bot.runde.laps_done;
+    bot.road_offset = std::fmod(s.strecke()->finish_offset() + 0.6 * s.laenge(), s.laenge());
+    s._zuruecksetzen(bot);
+    EXPECT_TRUE(bot.car->is_benched());
+    const double seit = RaceRules::since_line(bot.road_offset, s.strecke()->finish_offset(), 1.0, s.laenge());
+    EXPECT_NEAR(bot.runde.prev_offset, seit, 1e-6) << "the jump counts as no crossing";
+    EXPECT_LT(std::abs(seit - 0.6 * s.laenge()), 60.0) << "a safe point shortly behind";
+    r.takte(5);
+    EXPECT_EQ(bot.runde.laps_done, runden);
+    RennenServer::Teilnehmer& anna = s.t(1);
+    s._zuruecksetzen(anna);
+    EXPECT_FALSE(anna.car->is_benched());
+}

@@ -332,6 +332,9 @@ TEST(RennenServerGp, RunsOverAWorldToItsEnd) {
     s.nachricht(1, N::start());
     const std::vector<int> strecken = Game::tracks_of_world(1);
     ASSERT_TRUE(s.gp());
+    // All equal at first: the standing reversed puts the player in front and bot -1 last.
+    EXPECT_EQ(s.teilnehmer(1)->startplatz, 0);
+    EXPECT_EQ(s.teilnehmer(-1)->startplatz, 7);
     Fahrer fahrer(r);
     int punkte = 0;
     for (size_t rennen = 0; rennen < strecken.size(); ++rennen) {
@@ -351,6 +354,9 @@ TEST(RennenServerGp, RunsOverAWorldToItsEnd) {
             if (z.id == 1) punkte += z.punkte;
         EXPECT_EQ(s.gp_punkte(1), punkte);
         s.nachricht(1, N::weiter());
+        // The leader of the standing starts from the last place.
+        if (rennen + 1 < strecken.size())
+            EXPECT_EQ(s.teilnehmer(erg->gp->wertung.front().id)->startplatz, 7);
     }
     EXPECT_EQ(s.phase(), RennenServer::LOBBY);
     EXPECT_FALSE(s.gp());

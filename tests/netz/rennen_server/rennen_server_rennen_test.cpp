@@ -7,6 +7,7 @@
 #include "engine/core/command_line.h"
 #include "netz/strecken.h"
 #include "tests/netz/support/skript_fahrer.h"
+#include "vehicle/ai_driver.h"
 #include "track/race_track.h"
 #include "vehicle/arcade_car.h"
 
@@ -447,4 +448,25 @@ TEST(RennenServerReset, BotsGoBackBehindTheirProgressPlayersNever) {
     RennenServer::Teilnehmer& anna = s.t(1);
     s._zuruecksetzen(anna);
     EXPECT_FALSE(anna.car->is_benched());
+}
+
+TEST(RennenServerGummiband, BotsStayNearTheLeadingPlayer) {
+    TestRaum r;
+    Mithoerer& s = *r.server;
+    r.starten(REGENBOGEN, 1);  // difficulty 1
+    r.takte(RennenServer::COUNTDOWN_TICKS + 2);
+    ASSERT_EQ(s.phase(), RennenServer::RENNEN);
+    RennenServer::Teilnehmer& bot = s.t(-1);
+    ASSERT_TRUE(bot.fahrer);
+    const double basis = bot.fahrer->base_max_speed;
+    struct Fall {
+        double runden_vor;
+        double faktor;
+    };
+    for (const Fall& f : {Fall{-1.0, 1.06}, Fall{1.0, 0.92}, Fall{0.0, 1.0}, Fall{-0.1, 1.03}}) {
+        s.t(1).runde.progress = 500.0;
+        bot.runde.progress = 500.0 + f.runden_vor * s.laenge();
+        r.takte(1);
+        EXPECT_NEAR(bot.car->max_speed, basis * f.faktor, 1e-6 * basis) << f.runden_vor << " laps ahead";
+    }
 }

@@ -140,12 +140,14 @@ TEST(RennenServerItems, PointsBattleEndsByTime) {
     r.takte(RennenServer::COUNTDOWN_TICKS + 2);
     s.teilnehmer(1)->car->take_hit(s.teilnehmer(-1)->car);
     EXPECT_EQ(s.items().battle_stand(-1)->punkte, 1);
-    // Time runs out: the bot with its point wins.
+    // Time runs out: the bot wins with its points (it may land more on Anna's car by itself).
     r.bis([&] { return s.phase() == RennenServer::ERGEBNIS; }, int(Game::BATTLE_TIME * 60) + 10);
     ASSERT_EQ(s.phase(), RennenServer::ERGEBNIS);
     auto e = N::lies_ergebnis(*s.letzte("ergebnis"));
     ASSERT_TRUE(e && e->battle);
     EXPECT_EQ(e->battle->art, "points");
     EXPECT_EQ(e->battle->eintraege[0].id, -1);
-    EXPECT_EQ(e->battle->eintraege[0].wert, 1);
+    EXPECT_GE(e->battle->eintraege[0].wert, 1);
+    EXPECT_EQ(e->battle->eintraege[1].wert, 0);
+    EXPECT_EQ(e->battle->titel, BattleRules::upper(s.teilnehmer(-1)->name) + " GEWINNT!");
 }

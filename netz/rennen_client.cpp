@@ -22,8 +22,11 @@
 #include "race/cow_crossing.h"
 #include "track/race_track.h"
 #include "track/start_lights.h"
+#include "vehicle/arcade_car.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 
 namespace N = Nachrichten;
@@ -326,7 +329,7 @@ void RennenClient::_rennen_aufbauen() {
             if (auto* krater = dynamic_cast<CraterArena*>(a)) {
                 // It erupts only when the server says so, and only the own car feels it here.
                 krater->net_passive = true;
-                krater->hit_filter = [](ArcadeCar*) { return false; };
+                krater->hit_filter = [this](ArcadeCar* car) { return car && car == _auto.get(); };
             }
             szene.release();
             _arena = NodeRef<BattleArena>(_welt->add_child(std::unique_ptr<BattleArena>(a)));
@@ -430,6 +433,16 @@ void RennenClient::_process(double delta) {
         _phase_seit >= optionen.get_real("weiter_nach", 0.0)) {
         _weiter_angefragt = true;
         if (verbindung) verbindung->spiel_senden(N::weiter(), true);
+    }
+    if (_phase == "rennen" && optionen.has("haenger")) {
+        // A stalled machine, as the others see it.
+        _haenger_uhr += delta;
+        if (_haenger_uhr >= 15.0) {
+            _haenger_uhr = 0.0;
+            std::printf("HAENGER\n");
+            std::fflush(stdout);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        }
     }
 }
 

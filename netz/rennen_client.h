@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+class ArcadeCar;
 class AudioStreamPlayer;
 class BattleArena;
 class Game;
@@ -196,6 +197,9 @@ private:
     std::vector<Transform3D> _kapsel_plaetze;
     std::vector<Nachrichten::KapselReihe> _kapsel_stand;
     NodeRef<Node3D> _start_lights;
+    // The own car, built from the first snapshot that carries it.
+    NodeRef<ArcadeCar> _auto;
+    double _haenger_uhr = 0.0;
     NodeRef<Node> _touch;
     NodeRef<AudioStreamPlayer> _melodie;
     // The newest snapshot as read; the own car and the copies take it from here.

@@ -180,6 +180,7 @@ void RennenClient::_zustand_empfangen(const N::Zustand& z) {
     const std::string alt = _phase;
     _phase = z.phase;
     const bool gewechselt = _phase != alt;
+    // Outside the lobby an open ceremony closes here.
     if (gewechselt) {
         _phase_seit = 0.0;
         _start_angefragt = false;
@@ -209,12 +210,15 @@ void RennenClient::_zustand_empfangen(const N::Zustand& z) {
                     Strecken::name_von(_strecke_jetzt()).c_str(), int(_teilnehmer.size()));
         std::fflush(stdout);
     }
+    // In the lobby the current track's scene starts preloading here.
     if (_phase == "lobby") _testoptionen();
 }
 
 void RennenClient::_ergebnis_empfangen(const N::Ergebnis& e) {
     _ergebnis = e;
     if (e.battle) return;  // the battle shows its own end
+    // The next grand-prix track preloads, a finished grand prix's podium is remembered and the
+    // results board fills again from here.
     if (rennplatz() && !_melodie.get()) {
         if (Sfx* sfx = Sfx::instance()) _melodie = NodeRef<AudioStreamPlayer>(sfx->play_victory());
     }

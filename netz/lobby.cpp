@@ -164,7 +164,8 @@ void RennenClient::_lobby_zeigen() {
 Control* RennenClient::_platz_karte(const std::string& symbol, const std::string& titel, const std::string& zeile,
                                     const Color& farbe, bool mein, bool bereit, bool host, bool blass) {
     auto* karte = _lobby_liste->create_child<PanelContainer>("Platz");
-    karte->set_custom_minimum_size(Vec2(0, 66));
+    // Wider than any card's content, so both columns share the width evenly.
+    karte->set_custom_minimum_size(Vec2(240, 66));
     karte->set_h_size_flags(Control::SIZE_EXPAND_FILL);
     karte->set_v_size_flags(Control::SIZE_EXPAND_FILL);
     auto stil = UI::stil(Color(0.08f, 0.11f, 0.17f, blass ? 0.5f : 0.9f),

@@ -12,7 +12,10 @@
 #include "tests/menus/menu_scene_fixture.h"
 #include "tests/netz/server/server_prozess.h"
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <fstream>
 
 TEST(OnlineZiel, AddressesAndPorts) {
@@ -223,4 +226,32 @@ TEST_F(Verbinden, EscapeGoesBackToTheMainMenu) {
     key(KEY_ESCAPE);
     frame();
     EXPECT_EQ(scene_path(), Online::MENU_SCENE);
+}
+
+TEST_F(Verbinden, TheConnectionOutlivesTheRoom) {
+    ServerProzess server;
+    ASSERT_TRUE(server.laeuft()) << server.ausgabe();
+    oeffnen({"--adresse=127.0.0.1:" + std::to_string(server.port())});
+    auto bis = [&](const std::function<bool()>& fertig) {
+        for (int i = 0; i < 500 && !fertig(); ++i) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return fertig();
+    };
+    screen->eroeffnen_knopf()->pressed.emit();
+    ASSERT_TRUE(bis([&] { return screen->spiel() != nullptr; })) << screen->status() << server.ausgabe();
+    EXPECT_FALSE(screen->vorhaben()) << "run once the connection stood";
+    EXPECT_EQ(screen->status(), "Verbunden.");
+    screen->spiel()->verlassen_gewuenscht.emit();
+    ASSERT_TRUE(bis([&] { return screen->spiel() == nullptr; }));
+    EXPECT_EQ(screen->status(), "Raum verlassen.");
+    EXPECT_TRUE(screen->menue()->is_visible());
+    ASSERT_TRUE(screen->verbindung()->ist_verbunden());
+    // The next room opens without a new connection.
+    screen->eroeffnen_knopf()->pressed.emit();
+    EXPECT_EQ(screen->status(), "Raum verlassen.");
+    ASSERT_TRUE(bis([&] { return screen->spiel() != nullptr; }));
+    EXPECT_NE(server.ausgabe().find("Verbunden: #1"), std::string::npos);
+    EXPECT_EQ(server.ausgabe().find("Verbunden: #2"), std::string::npos) << server.ausgabe();
 }

@@ -95,37 +95,52 @@ const N::Teilnehmer* finde(const N::Zustand& z, const std::string& name) {
     return nullptr;
 }
 
+// The real server, Anna's game opening room QRST, Ben's joining it, and a watcher in the room.
+class OnlineLoopback : public ::testing::Test {
+protected:
+    std::unique_ptr<ServerProzess> server;
+    std::unique_ptr<Spielprozess> host, gast;
+    Client zuschauer;
+
+    void raum(const std::vector<std::string>& host_extra) {
+        server = std::make_unique<ServerProzess>();
+        ASSERT_TRUE(server->laeuft()) << server->ausgabe();
+        const std::string adresse = "--adresse=127.0.0.1:" + std::to_string(server->port());
+        const std::string ordner = (std::filesystem::temp_directory_path() / "quimo_online_loopback").string();
+        std::vector<std::string> a = {adresse, "--erstellen=qrst", "--name=Anna", "--fahrzeug=sports", "--strecke=3",
+                                      "--gegner=2", "--statistik", "--beenden_nach=50"};
+        a.insert(a.end(), host_extra.begin(), host_extra.end());
+        host = std::make_unique<Spielprozess>(ordner + "/anna", a);
+        ASSERT_TRUE(host->warte_auf("Im Raum QRST, eigene ID", 15000)) << host->ausgabe() << server->ausgabe();
+        gast = std::make_unique<Spielprozess>(ordner + "/ben", std::vector<std::string>{adresse, "--beitreten=qrst",
+            "--name=Ben", "--fahrzeug=kart", "--statistik", "--beenden_nach=50"});
+        ASSERT_TRUE(gast->warte_auf("Im Raum QRST, eigene ID", 15000)) << gast->ausgabe() << server->ausgabe();
+        zuschauer.verbinden(server->port(), "Zuschauer");
+        ASSERT_TRUE(pumpen({&zuschauer}, [&] { return zuschauer.verbunden; }, 5000));
+        zuschauer.v.raum_beitreten("QRST");
+        if (!pumpen({&zuschauer}, [&] { return letzter_zustand(zuschauer).has_value(); }, 4000))
+            GTEST_SKIP() << "this server's rooms send no room state: the race game's server half is not built in";
+    }
+    std::string alles() { return host->ausgabe() + gast->ausgabe() + server->ausgabe(); }
+    bool beide_gewaehlt() {
+        return pumpen({&zuschauer}, [&] {
+            auto z = letzter_zustand(zuschauer);
+            if (!z) return false;
+            const N::Teilnehmer* anna = finde(*z, "Anna");
+            const N::Teilnehmer* ben = finde(*z, "Ben");
+            return anna && ben && anna->gewaehlt && ben->gewaehlt && z->einstellungen.strecke == 3;
+        }, 10000);
+    }
+};
+
 }  // namespace
 
-TEST(OnlineLoopback, TwoPlayersFromTheTitleIntoOneRoomAndChoose) {
-    ServerProzess server;
-    ASSERT_TRUE(server.laeuft()) << server.ausgabe();
-    const std::string adresse = "--adresse=127.0.0.1:" + std::to_string(server.port());
-    const std::string ordner = (std::filesystem::temp_directory_path() / "quimo_online_loopback").string();
-
-    Spielprozess host(ordner + "/anna", {adresse, "--erstellen=qrst", "--name=Anna", "--fahrzeug=sports", "--strecke=3",
-                                         "--gegner=2", "--statistik", "--beenden_nach=50"});
-    ASSERT_TRUE(host.warte_auf("Im Raum QRST, eigene ID", 15000)) << host.ausgabe() << server.ausgabe();
-    Spielprozess gast(ordner + "/ben", {adresse, "--beitreten=qrst", "--name=Ben", "--fahrzeug=kart", "--statistik",
-                                        "--beenden_nach=50"});
-    ASSERT_TRUE(gast.warte_auf("Im Raum QRST, eigene ID", 15000)) << gast.ausgabe() << server.ausgabe();
-
-    Client zuschauer;
-    zuschauer.verbinden(server.port(), "Zuschauer");
-    ASSERT_TRUE(pumpen({&zuschauer}, [&] { return zuschauer.verbunden; }, 5000));
-    zuschauer.v.raum_beitreten("QRST");
-    if (!pumpen({&zuschauer}, [&] { return letzter_zustand(zuschauer).has_value(); }, 4000))
-        GTEST_SKIP() << "this server's rooms send no room state: the race game's server half is not built in";
-    EXPECT_TRUE(host.warte_auf("PHASE lobby", 5000)) << host.ausgabe();
-    EXPECT_TRUE(gast.warte_auf("PHASE lobby", 5000)) << gast.ausgabe();
-    const bool gewaehlt = pumpen({&zuschauer}, [&] {
-        auto z = letzter_zustand(zuschauer);
-        if (!z) return false;
-        const N::Teilnehmer* anna = finde(*z, "Anna");
-        const N::Teilnehmer* ben = finde(*z, "Ben");
-        return anna && ben && anna->gewaehlt && ben->gewaehlt && z->einstellungen.strecke == 3;
-    }, 10000);
-    ASSERT_TRUE(gewaehlt) << host.ausgabe() << gast.ausgabe() << server.ausgabe();
+TEST_F(OnlineLoopback, TwoPlayersFromTheTitleIntoOneRoomAndChoose) {
+    raum({});
+    if (IsSkipped() || HasFatalFailure()) return;
+    EXPECT_TRUE(host->warte_auf("PHASE lobby", 5000)) << host->ausgabe();
+    EXPECT_TRUE(gast->warte_auf("PHASE lobby", 5000)) << gast->ausgabe();
+    ASSERT_TRUE(beide_gewaehlt()) << alles();
     const N::Zustand z = *letzter_zustand(zuschauer);
     EXPECT_EQ(finde(z, "Anna")->fahrzeug, "sports");
     EXPECT_EQ(finde(z, "Ben")->fahrzeug, "kart");

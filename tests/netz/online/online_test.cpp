@@ -255,3 +255,18 @@ TEST_F(Verbinden, TheConnectionOutlivesTheRoom) {
     EXPECT_NE(server.ausgabe().find("Verbunden: #1"), std::string::npos);
     EXPECT_EQ(server.ausgabe().find("Verbunden: #2"), std::string::npos) << server.ausgabe();
 }
+
+TEST_F(Verbinden, PicturesAndQuitOnTheTestTimer) {
+    std::vector<std::string> bilder;
+    Online::bildschirmfoto = [&](const std::string& pfad, Online::Fertig fertig) {
+        bilder.push_back(pfad);
+        fertig(true, "");
+    };
+    oeffnen({"--bild=/tmp/eins.png", "--bild_nach=0.5", "--bilder=/tmp/reihe", "--bilder_nach=0.25,,1,x", "--beenden_nach=1.2"});
+    for (int i = 0; i < 11; ++i) frame(0.1);
+    Online::bildschirmfoto = nullptr;
+    EXPECT_EQ(bilder, (std::vector<std::string>{"/tmp/reihe/0.25.png", "/tmp/eins.png", "/tmp/reihe/1.png"}));
+    EXPECT_FALSE(tree->is_quit_requested());
+    frame(0.1);
+    EXPECT_TRUE(tree->is_quit_requested());
+}

@@ -148,3 +148,22 @@ TEST_F(OnlineLoopback, TwoPlayersFromTheTitleIntoOneRoomAndChoose) {
     EXPECT_EQ(z.phase, "lobby");
     EXPECT_EQ(z.teilnehmer.front().name, "Anna") << "seat order";
 }
+
+TEST_F(OnlineLoopback, TheHostStartsAndBothBuildTheTrackOnTheCountdown) {
+    raum({"--starten_nach=3"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(beide_gewaehlt()) << alles();
+    const bool countdown = pumpen({&zuschauer}, [&] {
+        auto z = letzter_zustand(zuschauer);
+        return z && z->phase == "countdown";
+    }, 10000);
+    ASSERT_TRUE(countdown) << alles();
+    const N::Zustand z = *letzter_zustand(zuschauer);
+    EXPECT_TRUE(finde(z, "Anna")->faehrt);
+    EXPECT_TRUE(finde(z, "Ben")->faehrt);
+    EXPECT_GT(z.start_tick, 0);
+    // Each game sets the race up when it sees the countdown; the lines come after that.
+    EXPECT_TRUE(host->warte_auf("PHASE countdown", 10000)) << host->ausgabe();
+    EXPECT_TRUE(gast->warte_auf("PHASE countdown", 10000)) << gast->ausgabe();
+    EXPECT_EQ(alles().find("lässt sich nicht laden"), std::string::npos) << alles();
+}

@@ -17,6 +17,7 @@
 #include "vehicle/explosion.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -324,8 +325,16 @@ void ItemsServer::takt() {
             _senden(Nachrichten::knall({e->get_global_position(), e->intensity, {}}));
     }
     if (!_im_rennen()) return;
+    std::vector<ArcadeCar*> autos;
+    std::map<ArcadeCar*, int64_t> ids;  // looked up once per tick: the check runs every tick
+    if (fahrer)
+        for (const Fahrer& f : fahrer())
+            if (f.car) {
+                autos.push_back(f.car);
+                ids[f.car] = f.id;
+            }
     WirkungOnline::flammen_pruefen(
-        alle_autos(), [this](ArcadeCar* a, ArcadeCar* b) { return ist_battle() && _battle.freunde(id_von(a), id_von(b)); },
+        autos, [&](ArcadeCar* a, ArcadeCar* b) { return ist_battle() && _battle.freunde(ids[a], ids[b]); },
         [](ArcadeCar* brennt, ArcadeCar* opfer) { opfer->take_hit(brennt); });
     if (ist_battle() && tick && _battle.zeit_um(tick())) battle_ende();
 }

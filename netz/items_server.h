@@ -105,6 +105,7 @@ public:
     // After every car is built: the fighters' standings; an arena with eruptions relays its seeds.
     void battle_vorbereiten(const std::string& art, bool teams);
     BattleOnline& battle() { return _battle; }
+    const BattleOnline& battle() const { return _battle; }
     bool ist_battle() const { return arena != nullptr; }
     std::optional<Nachrichten::BattleStand> battle_stand(int64_t id) const;
     bool raus(int64_t id) const;

@@ -203,6 +203,8 @@ void RennenServer::_gummiband() {
 // --- End and results
 
 std::vector<int64_t> RennenServer::rangliste() const {
+    // An arena ranks by the battle's standing.
+    if (_arena) return _items->battle().rangliste();
     std::vector<const Teilnehmer*> mit;
     for (const auto& t : _autos)
         if (t->car) mit.push_back(t.get());

@@ -92,6 +92,7 @@ TEST(RennenServerItems, ALoneFighterGetsABotAndTheStandingTravels) {
     for (const N::AutoEintrag& a : snap->autos) {
         ASSERT_TRUE(a.battle);
         EXPECT_EQ(a.battle->ballons, Game::BALLOONS);
+        EXPECT_EQ(a.platz, a.id == s.items().battle().rangliste()[0] ? 1 : 2) << "places follow the battle ranking";
     }
 }
 

@@ -13,12 +13,12 @@ cd "$src" || exit 1
 # The connect screen behind its tint: the pack along the beach of the south sea track.
 # The card "Eröffnen": the grid under the start arch, waiting for the lights.
 # The card "Mitspielen": a pack through the desert canyon, to slot into.
-# The lobby behind its veil: the snow track's grid, ready to go.
+# The lobby behind its veil: a calm stretch of the mountain pass, the pack under the peaks.
 printf '%s\n' \
   "online_start scenes/tracks/suedsee 2 3 1920x1080" \
   "online_eroeffnen scenes/tracks/bauernhof 1 0.2 960x540" \
   "online_mitspielen scenes/tracks/wueste 2 3 960x540" \
-  "online_warteraum scenes/tracks/schnee 1 0.2 1920x1080" |
+  "online_warteraum scenes/tracks/bergpass 1 2.5 1920x1080" |
 xargs -P 4 -L 1 sh -c '
   name=$1 track=$2 seed=$3 at=$4 size=$5 dir=$0
   shot="$dir/$name.tmp"

@@ -198,16 +198,27 @@ SurfaceArrays SurfaceBuilder::commit_to_arrays() const {
     size_t n = _verts.size();
     a.positions.reserve(n);
     for (const Vertex& v : _verts) a.positions.push_back(v.position);
-    if (_flags & HAS_NORMAL)
+    // Exact sizes: meshes keep these arrays for the whole race.
+    if (_flags & HAS_NORMAL) {
+        a.normals.reserve(n);
         for (const Vertex& v : _verts) a.normals.push_back(v.normal);
-    if (_flags & HAS_TANGENT)
+    }
+    if (_flags & HAS_TANGENT) {
+        a.tangents.reserve(n);
         for (const Vertex& v : _verts) a.tangents.push_back(v.tangent);
-    if (_flags & HAS_UV)
+    }
+    if (_flags & HAS_UV) {
+        a.uvs.reserve(n);
         for (const Vertex& v : _verts) a.uvs.push_back(v.uv);
-    if (_flags & HAS_UV2)
+    }
+    if (_flags & HAS_UV2) {
+        a.uv2s.reserve(n);
         for (const Vertex& v : _verts) a.uv2s.push_back(v.uv2);
-    if (_flags & HAS_COLOR)
+    }
+    if (_flags & HAS_COLOR) {
+        a.colors.reserve(n);
         for (const Vertex& v : _verts) a.colors.push_back(v.color);
+    }
     a.indices = _indices;
     return a;
 }

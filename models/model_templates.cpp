@@ -25,6 +25,7 @@ std::unique_ptr<Node3D> ModelTemplates::build(const std::string& key, const std:
     }
     std::unique_ptr<Node3D> root = make_root ? make_root("Vehicle_" + key) : std::make_unique<Node3D>("Vehicle_" + key);
     recipe(root.get());
+    VehicleGeometry::fold_flat_colours(root.get());
     root->set_meta("model_length", Kit::_bounds(root.get(), Transform3D()).size.z);
     VehicleGeometry::set_owner(root.get(), root.get());
     std::unique_ptr<Node> packed = root->duplicate();

@@ -142,6 +142,7 @@ std::unique_ptr<Node3D> PoliceModel::build(const std::string&) {
     if (packed) return std::unique_ptr<Node3D>(static_cast<Node3D*>(packed->duplicate().release()));
     auto root = std::make_unique<Node3D>("PoliceWagon");
     _build_model(root.get());
+    VehicleGeometry::fold_flat_colours(root.get());
     VehicleGeometry::set_owner(root.get(), root.get());
     packed = root->duplicate();
     if (!packed) log_error("Polizei-Modell konnte nicht gepackt werden");

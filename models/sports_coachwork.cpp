@@ -93,6 +93,7 @@ std::unique_ptr<Node3D> SportsSedanModel::build(const std::string&) {
     if (packed) return std::unique_ptr<Node3D>(static_cast<Node3D*>(packed->duplicate().release()));
     auto root = std::make_unique<Node3D>("SportsSedan");
     SportsCoachwork::populate(root.get());
+    VehicleGeometry::fold_flat_colours(root.get());
     VehicleGeometry::set_owner(root.get(), root.get());
     packed = root->duplicate();
     if (!packed) log_error("Sport-Limousine konnte nicht gepackt werden");

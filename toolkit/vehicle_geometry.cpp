@@ -1,8 +1,12 @@
 #include "toolkit/vehicle_geometry.h"
 
+#include "engine/render/mesh_lod.h"
 #include "engine/render/quad_mesh.h"
+#include "engine/render/shader_material.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 
 namespace {
@@ -24,7 +28,126 @@ std::array<std::array<Vec3, 8>, 4> box_rings(const Vec3& size, double bevel) {
     return rings;
 }
 
+// A material that `fold_flat_colours` can stand in for: one colour, lit, opaque, default states.
+bool plain_colour(const Material* m) {
+    if (!m || m->kind() != Material::Kind::STANDARD || !m->get_name().empty() || !m->get_metas().empty() ||
+        m->render_priority != 0)
+        return false;
+    const auto& s = *static_cast<const StandardMaterial*>(m);
+    const StandardMaterial plain;
+    return !s.albedo_texture && !s.vertex_color_use_as_albedo && !s.emission_enabled && !s.normal_enabled &&
+           s.shading_mode == plain.shading_mode && s.transparency == plain.transparency &&
+           s.blend_mode == plain.blend_mode && s.cull_mode == plain.cull_mode && !s.no_depth_test &&
+           s.billboard_mode == plain.billboard_mode && !s.fixed_size && s.receive_shadows &&
+           s.specular == plain.specular && s.albedo_color.a >= 1.0f;
+}
+
+bool wheel_name(const std::string& name) {
+    if (name.size() < 5) return false;
+    std::string head = name.substr(0, 5);
+    for (char& c : head) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return head == "wheel";
+}
+
+// The renderer keeps this many coarse lists of a surface.
+constexpr int LOD_LIST_LIMIT = 3;
+
+// The mesh with its plain-colour surfaces as one flat surface where the first of them was; null
+// when fewer than two fold.
+std::shared_ptr<Mesh> folded(const Mesh& mesh, std::shared_ptr<Material>& flat) {
+    std::vector<int> parts;
+    for (int s = 0; s < mesh.get_surface_count(); ++s) {
+        const Mesh::Surface* surf = mesh.get_surface(s);
+        if (surf->primitive == PrimitiveType::TRIANGLES && plain_colour(surf->material.get()) &&
+            surf->arrays.normals.size() == surf->arrays.positions.size())
+            parts.push_back(s);
+    }
+    if (parts.size() < 2) return nullptr;
+    // Level k of the coarse lists joins each part's own level k (its coarsest where it has fewer,
+    // its full list where it has none), so near and shadow copies draw every part as its own
+    // surface did; a level's error is the largest of its parts'.
+    SurfaceArrays j;
+    std::vector<std::pair<uint32_t, std::vector<Mesh::Lod>>> own;  // base vertex, lists
+    std::vector<std::vector<uint32_t>> full;
+    size_t levels = 0;
+    for (int s : parts) {
+        const Mesh::Surface& surf = *mesh.get_surface(s);
+        const SurfaceArrays& a = surf.arrays;
+        const auto& m = static_cast<const StandardMaterial&>(*surf.material);
+        const uint32_t base = uint32_t(j.positions.size());
+        j.positions.insert(j.positions.end(), a.positions.begin(), a.positions.end());
+        j.normals.insert(j.normals.end(), a.normals.begin(), a.normals.end());
+        const Color& c = m.albedo_color;
+        j.colors.resize(j.positions.size(), glm::vec4(c.r, c.g, c.b, 1.0f));
+        j.uvs.resize(j.positions.size(), glm::vec2(float(m.roughness), float(m.metallic)));
+        std::vector<uint32_t> indices = a.indices;
+        if (indices.empty())
+            for (uint32_t i = 0; i < a.positions.size(); ++i) indices.push_back(i);
+        for (uint32_t i : indices) j.indices.push_back(base + i);
+        own.emplace_back(base, surf.lods.empty() ? coarse_levels(a, LOD_LIST_LIMIT) : surf.lods);
+        full.push_back(std::move(indices));
+        levels = std::max(levels, own.back().second.size());
+    }
+    std::vector<Mesh::Lod> lods;
+    // Without any, one list that is the full one keeps the renderer from deriving its own.
+    if (levels == 0) lods.push_back({j.indices, 0.0f});
+    for (size_t k = 0; k < levels; ++k) {
+        Mesh::Lod level;
+        for (size_t p = 0; p < own.size(); ++p) {
+            const auto& [base, lists] = own[p];
+            const std::vector<uint32_t>& from = lists.empty() ? full[p] : lists[std::min(k, lists.size() - 1)].indices;
+            if (k < lists.size()) level.error = std::max(level.error, lists[k].error);
+            for (uint32_t i : from) level.indices.push_back(base + i);
+        }
+        lods.push_back(std::move(level));
+    }
+    if (!flat) flat = ShaderMaterial::create(VehicleGeometry::FLAT_SHADER);
+    auto out = Mesh::create();
+    for (int s = 0; s < mesh.get_surface_count(); ++s) {
+        const Mesh::Surface* surf = mesh.get_surface(s);
+        if (s == parts.front()) {
+            const int at = out->add_surface(std::move(j), flat);
+            if (at >= 0) out->surface_set_lods(at, std::move(lods));
+        } else if (std::find(parts.begin(), parts.end(), s) == parts.end()) {
+            const int at = out->add_surface(surf->arrays, surf->material, surf->primitive);
+            if (at >= 0 && !surf->lods.empty()) out->surface_set_lods(at, surf->lods);
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+void VehicleGeometry::fold_flat_colours(Node* root) {
+    if (!root) return;
+    // Each mesh with the nodes that show it; a mesh any of them overrides stays as it is.
+    std::map<const Mesh*, std::vector<MeshInstance3D*>> users;
+    std::map<const Mesh*, bool> kept;
+    std::vector<const Mesh*> order;
+    std::vector<Node*> todo = {root};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        for (Node* c : n->get_children())
+            if (!wheel_name(c->get_name())) todo.push_back(c);
+        auto* mi = dynamic_cast<MeshInstance3D*>(n);
+        if (!mi || !mi->get_mesh() || dynamic_cast<QuadMesh*>(mi->get_mesh().get())) continue;
+        const Mesh* mesh = mi->get_mesh().get();
+        if (!users.count(mesh)) order.push_back(mesh);
+        users[mesh].push_back(mi);
+        bool overridden = mi->get_material_override() != nullptr;
+        for (int s = 0; s < mi->get_surface_override_material_count(); ++s)
+            overridden = overridden || mi->get_surface_override_material(s) != nullptr;
+        if (overridden) kept[mesh] = true;
+    }
+    std::shared_ptr<Material> flat;
+    for (const Mesh* mesh : order) {
+        if (kept.count(mesh)) continue;
+        std::shared_ptr<Mesh> out = folded(*mesh, flat);
+        if (!out) continue;
+        for (MeshInstance3D* mi : users[mesh]) mi->set_mesh(out);
+    }
+}
 
 void VehicleGeometry::triangle(SurfaceBuilder& sb, const Vec3& a, const Vec3& b, const Vec3& c) {
     sb.add_vertex(a);

@@ -8,6 +8,7 @@
 #include "toolkit/vehicle_geometry.h"
 
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <string>
 
@@ -168,4 +169,55 @@ void FleetLamp::build(Node3D* parent, const Vec3& at, const Vec2& size, double d
         }
     }
     _surface(lamp, {{0.065, 0.82}, {0.17, 0.67}, {0.235, 0.39}, {0.255, 0.005}}, size, depth, round_lens, lens, false);
+}
+
+void FleetLamp::join_shells(Node3D* root) {
+    if (!root) return;
+    std::vector<Node3D*> lamps;
+    std::vector<Node*> todo = {root};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        if (n->has_meta("lamp_shape")) {
+            if (auto* lamp = cast<Node3D>(n)) lamps.push_back(lamp);
+            continue;
+        }
+        for (Node* c : n->get_children()) todo.push_back(c);
+    }
+    // Each body gets a mesh of its own before anything joins it.
+    std::map<MeshInstance3D*, std::shared_ptr<Mesh>> bodies;
+    for (Node3D* lamp : lamps) {
+        auto* body = lamp->get_parent() ? cast<MeshInstance3D>(lamp->get_parent()->find_child("BodyAndDetails", false)) : nullptr;
+        if (!body || !body->get_mesh() || body->get_material_override() || body->get_surface_override_material_count() > 0)
+            continue;
+        auto [at, fresh] = bodies.try_emplace(body, nullptr);
+        if (fresh) {
+            at->second = Mesh::create();
+            const Mesh& from = *body->get_mesh();
+            for (int s = 0; s < from.get_surface_count(); ++s) {
+                const Mesh::Surface* surf = from.get_surface(s);
+                const int added = at->second->add_surface(surf->arrays, surf->material, surf->primitive);
+                if (added >= 0 && !surf->lods.empty()) at->second->surface_set_lods(added, surf->lods);
+            }
+            body->set_mesh(at->second);
+        }
+        Mesh& mesh = *at->second;
+        const Transform3D to_body = body->get_transform().affine_inverse() * lamp->get_transform();
+        std::vector<Node*> shells;
+        for (Node* c : lamp->get_children()) {
+            auto* part = cast<MeshInstance3D>(c);
+            if (!part || part->get_meta("vehicle_lamp").as_bool(false) || !part->get_mesh() ||
+                part->get_mesh()->get_surface_count() != 1 || !part->get_material_override())
+                continue;
+            const Transform3D t = to_body * part->get_transform();
+            const glm::dmat3 normals = glm::transpose(glm::inverse(t.basis));
+            SurfaceArrays a = part->get_mesh()->surface_get_arrays(0);
+            for (glm::vec3& p : a.positions) p = glm::vec3(t.xform(Vec3(p)));
+            for (glm::vec3& n : a.normals) n = glm::vec3(normalized(normals * Vec3(n)));
+            a.tangents.clear();
+            mesh.add_surface(std::move(a), part->get_material_override(), part->get_mesh()->surface_get_primitive(0));
+            shells.push_back(part);
+        }
+        for (Node* part : shells) lamp->remove_child(part);
+    }
 }

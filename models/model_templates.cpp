@@ -1,6 +1,7 @@
 #include "models/model_templates.h"
 
 #include "engine/core/log.h"
+#include "models/fleet_lamp.h"
 #include "toolkit/kit.h"
 #include "toolkit/vehicle_geometry.h"
 
@@ -25,6 +26,7 @@ std::unique_ptr<Node3D> ModelTemplates::build(const std::string& key, const std:
     }
     std::unique_ptr<Node3D> root = make_root ? make_root("Vehicle_" + key) : std::make_unique<Node3D>("Vehicle_" + key);
     recipe(root.get());
+    FleetLamp::join_shells(root.get());
     VehicleGeometry::fold_flat_colours(root.get());
     root->set_meta("model_length", Kit::_bounds(root.get(), Transform3D()).size.z);
     VehicleGeometry::set_owner(root.get(), root.get());

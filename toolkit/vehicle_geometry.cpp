@@ -28,7 +28,8 @@ std::array<std::array<Vec3, 8>, 4> box_rings(const Vec3& size, double bevel) {
     return rings;
 }
 
-// A material that `fold_flat_colours` can stand in for: one colour, lit, opaque, default states.
+// A material that `fold_flat_colours` can stand in for: one colour, lit, opaque, default states
+// but for culling (back or none).
 bool plain_colour(const Material* m) {
     if (!m || m->kind() != Material::Kind::STANDARD || !m->get_name().empty() || !m->get_metas().empty() ||
         m->render_priority != 0)
@@ -37,7 +38,7 @@ bool plain_colour(const Material* m) {
     const StandardMaterial plain;
     return !s.albedo_texture && !s.vertex_color_use_as_albedo && !s.emission_enabled && !s.normal_enabled &&
            s.shading_mode == plain.shading_mode && s.transparency == plain.transparency &&
-           s.blend_mode == plain.blend_mode && s.cull_mode == plain.cull_mode && !s.no_depth_test &&
+           s.blend_mode == plain.blend_mode && s.cull_mode != StandardMaterial::CullMode::FRONT && !s.no_depth_test &&
            s.billboard_mode == plain.billboard_mode && !s.fixed_size && s.receive_shadows &&
            s.specular == plain.specular && s.albedo_color.a >= 1.0f;
 }
@@ -52,17 +53,24 @@ bool wheel_name(const std::string& name) {
 // The renderer keeps this many coarse lists of a surface.
 constexpr int LOD_LIST_LIMIT = 3;
 
-// The mesh with its plain-colour surfaces as one flat surface where the first of them was; null
-// when fewer than two fold.
-std::shared_ptr<Mesh> folded(const Mesh& mesh, std::shared_ptr<Material>& flat) {
+bool two_sided(const Material* m) {
+    return static_cast<const StandardMaterial*>(m)->cull_mode == StandardMaterial::CullMode::DISABLED;
+}
+
+// The surfaces that fold together: the plain-colour ones of one culling.
+std::vector<int> plain_parts(const Mesh& mesh, bool both_sides) {
     std::vector<int> parts;
     for (int s = 0; s < mesh.get_surface_count(); ++s) {
         const Mesh::Surface* surf = mesh.get_surface(s);
         if (surf->primitive == PrimitiveType::TRIANGLES && plain_colour(surf->material.get()) &&
-            surf->arrays.normals.size() == surf->arrays.positions.size())
+            two_sided(surf->material.get()) == both_sides && surf->arrays.normals.size() == surf->arrays.positions.size())
             parts.push_back(s);
     }
-    if (parts.size() < 2) return nullptr;
+    return parts;
+}
+
+// The mesh with the parts as one flat surface where the first of them was.
+std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, const std::shared_ptr<Material>& flat) {
     // Level k of the coarse lists joins each part's own level k (its coarsest where it has fewer,
     // its full list where it has none), so near and shadow copies draw every part as its own
     // surface did; a level's error is the largest of its parts'.
@@ -101,7 +109,6 @@ std::shared_ptr<Mesh> folded(const Mesh& mesh, std::shared_ptr<Material>& flat) 
         }
         lods.push_back(std::move(level));
     }
-    if (!flat) flat = ShaderMaterial::create(VehicleGeometry::FLAT_SHADER);
     auto out = Mesh::create();
     for (int s = 0; s < mesh.get_surface_count(); ++s) {
         const Mesh::Surface* surf = mesh.get_surface(s);
@@ -140,10 +147,18 @@ void VehicleGeometry::fold_flat_colours(Node* root) {
             overridden = overridden || mi->get_surface_override_material(s) != nullptr;
         if (overridden) kept[mesh] = true;
     }
-    std::shared_ptr<Material> flat;
+    std::shared_ptr<Material> flat[2];
     for (const Mesh* mesh : order) {
         if (kept.count(mesh)) continue;
-        std::shared_ptr<Mesh> out = folded(*mesh, flat);
+        std::shared_ptr<Mesh> out;
+        for (bool both : {false, true}) {
+            const Mesh& from = out ? *out : *mesh;
+            std::vector<int> parts = plain_parts(from, both);
+            if (parts.size() < 2) continue;
+            std::shared_ptr<Material>& m = flat[both ? 1 : 0];
+            if (!m) m = ShaderMaterial::create(both ? FLAT_SHADER_TWO_SIDED : FLAT_SHADER);
+            out = folded(from, parts, m);
+        }
         if (!out) continue;
         for (MeshInstance3D* mi : users[mesh]) mi->set_mesh(out);
     }

@@ -49,14 +49,15 @@ public:
     // first appearance, keeping vertex colours; the folded children are destroyed at once. Merge a
     // parent once.
     static void merge_solids(Node* parent);
-    // The program of `fold_flat_colours`' surfaces: vertex colour as albedo, UV as roughness and
-    // metallic.
+    // The programs of `fold_flat_colours`' surfaces: vertex colour as albedo, UV as roughness and
+    // metallic; the second draws both sides.
     static constexpr const char* FLAT_SHADER = "materials/fleet_flat";
+    static constexpr const char* FLAT_SHADER_TWO_SIDED = "materials/fleet_flat_double";
     // In every mesh below `root` (not under wheel pivots, whose look reads their own materials),
     // the surfaces of plain unnamed one-colour standard materials become one surface of a flat
-    // program that looks the same, so a body of many paints draws in one call; each far copy
-    // level joins the parts' own. Meshes whose nodes override materials are left alone. One new
-    // flat material per call.
+    // program that looks the same (one-sided and two-sided parts apart), so a body of many paints
+    // draws in one or two calls; each far copy level joins the parts' own. Meshes whose nodes
+    // override materials are left alone. New flat materials on every call.
     static void fold_flat_colours(Node* root);
     // Every descendant of `node` (not the node itself) becomes owned by `root`.
     static void set_owner(Node* node, Node* root);

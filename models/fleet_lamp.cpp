@@ -185,37 +185,21 @@ void FleetLamp::join_shells(Node3D* root) {
         for (Node* c : n->get_children()) todo.push_back(c);
     }
     // Each body gets a mesh of its own before anything joins it.
-    std::map<MeshInstance3D*, std::shared_ptr<Mesh>> bodies;
+    std::map<MeshInstance3D*, Mesh*> bodies;
     for (Node3D* lamp : lamps) {
         auto* body = lamp->get_parent() ? cast<MeshInstance3D>(lamp->get_parent()->find_child("BodyAndDetails", false)) : nullptr;
         if (!body || !body->get_mesh() || body->get_material_override() || body->get_surface_override_material_count() > 0)
             continue;
         auto [at, fresh] = bodies.try_emplace(body, nullptr);
-        if (fresh) {
-            at->second = Mesh::create();
-            const Mesh& from = *body->get_mesh();
-            for (int s = 0; s < from.get_surface_count(); ++s) {
-                const Mesh::Surface* surf = from.get_surface(s);
-                const int added = at->second->add_surface(surf->arrays, surf->material, surf->primitive);
-                if (added >= 0 && !surf->lods.empty()) at->second->surface_set_lods(added, surf->lods);
-            }
-            body->set_mesh(at->second);
-        }
-        Mesh& mesh = *at->second;
-        const Transform3D to_body = body->get_transform().affine_inverse() * lamp->get_transform();
+        if (fresh) at->second = &VehicleGeometry::own_mesh(body);
         std::vector<Node*> shells;
         for (Node* c : lamp->get_children()) {
             auto* part = cast<MeshInstance3D>(c);
             if (!part || part->get_meta("vehicle_lamp").as_bool(false) || !part->get_mesh() ||
                 part->get_mesh()->get_surface_count() != 1 || !part->get_material_override())
                 continue;
-            const Transform3D t = to_body * part->get_transform();
-            const glm::dmat3 normals = glm::transpose(glm::inverse(t.basis));
-            SurfaceArrays a = part->get_mesh()->surface_get_arrays(0);
-            for (glm::vec3& p : a.positions) p = glm::vec3(t.xform(Vec3(p)));
-            for (glm::vec3& n : a.normals) n = glm::vec3(normalized(normals * Vec3(n)));
-            a.tangents.clear();
-            mesh.add_surface(std::move(a), part->get_material_override(), part->get_mesh()->surface_get_primitive(0));
+            VehicleGeometry::add_placed(*at->second, *part->get_mesh(), 0, part->get_material_override(),
+                                        VehicleGeometry::placement(part, body));
             shells.push_back(part);
         }
         for (Node* part : shells) lamp->remove_child(part);

@@ -70,7 +70,10 @@ std::vector<int> plain_parts(const Mesh& mesh, bool both_sides) {
 }
 
 // The mesh with the parts as one flat surface where the first of them was.
-std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, const std::shared_ptr<Material>& flat) {
+// With `paint` each part's colour, roughness and metallic go into its vertices (plain colours);
+// without, the parts keep their own arrays (one shader material's look).
+std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, const std::shared_ptr<Material>& flat,
+                             bool paint = true) {
     // Level k of the coarse lists joins each part's own level k (its coarsest where it has fewer,
     // its full list where it has none), so near and shadow copies draw every part as its own
     // surface did; a level's error is the largest of its parts'.
@@ -81,13 +84,20 @@ std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, co
     for (int s : parts) {
         const Mesh::Surface& surf = *mesh.get_surface(s);
         const SurfaceArrays& a = surf.arrays;
-        const auto& m = static_cast<const StandardMaterial&>(*surf.material);
         const uint32_t base = uint32_t(j.positions.size());
         j.positions.insert(j.positions.end(), a.positions.begin(), a.positions.end());
         j.normals.insert(j.normals.end(), a.normals.begin(), a.normals.end());
-        const Color& c = m.albedo_color;
-        j.colors.resize(j.positions.size(), glm::vec4(c.r, c.g, c.b, 1.0f));
-        j.uvs.resize(j.positions.size(), glm::vec2(float(m.roughness), float(m.metallic)));
+        if (paint) {
+            const auto& m = static_cast<const StandardMaterial&>(*surf.material);
+            const Color& c = m.albedo_color;
+            j.colors.resize(j.positions.size(), glm::vec4(c.r, c.g, c.b, 1.0f));
+            j.uvs.resize(j.positions.size(), glm::vec2(float(m.roughness), float(m.metallic)));
+        } else {
+            j.tangents.insert(j.tangents.end(), a.tangents.begin(), a.tangents.end());
+            j.uvs.insert(j.uvs.end(), a.uvs.begin(), a.uvs.end());
+            j.uv2s.insert(j.uv2s.end(), a.uv2s.begin(), a.uv2s.end());
+            j.colors.insert(j.colors.end(), a.colors.begin(), a.colors.end());
+        }
         std::vector<uint32_t> indices = a.indices;
         if (indices.empty())
             for (uint32_t i = 0; i < a.positions.size(); ++i) indices.push_back(i);
@@ -123,7 +133,80 @@ std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, co
     return out;
 }
 
+// Shader materials that draw alike: one program, the same values and tags.
+bool same_look(const Material* a, const Material* b) {
+    if (a == b) return true;
+    if (!a || !b || a->kind() != Material::Kind::SHADER || b->kind() != Material::Kind::SHADER) return false;
+    const auto& x = static_cast<const ShaderMaterial&>(*a);
+    const auto& y = static_cast<const ShaderMaterial&>(*b);
+    return x.get_program_name() == y.get_program_name() && x.get_shader_parameters() == y.get_shader_parameters() &&
+           x.render_priority == y.render_priority && x.get_metas() == y.get_metas();
+}
+
+// The first group of two or more triangle surfaces drawn with alike shader materials and
+// carrying the same optional arrays; empty when there is none.
+std::vector<int> alike_parts(const Mesh& mesh) {
+    auto arrays_of = [&](int s) {
+        const SurfaceArrays& a = mesh.surface_get_arrays(s);
+        return std::array<bool, 5>{a.normals.empty(), a.tangents.empty(), a.uvs.empty(), a.uv2s.empty(), a.colors.empty()};
+    };
+    for (int s = 0; s < mesh.get_surface_count(); ++s) {
+        const Mesh::Surface* first = mesh.get_surface(s);
+        if (first->primitive != PrimitiveType::TRIANGLES || !first->material ||
+            first->material->kind() != Material::Kind::SHADER)
+            continue;
+        std::vector<int> parts = {s};
+        for (int t = s + 1; t < mesh.get_surface_count(); ++t) {
+            const Mesh::Surface* other = mesh.get_surface(t);
+            if (other->primitive == PrimitiveType::TRIANGLES && same_look(first->material.get(), other->material.get()) &&
+                arrays_of(s) == arrays_of(t))
+                parts.push_back(t);
+        }
+        if (parts.size() > 1) return parts;
+    }
+    return {};
+}
+
 }  // namespace
+
+Mesh& VehicleGeometry::own_mesh(MeshInstance3D* body) {
+    auto copy = Mesh::create();
+    if (const auto& from = body->get_mesh()) {
+        for (int s = 0; s < from->get_surface_count(); ++s) {
+            const Mesh::Surface* surf = from->get_surface(s);
+            const int added = copy->add_surface(surf->arrays, surf->material, surf->primitive);
+            if (added >= 0 && !surf->lods.empty()) copy->surface_set_lods(added, surf->lods);
+        }
+    }
+    body->set_mesh(copy);
+    return *copy;
+}
+
+void VehicleGeometry::add_placed(Mesh& into, const Mesh& from, int surface, std::shared_ptr<Material> material,
+                                 const Transform3D& placed) {
+    const Mesh::Surface* surf = from.get_surface(surface);
+    if (!surf) return;
+    const glm::dmat3 normals = glm::transpose(glm::inverse(placed.basis));
+    SurfaceArrays a = surf->arrays;
+    for (glm::vec3& p : a.positions) p = glm::vec3(placed.xform(Vec3(p)));
+    for (glm::vec3& n : a.normals) n = glm::vec3(normalized(normals * Vec3(n)));
+    a.tangents.clear();
+    if (glm::determinant(placed.basis) < 0.0)
+        for (size_t t = 0; t + 2 < a.indices.size(); t += 3) std::swap(a.indices[t + 1], a.indices[t + 2]);
+    const int added = into.add_surface(std::move(a), std::move(material), surf->primitive);
+    // Coarse lists stay valid: the vertices are the same, only placed.
+    if (added >= 0 && !surf->lods.empty() && glm::determinant(placed.basis) >= 0.0) into.surface_set_lods(added, surf->lods);
+}
+
+Transform3D VehicleGeometry::placement(const Node* node, const Node* frame) {
+    auto to_top = [](const Node* n) {
+        Transform3D t;
+        for (; n; n = n->get_parent())
+            if (auto* n3 = dynamic_cast<const Node3D*>(n)) t = n3->get_transform() * t;
+        return t;
+    };
+    return to_top(frame).affine_inverse() * to_top(node);
+}
 
 void VehicleGeometry::fold_flat_colours(Node* root) {
     if (!root) return;
@@ -158,6 +241,12 @@ void VehicleGeometry::fold_flat_colours(Node* root) {
             std::shared_ptr<Material>& m = flat[both ? 1 : 0];
             if (!m) m = ShaderMaterial::create(both ? FLAT_SHADER_TWO_SIDED : FLAT_SHADER);
             out = folded(from, parts, m);
+        }
+        // Surfaces of shader materials that draw alike (a car's window and mirror glass) join too.
+        for (std::vector<int> parts = alike_parts(out ? *out : *mesh); !parts.empty();
+             parts = alike_parts(*out)) {
+            const Mesh& from = out ? *out : *mesh;
+            out = folded(from, parts, from.surface_get_material(parts.front()), false);
         }
         if (!out) continue;
         for (MeshInstance3D* mi : users[mesh]) mi->set_mesh(out);

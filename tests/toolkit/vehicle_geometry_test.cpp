@@ -234,6 +234,11 @@ TEST(VehicleGeometry, FoldFlatColoursJoinsPlainPartsAndKeepsTheirLooks) {
     auto named = VehicleGeometry::material(Color(0, 1, 0));
     named->set_name("FleetPaint");
     auto glass = ShaderMaterial::create("materials/fleet_glass");
+    // Another glass that draws alike joins the first; one with its own values stays apart.
+    auto mirror = ShaderMaterial::create("materials/fleet_glass");
+    mirror->set_name("MirrorGlass");
+    auto high = ShaderMaterial::create("materials/fleet_glass");
+    high->set_shader_parameter("reflection_height", 1.7);
     auto* body = root.create_child<Node3D>("Body");
     VehicleGeometry::solid(body, Vec3(-2, 0, 0), Vec3(1), red, 0.1);
     VehicleGeometry::solid(body, Vec3(2, 0, 0), Vec3(1), glass, 0.1);
@@ -241,6 +246,8 @@ TEST(VehicleGeometry, FoldFlatColoursJoinsPlainPartsAndKeepsTheirLooks) {
     VehicleGeometry::solid(body, Vec3(0, -2, 0), Vec3(1), named, 0.1);
     // A big round part, which the renderer draws coarser from afar and in the shadow map.
     FleetParts::ellipsoid(body, Vec3(0, 0, 3), Vec3(0.5), blue);
+    VehicleGeometry::solid(body, Vec3(3, 0, 0), Vec3(0.2), mirror, 0.01);
+    VehicleGeometry::solid(body, Vec3(4, 0, 0), Vec3(0.2), high, 0.01);
     VehicleGeometry::merge_solids(body);
     // The same parts under a wheel pivot stay as they are: the wheel look reads their materials.
     auto* wheel = root.create_child<Node3D>("wheel-front-left");
@@ -251,17 +258,20 @@ TEST(VehicleGeometry, FoldFlatColoursJoinsPlainPartsAndKeepsTheirLooks) {
     ASSERT_NE(merged, nullptr);
     const std::shared_ptr<Mesh> kept = merged->get_mesh();  // the fold makes a new mesh
     const Mesh& before = *kept;
-    ASSERT_EQ(before.get_surface_count(), 4);
+    ASSERT_EQ(before.get_surface_count(), 6);
 
     VehicleGeometry::fold_flat_colours(&root);
 
     const Mesh& after = *merged->get_mesh();
-    ASSERT_EQ(after.get_surface_count(), 3);
+    ASSERT_EQ(after.get_surface_count(), 4);
     auto flat = std::dynamic_pointer_cast<ShaderMaterial>(after.surface_get_material(0));
     ASSERT_NE(flat, nullptr);
     EXPECT_EQ(flat->get_program_name(), "fleet_flat");
     EXPECT_EQ(after.surface_get_material(1), glass);
+    EXPECT_EQ(after.surface_get_arrays(1).index_count(),
+              before.surface_get_arrays(1).index_count() + before.surface_get_arrays(4).index_count());
     EXPECT_EQ(after.surface_get_material(2), named);
+    EXPECT_EQ(after.surface_get_material(3), high);
     // Every vertex carries its part's colour, roughness and metallic.
     const SurfaceArrays& a = after.surface_get_arrays(0);
     ASSERT_EQ(a.positions.size(), before.surface_get_arrays(0).positions.size() + before.surface_get_arrays(2).positions.size());

@@ -133,7 +133,8 @@ std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, co
     return out;
 }
 
-// Shader materials that draw alike: one program, the same values and tags.
+// Materials that draw alike: one object, or shader materials of one program with the same values
+// and tags.
 bool same_look(const Material* a, const Material* b) {
     if (a == b) return true;
     if (!a || !b || a->kind() != Material::Kind::SHADER || b->kind() != Material::Kind::SHADER) return false;
@@ -143,8 +144,8 @@ bool same_look(const Material* a, const Material* b) {
            x.render_priority == y.render_priority && x.get_metas() == y.get_metas();
 }
 
-// The first group of two or more triangle surfaces drawn with alike shader materials and
-// carrying the same optional arrays; empty when there is none.
+// The first group of two or more triangle surfaces drawn with alike materials and carrying the
+// same optional arrays; empty when there is none.
 std::vector<int> alike_parts(const Mesh& mesh) {
     auto arrays_of = [&](int s) {
         const SurfaceArrays& a = mesh.surface_get_arrays(s);
@@ -152,9 +153,7 @@ std::vector<int> alike_parts(const Mesh& mesh) {
     };
     for (int s = 0; s < mesh.get_surface_count(); ++s) {
         const Mesh::Surface* first = mesh.get_surface(s);
-        if (first->primitive != PrimitiveType::TRIANGLES || !first->material ||
-            first->material->kind() != Material::Kind::SHADER)
-            continue;
+        if (first->primitive != PrimitiveType::TRIANGLES || !first->material) continue;
         std::vector<int> parts = {s};
         for (int t = s + 1; t < mesh.get_surface_count(); ++t) {
             const Mesh::Surface* other = mesh.get_surface(t);
@@ -206,6 +205,30 @@ Transform3D VehicleGeometry::placement(const Node* node, const Node* frame) {
         return t;
     };
     return to_top(frame).affine_inverse() * to_top(node);
+}
+
+void VehicleGeometry::join_into(MeshInstance3D* body, Node* group) {
+    if (!body || !group) return;
+    Mesh* into = nullptr;
+    std::vector<Node*> todo = {group};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        for (Node* c : n->get_children()) todo.push_back(c);
+        auto* mi = dynamic_cast<MeshInstance3D*>(n);
+        if (!mi || mi == body || !mi->get_mesh() || mi->get_mesh()->get_surface_count() == 0 ||
+            dynamic_cast<QuadMesh*>(mi->get_mesh().get()))
+            continue;
+        if (!into) into = &own_mesh(body);
+        const Transform3D placed = placement(mi, body);
+        const Mesh& mesh = *mi->get_mesh();
+        for (int s = 0; s < mesh.get_surface_count(); ++s) {
+            std::shared_ptr<Material> material = mi->get_active_material(s);
+            add_placed(*into, mesh, s, std::move(material), placed);
+        }
+        mi->set_material_override(nullptr);
+        mi->set_mesh(Mesh::create());
+    }
 }
 
 void VehicleGeometry::fold_flat_colours(Node* root) {

@@ -57,6 +57,11 @@ public:
                            const Transform3D& placed);
     // `node`'s pose in the frame of `frame`, through their parents (both under one top node).
     static Transform3D placement(const Node* node, const Node* frame);
+    // Every surface of the meshes below `group` (parts that never move on their own) moves into
+    // `body`'s mesh, each a surface of its own placed where it showed, so that
+    // `fold_flat_colours` can join it with the body's, drawn with the material it was drawn
+    // with; the nodes stay with empty meshes. Flat quads stay.
+    static void join_into(MeshInstance3D* body, Node* group);
     // The programs of `fold_flat_colours`' surfaces: vertex colour as albedo, UV as roughness and
     // metallic; the second draws both sides.
     static constexpr const char* FLAT_SHADER = "materials/fleet_flat";

@@ -293,3 +293,31 @@ TEST(VehicleGeometry, FoldFlatColoursJoinsPlainPartsAndKeepsTheirLooks) {
     ASSERT_NE(wheel_mesh, nullptr);
     EXPECT_EQ(wheel_mesh->get_mesh()->get_surface_count(), 2);
 }
+
+TEST(VehicleGeometry, JoinIntoMovesAGroupsPartsIntoTheBodyWhereTheyShowed) {
+    Node3D root;
+    auto red = VehicleGeometry::material(Color(1, 0, 0));
+    VehicleGeometry::solid(&root, Vec3(0), Vec3(1), red, 0.1);
+    VehicleGeometry::merge_solids(&root);
+    auto* body = dynamic_cast<MeshInstance3D*>(root.find_child("BodyAndDetails", false));
+    ASSERT_NE(body, nullptr);
+    const std::shared_ptr<Mesh> kept = body->get_mesh();
+    auto* group = root.create_child<Node3D>("Fenders");
+    group->set_position(Vec3(0, 0, 2));
+    auto grey = VehicleGeometry::material(Color(0.5, 0.5, 0.5));
+    MeshInstance3D* part = VehicleGeometry::solid(group, Vec3(1, 0, 0), Vec3(1), grey, 0.1);
+    auto* decal = VehicleGeometry::mesh_instance(group, std::make_shared<QuadMesh>(Vec2(1, 1)), grey, "PaintedDecal");
+
+    VehicleGeometry::join_into(body, group);
+
+    // The body's old mesh is untouched; the new one holds the part, placed and drawn as it was.
+    EXPECT_EQ(kept->get_surface_count(), 1);
+    const Mesh& mesh = *body->get_mesh();
+    ASSERT_EQ(mesh.get_surface_count(), 2);
+    EXPECT_EQ(mesh.surface_get_material(1), grey);
+    expect_vec(mesh.get_aabb().end(), Vec3(1.5, 0.5, 2.5));
+    EXPECT_EQ(part->get_parent(), group);
+    EXPECT_EQ(part->get_mesh()->get_surface_count(), 0);
+    EXPECT_EQ(part->get_material_override(), nullptr);
+    EXPECT_EQ(decal->get_material_override(), grey);
+}

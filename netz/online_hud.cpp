@@ -3,6 +3,7 @@
 #include "core/game.h"
 #include "core/highscores.h"
 #include "engine/ui/button.h"
+#include "engine/ui/control.h"
 #include "engine/ui/center_container.h"
 #include "engine/ui/grid_container.h"
 #include "engine/ui/h_box_container.h"
@@ -96,11 +97,7 @@ void alle_weg(Node* n, Node* ausser) {
 
 OnlineHud::OnlineHud() { set_name("OnlineHud"); }
 
-void OnlineHud::_hud_bauen() {
-    set_visible(false);
-    auto* wurzel = create_child<Control>("HudWurzel");
-    wurzel->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
-    wurzel->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
+void OnlineHud::_hud_bauen(Control* wurzel) {
     _hud_wurzel = wurzel;
 
     _oben = beschriftung(wurzel, "Oben", 30);

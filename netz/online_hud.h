@@ -5,7 +5,8 @@
 // grand prix or a battle with the host's continue button. It reads what the room client hands it
 // each frame and keeps only what it announced last.
 #include "engine/core/signal.h"
-#include "engine/ui/canvas_layer.h"
+#include "engine/core/math.h"
+#include "engine/scene/node.h"
 #include "netz/nachrichten.h"
 
 #include <array>
@@ -54,7 +55,7 @@ struct TafelDaten {
     std::string strecke;  // name of the track just raced
 };
 
-class OnlineHud : public CanvasLayer {
+class OnlineHud : public Node {
 public:
     static inline const Color GELB{1.0f, 0.76f, 0.18f, 1.0f};
     static inline const std::array<Color, 3> POKAL_FARBEN = {Color(1.0f, 0.8f, 0.2f), Color(0.8f, 0.84f, 0.9f),
@@ -95,8 +96,8 @@ public:
     int _letzte_zahl = -1;
     int _letzte_runde = 0;
 
-    // The layout, built once; hidden until the room client shows it.
-    void _hud_bauen();
+    // The layout, built once into the HUD's full-screen root (the room client shows and hides it).
+    void _hud_bauen(Control* wurzel);
     // A new race: nothing announced yet, the board hidden.
     void zuruecksetzen();
     // Every frame while the HUD is shown.

@@ -38,11 +38,12 @@ HudDaten rennen(double uhr, std::optional<Nachrichten::AutoEintrag> e = std::nul
 }
 
 struct Hud {
+    std::unique_ptr<Control> wurzel = std::make_unique<Control>("Wurzel");
     std::unique_ptr<OnlineHud> hud = std::make_unique<OnlineHud>();
     std::vector<std::string> klaenge;
     std::vector<std::pair<int, bool>> lampen;
     Hud() {
-        hud->_hud_bauen();
+        hud->_hud_bauen(wurzel.get());
         hud->klang = [this](const std::string& k) { klaenge.push_back(k); };
         hud->ampel = [this](int rot, bool gruen) { lampen.push_back({rot, gruen}); };
     }

@@ -26,6 +26,7 @@
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "netz/kern/server.h"
+#include "netz/rennen_server.h"
 #include "hud/hi_res_view.h"
 #include "race/race_controller.h"
 #include "worlds/world_builders.h"
@@ -39,6 +40,7 @@ void register_scenes() {
     LeaderboardScreen::register_scene();
     CreditsScreen::register_scene();
     Server::register_scene();
+    RennenServer::registrieren();
     ArcadeCar::register_scene();
     RaceController::register_scene();
     TrackSelect::register_scene();  // after the race, which leaves a stand-in in its place

@@ -104,10 +104,12 @@ bool hat_tag(const VariantArray& n, const char* t, size_t min_laenge) {
 }
 
 VariantArray text_liste(const std::vector<std::string>& s) { return VariantArray(s.begin(), s.end()); }
-// A real that is a whole number travels as one: a byte or two instead of nine. Readers of reals
-// take either, so eight cars' snapshot stays in one datagram.
+// A real that is a whole number travels as one: a byte or two instead of nine; any other keeps a
+// float's precision, which the wire carries in five. Readers of reals take either, so eight cars'
+// snapshot stays in one datagram.
 Variant kompakt(double x) {
     if (std::isfinite(x) && x == std::trunc(x) && std::abs(x) < 1e9) return int64_t(x);
+    if (std::isfinite(x) && std::abs(x) < 1e30) return double(float(x));
     return x;
 }
 template <size_t N>

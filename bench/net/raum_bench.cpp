@@ -26,7 +26,7 @@ void BM_Raum8Autos(benchmark::State& state) {
         }
         const double mb_vorher = status_mb(server.pid(), "VmRSS");
         Nachrichten::Einstellungen e;
-        e.strecke = 2;
+        e.strecke = int(state.range(0));
         e.gegner = 7;
         const double cpu_vorher = cpu_sekunden(server.pid());
         const auto t0 = std::chrono::steady_clock::now();
@@ -43,7 +43,8 @@ void BM_Raum8Autos(benchmark::State& state) {
         state.counters["race_s"] = sekunden;
     }
 }
-BENCHMARK(BM_Raum8Autos)->Iterations(1)->Unit(benchmark::kSecond);
+// Track 0 has ten loose crates, the largest snapshot; 2 (Herbst) a track without them.
+BENCHMARK(BM_Raum8Autos)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
 // What one more room costs once the process holds the shared models and caches: rooms of eight
 // cars (seven bots, one puppet) on the same track built side by side in one process.

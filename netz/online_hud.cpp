@@ -10,11 +10,10 @@
 #include "engine/ui/label.h"
 #include "engine/ui/panel_container.h"
 #include "engine/ui/style_box_flat.h"
-#include "engine/ui/texture_rect.h"
 #include "engine/ui/v_box_container.h"
-#include "items/item_bar.h"
 #include "menus/menu_icon.h"
 #include "netz/rennen_client_fremde.h"
+#include "netz/ui.h"
 #include "toolkit/speedometer.h"
 
 #include <algorithm>
@@ -40,52 +39,6 @@ Label* beschriftung(Node* parent, const std::string& name, int groesse, const Co
     l->set_outline(std::max(groesse / 4, 6), Color(0, 0, 0, 1));
     l->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
     return l;
-}
-
-// A button with a drawn icon and an optional word beside it, at least 62 x 62.
-Button* knopf(Node* parent, const std::string& name, const std::string& symbol, const std::string& text, int groesse,
-              const Color& farbe, const std::string& tipp = "") {
-    auto* b = parent->create_child<Button>(name);
-    b->set_tooltip_text(tipp.empty() ? text : tipp);
-    auto* reihe = b->create_child<HBoxContainer>("Reihe");
-    reihe->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
-    reihe->set_alignment(BoxContainer::ALIGNMENT_CENTER);
-    reihe->add_theme_constant_override("separation", 10);
-    reihe->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-    auto* icon = reihe->create_child<MenuIcon>(symbol, farbe, double(groesse + 6));
-    icon->set_name("Symbol");
-    if (!text.empty()) {
-        auto* wort = reihe->create_child<Label>("Wort", text);
-        wort->set_font_size(groesse);
-        wort->set_font_color(farbe);
-        wort->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-        wort->set_vertical_alignment(Label::VALIGN_CENTER);
-    }
-    b->set_custom_minimum_size(Vec2(std::max(62.0, reihe->get_combined_minimum_size().x + 44.0), 62.0));
-    return b;
-}
-
-void knopf_setzen(Button* b, const std::string& symbol, const std::string& text, const Color& farbe) {
-    if (auto* icon = dynamic_cast<MenuIcon*>(b->get_node_or_null("Reihe/Symbol"))) icon->show_kind(symbol, farbe);
-    if (auto* wort = dynamic_cast<Label*>(b->get_node_or_null("Reihe/Wort"))) {
-        wort->set_text(text);
-        wort->set_font_color(farbe);
-    }
-    b->set_tooltip_text(text);
-    if (auto* reihe = dynamic_cast<Control*>(b->get_node_or_null("Reihe")))
-        b->set_custom_minimum_size(Vec2(std::max(62.0, reihe->get_combined_minimum_size().x + 44.0), 62.0));
-}
-
-Control* item_bild(Node* parent, const std::string& art, int groesse, const Color& farbe) {
-    auto* bild = parent->create_child<TextureRect>("Item");
-    bild->set_texture(ItemBar::art(art));
-    bild->set_ignore_texture_size(true);
-    bild->set_stretch_mode(TextureRect::STRETCH_KEEP_ASPECT_CENTERED);
-    bild->set_custom_minimum_size(Vec2(groesse + 6, groesse + 6));
-    bild->set_modulate(farbe);
-    bild->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
-    bild->set_h_size_flags(Control::SIZE_SHRINK_CENTER);
-    return bild;
 }
 
 void alle_weg(Node* n, Node* ausser) {
@@ -137,10 +90,10 @@ void OnlineHud::_hud_bauen(Control* wurzel) {
     _ping_text = beschriftung(ecke, "Ping", 16);
     _ping_text->set_v_size_flags(Control::SIZE_SHRINK_CENTER);
     _ping_text->set_vertical_alignment(Label::VALIGN_CENTER);
-    _verlassen_knopf = knopf(ecke, "Verlassen", "exit", "", 22, WEISS, "Verlassen");
+    _verlassen_knopf = ecke->add_child(UI::knopf("exit", "", [this] { verlassen_gewuenscht.emit(); }, 22, WEISS, "Verlassen"));
+    _verlassen_knopf->set_name("Verlassen");
     _verlassen_knopf->set_custom_minimum_size(Vec2(56, 52));
     _verlassen_knopf->set_focus_mode(Control::FOCUS_NONE);
-    _verlassen_knopf->pressed.connect([this] { verlassen_gewuenscht.emit(); });
 
     auto* mittig = wurzel->create_child<CenterContainer>("TafelMitte");
     mittig->set_anchors_and_offsets_preset(Control::PRESET_FULL_RECT);
@@ -153,11 +106,9 @@ void OnlineHud::_hud_bauen(Control* wurzel) {
     _ergebnis_tafel->set_visible(false);
 
     // Not placed until the board is filled.
-    auto knopf_besitz = std::make_unique<Node>("Ablage");
-    _weiter_knopf = knopf(knopf_besitz.get(), "Weiter", "play", "Weiter", 30, GELB);
+    _weiter_knopf = _ergebnis_tafel->add_child(UI::knopf("play", "Weiter", [this] { _weiter(); }, 30, GELB));
+    _weiter_knopf->set_name("Weiter");
     _weiter_knopf->set_visible(false);
-    _weiter_knopf->pressed.connect([this] { _weiter(); });
-    _ergebnis_tafel->add_child(knopf_besitz->remove_child(_weiter_knopf));
 }
 
 void OnlineHud::zuruecksetzen() {
@@ -307,7 +258,8 @@ GridContainer* OnlineHud::_tabelle(const std::vector<Zeile>& zeilen, const std::
     name_kopf->set_text(gesamt ? "Gesamt" : "");
     for (const std::string& k : kopf) {
         if (k == "rocket") {
-            item_bild(g, "rocket", 18, BLASS_KOPF);
+            auto* bild = g->add_child(UI::item_text("rocket", "", 18, BLASS_KOPF));
+            bild->set_h_size_flags(Control::SIZE_SHRINK_CENTER);
         } else {
             auto* icon = g->create_child<MenuIcon>(k, BLASS_KOPF, 22.0);
             icon->set_h_size_flags(Control::SIZE_SHRINK_CENTER);
@@ -376,7 +328,7 @@ void OnlineHud::_ergebnis_tafel_fuellen(const TafelDaten& d) {
     fuss->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
     _host_knopf = d.host;
     if (d.host) {
-        knopf_setzen(_weiter_knopf, fertig ? "trophy" : "play", fertig ? "Siegerehrung" : "Weiter", GELB);
+        UI::knopf_setzen(_weiter_knopf, fertig ? "trophy" : "play", fertig ? "Siegerehrung" : "Weiter", GELB);
         _weiter_knopf->set_visible(true);
         fuss->add_child(std::move(knopf_frei));
     } else {

@@ -13,6 +13,7 @@
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/control.h"
 #include "hud/minimap.h"
+#include "items/item_row.h"
 #include "menus/pause_menu.h"
 #include "models/paint_jobs.h"
 #include "netz/kern/verbindung.h"
@@ -116,6 +117,7 @@ void RennenFahrt::rennen_abbauen() {
     if (Minimap* m = _karte.get()) m->queue_free();
     _karte.reset();
     _eigener_snap.reset();
+    _ki.reset();
     if (_hud) _hud->zuruecksetzen();
 }
 
@@ -256,6 +258,7 @@ void RennenFahrt::tick(double delta) {
     }
     car->frozen = gesperrt;
     N::Eingabe e = _c.autofahrt() ? _testfahrer() : _eingabe_lesen();
+    if (_c.optionen.has("ki_fahrer") && _c.strecke() && !gesperrt) e = _ki_eingabe(delta);
     if (PauseMenu* m = _c.menue(); m && m->is_open()) e = {};
     car->set_net_input(e.gas, e.lenkung, e.flags);
     // The pose as it stands before this tick's car step.
@@ -321,6 +324,32 @@ N::Eingabe RennenFahrt::_testfahrer() const {
     e.gas = p.gas;
     e.lenkung = p.lenkung;
     e.flags = Eigen::testfahrer_flags(_uplink.seq(), false, _c.optionen.has("huepfen"), _c.optionen.has("feuern"));
+    return e;
+}
+
+N::Eingabe RennenFahrt::_ki_eingabe(double delta) {
+    ArcadeCar* car = _auto.get();
+    RaceTrack* t = _c.strecke();
+    if (!car || !t) return {};
+    if (!_ki || _ki->track != t) {
+        _ki = std::make_unique<AiDriver>();
+        _ki->track = t;
+        _ki->direction = _c.richtung();
+        _ki->difficulty = std::clamp(_c.einstellungen().staerke, 0, 2);
+        _ki->lane = 0.0;
+        _ki->base_max_speed = car->max_speed;
+        for (CowCrossing* k : _c.kreuzungen()) _ki->cows.push_back(k);
+    }
+    _ki->others.clear();
+    _ki->others.push_back(NodeRef<ArcadeCar>(car));
+    for (const auto& [id, ref] : _fremde)
+        if (ref.get()) _ki->others.push_back(ref);
+    _ki->rows.assign(_c.reihen().begin(), _c.reihen().end());
+    _ki->drive(*car, delta);
+    N::Eingabe e;
+    e.gas = car->drive().throttle;
+    e.lenkung = car->drive().steer;
+    e.flags = car->drive().drift_held ? N::FLAG_DRIFT : 0;
     return e;
 }
 

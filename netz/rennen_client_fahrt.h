@@ -74,6 +74,7 @@ private:
     NodeRef<Minimap> _karte;
     std::map<int, NodeRef<ArcadeCar>> _fremde;
     std::map<int, std::unique_ptr<AiDriver>> _piloten;
+    std::unique_ptr<AiDriver> _ki;  // the own car's autopilot of the option `ki_fahrer`
     std::map<int, Fremde::Verlauf> _zittern_v;
     Fremde::Verlauf _zittern_ich;
     Fremde::Zaehler _zaehler;
@@ -96,6 +97,7 @@ private:
     void _zuruecksetzen();
     Nachrichten::Eingabe _eingabe_lesen() const;
     Nachrichten::Eingabe _testfahrer() const;
+    Nachrichten::Eingabe _ki_eingabe(double delta);
     void _pose_fuellen(Nachrichten::Pose& p) const;
     void _karte_bauen();
     void _karte_auffrischen();

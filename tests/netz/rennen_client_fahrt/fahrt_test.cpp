@@ -28,7 +28,7 @@ struct Raum {
     SceneTree tree;
     RennenClient* c = nullptr;
 
-    Raum() {
+    explicit Raum(std::vector<std::string> optionen = {"--fahrzeug=racecar"}) {
         TrackSceneLoader::install();
         ArenaTypes::install();
         WorldBuilders::install();
@@ -36,7 +36,7 @@ struct Raum {
         auto rc = std::make_unique<RennenClient>();
         rc->eigene_id = 1;
         rc->verbindung = &verbindung;
-        rc->optionen = Optionen::aus_argumenten({"--fahrzeug=racecar"});
+        rc->optionen = Optionen::aus_argumenten(optionen);
         c = tree.get_root()->add_child(std::move(rc));
     }
     void bilder(int n) {
@@ -155,4 +155,22 @@ TEST(RennenFahrt, FinishedGrandPrixShowsTheCeremonyUntilTheNextGame) {
     r.c->nachricht(N::zustand(r.zustand("countdown", true)));
     r.bilder(1);
     EXPECT_FALSE(r.c->fahrt()->zeremonie());
+}
+
+TEST(RennenFahrt, AutopilotDrivesTheOwnCarOnceReleased) {
+    Raum r({"--fahrzeug=racecar", "--ki_fahrer"});
+    r.c->nachricht(N::zustand(r.zustand("countdown")));
+    ASSERT_TRUE(r.c->strecke());
+    RennenFahrt* f = r.c->fahrt();
+    r.snap(800, {r.eintrag(1, 0)});
+    r.bilder(3);
+    ASSERT_TRUE(f->eigenes_auto());
+    EXPECT_DOUBLE_EQ(f->_uplink.gesendet().back().gas, 0.0);  // locked: no autopilot yet
+    r.c->nachricht(N::zustand(r.zustand("rennen")));
+    r.snap(1002, {r.eintrag(1, 0)});
+    const Vec3 start = f->eigenes_auto()->ball->get_global_position();
+    r.bilder(90);
+    EXPECT_FALSE(f->eigenes_auto()->frozen);
+    EXPECT_GT(f->_uplink.gesendet().back().gas, 0.5);
+    EXPECT_GT(glm::length(f->eigenes_auto()->ball->get_global_position() - start), 5.0);
 }

@@ -6,9 +6,11 @@
 #include "battle/arenas/battle_arena.h"
 #include "core/controls.h"
 #include "core/sfx.h"
+#include "items/item_row.h"
 #include "netz/battle_klient.h"
 #include "netz/items_klient.h"
 #include "netz/kern/verbindung.h"
+#include "netz/rennen_client_fahrt.h"
 #include "track/race_track.h"
 #include "vehicle/arcade_car.h"
 
@@ -81,6 +83,7 @@ void RennenClient::_items_aufbauen() {
     it.richtung = _richtung;
     it.kapseln_anwenden();
     _items_auto = NodeRef<ArcadeCar>();
+    _items_kopien.clear();
     _kampf->leeren();
     _kampf->art = _battle_art();
     _kampf->teams = _battle_teams();
@@ -92,19 +95,35 @@ void RennenClient::_items_abbauen() {
     _items->abbauen();
     _kampf->leeren();
     _items_auto = NodeRef<ArcadeCar>();
+    _items_kopien.clear();
 }
 
 void RennenClient::_items_frame() {
     ItemsKlient& it = *_items;
     it.eigene_id = eigene_id;
     it.phase = _phase;
-    it.eigenes_auto = _auto;
     _kampf->eigene_id = eigene_id;
     _kampf->ende_tick = _einstellungen.battle_ende;
-    ArcadeCar* car = _auto.get();
+    ArcadeCar* car = _fahrt ? _fahrt->eigenes_auto() : _auto.get();
+    it.eigenes_auto = car;
+    if (_fahrt) {
+        // The copies of the race part: every new one reports what the own items do to it.
+        it.fremde.clear();
+        for (const auto& [id, ref] : _fahrt->fremde()) {
+            it.fremde.emplace_back(id, ref);
+            ArcadeCar* kopie = ref.get();
+            if (kopie && _items_kopien[id].get() != kopie) {
+                _items_kopien[id] = NodeRef<ArcadeCar>(kopie);
+                it.auto_verbinden(kopie, id);
+            }
+        }
+        it.raenge.clear();
+        for (const auto& [id, rang] : _fahrt->_raenge) it.raenge[id] = rang;
+    }
     if (car && car != _items_auto.get()) {
         // The own car is new: its effects are reported, its launches and specials go through here.
         _items_auto = NodeRef<ArcadeCar>(car);
+        for (ItemRow* r : _reihen) r->own_car = NodeRef<ArcadeCar>(car);
         it.auto_verbinden(car, eigene_id);
         car->fired.connect(car, [this] { _items->rakete_los(); });
         car->bomb_thrown.connect(car, [this](bool rueckwaerts) { _items->bombe_los(rueckwaerts); });

@@ -222,16 +222,17 @@ TEST(ItemsLoopback, TwoPlayersRaceWithItems) {
 
 namespace {
 
-// Both players against one bot in teams; they hit the bot (with a rocket in flight) every 2.7
-// seconds (spin and grace over), each in turn, until the results arrive.
-void team_battle(const std::string& art, int ms) {
+// Both players against the bots in teams; each in turn hits the next bot (with a rocket in
+// flight), so that every bot is hit again once its spin and grace are over, until the results
+// arrive.
+void team_battle(const std::string& art, int bots, int ms) {
     Zwei z;
     ASSERT_TRUE(z.bereit) << z.server.ausgabe();
     N::Einstellungen e;
     e.art = "battle";
     e.battle_art = art;
     e.teams = true;
-    e.gegner = 0;
+    e.gegner = bots;
     e.arena = 0;
     z.starten(e);
     int takte = 0;
@@ -240,10 +241,12 @@ void team_battle(const std::string& art, int ms) {
         if (!z.anna.los()) return;
         ++takte;
         Spieler& s = zug % 2 ? z.ben : z.anna;
-        const N::AutoEintrag* bot = s.auto_von(-1);
-        if (takte % 160 == 150 && bot) s.im_flug = {{zug % 100, "rocket", bot->position, Quat(1, 0, 0, 0)}};
-        if (takte % 160 == 0 && bot) {
-            s.senden(N::wirk({-1, "take_hit", {autoref(s.id()), wahr(true)}}));
+        const int64_t ziel = -1 - zug % bots;
+        const N::AutoEintrag* bot = s.auto_von(ziel);
+        const int abstand = 160 / bots;
+        if (takte % abstand == abstand - 10 && bot) s.im_flug = {{zug % 100, "rocket", bot->position, Quat(1, 0, 0, 0)}};
+        if (takte % abstand == 0 && bot) {
+            s.senden(N::wirk({int(ziel), "take_hit", {autoref(s.id()), wahr(true)}}));
             s.im_flug.clear();
             ++zug;
         }
@@ -256,8 +259,8 @@ void team_battle(const std::string& art, int ms) {
         EXPECT_TRUE(b.teams);
         EXPECT_EQ(b.titel, "TEAM BLAU GEWINNT!");
         EXPECT_EQ(b.sieger_team, 0);
-        ASSERT_EQ(b.eintraege.size(), 3u);
-        EXPECT_EQ(b.eintraege.back().id, -1);
+        ASSERT_EQ(b.eintraege.size(), size_t(2 + bots));
+        EXPECT_LT(b.eintraege.back().id, 0);
         EXPECT_EQ(b.eintraege.back().platz, 2);
     }
     // The standings travelled in the snapshots: the bot's team is red.
@@ -267,6 +270,6 @@ void team_battle(const std::string& art, int ms) {
 
 }  // namespace
 
-TEST(ItemsLoopback, TwoPlayersWinABalloonBattleInTeams) { team_battle("balloons", 40000); }
+TEST(ItemsLoopback, TwoPlayersWinABalloonBattleInTeams) { team_battle("balloons", 1, 40000); }
 
-TEST(ItemsLoopback, TwoPlayersWinAPointsBattleInTeams) { team_battle("points", 55000); }
+TEST(ItemsLoopback, TwoPlayersWinAPointsBattleInTeams) { team_battle("points", 2, 50000); }

@@ -1,5 +1,6 @@
 #include "netz/battle_klient.h"
 
+#include "battle/arenas/battle_arena.h"
 #include "battle/balloons.h"
 #include "battle/battle_bursts.h"
 #include "battle/battle_rules.h"
@@ -133,6 +134,36 @@ std::vector<std::string> BattleKlient::ende_zeilen(const Nachrichten::BattleInfo
         out.push_back(buf);
     }
     return out;
+}
+
+Nachrichten::Eingabe BattleKlient::testkaempfer(ArcadeCar* car, const BattleArena* arena,
+                                                const std::vector<std::pair<int64_t, ArcadeCar*>>& andere,
+                                                int64_t zaehler) const {
+    Nachrichten::Eingabe e;
+    if (!car || !car->ball || !car->car_mesh || !arena) return e;
+    const Vec3 ort = car->ball->get_global_position();
+    Vec3 ziel = arena->get_global_position();
+    double naechstes = INFINITY;
+    const int mein = team_von_id(eigene_id);
+    for (const auto& [id, anderer] : andere) {
+        if (!anderer || !anderer->ball || !anderer->is_visible() || team_von_id(id) == mein) continue;
+        const double d = glm::length(anderer->ball->get_global_position() - ort);
+        if (d < naechstes) {
+            naechstes = d;
+            ziel = anderer->ball->get_global_position();
+        }
+    }
+    const Vec3 vorne = flat(-car->car_mesh->get_global_basis()[2]);
+    if (length(vorne) < 1e-6) return e;
+    Vec3 hin = arena->route(ort, ziel) - ort;
+    const Vec3 weg = arena->edge_turn(ort, normalized(vorne));
+    if (length(weg) > 1e-9) hin = weg;
+    hin = flat(hin);
+    const double winkel = length(hin) > 1e-6 ? signed_angle_to(normalized(vorne), normalized(hin), Vec3(0, 1, 0)) : 0.0;
+    e.gas = std::abs(winkel) < 0.8 ? 1.0 : 0.5;
+    e.lenkung = std::clamp(winkel * 2.5, -1.0, 1.0);
+    e.flags = zaehler % 120 < 5 ? Nachrichten::FLAG_FEUER : 0;
+    return e;
 }
 
 void BattleKlient::leeren() {

@@ -16,6 +16,7 @@
 
 class ArcadeCar;
 class Balloons;
+class BattleArena;
 
 class BattleKlient {
 public:
@@ -51,6 +52,12 @@ public:
     // The results carry battle information: whether the own team won, and the statistics lines.
     bool gewonnen(const Nachrichten::BattleInfo& info) const;
     std::vector<std::string> ende_zeilen(const Nachrichten::BattleInfo& info) const;
+
+    // The test driver in an arena: heads for the nearest visible car of another team (or the
+    // arena's centre) along the arena's route, turns away from its edge, and fires now and then.
+    // `zaehler` is the uplink's message counter.
+    Nachrichten::Eingabe testkaempfer(ArcadeCar* car, const BattleArena* arena,
+                                      const std::vector<std::pair<int64_t, ArcadeCar*>>& andere, int64_t zaehler) const;
 
     // A race is set up or torn down.
     void leeren();

@@ -312,6 +312,11 @@ N::Eingabe RennenFahrt::_eingabe_lesen() const {
 N::Eingabe RennenFahrt::_testfahrer() const {
     N::Eingabe e;
     ArcadeCar* car = _auto.get();
+    if (_c.arena()) {
+        std::vector<std::pair<int64_t, ArcadeCar*>> andere;
+        for (const auto& [id, ref] : _fremde) andere.emplace_back(id, ref.get());
+        return _c.kampf().testkaempfer(car, _c.arena(), andere, _uplink.seq());
+    }
     RaceTrack* t = _c.strecke();
     if (!car || !car->ball || !car->car_mesh || !t || t->length() <= 0.0) return e;
     const Vec3 ort = car->ball->get_global_position();
@@ -367,6 +372,9 @@ void RennenFahrt::_auto_erstellen(const N::AutoEintrag& s) {
     if (t) {
         Strecken::auto_einrichten(*car, *t);
         car->set_transform(Strecken::startplatz(*t, s.startplatz, _c.richtung(), Strecken::NEUE_AUTOS_HOEHE));
+    } else {
+        // An arena has no grid: the car starts on the spawn spot the server gave it.
+        car->set_transform(Transform3D(basis_from_quat(s.drehung), s.position + ArcadeCar::SPHERE_OFFSET));
     }
     car->net_items = true;
     car->net_forward = true;

@@ -371,7 +371,7 @@ def dschungel():
         "bridges": spans([bridge]),
         "tunnels": spans([temple]), "tunnel_style": "temple", "tunnel_color": [0.55, 0.5, 0.38], "tunnel_graffiti": 0.0,
         "mud": spans([span_around(t, -100 * S, -82 * S, 15), span_around(t, 160 * S, 20 * S, 14), span_around(t, -70 * S, 125 * S, 14)]),
-        "river_width": 14.0, "river_length": 60.0,
+        "river_width": 0.0,  # the jungle's own pool and stream run under the bridge
         "hill_color": [0.2, 0.42, 0.18], "hill_height": 40.0,
         "curb_color_a": [0.55, 0.42, 0.2], "curb_color_b": [0.85, 0.8, 0.6],
         "dust_color": [0.35, 0.3, 0.18, 0.5], "road_tufts": True,

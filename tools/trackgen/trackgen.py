@@ -618,10 +618,12 @@ def burg():
 
 
 def suedsee():
+    # The road climbs straight out of the hairpin: the raised stretch is long enough that no shore
+    # reaches the fishing cove at the bridge, which stands in open water.
     P = [(-104, 0.3, 40), (-108, 0.3, 70), (-98, 0.3, 118), (-62, 0.3, 140), (-40, 0.3, 100), (-14, 0.3, 58),
          (14, 0.3, 22), (50, 0.2, 36), (84, 0.1, 26), (86, -0.6, -15), (74, -0.6, -60), (45, -0.6, -95), (8, 0, -112),
          (-30, 0.3, -128), (-80, 0.3, -152), (-130, 0.3, -176), (-180, 0.3, -180), (-202, 0.3, -142),
-         (-178, 0.6, -110), (-142, 2.2, -88),
+         (-178, 2.2, -110), (-142, 2.2, -88),
          (-114, 2.2, -64), (-92, 0.6, -38), (-58, 0.3, -22), (-50, 0.3, 12), (-76, 0.3, 28)]
     t = Track("suedsee", "Südsee-Kristallhöhle", P, smooth=0.36)
     sandbar_start = t.curve.closest((86, -0.6, -12), plan=False)[0]

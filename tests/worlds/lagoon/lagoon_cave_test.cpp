@@ -240,6 +240,36 @@ TEST(FishingCove, NoBridgeNoCoveAndTheSeaKeepsItsDefaults) {
     EXPECT_EQ(sea->get_shader_parameter("cove_pier_count").as_int(), 0);
 }
 
+TEST(FishingCove, OnTheSouthSeaTrackEveryPartOfTheCoveStandsInTheSea) {
+    SceneTree tree;
+    RaceTrack* t = load_suedsee(tree);
+    ASSERT_NE(t, nullptr);
+    auto* cove = cast<Node3D>(t->get_node_or_null(std::string(Lagoon::HOLDER) + "/" + FishingCove::NAME));
+    ASSERT_NE(cove, nullptr);
+    const Lagoon::Land land = Lagoon::_heights(*t);
+    // The huts, boardwalk, nets and canoe, each over its whole plan: no corner on the beach.
+    int parts = 0, dry = 0;
+    std::string first_dry;
+    std::vector<Node*> stack = {cove};
+    while (!stack.empty()) {
+        Node* n = stack.back();
+        stack.pop_back();
+        for (Node* c : n->get_children()) stack.push_back(c);
+        auto* mi = dynamic_cast<MeshInstance3D*>(n);
+        if (!mi || !mi->get_mesh()) continue;
+        ++parts;
+        const Aabb box = mi->get_mesh()->get_aabb();
+        for (double u : {0.0, 0.5, 1.0})
+            for (double v : {0.0, 0.5, 1.0}) {
+                const Vec3 p = mi->get_global_transform().xform(box.position + box.size * Vec3(u, 0.0, v));
+                if (Lagoon::_ground_height_at(land, p.x, p.z) < Lagoon::WATER_Y - 0.25) continue;
+                if (dry++ == 0) first_dry = std::string(mi->get_path()) + " at " + std::to_string(p.x) + ", " + std::to_string(p.z);
+            }
+    }
+    EXPECT_GE(parts, 7);
+    EXPECT_EQ(dry, 0) << "on the beach, first " << first_dry;
+}
+
 class ShoreBirds : public ::testing::Test {
 protected:
     void SetUp() override {

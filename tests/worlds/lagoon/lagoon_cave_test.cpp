@@ -6,6 +6,7 @@
 #include "engine/render/shader_material.h"
 #include "engine/scene/tween.h"
 #include "tests/worlds/lagoon/lagoon_fixture.h"
+#include "tests/worlds/world_fixture.h"
 #include "vehicle/arcade_car.h"
 #include "worlds/fishing_cove.h"
 #include "worlds/lagoon.h"
@@ -250,22 +251,16 @@ TEST(FishingCove, OnTheSouthSeaTrackEveryPartOfTheCoveStandsInTheSea) {
     // The huts, boardwalk, nets and canoe, each over its whole plan: no corner on the beach.
     int parts = 0, dry = 0;
     std::string first_dry;
-    std::vector<Node*> stack = {cove};
-    while (!stack.empty()) {
-        Node* n = stack.back();
-        stack.pop_back();
-        for (Node* c : n->get_children()) stack.push_back(c);
-        auto* mi = dynamic_cast<MeshInstance3D*>(n);
-        if (!mi || !mi->get_mesh()) continue;
+    for_each_mesh(cove, [&](MeshInstance3D& mi) {
         ++parts;
-        const Aabb box = mi->get_mesh()->get_aabb();
+        const Aabb box = mi.get_mesh()->get_aabb();
         for (double u : {0.0, 0.5, 1.0})
             for (double v : {0.0, 0.5, 1.0}) {
-                const Vec3 p = mi->get_global_transform().xform(box.position + box.size * Vec3(u, 0.0, v));
+                const Vec3 p = mi.get_global_transform().xform(box.position + box.size * Vec3(u, 0.0, v));
                 if (Lagoon::_ground_height_at(land, p.x, p.z) < Lagoon::WATER_Y - 0.25) continue;
-                if (dry++ == 0) first_dry = std::string(mi->get_path()) + " at " + std::to_string(p.x) + ", " + std::to_string(p.z);
+                if (dry++ == 0) first_dry = std::string(mi.get_path()) + " at " + std::to_string(p.x) + ", " + std::to_string(p.z);
             }
-    }
+    });
     EXPECT_GE(parts, 7);
     EXPECT_EQ(dry, 0) << "on the beach, first " << first_dry;
 }

@@ -28,13 +28,6 @@ ShaderMaterial* water_of(const MeshInstance3D& mi, int surface) {
     return nullptr;
 }
 
-// Every surface of the subtree that the water program draws, with its node.
-void waters_under(Node* n, std::vector<std::pair<const MeshInstance3D*, ShaderMaterial*>>& out) {
-    if (auto* mi = dynamic_cast<MeshInstance3D*>(n); mi && mi->get_mesh())
-        for (int s = 0; s < mi->get_mesh()->get_surface_count(); ++s)
-            if (ShaderMaterial* w = water_of(*mi, s)) out.push_back({mi, w});
-    for (Node* c : n->get_children()) waters_under(c, out);
-}
 
 void expect_colour(const ShaderMaterial& m, const char* name, const Color& want, const std::string& where) {
     ASSERT_TRUE(m.has_shader_parameter(name)) << where << ": " << name;
@@ -77,11 +70,12 @@ TEST(WorldWater, EachWorldsWaterKeepsItsOwnColoursThroughTheBuild) {
         expect_colour(*own, "deep", c.deep, c.track);
         expect_colour(*own, "shallow", c.shallow, c.track);
         // No plane in the program's own blue-green (such as the bridges' river plane) lies with it.
-        std::vector<std::pair<const MeshInstance3D*, ShaderMaterial*>> all;
-        waters_under(tracks[i], all);
-        for (const auto& [mi, m] : all)
-            EXPECT_TRUE(m->has_shader_parameter("deep") && m->has_shader_parameter("shallow"))
-                << c.track << ": " << mi->get_path() << " draws the program's own colours";
+        for_each_mesh(tracks[i], [&](MeshInstance3D& mi) {
+            for (int s = 0; s < mi.get_mesh()->get_surface_count(); ++s)
+                if (ShaderMaterial* m = water_of(mi, s))
+                    EXPECT_TRUE(m->has_shader_parameter("deep") && m->has_shader_parameter("shallow"))
+                        << c.track << ": " << mi.get_path() << " draws the program's own colours";
+        });
     }
 }
 

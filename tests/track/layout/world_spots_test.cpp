@@ -113,7 +113,9 @@ TEST(WorldSpots, SnowPeaksAndCabinsStandOffTheRoad) {
     }
     for (const Vec3& cabin : Lake::CABINS())
         for (size_t i = 0; i < s.road.size(); ++i)
-            if (s.road[i].y < 1.0) EXPECT_GT(plan(s.road[i], cabin), HW + 5.0) << "cabin at " << cabin.x << ", " << cabin.z;
+            if (s.road[i].y < 1.0) {
+                EXPECT_GT(plan(s.road[i], cabin), HW + 5.0) << "cabin at " << cabin.x << ", " << cabin.z;
+            }
 }
 
 TEST(WorldSpots, WaterfallKeepOutPointsStayOffTheRoad) {
@@ -133,7 +135,9 @@ TEST(WorldSpots, WaterfallKeepOutPointsStayOffTheRoad) {
         const Vec3 p = W.xform(Vec3(0, 0, z));
         for (size_t i = 0; i < s.road.size(); ++i) {
             const bool bridge = s.dist[i] > span.x - 12 && s.dist[i] < span.y + 12;
-            if (!bridge) EXPECT_GT(plan(s.road[i], p), HW) << "stream point " << z << " at " << s.dist[i] << " m";
+            if (!bridge) {
+                EXPECT_GT(plan(s.road[i], p), HW) << "stream point " << z << " at " << s.dist[i] << " m";
+            }
         }
     }
 }

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace N = Nachrichten;
 
 namespace {
@@ -169,8 +171,14 @@ TEST(RennenFahrt, AutopilotDrivesTheOwnCarOnceReleased) {
     r.c->nachricht(N::zustand(r.zustand("rennen")));
     r.snap(1002, {r.eintrag(1, 0)});
     const Vec3 start = f->eigenes_auto()->ball->get_global_position();
-    r.bilder(90);
+    // The autopilot may lift or brake for a moment (a bend, a rival): it must give gas, not on
+    // one particular tick.
+    double most_gas = -1.0;
+    for (int i = 0; i < 90; ++i) {
+        r.bilder(1);
+        most_gas = std::max(most_gas, f->_uplink.gesendet().back().gas);
+    }
     EXPECT_FALSE(f->eigenes_auto()->frozen);
-    EXPECT_GT(f->_uplink.gesendet().back().gas, 0.5);
+    EXPECT_GT(most_gas, 0.5);
     EXPECT_GT(glm::length(f->eigenes_auto()->ball->get_global_position() - start), 5.0);
 }

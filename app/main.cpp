@@ -26,6 +26,9 @@
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "netz/kern/server.h"
+#include "netz/online.h"
+#include "netz/rennen_client.h"
+#include "netz/rennen_server.h"
 #include "hud/hi_res_view.h"
 #include "race/race_controller.h"
 #include "worlds/world_builders.h"
@@ -36,9 +39,11 @@ namespace {
 
 void register_scenes() {
     MainMenu::register_scene();
+    Online::register_scene();  // in place of the menu's stand-in
     LeaderboardScreen::register_scene();
     CreditsScreen::register_scene();
     Server::register_scene();
+    RennenServer::registrieren();
     ArcadeCar::register_scene();
     RaceController::register_scene();
     TrackSelect::register_scene();  // after the race, which leaves a stand-in in its place
@@ -75,6 +80,10 @@ int main(int argc, char** argv) {
         // Player views render at the window's real pixels.
         if (window) HiResView::display_scale = CarSelect::display_scale = window->get_content_scale();
         if (window) Game::set_window_title = [w = window.get()](const std::string& t) { w->set_title(t); };
+        Online::bildschirmfoto = [r = renderer.get()](const std::string& pfad, Online::Fertig fertig) {
+            r->request_screenshot(pfad, std::move(fertig));
+        };
+        RennenClient::zwischenablage = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
         Input& input = Input::singleton();
         if (window) input.set_window(window->handle());
         input.open();
@@ -99,6 +108,7 @@ int main(int argc, char** argv) {
         Controls::instance().start();
     }
     shell_start(loop.tree());
+    if (!server) Online::vom_titel_aus(loop.tree());
     int code = loop.run_until_quit();
     std::fflush(stdout);
     return code;

@@ -104,8 +104,21 @@ bool hat_tag(const VariantArray& n, const char* t, size_t min_laenge) {
 }
 
 VariantArray text_liste(const std::vector<std::string>& s) { return VariantArray(s.begin(), s.end()); }
+// A real that is a whole number travels as one: a byte or two instead of nine; any other keeps a
+// float's precision, which the wire carries in five. Readers of reals take either, so eight cars'
+// snapshot stays in one datagram.
+Variant kompakt(double x) {
+    if (std::isfinite(x) && x == std::trunc(x) && std::abs(x) < 1e9) return int64_t(x);
+    if (std::isfinite(x) && std::abs(x) < 1e30) return double(float(x));
+    return x;
+}
 template <size_t N>
-VariantArray reell_liste(const std::array<double, N>& a) { return VariantArray(a.begin(), a.end()); }
+VariantArray reell_liste(const std::array<double, N>& a) {
+    VariantArray out;
+    out.reserve(N);
+    for (double x : a) out.push_back(kompakt(x));
+    return out;
+}
 
 // --- Nested parts shared by several messages
 VariantArray inventar_bauen(const Inventar& i) {
@@ -428,7 +441,7 @@ VariantArray auto_bauen(const AutoEintrag& a) {
     if (a.battle) battle = {a.battle->ballons, a.battle->punkte, a.battle->treffer, a.battle->raus, a.battle->team};
     return {a.id,         a.startplatz, a.position,  a.geschwindigkeit, a.drehgeschwindigkeit,
             a.drehung,    a.pose_sequenz, reell_liste(a.blick), 0,     a.runden,
-            a.platz,      a.zielzeit,   a.beiseite,  a.inventar ? inventar_bauen(*a.inventar) : VariantArray{},
+            a.platz,      kompakt(a.zielzeit), a.beiseite,  a.inventar ? inventar_bauen(*a.inventar) : VariantArray{},
             reell_liste(a.steuerung), battle};
 }
 
@@ -672,6 +685,18 @@ std::optional<Ausbruch> lies_ausbruch(const VariantArray& n) {
     Ausbruch a;
     if (!hat_tag(n, "ausbruch", 2) || !ganz(n[1], a.seed)) return std::nullopt;
     return a;
+}
+
+}  // namespace Nachrichten
+
+namespace Nachrichten {
+
+VariantArray inventar_liste(const Inventar& i) { return inventar_bauen(i); }
+
+std::optional<Inventar> inventar_von(const Variant& v) {
+    Inventar i;
+    if (!inventar_lesen(v, i)) return std::nullopt;
+    return i;
 }
 
 }  // namespace Nachrichten

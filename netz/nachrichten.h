@@ -331,6 +331,10 @@ std::optional<std::vector<KapselReihe>> lies_kapseln(const VariantArray& n);
 std::optional<Kapsel> lies_kapsel(const VariantArray& n);
 std::optional<Ausbruch> lies_ausbruch(const VariantArray& n);
 
+// A car's item inventory as the pose and the snapshot carry it, and back (none when malformed).
+VariantArray inventar_liste(const Inventar& i);
+std::optional<Inventar> inventar_von(const Variant& v);
+
 // The tag of a message, empty when it has none.
 std::string tag(const VariantArray& n);
 // The special a choice drives with: its own key, or the vehicle's own special when it names none.

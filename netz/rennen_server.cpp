@@ -6,9 +6,16 @@
 #include "core/tuning.h"
 #include "core/unlocks.h"
 #include "core/vehicles.h"
+#include "items/item_row.h"
 #include "models/paint_jobs.h"
+#include "netz/ki_protokoll.h"
 #include "netz/kern/raum.h"
+#include "netz/kern/spiele.h"
 #include "netz/strecken.h"
+#include "race/course_line.h"
+#include "race/followed_course.h"
+#include "vehicle/ai_driver.h"
+#include "vehicle/arcade_car.h"
 
 #include <algorithm>
 
@@ -26,58 +33,129 @@ public:
 
 }  // namespace
 
+RennenServer::Teilnehmer::Teilnehmer() = default;
+RennenServer::Teilnehmer::~Teilnehmer() = default;
+RennenServer::Teilnehmer::Teilnehmer(Teilnehmer&&) noexcept = default;
+RennenServer::Teilnehmer& RennenServer::Teilnehmer::operator=(Teilnehmer&&) noexcept = default;
+
 RennenServer::RennenServer() : SpielServer("Spiel") {}
 
+RennenServer::~RennenServer() {
+    // The cars are freed after us, with the children: none may keep pointing at a driver or log.
+    _protokoll.reset();
+    for (auto& t : _autos)
+        if (t->car) t->car->autopilot = nullptr;
+    for (ArcadeCar* car : _beiseite) car->autopilot = nullptr;
+}
+
+void RennenServer::registrieren() {
+    for (auto& [key, typ] : Spiele::LISTE())
+        if (key == "rennen") typ.server = [] { return std::make_unique<RennenServer>(); };
+}
+
+void RennenServer::_ready() {
+    // After the network poll (-100), before the cars (0): this tick's messages are in, and the
+    // frozen flags and puppet poses set here hold when the cars move.
+    set_physics_process_priority(-10);
+    set_physics_process(true);
+}
+
+void RennenServer::_physics_process(double) { takt(); }
+
+void RennenServer::_senden(const VariantArray& nachricht, bool zuverlaessig) {
+    if (raum) raum->an_alle(nachricht, zuverlaessig);
+}
+
 const RennenServer::Teilnehmer* RennenServer::teilnehmer(int64_t id) const {
-    for (const Teilnehmer& t : _teilnehmer)
-        if (t.id == id) return &t;
+    for (const auto& t : _autos)
+        if (t->id == id) return t.get();
     return nullptr;
 }
 
+RennenServer::Teilnehmer* RennenServer::_finden(int64_t id) { return const_cast<Teilnehmer*>(teilnehmer(id)); }
+
 int RennenServer::menschen() const {
-    return int(std::count_if(_teilnehmer.begin(), _teilnehmer.end(), [](const Teilnehmer& t) { return !t.bot; }));
+    return int(std::count_if(_autos.begin(), _autos.end(), [](const auto& t) { return !t->bot; }));
 }
 
 bool RennenServer::_ist_host(int64_t id) const { return raum && raum->host_id == id; }
 
 Dictionary RennenServer::freischaltungen() const {
     if (raum)
-        if (const Teilnehmer* host = teilnehmer(raum->host_id)) return host->freischaltungen;
+        if (const Teilnehmer* host = teilnehmer(raum->host_id); host && !host->bot) return host->freischaltungen;
     return Unlocks::clean_state(Variant());
 }
 
 void RennenServer::spieler_dazu(int64_t id, int platz, const std::string& name) {
-    if (teilnehmer(id)) return;
-    Teilnehmer t;
-    t.id = id;
-    t.platz = platz;
-    t.name = name;
-    t.wahl = {Strecken::STANDARD_FAHRZEUG, "", {}, "standard"};
-    t.freischaltungen = Unlocks::clean_state(Variant());
-    _teilnehmer.push_back(std::move(t));
+    if (id <= 0 || teilnehmer(id)) return;
+    auto t = std::make_unique<Teilnehmer>();
+    t->id = id;
+    t->platz = platz;
+    t->name = name;
+    t->wahl = {Strecken::STANDARD_FAHRZEUG, "", {}, "standard"};
+    t->freischaltungen = Unlocks::clean_state(Variant());
+    // Players go before the bots of a running race, in joining order.
+    auto erster_bot = std::find_if(_autos.begin(), _autos.end(), [](const auto& a) { return a->bot; });
+    _autos.insert(erster_bot, std::move(t));
     zustand_senden();
 }
 
 void RennenServer::spieler_weg(int64_t id) {
-    auto it = std::find_if(_teilnehmer.begin(), _teilnehmer.end(), [&](const Teilnehmer& t) { return t.id == id; });
-    if (it == _teilnehmer.end()) return;
-    _teilnehmer.erase(it);
+    auto it = std::find_if(_autos.begin(), _autos.end(), [&](const auto& t) { return t->id == id && !t->bot; });
+    if (it != _autos.end()) {
+        _auto_abbauen(**it);
+        _autos.erase(it);
+        CarRefs alle;
+        for (const auto& t : _autos)
+            if (t->car) alle.emplace_back(t->car);
+        for (const auto& t : _autos)
+            if (t->fahrer) t->fahrer->others = alle;
+    }
+    if (menschen() == 0 && _phase != LOBBY) {
+        _zur_lobby();
+        return;
+    }
     zustand_senden();
 }
 
 void RennenServer::nachricht(int64_t id, const VariantArray& daten) {
-    auto it = std::find_if(_teilnehmer.begin(), _teilnehmer.end(), [&](const Teilnehmer& t) { return t.id == id; });
-    if (it == _teilnehmer.end()) return;
+    Teilnehmer* t = _finden(id);
+    if (!t || t->bot) return;
     const std::string tag = Nachrichten::tag(daten);
-    if (tag == "bereit") {
+    if (tag == "ein") {
+        if (auto e = Nachrichten::lies_ein(daten)) _eingaben_merken(*t, *e);
+    } else if (tag == "kapsel_hol") {
+        auto k = Nachrichten::lies_kapsel_hol(daten);
+        if (!k || _phase != RENNEN || !t->car || !t->car->ball || k->reihe >= int(_reihen.size())) return;
+        ItemRow* reihe = _reihen[size_t(k->reihe)];
+        const Vec3 d = reihe->get_global_position() - t->car->ball->get_global_position();
+        if (glm::length(d) < KAPSEL_REICHWEITE) reihe->take_box(k->box, t->car);
+    } else if (tag == "knall") {
+        auto k = Nachrichten::lies_knall(daten);
+        if (!k || _phase != RENNEN) return;
+        k->staerke = std::clamp(k->staerke, Nachrichten::KNALL_MIN, Nachrichten::KNALL_MAX);
+        k->von = int(id);
+        _senden(Nachrichten::knall(*k), true);
+    } else if (tag == "spezial") {
+        auto s = Nachrichten::lies_spezial_an_server(daten);
+        if (s && _phase == RENNEN) _senden(Nachrichten::spezial({int(id), *s}), true);
+    } else if (tag == "hindernis_weg") {
+        auto h = Nachrichten::lies_hindernis_weg(daten);
+        if (!h || _phase != RENNEN) return;
+        h->von = int(id);
+        _senden(Nachrichten::hindernis_weg(*h), true);
+    } else if (tag == "rausgefallen") {
+        // A battle hit without attacker; the battle rules listen on the car.
+        if (Nachrichten::lies_rausgefallen(daten) && _arena && t->car) t->car->fell_out.emit();
+    } else if (tag == "bereit") {
         if (auto b = Nachrichten::lies_bereit(daten)) {
-            if (b->freischaltungen) it->freischaltungen = *b->freischaltungen;
-            zustand_senden();
+            if (b->freischaltungen) t->freischaltungen = *b->freischaltungen;
+            _zustand_faellig = true;
         }
     } else if (tag == "wahl") {
         if (auto w = Nachrichten::lies_wahl(daten)) {
-            _wahl_merken(*it, *w);
-            zustand_senden();
+            _wahl_merken(*t, *w);
+            _zustand_faellig = true;
         }
     } else if (tag == "einstellungen") {
         if (!_ist_host(id) || _phase != LOBBY) return;
@@ -85,6 +163,13 @@ void RennenServer::nachricht(int64_t id, const VariantArray& daten) {
             _einstellungen = *e;
             zustand_senden();
         }
+    } else if (tag == "start") {
+        if (!_ist_host(id) || _phase != LOBBY || !Nachrichten::lies_start(daten)) return;
+        if (_einstellungen.art == "gp") _gp_starten();
+        _rennen_vorbereiten();
+    } else if (tag == "weiter") {
+        if (!_ist_host(id) || _phase != ERGEBNIS || !Nachrichten::lies_weiter(daten)) return;
+        _nach_ergebnis();
     }
 }
 
@@ -122,24 +207,102 @@ const std::vector<RennenServer::Computer>& RennenServer::computer_liste() {
     return _computer;
 }
 
+// --- Grand prix
+
+void RennenServer::_gp_starten() {
+    Gp gp;
+    gp.welt = _einstellungen.welt;
+    gp.strecken = Game::tracks_of_world(gp.welt);
+    gp.bots = computer_liste();
+    for (const auto& t : _autos)
+        if (!t->bot) gp.menschen.push_back(t->id);
+    _gp = std::move(gp);
+}
+
+int RennenServer::gp_punkte(int64_t id) const {
+    if (!_gp) return 0;
+    auto it = _gp->punkte.find(id);
+    return it == _gp->punkte.end() ? 0 : it->second;
+}
+
+std::vector<int64_t> RennenServer::gp_wertung(const std::vector<int64_t>& ids) const {
+    auto letzter = [this](int64_t id) {
+        if (!_gp) return 99;
+        auto it = _gp->letzter.find(id);
+        return it == _gp->letzter.end() ? 99 : it->second;
+    };
+    std::vector<int64_t> out = ids;
+    std::stable_sort(out.begin(), out.end(), [&](int64_t a, int64_t b) {
+        const int pa = gp_punkte(a), pb = gp_punkte(b);
+        if (pa != pb) return pa > pb;
+        return letzter(a) < letzter(b);
+    });
+    return out;
+}
+
+void RennenServer::_nach_ergebnis() {
+    if (_gp) {
+        const bool noch_jemand = std::any_of(_gp->menschen.begin(), _gp->menschen.end(), [this](int64_t id) {
+            const Teilnehmer* t = teilnehmer(id);
+            return t && !t->bot;
+        });
+        if (noch_jemand && _gp->runde < int(_gp->strecken.size()) - 1) {
+            ++_gp->runde;
+            _rennen_vorbereiten();
+            return;
+        }
+    }
+    _zur_lobby();
+}
+
+void RennenServer::_zur_lobby() {
+    _aufraeumen();
+    _gp.reset();
+    _phase = LOBBY;
+    zustand_senden();
+}
+
+// --- Room state
+
+int RennenServer::aktuelle_strecke() const {
+    if (_gp) {
+        if (_gp->strecken.empty()) return _einstellungen.strecke;
+        return _gp->strecken[size_t(std::clamp(_gp->runde, 0, int(_gp->strecken.size()) - 1))];
+    }
+    if (_einstellungen.art == "gp") {
+        const std::vector<int> welt = Game::tracks_of_world(_einstellungen.welt);
+        if (!welt.empty()) return welt.front();
+    }
+    return _einstellungen.strecke;
+}
+
+std::vector<Nachrichten::Vorschau> RennenServer::_computer_vorschau() {
+    std::vector<Nachrichten::Vorschau> out;
+    for (const Computer& c : _gp ? _gp->bots : computer_liste()) out.push_back({c.name, c.wahl.fahrzeug, c.wahl.lack});
+    return out;
+}
+
 Nachrichten::Zustand RennenServer::zustand() {
     Nachrichten::Zustand z;
     z.phase = _phase;
     z.start_tick = _start_tick;
     z.runden = _runden;
     static_cast<Nachrichten::Einstellungen&>(z.einstellungen) = _einstellungen;
-    z.einstellungen.aktuelle_strecke = _einstellungen.strecke;
+    z.einstellungen.gp_runde = _gp ? _gp->runde : -1;
+    z.einstellungen.gp_rennen = _gp ? int(_gp->strecken.size()) : 0;
+    z.einstellungen.aktuelle_strecke = aktuelle_strecke();
     std::vector<const Teilnehmer*> sitz;
-    for (const Teilnehmer& t : _teilnehmer) sitz.push_back(&t);
+    for (const auto& t : _autos) sitz.push_back(t.get());
     std::stable_sort(sitz.begin(), sitz.end(), [](const Teilnehmer* a, const Teilnehmer* b) { return a->platz < b->platz; });
     for (const Teilnehmer* t : sitz)
-        z.teilnehmer.push_back({int(t->id), t->name, t->wahl.fahrzeug, t->wahl.lack, t->wahl.tuning, t->bot, false,
-                                t->bot || t->gewaehlt});
+        z.teilnehmer.push_back({int(t->id), t->name, t->wahl.fahrzeug, t->wahl.lack, t->wahl.tuning, t->bot,
+                                t->car != nullptr, t->bot || t->gewaehlt});
     z.freischaltungen = freischaltungen();
-    for (const Computer& c : computer_liste()) z.vorschau.push_back({c.name, c.wahl.fahrzeug, c.wahl.lack});
+    z.vorschau = _computer_vorschau();
     return z;
 }
 
 void RennenServer::zustand_senden() {
-    if (raum) raum->an_alle(Nachrichten::zustand(zustand()), true);
+    _zustand_faellig = false;
+    _senden(Nachrichten::zustand(zustand()), true);
 }

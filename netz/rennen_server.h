@@ -1,12 +1,30 @@
 #pragma once
 // The server half of the race game type: who takes part, their vehicle choices, the room's
-// settings and the phase, and the room state every client mirrors.
+// settings, the phases, and the race itself run with the offline race rules. Players' cars are
+// puppets that follow the poses their clients report; the bots are driven here.
+//
+// The class is spread over several files: rennen_server.cpp (players, messages, phases, room
+// state), rennen_server_autos.cpp (cars, inputs and poses, snapshots) and
+// rennen_server_regeln.cpp (race preparation, progress, end and results).
 #include "netz/kern/spiel_server.h"
 #include "netz/nachrichten.h"
+#include "race/race_rules.h"
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+class AiDriver;
+class ArcadeCar;
+class CourseLine;
+class FollowedCourse;
+class ItemRow;
+class KiProtokoll;
+class RaceTrack;
+class RigidBody3D;
 
 class RennenServer : public SpielServer {
 public:
@@ -14,50 +32,172 @@ public:
     static constexpr double LAGE_TEMPO_MAX = 90.0;
     static constexpr int COUNTDOWN_TICKS = 300;
     static constexpr int NACHLAUF_TICKS = 1800;
+    static constexpr int MAX_EINGABEN_WARTEND = 60;
+    static constexpr int MAX_OBJEKTE = 12;
+    static constexpr int UNPLAUSIBEL_GRENZE = 30;
+    static constexpr double PING_MAX = 500.0;
+    static constexpr double KAPSEL_REICHWEITE = 25.0;
     static inline const std::string LOBBY = "lobby", COUNTDOWN = "countdown", RENNEN = "rennen",
                                      ERGEBNIS = "ergebnis";
+    static constexpr const char* CAR_SCENE = "scenes/car";
 
     struct Teilnehmer {
         int64_t id = 0;
         int platz = 0;
         std::string name;
         bool bot = false;
+        int nummer = -1;  // bots: 0 .. 6
         Nachrichten::Wahl wahl;
         bool gewaehlt = false;
         Dictionary freischaltungen;
+
+        // The current race (absent in the lobby).
+        ArcadeCar* car = nullptr;
+        int startplatz = 0;
+        LapState runde;  // started, next checkpoint, laps, offset since the line, progress
+        int64_t ziel_tick = -1;
+        double off_time = 0.0;
+        double road_offset = 0.0;
+        std::unique_ptr<FollowedCourse> kurs;
+        std::unique_ptr<AiDriver> fahrer;
+
+        // A player's inputs and poses.
+        std::vector<Nachrichten::Eingabe> eingaben;  // waiting, oldest first
+        int64_t hoechste = 0;
+        std::optional<Nachrichten::Eingabe> letzte_eingabe;
+        std::optional<Nachrichten::Pose> lage;
+        int64_t lage_seq = 0;
+        int64_t lage_tick = 0;
+        int unplausibel = 0;
+        double ping = 0.0;
+        std::vector<Nachrichten::Projektil> objekte;
+        std::optional<Vec3> jetzt_ort;
+        bool raus = false;
+
+        Teilnehmer();
+        ~Teilnehmer();
+        Teilnehmer(Teilnehmer&&) noexcept;
+        Teilnehmer& operator=(Teilnehmer&&) noexcept;
+    };
+
+    struct Computer {
+        std::string name;
+        Nachrichten::Wahl wahl;  // never a special of its own choosing
+    };
+
+    struct Gp {
+        int welt = 0;
+        int runde = 0;
+        std::vector<int> strecken;
+        std::vector<Computer> bots;
+        std::map<int64_t, int> punkte;
+        std::map<int64_t, int> letzter;
+        std::vector<int64_t> menschen;
     };
 
     RennenServer();
+    ~RennenServer() override;
+
+    // Puts this class into the game-type table as the server half of "rennen".
+    static void registrieren();
 
     void spieler_dazu(int64_t id, int platz, const std::string& name) override;
     void spieler_weg(int64_t id) override;
     void nachricht(int64_t id, const VariantArray& daten) override;
 
+    void _ready() override;
+    void _physics_process(double delta) override;
+    // One room tick (the physics step calls it; tests may drive it directly).
+    void takt();
+
     const std::string& phase() const { return _phase; }
     const Nachrichten::Einstellungen& einstellungen() const { return _einstellungen; }
     const Teilnehmer* teilnehmer(int64_t id) const;
     int menschen() const;
+    int64_t tick() const { return _tick; }
+    int64_t start_tick() const { return _start_tick; }
+    int runden() const { return _runden; }
+    double laenge() const { return _laenge; }
+    const RaceTrack* strecke() const { return _strecke; }
+    const std::optional<Gp>& gp() const { return _gp; }
     // The host's unlock state, or the clean default when the host has no record.
     Dictionary freischaltungen() const;
-    struct Computer {
-        std::string name;
-        Nachrichten::Wahl wahl;  // never a special of its own choosing
-    };
     // The seven computer drivers, the same race after race until the difficulty changes.
     const std::vector<Computer>& computer_liste();
     // The room state as it is sent.
     Nachrichten::Zustand zustand();
     void zustand_senden();
+    Nachrichten::Snap snapshot();
 
-private:
+    // How many bots a race takes: the wish, limited to the free places of the field; a battle
+    // alone or in teams gets at least one, but never a car beyond the field's limit.
+    static int bot_anzahl(int gewuenscht, int spieler, bool battle, bool teams, bool gp);
+    // Ids sorted by grand-prix points, then by last place (99 without one), stable.
+    std::vector<int64_t> gp_wertung(const std::vector<int64_t>& ids) const;
+    int gp_punkte(int64_t id) const;
+    // Ids of all cars in race order.
+    std::vector<int64_t> rangliste() const;
+    double zielzeit(const Teilnehmer& t) const;
+    double geschaetzte_zeit(const Teilnehmer& t) const;
+    double rueckstand(const ArcadeCar* car) const;
+    int aktuelle_strecke() const;
+
+    // The item rows of the race (set up with the items).
+    std::vector<ItemRow*> _reihen;
+
+protected:
+    // Every message leaves through here (to all members of the room).
+    virtual void _senden(const VariantArray& nachricht, bool zuverlaessig);
+
+    // --- Players, messages, phases (rennen_server.cpp)
     bool _ist_host(int64_t id) const;
+    Teilnehmer* _finden(int64_t id);
     void _wahl_merken(Teilnehmer& t, const Nachrichten::Wahl& w);
+    void _gp_starten();
+    void _nach_ergebnis();
+    void _zur_lobby();
+    std::vector<Nachrichten::Vorschau> _computer_vorschau();
+
+    // --- Cars, inputs and poses (rennen_server_autos.cpp)
+    void _auto_bauen(Teilnehmer& t, int startplatz, int anzahl);
+    void _auto_abbauen(Teilnehmer& t);
+    void _aufraeumen();
+    void _eingaben_merken(Teilnehmer& d, const Nachrichten::Ein& daten);
+    bool _lage_merken(Teilnehmer& d, const Nachrichten::Pose& l);
+    void _spieler_bewegen(Teilnehmer& d);
+    void _zuruecksetzen(Teilnehmer& d);
+    // Where the car would be put back: the safe point behind its last progress.
+    Transform3D _rueckhol_ort(const Teilnehmer& d) const;
+    std::array<double, 7> _steuerung(const Teilnehmer& t) const;
+
+    // --- Race rules (rennen_server_regeln.cpp)
+    void _rennen_vorbereiten();
+    void _fortschritt(Teilnehmer& t);
+    void _ueber_linie(Teilnehmer& t, LineCrossing crossing);
+    void _gummiband();
+    void _rennen_pruefen();
+    void _ergebnis_senden();
+    double _centre_offset(const ArcadeCar& car) const;
 
     std::string _phase = LOBBY;
+    int64_t _tick = 0;
     int64_t _start_tick = 0;
+    int64_t _erster_im_ziel = -1;
     int _runden = 3;
     Nachrichten::Einstellungen _einstellungen;
-    std::vector<Teilnehmer> _teilnehmer;  // in join order
+    std::vector<std::unique_ptr<Teilnehmer>> _autos;  // players in joining order, then the bots
+    std::optional<Gp> _gp;
     std::vector<Computer> _computer;
     int _computer_staerke = -1;
+    bool _zustand_faellig = false;  // "wahl" and "bereit" send at most one state per tick
+
+    RaceTrack* _strecke = nullptr;
+    Node3D* _arena = nullptr;
+    std::unique_ptr<CourseLine> _linie;
+    std::vector<RigidBody3D*> _teile;
+    double _laenge = 1.0;
+    double _ziel_offset = 0.0;
+    double _richtung = 1.0;
+    std::vector<ArcadeCar*> _beiseite;
+    std::unique_ptr<KiProtokoll> _protokoll;
 };

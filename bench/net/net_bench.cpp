@@ -5,6 +5,7 @@
 #include "engine/scene/scene_tree.h"
 #include "netz/kern/protokoll.h"
 #include "netz/kern/server.h"
+#include "bench/support/prozess_last.h"
 #include "tests/support/alloc_counter.h"
 
 #include <benchmark/benchmark.h>
@@ -120,19 +121,6 @@ void BM_IdleServer64Peers(benchmark::State& state) {
     CommandLine::set_arguments({});
 }
 BENCHMARK(BM_IdleServer64Peers)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
-
-// CPU time (user + system) of a process in seconds, from /proc.
-double cpu_sekunden(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(f, line);
-    std::istringstream in(line.substr(line.rfind(')') + 2));
-    std::string feld;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && in >> feld; ++i)
-        if (i == 14 || i == 15) ticks += std::stod(feld);
-    return ticks / double(sysconf(_SC_CLK_TCK));
-}
 
 // The real server process with 64 greeted peers that only keep their connection alive: its share
 // of one core over five seconds.

@@ -20,6 +20,7 @@ enum Tag : uint8_t {
     T_COLOR = 0x09,
     T_ARRAY = 0x0A,
     T_DICT = 0x0B,
+    T_REAL32 = 0x0C,
 };
 
 bool valid_utf8(const uint8_t* s, size_t n) {
@@ -68,8 +69,15 @@ public:
             case Variant::Type::REAL: {
                 double d = v.as_real();
                 if (!std::isfinite(d)) return false;
-                byte(T_REAL);
-                raw(&d, 8);
+                // Most reals come from float maths: those travel in half the bytes, still exact.
+                float f = float(d);
+                if (double(f) == d) {
+                    byte(T_REAL32);
+                    raw(&f, 4);
+                } else {
+                    byte(T_REAL);
+                    raw(&d, 8);
+                }
                 return true;
             }
             case Variant::Type::STRING: {
@@ -171,6 +179,12 @@ public:
                 double d;
                 if (!raw(&d, 8) || !std::isfinite(d)) return false;
                 out = d;
+                return true;
+            }
+            case T_REAL32: {
+                float f;
+                if (!raw(&f, 4) || !std::isfinite(f)) return false;
+                out = double(f);
                 return true;
             }
             case T_TEXT: {

@@ -19,6 +19,8 @@
 //   0x0A array                varint element count, then the elements
 //   0x0B dictionary           varint entry count, then per entry: varint key length, key bytes
 //                             (UTF-8), the value; keys are unique
+//   0x0C real                 4 bytes IEEE 754 float; written for every real a float holds
+//                             exactly, so a real never changes on the way
 // Any other tag is refused. Reals and vector components must be finite: NaN and infinities are
 // neither written nor read, so no received number can poison a simulation.
 //

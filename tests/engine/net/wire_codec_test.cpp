@@ -71,6 +71,20 @@ TEST(WireCodec, WholeNumbersAndRealsStayApart) {
     EXPECT_EQ(q->type(), Variant::Type::QUAT);
 }
 
+TEST(WireCodec, RealsTakeFourBytesOnlyWhenAFloatHoldsThemExactly) {
+    struct Case {
+        double value;
+        size_t bytes;  // header, tag, payload
+    } cases[] = {{0.5, 9}, {-1024.25, 9}, {double(0.1f), 9}, {0.1, 13}, {1e300, 13}, {1e-320, 13}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = WireCodec::encode(c.value);
+        EXPECT_EQ(bytes.size(), c.bytes) << c.value;
+        std::optional<Variant> back = WireCodec::decode(bytes);
+        ASSERT_TRUE(back && back->is_real()) << c.value;
+        EXPECT_EQ(back->as_real(), c.value);
+    }
+}
+
 TEST(WireCodec, RefusesWhatTheWireDoesNotCarry) {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<Variant> cases = {
@@ -112,7 +126,7 @@ TEST(WireCodec, RefusesMalformedDatagrams) {
         {"wrong magic", {'X', 'V', 1, 0, 0x00}},
         {"wrong layout version", {'Q', 'V', 2, 0, 0x00}},
         {"flags set", {'Q', 'V', 1, 1, 0x00}},
-        {"unknown tag", with_header({0x0C})},
+        {"unknown tag", with_header({0x0D})},
         {"tag past the table", with_header({0xFF})},
         {"trailing byte", with_header({0x00, 0x00})},
         {"varint never ends", with_header({0x03, 0x80, 0x80})},
@@ -120,6 +134,9 @@ TEST(WireCodec, RefusesMalformedDatagrams) {
         {"eleven byte varint", with_header({0x03, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x00})},
         {"short real", with_header({0x04, 0, 0, 0})},
         {"NaN real", with_header({0x04, 0, 0, 0, 0, 0, 0, 0xF8, 0x7F})},
+        {"short float real", with_header({0x0C, 0, 0})},
+        {"NaN float real", with_header({0x0C, 0, 0, 0xC0, 0x7F})},
+        {"infinite float real", with_header({0x0C, 0, 0, 0x80, 0x7F})},
         {"infinite vector", with_header({0x07, 0, 0, 0x80, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0})},
         {"short quaternion", with_header({0x08, 0, 0, 0, 0, 0, 0, 0, 0})},
         {"text longer than the datagram", with_header({0x05, 0x05, 'a', 'b'})},

@@ -19,6 +19,7 @@ public:
     ~ServerProzess();
     bool laeuft() const { return _gestartet; }
     int port() const { return _port; }
+    pid_t pid() const { return _pid; }
     // Reads what the process printed so far (stdout and stderr together).
     const std::string& ausgabe();
     // Waits until the output contains `text`.

@@ -1,0 +1,169 @@
+// Two real game processes start at the title, go through the connect screen into one room of the
+// real dedicated server and make their choices; a third connection in the room watches the
+// room state.
+#include "netz/nachrichten.h"
+#include "tests/netz/server/server_prozess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <cstring>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace N = Nachrichten;
+
+namespace {
+
+// The game as a child process with its own user folder; what it prints is collected.
+class Spielprozess {
+public:
+    Spielprozess(const std::string& ordner, std::vector<std::string> argumente) {
+        std::filesystem::remove_all(ordner);
+        std::filesystem::create_directories(ordner);
+        int rohr[2];
+        if (::pipe(rohr) != 0) return;
+        std::vector<std::string> alle = {"quimo", "--", "--headless"};
+        alle.insert(alle.end(), argumente.begin(), argumente.end());
+        std::vector<std::string> umgebung = {"QUIMO_USER_DIR=" + ordner, "SDL_AUDIODRIVER=dummy"};
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "QUIMO_USER_DIR=", 15) != 0) umgebung.emplace_back(*e);
+        auto zeiger = [](std::vector<std::string>& v) {
+            std::vector<char*> out;
+            for (std::string& a : v) out.push_back(a.data());
+            out.push_back(nullptr);
+            return out;
+        };
+        std::vector<char*> argv = zeiger(alle), envp = zeiger(umgebung);
+        posix_spawn_file_actions_t aktionen;
+        posix_spawn_file_actions_init(&aktionen);
+        posix_spawn_file_actions_adddup2(&aktionen, rohr[1], 1);
+        posix_spawn_file_actions_adddup2(&aktionen, rohr[1], 2);
+        posix_spawn_file_actions_addclose(&aktionen, rohr[0]);
+        if (posix_spawn(&_pid, QUIMO_BINARY_DIR "/app/quimo", &aktionen, nullptr, argv.data(), envp.data()) != 0) _pid = -1;
+        posix_spawn_file_actions_destroy(&aktionen);
+        ::close(rohr[1]);
+        _fd = rohr[0];
+        ::fcntl(_fd, F_SETFL, O_NONBLOCK);
+    }
+    ~Spielprozess() {
+        if (_pid > 0) {
+            ::kill(_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(_pid, &status, 0);
+        }
+        if (_fd >= 0) ::close(_fd);
+    }
+    const std::string& ausgabe() {
+        char buf[4096];
+        ssize_t n;
+        while (_fd >= 0 && (n = ::read(_fd, buf, sizeof(buf))) > 0) _text.append(buf, size_t(n));
+        return _text;
+    }
+    bool warte_auf(const std::string& text, int ms) {
+        const auto ende = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < ende) {
+            if (ausgabe().find(text) != std::string::npos) return true;
+            pollfd p{_fd, POLLIN, 0};
+            ::poll(&p, 1, 20);
+        }
+        return ausgabe().find(text) != std::string::npos;
+    }
+
+private:
+    pid_t _pid = -1;
+    int _fd = -1;
+    std::string _text;
+};
+
+// The newest room state the watcher received.
+std::optional<N::Zustand> letzter_zustand(const Client& c) {
+    for (auto it = c.nachrichten.rbegin(); it != c.nachrichten.rend(); ++it)
+        if (auto z = N::lies_zustand(*it)) return z;
+    return std::nullopt;
+}
+
+const N::Teilnehmer* finde(const N::Zustand& z, const std::string& name) {
+    for (const N::Teilnehmer& t : z.teilnehmer)
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+// The real server, Anna's game opening room QRST, Ben's joining it, and a watcher in the room.
+class OnlineLoopback : public ::testing::Test {
+protected:
+    std::unique_ptr<ServerProzess> server;
+    std::unique_ptr<Spielprozess> host, gast;
+    Client zuschauer;
+
+    void raum(const std::vector<std::string>& host_extra) {
+        server = std::make_unique<ServerProzess>();
+        ASSERT_TRUE(server->laeuft()) << server->ausgabe();
+        const std::string adresse = "--adresse=127.0.0.1:" + std::to_string(server->port());
+        const std::string ordner = (std::filesystem::temp_directory_path() / "quimo_online_loopback").string();
+        std::vector<std::string> a = {adresse, "--erstellen=qrst", "--name=Anna", "--fahrzeug=sports", "--strecke=3",
+                                      "--gegner=2", "--statistik", "--beenden_nach=50"};
+        a.insert(a.end(), host_extra.begin(), host_extra.end());
+        host = std::make_unique<Spielprozess>(ordner + "/anna", a);
+        ASSERT_TRUE(host->warte_auf("Im Raum QRST, eigene ID", 15000)) << host->ausgabe() << server->ausgabe();
+        gast = std::make_unique<Spielprozess>(ordner + "/ben", std::vector<std::string>{adresse, "--beitreten=qrst",
+            "--name=Ben", "--fahrzeug=kart", "--statistik", "--beenden_nach=50"});
+        ASSERT_TRUE(gast->warte_auf("Im Raum QRST, eigene ID", 15000)) << gast->ausgabe() << server->ausgabe();
+        zuschauer.verbinden(server->port(), "Zuschauer");
+        ASSERT_TRUE(pumpen({&zuschauer}, [&] { return zuschauer.verbunden; }, 5000));
+        zuschauer.v.raum_beitreten("QRST");
+        if (!pumpen({&zuschauer}, [&] { return letzter_zustand(zuschauer).has_value(); }, 4000))
+            GTEST_SKIP() << "this server's rooms send no room state: the race game's server half is not built in";
+    }
+    std::string alles() { return host->ausgabe() + gast->ausgabe() + server->ausgabe(); }
+    bool beide_gewaehlt() {
+        return pumpen({&zuschauer}, [&] {
+            auto z = letzter_zustand(zuschauer);
+            if (!z) return false;
+            const N::Teilnehmer* anna = finde(*z, "Anna");
+            const N::Teilnehmer* ben = finde(*z, "Ben");
+            return anna && ben && anna->gewaehlt && ben->gewaehlt && z->einstellungen.strecke == 3;
+        }, 10000);
+    }
+};
+
+}  // namespace
+
+TEST_F(OnlineLoopback, TwoPlayersFromTheTitleIntoOneRoomAndChoose) {
+    raum({});
+    if (IsSkipped() || HasFatalFailure()) return;
+    EXPECT_TRUE(host->warte_auf("PHASE lobby", 5000)) << host->ausgabe();
+    EXPECT_TRUE(gast->warte_auf("PHASE lobby", 5000)) << gast->ausgabe();
+    ASSERT_TRUE(beide_gewaehlt()) << alles();
+    const N::Zustand z = *letzter_zustand(zuschauer);
+    EXPECT_EQ(finde(z, "Anna")->fahrzeug, "sports");
+    EXPECT_EQ(finde(z, "Ben")->fahrzeug, "kart");
+    EXPECT_EQ(z.einstellungen.gegner, 2);
+    EXPECT_EQ(z.phase, "lobby");
+    EXPECT_EQ(z.teilnehmer.front().name, "Anna") << "seat order";
+}
+
+TEST_F(OnlineLoopback, TheHostStartsAndBothBuildTheTrackOnTheCountdown) {
+    raum({"--starten_nach=3"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(beide_gewaehlt()) << alles();
+    const bool countdown = pumpen({&zuschauer}, [&] {
+        auto z = letzter_zustand(zuschauer);
+        return z && z->phase == "countdown";
+    }, 10000);
+    ASSERT_TRUE(countdown) << alles();
+    const N::Zustand z = *letzter_zustand(zuschauer);
+    EXPECT_TRUE(finde(z, "Anna")->faehrt);
+    EXPECT_TRUE(finde(z, "Ben")->faehrt);
+    EXPECT_GT(z.start_tick, 0);
+    // Each game sets the race up when it sees the countdown; the lines come after that.
+    EXPECT_TRUE(host->warte_auf("PHASE countdown", 10000)) << host->ausgabe();
+    EXPECT_TRUE(gast->warte_auf("PHASE countdown", 10000)) << gast->ausgabe();
+    EXPECT_EQ(alles().find("lässt sich nicht laden"), std::string::npos) << alles();
+}

@@ -124,6 +124,7 @@ void RennenServer::nachricht(int64_t id, const VariantArray& daten) {
     const std::string tag = Nachrichten::tag(daten);
     if (tag == "ein") {
         if (auto e = Nachrichten::lies_ein(daten)) _eingaben_merken(*t, *e);
+        else if (raum) raum->ablehnen("ein_unlesbar");
     } else if (tag == "kapsel_hol") {
         auto k = Nachrichten::lies_kapsel_hol(daten);
         if (!k || _phase != RENNEN || !t->car || !t->car->ball || k->reihe >= int(_reihen.size())) return;
@@ -170,6 +171,8 @@ void RennenServer::nachricht(int64_t id, const VariantArray& daten) {
     } else if (tag == "weiter") {
         if (!_ist_host(id) || _phase != ERGEBNIS || !Nachrichten::lies_weiter(daten)) return;
         _nach_ergebnis();
+    } else if (raum) {
+        raum->ablehnen("raum_unbekannt");
     }
 }
 

@@ -65,4 +65,34 @@ constexpr Rate ADRESSE{20, 2};
 // burn the server's parse time.
 constexpr Rate SPIEL{120, 120};
 
+// --- Inside a race room (the race game's server holds every player's reported pose to these)
+
+// Fastest believable car: above any car's top speed with a boost and a downhill, so an honest pose
+// is never refused; a reported speed over 1.5 times it is refused outright.
+constexpr double LAGE_TEMPO_MAX = 90.0;
+// Metres a pose may lie beyond what that speed covers since the last one: a jump's arc, a
+// physics push, rounding.
+constexpr double PLAUSIBEL_ZUGABE = 4.0;
+// A gap between poses counts for at most two seconds of driving, so that a client cannot go
+// quiet and then appear anywhere.
+constexpr int64_t PLAUSIBEL_TICKS_MAX = 120;
+// After this many refused poses in a row (half a second) the client is believed: its car really
+// was moved (a reset, a respawn it judged itself), and a puppet must not stay stuck behind it.
+// Single far-off poses between honest ones never get there.
+constexpr int UNPLAUSIBEL_GRENZE = 30;
+// A benched pose counts only this close to the spot the server would put the car back on: the
+// client judged "last progress" on its own car, a few metres from the puppet.
+constexpr double RUECKHOL_TOLERANZ = 15.0;
+// Inputs kept per player: one second of ticks, enough to bridge a stall.
+constexpr int MAX_EINGABEN_WARTEND = 60;
+// A player's own projectiles shown to the others: more than any item hands out at once.
+constexpr int MAX_OBJEKTE = 12;
+// A reported ping beyond this is cut: it only shifts how far copies are carried forward.
+constexpr double PING_MAX = 500.0;
+// An item box is taken only this close to the player's puppet, so a client cannot empty a row
+// from across the track.
+constexpr double KAPSEL_REICHWEITE = 25.0;
+// Field bounds of the room messages themselves (inputs per "ein", effect arguments, blast
+// strength, key lengths) are part of the message layouts: netz/nachrichten.h.
+
 }  // namespace Grenzen

@@ -1,8 +1,8 @@
 // Entry point of one network fuzz target for clang's libFuzzer (built with QUIMO_FUZZ_LIBFUZZER,
 // README developer notes). QUIMO_FUZZ_ZIEL names the target. A thrown promise, a sanitizer report or
 // an input slower than QUIMO_FUZZ_MS milliseconds (measured again before it counts) aborts, so
-// libFuzzer keeps the input. The sanitizers make the code several times slower, so the bound here
-// is 5 ms; the plain build's netz_fuzz holds the kept corpus to 1 ms on replay.
+// libFuzzer keeps the input. The sanitizers make this code ten to twenty times slower, so the bound
+// here is 25 ms unless set; the plain build's netz_fuzz holds the kept corpus to 1 ms on replay.
 #include "tools/fuzz/netz_ziele.h"
 
 #include <algorithm>
@@ -25,7 +25,7 @@ const NetzZiele::Ziel& ziel() {
 double grenze_s() {
     static const double s = [] {
         const char* e = std::getenv("QUIMO_FUZZ_MS");
-        return (e ? std::atof(e) : 5.0) / 1000.0;
+        return (e ? std::atof(e) : 25.0) / 1000.0;
     }();
     return s;
 }

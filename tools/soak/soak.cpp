@@ -2,13 +2,22 @@
 // loopback join and leave, open and close rooms, and a share of them is hostile (garbage bytes,
 // oversized datagrams, floods, forged effects, teleporting poses, guessed codes, broken greetings).
 // Reports the server's CPU, its memory over time, the bytes per client and every message the server
-// refused, by reason; ends with 1 when the server died, an honest client was shut out, the server
-// sent something its clients cannot read, or its memory kept growing after the first minute.
+// refused, by reason. A few rooms race for real: two honest clients drive laps at known speeds
+// against bots while a hostile one in the same room attacks them, and every result must match the
+// speeds. Ends with 1 when the server died, an honest client was shut out, the server sent
+// something its clients cannot read, a race ended wrongly or never, or its memory kept growing
+// after the first minute.
 //   build/tools/soak/soak --klienten=64 --feindlich=0.25 --sekunden=1800
 #include "engine/core/clock.h"
 #include "engine/net/net_host.h"
+#include "engine/scene/scene_tree.h"
 #include "netz/kern/protokoll.h"
 #include "netz/nachrichten.h"
+#include "netz/strecken.h"
+#include "tests/netz/support/skript_fahrer.h"
+#include "track/race_track.h"
+#include "track/track_scene_loader.h"
+#include "vehicle/specials.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +28,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <netinet/in.h>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -35,12 +46,14 @@ namespace {
 namespace N = Nachrichten;
 
 const char* USAGE =
-    "soak [--klienten=64] [--feindlich=0.25] [--sekunden=60] [--seed=1] [--port=P] [--quimo=PFAD] [--verbose]\n"
-    "  startet einen echten Server und lässt Klienten auf ihn los; ein Viertel (--feindlich) greift an";
+    "soak [--klienten=64] [--feindlich=0.25] [--rennen=4] [--sekunden=60] [--seed=1] [--port=P] [--quimo=PFAD] [--verbose]\n"
+    "  startet einen echten Server und lässt Klienten auf ihn los; ein Viertel (--feindlich) greift an,\n"
+    "  in --rennen Räumen fahren je zwei ehrliche Klienten Rennen gegen Bots, ein feindlicher stört";
 
 struct Optionen {
     int klienten = 64;
     double feindlich = 0.25;
+    int rennen = 4;
     double sekunden = 60.0;
     uint64_t seed = 1;
     int port = 0;
@@ -60,6 +73,7 @@ struct Optionen {
             try {
                 if (wert("klienten", v)) klienten = std::stoi(v);
                 else if (wert("feindlich", v)) feindlich = std::stod(v);
+                else if (wert("rennen", v)) rennen = std::stoi(v);
                 else if (wert("sekunden", v)) sekunden = std::stod(v);
                 else if (wert("seed", v)) seed = std::stoull(v);
                 else if (wert("port", v)) port = std::stoi(v);
@@ -70,7 +84,8 @@ struct Optionen {
                 return false;
             }
         }
-        return klienten > 0 && klienten <= 256 && feindlich >= 0.0 && feindlich <= 1.0 && sekunden > 0.0;
+        return klienten > 0 && klienten <= 256 && feindlich >= 0.0 && feindlich <= 1.0 && sekunden > 0.0 && rennen >= 0 &&
+               rennen * 3 <= klienten;
     }
 };
 
@@ -223,13 +238,53 @@ struct Klient {
     Angriff angriff = Angriff::MUELL;
     int64_t sequenz = 0;
     Vec3 position{0.0};
+    // Racers: the group's room, the speed, and what the race needs of the room's messages.
+    int gruppe = -1;
+    bool gruppen_host = false;
+    double tempo = 0.0;
+    std::optional<N::Zustand> zustand;
+    int64_t snap_tick = -1;
+    double snap_zeit = 0.0;
+    int startplatz = -1;
+    std::unique_ptr<SkriptFahrer> fahrer;
+    double naechstes_ein = 0.0;
+    double gestartet = -1.0;
+    double weiter_um = -1.0;
     // Counts for the report and the checks.
     long begruessungen = 0, pongs = 0, raum_infos = 0, fehler = 0, trennungen = 0, unlesbar = 0;
     std::map<std::string, long> raum_tags;
 };
 
+// Two honest racers and one hostile client share a room.
+struct Gruppe {
+    std::string code;
+    std::vector<int> mitglieder;  // indices into the clients
+    long rennen = 0, richtig = 0;
+    std::vector<std::string> fehler;
+};
+
+// The tracks the racers drive on, loaded once in the soak's own tree.
+struct Bahnen {
+    SceneTree baum;
+    std::map<int, RaceTrack*> geladen;
+    const RaceTrack* holen(int index) {
+        auto it = geladen.find(index);
+        if (it != geladen.end()) return it->second;
+        std::unique_ptr<Node> szene = TrackSceneLoader::load(Strecken::szene(index));
+        RaceTrack* t = dynamic_cast<RaceTrack*>(szene.get());
+        if (t) baum.get_root()->add_child(std::move(szene));
+        geladen[index] = t;
+        return t;
+    }
+};
+
+constexpr int RENN_STRECKE = 2;  // the shortest race of the table
+constexpr double RENN_TEMPI[] = {130.0, 110.0};
+
 struct Soak {
     Optionen opt;
+    std::vector<Gruppe> gruppen;
+    Bahnen strecken;
     std::mt19937_64 zufall;
     uint32_t server_ip = 0;
     std::vector<Klient> klienten;
@@ -271,6 +326,22 @@ struct Soak {
             k.wieder_verbinden = wuerfel() * 2.0;
             klienten.push_back(std::move(k));
         }
+        // Racing groups from the end of the list: two honest racers and one hostile client each.
+        int frei = opt.klienten - 1;
+        for (int g = 0; g < opt.rennen; ++g) {
+            Gruppe gr;
+            for (int rolle = 0; rolle < 3 && frei >= 0; --frei) {
+                Klient& k = klienten[size_t(frei)];
+                if (k.gruppe >= 0 || (rolle < 2) == k.feindlich) continue;
+                k.gruppe = g;
+                k.gruppen_host = rolle == 0;
+                k.tempo = rolle < 2 ? RENN_TEMPI[rolle] : 100.0;
+                k.wieder_verbinden = 0.2 * rolle;
+                gr.mitglieder.push_back(frei);
+                ++rolle;
+            }
+            gruppen.push_back(std::move(gr));
+        }
         return true;
     }
 
@@ -285,6 +356,8 @@ struct Soak {
         k.id = 0;
         k.raum.clear();
         k.mitglieder.clear();
+        k.zustand.reset();
+        k.fahrer.reset();
         ++k.trennungen;
         k.wieder_verbinden = jetzt + 0.5 + wuerfel() * 2.5;
     }
@@ -312,8 +385,10 @@ struct Soak {
             const Variant spieler = info.get("spieler", Variant());
             for (const Variant& s : spieler.as_array())
                 k.mitglieder.push_back(s.as_dictionary().get("id", Variant()).as_int());
+            if (k.gruppen_host && !k.raum.empty()) gruppen[size_t(k.gruppe)].code = k.raum;
             if (!k.raum.empty()) {
-                codes.insert(k.raum);
+                // The racing rooms stay among themselves; every other room is open to all.
+                if (k.gruppe < 0) codes.insert(k.raum);
                 spiel(k, N::bereit(Dictionary()), true);
                 spiel(k, N::wahl({"kart", "", {}, "rot"}), true);
             }
@@ -323,9 +398,29 @@ struct Soak {
             ++k.raum_tags[t];
             // Everything the room sends must pass the clients' own readers.
             bool gut = true;
-            if (t == "zustand") gut = N::lies_zustand(r).has_value();
-            else if (t == "snap") gut = N::lies_snap(r).has_value();
-            else if (t == "ergebnis") gut = N::lies_ergebnis(r).has_value();
+            if (t == "zustand") {
+                std::optional<N::Zustand> z = N::lies_zustand(r);
+                gut = z.has_value();
+                if (z && opt.verbose && k.gruppe >= 0 && (!k.zustand || k.zustand->phase != z->phase))
+                    std::printf("%6.1f s Klient %d (Gruppe %d): Phase %s, %zu Teilnehmer\n", jetzt, k.nr, k.gruppe, z->phase.c_str(),
+                                z->teilnehmer.size());
+                if (z) k.zustand = std::move(z);
+            } else if (t == "snap") {
+                std::optional<N::Snap> sn = N::lies_snap(r);
+                gut = sn.has_value();
+                if (sn) {
+                    k.snap_tick = sn->tick;
+                    k.snap_zeit = jetzt;
+                    for (const N::AutoEintrag& a : sn->autos)
+                        if (a.id == k.id) k.startplatz = a.startplatz;
+                }
+            } else if (t == "ergebnis") {
+                std::optional<N::Ergebnis> e = N::lies_ergebnis(r);
+                gut = e.has_value();
+                if (e && k.gruppen_host) ergebnis_pruefen(k, *e);
+                k.fahrer.reset();
+                k.startplatz = -1;
+            }
             else if (t == "wirkung") gut = N::lies_wirkung(r).has_value();
             else if (t == "kapseln") gut = N::lies_kapseln(r).has_value();
             else if (t == "kapsel") gut = N::lies_kapsel(r).has_value();
@@ -353,6 +448,131 @@ struct Soak {
             spiel(k, N::einstellungen(e), true);
         }
         k.naechste_aktion = jetzt + 1.0 + wuerfel() * 6.0;
+    }
+
+    // The results of a group's race: both honest racers finished, in the order of their speeds,
+    // and their times fit the speeds (the same distance at each one's own pace).
+    void ergebnis_pruefen(Klient& host, const N::Ergebnis& e) {
+        Gruppe& g = gruppen[size_t(host.gruppe)];
+        ++g.rennen;
+        std::vector<std::pair<double, double>> zeiten;  // tempo, time
+        std::string fehler;
+        for (int i : g.mitglieder) {
+            const Klient& k = klienten[size_t(i)];
+            if (k.feindlich) continue;
+            auto z = std::find_if(e.zeilen.begin(), e.zeilen.end(), [&](const N::ErgebnisZeile& z) { return z.id == k.id; });
+            if (z == e.zeilen.end()) fehler = "Klient " + std::to_string(k.nr) + " fehlt im Ergebnis";
+            else if (z->zeit <= 0.0 || z->geschaetzt) fehler = "Klient " + std::to_string(k.nr) + " kam nicht ins Ziel";
+            else zeiten.push_back({k.tempo, z->zeit});
+        }
+        if (fehler.empty() && zeiten.size() == 2) {
+            std::sort(zeiten.begin(), zeiten.end());
+            double weg0 = zeiten[0].first * zeiten[0].second, weg1 = zeiten[1].first * zeiten[1].second;
+            if (zeiten[0].second <= zeiten[1].second) fehler = "der Langsamere war schneller im Ziel";
+            else if (std::abs(weg0 / weg1 - 1.0) > 0.08)
+                fehler = "Zeiten passen nicht zum Tempo (" + std::to_string(zeiten[0].second) + " s bei " +
+                         std::to_string(int(zeiten[0].first)) + " m/s, " + std::to_string(zeiten[1].second) + " s bei " +
+                         std::to_string(int(zeiten[1].first)) + " m/s)";
+        } else if (fehler.empty()) {
+            fehler = "ein ehrlicher Fahrer fehlte beim Start";
+        }
+        if (fehler.empty()) ++g.richtig;
+        else g.fehler.push_back(fehler);
+        if (opt.verbose) std::printf("Rennen Gruppe %d: %s\n", host.gruppe, fehler.empty() ? "richtig" : fehler.c_str());
+        host.weiter_um = jetzt + 2.0;
+    }
+
+    void rennfahrer_handeln(Klient& k) {
+        Gruppe& g = gruppen[size_t(k.gruppe)];
+        if (k.raum.empty()) {
+            if (jetzt < k.naechste_aktion) return;
+            k.naechste_aktion = jetzt + 2.0;
+            if (k.gruppen_host) senden(k, VariantArray{"erstellen", "rennen", ""}, true);
+            else if (!g.code.empty()) senden(k, VariantArray{"beitreten", g.code}, true);
+            return;
+        }
+        if (!k.zustand) return;
+        const std::string& phase = k.zustand->phase;
+        if (k.feindlich && phase == "lobby" && unter(120) == 0) {
+            // Only the host may change the settings or start.
+            spiel(k, N::einstellungen(N::Einstellungen{}), true);
+            spiel(k, N::start(), true);
+            gesendet["Gast spielt Gastgeber"] += 2;
+        }
+        if (k.gruppen_host && phase == "lobby" && (k.gestartet < 0 || jetzt - k.gestartet > 10.0) &&
+            (k.mitglieder.size() >= g.mitglieder.size() || jetzt - k.naechste_aktion > 10.0)) {
+            N::Einstellungen e;
+            e.strecke = RENN_STRECKE;
+            e.gegner = 3;
+            e.staerke = 0;
+            spiel(k, N::einstellungen(e), true);
+            spiel(k, N::start(), true);
+            k.gestartet = jetzt;
+        }
+        if (k.gruppen_host && phase == "ergebnis" && k.weiter_um > 0 && jetzt >= k.weiter_um) {
+            spiel(k, N::weiter(), true);
+            k.weiter_um = -1.0;
+        }
+        if (phase == "lobby" || phase == "ergebnis") {
+            k.fahrer.reset();
+            return;
+        }
+        if (!k.fahrer && k.startplatz >= 0) {
+            const RaceTrack* t = strecken.holen(k.zustand->einstellungen.aktuelle_strecke);
+            if (!t) return;
+            k.fahrer = std::make_unique<SkriptFahrer>(*t, k.startplatz, 1.0, k.tempo);
+            k.naechstes_ein = jetzt;
+        }
+        // One pose per physics tick of the room, caught up after a slow loop.
+        for (int i = 0; k.fahrer && i < 5 && k.naechstes_ein <= jetzt; ++i) {
+            const int64_t uhr = k.snap_tick + int64_t((jetzt - k.snap_zeit) * 60.0);
+            const bool los = phase == "rennen" && uhr >= k.zustand->start_tick;
+            senden(k, VariantArray{"s", k.fahrer->ein(k.zustand->start_tick, los)}, false);
+            k.naechstes_ein += 1.0 / 60.0;
+            if (k.feindlich && los) stoeren(k, g);
+        }
+    }
+
+    // The hostile racer drives its laps too, and between its honest poses it tries to change the
+    // others' race: effects on their cars in their name and its own, blasts, item boxes, poses far
+    // away (each followed by an honest one, so that it never counts as a car really moved), old
+    // and foreign inputs, garbage.
+    void stoeren(Klient& k, const Gruppe& g) {
+        auto zaehlen = [&](const char* was) { ++gesendet[was]; };
+        const int64_t start_tick = k.zustand->start_tick;
+        for (int i : g.mitglieder) {
+            const Klient& o = klienten[size_t(i)];
+            if (o.feindlich || unter(20) != 0) continue;
+            const std::string& methode = N::GERAET_WIRKUNGEN[unter(N::GERAET_WIRKUNGEN.size())];
+            N::Wirk w{int(o.id), methode, {}};
+            w.argumente.push_back({true, int(o.id), Variant()});
+            spiel(k, N::wirk(w), true);
+            spiel(k, N::wirkung({int(o.id), methode, {}, int(o.id)}), true);
+            spiel(k, N::knall({o.position, N::KNALL_MAX, int(o.id)}), true);
+            spiel(k, N::spezial({int(o.id), Specials::INFO.begin()->first}), true);
+            spiel(k, N::hindernis_weg({"oil", Vec3(0.0), int(o.id)}), true);
+            zaehlen("Rennen: Wirkungen auf andere");
+        }
+        if (unter(10) == 0) {
+            N::Ein e = ein(k, true);
+            e.pose.sequenz = k.fahrer->sequenz() + 1;
+            e.pose.start_tick = start_tick;
+            spiel(k, N::ein(e), false);
+            zaehlen("Rennen: Teleport-Posen");
+        }
+        if (unter(30) == 0) {
+            N::Ein e = ein(k, false);
+            e.pose.start_tick = start_tick - 1 - int64_t(unter(1000));
+            for (int n = 0; n < 10; ++n) spiel(k, N::ein(e), false);
+            zaehlen("Rennen: fremde Eingaben");
+        }
+        if (unter(20) == 0) {
+            spiel(k, N::kapsel_hol({int(unter(20)), int(unter(5))}), true);
+            std::vector<uint8_t> d(1 + unter(200));
+            for (uint8_t& b : d) b = uint8_t(zufall());
+            roh(k, d, false);
+            zaehlen("Rennen: Kisten und Müll");
+        }
     }
 
     N::Ein ein(Klient& k, bool teleport) {
@@ -463,6 +683,10 @@ struct Soak {
             senden(k, VariantArray{"ping", int64_t(Clock::us())}, false);
         }
         if (!k.id) return;
+        if (k.gruppe >= 0) {
+            rennfahrer_handeln(k);
+            return;
+        }
         if (jetzt >= k.naechste_aktion) {
             if (k.feindlich) {
                 k.angriff = Angriff(unter(size_t(Angriff::ANZAHL)));
@@ -488,6 +712,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     s.zufall.seed(s.opt.seed);
+    TrackSceneLoader::install();
     if (!s.opt.port) s.opt.port = NetHost::free_udp_port();
     ServerProzess server;
     if (!server.starten(s.opt.quimo, s.opt.port)) {
@@ -611,6 +836,21 @@ int main(int argc, char** argv) {
     pruefung(server.fehler_zeilen.empty(), "keine Fehlerzeile des Servers" +
                                                (server.fehler_zeilen.empty() ? std::string() : ": " + server.fehler_zeilen.front()));
     if (feinde) pruefung(abgelehnt != "keine", "der Server lehnte Angriffe ab");
+    long rennen = 0, richtig = 0;
+    std::string renn_fehler;
+    for (const Gruppe& g : s.gruppen) {
+        rennen += g.rennen;
+        richtig += g.richtig;
+        if (renn_fehler.empty() && !g.fehler.empty()) renn_fehler = ": " + g.fehler.front();
+    }
+    if (!s.gruppen.empty()) {
+        std::printf("Rennen: %ld beendet in %zu Räumen, %ld mit richtigem Ergebnis\n", rennen, s.gruppen.size(), richtig);
+        pruefung(rennen == richtig, "jedes Rennen endete mit dem Ergebnis, das die Tempi der ehrlichen Fahrer geben" + renn_fehler);
+        // A race takes about half a minute with its countdown; a long enough soak must have one per room.
+        if (dauer >= 45.0)
+            pruefung(std::all_of(s.gruppen.begin(), s.gruppen.end(), [](const Gruppe& g) { return g.rennen > 0; }),
+                     "in jedem Rennraum wurde mindestens ein Rennen beendet");
+    }
     if (dauer > 120.0)
         pruefung(rss_max_danach <= rss_minute * 1.10 + 8.0,
                  "Speicher nach der ersten Minute flach (" + std::to_string(int(rss_minute)) + " MB nach 60 s, höchstens " +

@@ -5,8 +5,7 @@
 // refused, by reason. A few rooms race for real: two honest clients drive laps at known speeds
 // against bots while a hostile one in the same room attacks them, and every result must match the
 // speeds. Ends with 1 when the server died, an honest client was shut out, the server sent
-// something its clients cannot read, a race ended wrongly or never, or its memory kept growing
-// after the first minute.
+// something its clients cannot read, a race ended wrongly or never, or its memory kept rising.
 //   build/tools/soak/soak --klienten=64 --feindlich=0.25 --sekunden=1800
 #include "engine/core/clock.h"
 #include "engine/net/net_host.h"
@@ -794,10 +793,14 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < proben.size(); i += schritt) std::printf(" %.0fs %.1f MB;", proben[i].t, proben[i].rss);
     if (!proben.empty()) std::printf(" Ende %.1f MB", proben.back().rss);
     std::printf("\n");
-    double rss_minute = 0.0, rss_max_danach = 0.0, rss_ende = proben.empty() ? 0.0 : proben.back().rss;
+    // Rooms load their tracks as their races start, so memory follows how many race at once; a
+    // leak shows as a rise that goes on. Flat means: the last third of the run peaks no higher than
+    // the middle third did.
+    double rss_minute = 0.0, rss_mitte = 0.0, rss_schluss = 0.0, rss_ende = proben.empty() ? 0.0 : proben.back().rss;
     for (const Probe& p : proben) {
         if (p.t <= 60.0) rss_minute = p.rss;
-        else rss_max_danach = std::max(rss_max_danach, p.rss);
+        if (p.t > dauer / 3.0 && p.t <= dauer * 2.0 / 3.0) rss_mitte = std::max(rss_mitte, p.rss);
+        if (p.t > dauer * 2.0 / 3.0) rss_schluss = std::max(rss_schluss, p.rss);
     }
     uint64_t ein_ehrlich = 0, aus_ehrlich = 0, ein_feind = 0, aus_feind = 0;
     long begruesst = 0, ohne_gruss = 0, pongs = 0, unlesbar = 0, trennungen = 0;
@@ -851,10 +854,11 @@ int main(int argc, char** argv) {
             pruefung(std::all_of(s.gruppen.begin(), s.gruppen.end(), [](const Gruppe& g) { return g.rennen > 0; }),
                      "in jedem Rennraum wurde mindestens ein Rennen beendet");
     }
-    if (dauer > 120.0)
-        pruefung(rss_max_danach <= rss_minute * 1.10 + 8.0,
-                 "Speicher nach der ersten Minute flach (" + std::to_string(int(rss_minute)) + " MB nach 60 s, höchstens " +
-                     std::to_string(int(rss_max_danach)) + " MB danach, " + std::to_string(int(rss_ende)) + " MB am Ende)");
+    if (dauer > 180.0)
+        pruefung(rss_schluss <= rss_mitte * 1.10 + 8.0,
+                 "Speicher flach (" + std::to_string(int(rss_minute)) + " MB nach 60 s, höchstens " + std::to_string(int(rss_mitte)) +
+                     " MB im mittleren Drittel, " + std::to_string(int(rss_schluss)) + " MB im letzten, " +
+                     std::to_string(int(rss_ende)) + " MB am Ende)");
     std::printf("%s\n", fehler ? "SOAK FEHLGESCHLAGEN" : "SOAK BESTANDEN");
     return fehler ? 1 : 0;
 }

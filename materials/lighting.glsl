@@ -77,8 +77,8 @@ out vec2 v_uv;
 out vec2 v_uv2;
 out vec4 v_color;
 out vec4 v_instance_color;
-flat out vec4 v_lights0;
-flat out vec4 v_lights1;
+// The eight light indices (-1 for none) two to a component, so a triangle carries one input less.
+flat out vec4 v_lights;
 #endif
 
 #ifdef FRAGMENT_STAGE
@@ -90,8 +90,7 @@ in vec2 v_uv;
 in vec2 v_uv2;
 in vec4 v_color;
 in vec4 v_instance_color;
-flat in vec4 v_lights0;
-flat in vec4 v_lights1;
+flat in vec4 v_lights;
 layout(location = 0) out vec4 frag_color;
 
 vec3 TANGENT_WORLD;
@@ -168,7 +167,9 @@ vec3 quimo_light(vec3 albedo, vec3 n, vec3 v, float roughness, float metallic, f
                   sun_shadow(p, n);
     }
     // The lights of this spot's grid cell; outside the grid, the object's own nearest lights.
-    vec4 l0 = v_lights0, l1 = v_lights1;
+    vec4 l1 = floor(v_lights / 257.0);
+    vec4 l0 = v_lights - l1 * 257.0 - 1.0;
+    l1 -= 1.0;
     if (u_light_grid_on) {
         ivec2 cell = ivec2(floor((p.xz - u_light_grid_origin) / u_light_grid_cell));
         if (all(greaterThanEqual(cell, ivec2(0))) && all(lessThan(cell, ivec2(u_light_grid_cells)))) {
@@ -278,8 +279,7 @@ void main() {
     v_uv2 = UV2;
     v_color = COLOR;
     v_instance_color = INSTANCE_COLOR;
-    v_lights0 = a_lights0;
-    v_lights1 = a_lights1;
+    v_lights = (a_lights0 + 1.0) + (a_lights1 + 1.0) * 257.0;
     gl_Position = PROJECTION_MATRIX * (VIEW_MATRIX * world);  // two matrix-vector products, not a matrix product per vertex
 }
 #endif

@@ -178,7 +178,12 @@ PhysicsSpace::PhysicsSpace() {
         gCalculateCombinedRestitutionCallback = combined_bounce;
     });
 
-    _config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's pools start at 4096 contacts and pairs (4 MB); a race uses a few hundred, and a
+    // full pool falls back to the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    _config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     _dispatcher = std::make_unique<FilterDispatcher>(_config.get());
     _broadphase = std::make_unique<btDbvtBroadphase>();
     _solver = std::make_unique<OneWaySolver>();

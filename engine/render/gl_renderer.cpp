@@ -350,6 +350,11 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
             prog = 0;
         }
     }
+    // Detached, the compiled stages are freed now; attached, they would live as long as the program.
+    if (prog) {
+        glDetachShader(prog, v);
+        glDetachShader(prog, f);
+    }
     if (v) glDeleteShader(v);
     if (f) glDeleteShader(f);
     if (!prog) {

@@ -239,7 +239,8 @@ void measure(const RenderWorld& world, size_t& items, size_t& instances) {
                 const MultiMesh* mm = static_cast<const MultiMeshInstance3D*>(g)->get_multimesh().get();
                 const Mesh* m = mm ? mm->get_mesh().get() : nullptr;
                 items += m ? size_t(m->get_surface_count()) : 0;
-                instances += mm ? size_t(std::max(0, mm->get_instance_count())) : 0;
+                // Copies in view and copies casting may be listed apart.
+                instances += mm ? 2 * size_t(std::max(0, mm->get_instance_count())) : 0;
                 break;
             }
             default:  // a label: a surface per font page
@@ -561,28 +562,58 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                     near[size_t(l.index / 64)] |= uint64_t(1) << (l.index % 64);
                     any_near = true;
                 });
-                Aabb local = mm->get_mesh()->get_aabb();
-                uint32_t first = uint32_t(frame.instances.size());
-                for (int i = 0; i < count; ++i) {
-                    InstanceData inst;
-                    Transform3D it = gt * mm->get_instance_transform(i);
+                const Aabb local = mm->get_mesh()->get_aabb();
+                const Vec3 local_center = local.center();
+                const double local_radius = glm::length(local.size) * 0.5;
+                const auto material_of = [&](int, const Mesh::Surface& surf) {
+                    if (Material* m = g->get_material_override().get()) return m;
+                    return surf.material.get();
+                };
+                // Each copy is culled on its own (a grove is wide, the view sees part of it): first
+                // the copies in view, then, unless they are the same, the ones casting into the map.
+                auto copy_at = [&](int i, Vec3& centre, double& radius) {
+                    const Transform3D it = gt * mm->get_instance_transform(i);
+                    radius = local_radius * std::max({glm::length(it.basis[0]), glm::length(it.basis[1]),
+                                                      glm::length(it.basis[2])});
+                    centre = it.xform(local_center);
+                    return it;
+                };
+                auto add_copy = [&](int i, const Transform3D& it) -> InstanceData& {
+                    InstanceData& inst = frame.instances.emplace_back();
                     inst.model = to_mat4(it);
-                    Color c = mm->is_using_colors() ? mm->get_instance_color(i) : Color(1, 1, 1, 1);
+                    const Color c = mm->is_using_colors() ? mm->get_instance_color(i) : Color(1, 1, 1, 1);
                     inst.color = glm::vec4(c.r, c.g, c.b, c.a);
-                    if (!any_near) {
-                        inst.lights[0] = inst.lights[1] = glm::vec4(-1.0f);
-                    } else {
+                    inst.lights[0] = inst.lights[1] = glm::vec4(-1.0f);
+                    return inst;
+                };
+                Vec3 centre;
+                double radius = 0.0;
+                uint32_t first = uint32_t(frame.instances.size());
+                bool same = true;
+                for (int i = 0; i < count; ++i) {
+                    const Transform3D it = copy_at(i, centre, radius);
+                    const bool in_view = visible && sphere_in(planes, centre, radius);
+                    if (shadow && in_view != sphere_in(shadow_planes, centre, radius)) same = false;
+                    if (!in_view) continue;
+                    InstanceData& inst = add_copy(i, it);
+                    if (any_near) {
                         Aabb ib = local.transformed(it);
                         select_lights(bins, &near, glm::vec3(ib.position), glm::vec3(ib.end()), inst.lights, max_lights);
                     }
-                    frame.instances.push_back(inst);
                 }
-                frame.stats.instances += count;
-                push_items(g, mm->get_mesh().get(), first, uint32_t(count), waabb, visible, shadow,
-                           [&](int, const Mesh::Surface& surf) {
-                               if (Material* m = g->get_material_override().get()) return m;
-                               return surf.material.get();
-                           });
+                const uint32_t shown = uint32_t(frame.instances.size()) - first;
+                frame.stats.instances += int(shown);
+                if (shown > 0) push_items(g, mm->get_mesh().get(), first, shown, waabb, true, shadow && same, material_of);
+                if (shadow && !same) {
+                    // Casting copies need no lights.
+                    const uint32_t casters = uint32_t(frame.instances.size());
+                    for (int i = 0; i < count; ++i) {
+                        const Transform3D it = copy_at(i, centre, radius);
+                        if (sphere_in(shadow_planes, centre, radius)) add_copy(i, it);
+                    }
+                    const uint32_t cast = uint32_t(frame.instances.size()) - casters;
+                    if (cast > 0) push_items(g, mm->get_mesh().get(), casters, cast, waabb, false, true, material_of);
+                }
                 break;
             }
             default: break;

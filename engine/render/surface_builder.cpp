@@ -1,5 +1,6 @@
 #include "engine/render/surface_builder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
@@ -80,20 +81,43 @@ size_t SurfaceBuilder::triangle_count() const {
 
 void SurfaceBuilder::index() {
     if (!_indices.empty()) return;
-    std::unordered_map<std::string, uint32_t> seen;
-    seen.reserve(_verts.size());
-    std::vector<Vertex> out;
-    out.reserve(_verts.size());
-    std::string key(sizeof(Vertex), '\0');
-    for (const Vertex& v : _verts) {
-        Vertex k = v;
+    const size_t n = _verts.size();
+    // Equal corners found by sorting their bytes (a map keyed by copies held ~150 bytes per
+    // corner at once); the kept corners stay in the order they first came.
+    auto bytes_of = [this](uint32_t i) {
+        Vertex k = _verts[i];
         // -0.0 and 0.0 are the same corner.
-        for (int i = 0; i < 3; ++i)
-            if (k.position[i] == 0.0f) k.position[i] = 0.0f;
-        std::memcpy(key.data(), &k, sizeof(Vertex));
-        auto [it, inserted] = seen.emplace(key, uint32_t(out.size()));
-        if (inserted) out.push_back(v);
-        _indices.push_back(it->second);
+        for (int c = 0; c < 3; ++c)
+            if (k.position[c] == 0.0f) k.position[c] = 0.0f;
+        return k;
+    };
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const Vertex ka = bytes_of(a), kb = bytes_of(b);
+        const int c = std::memcmp(&ka, &kb, sizeof(Vertex));
+        return c < 0 || (c == 0 && a < b);
+    });
+    // Each corner's first equal; then the kept ones take their places in first-come order.
+    std::vector<uint32_t> first(n);
+    for (size_t r = 0; r < n; ++r) {
+        const uint32_t i = order[r];
+        bool same = false;
+        if (r > 0) {
+            const Vertex ka = bytes_of(order[r - 1]), kb = bytes_of(i);
+            same = std::memcmp(&ka, &kb, sizeof(Vertex)) == 0;
+        }
+        first[i] = same ? first[order[r - 1]] : i;
+    }
+    std::vector<uint32_t>& slot = order;  // no longer needed in sorted order
+    std::vector<Vertex> out;
+    _indices.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (first[i] == i) {
+            slot[i] = uint32_t(out.size());
+            out.push_back(_verts[i]);
+        }
+        _indices.push_back(slot[first[i]]);
     }
     _verts.swap(out);
 }
@@ -198,16 +222,27 @@ SurfaceArrays SurfaceBuilder::commit_to_arrays() const {
     size_t n = _verts.size();
     a.positions.reserve(n);
     for (const Vertex& v : _verts) a.positions.push_back(v.position);
-    if (_flags & HAS_NORMAL)
+    // Exact sizes: meshes keep these arrays for the whole race.
+    if (_flags & HAS_NORMAL) {
+        a.normals.reserve(n);
         for (const Vertex& v : _verts) a.normals.push_back(v.normal);
-    if (_flags & HAS_TANGENT)
+    }
+    if (_flags & HAS_TANGENT) {
+        a.tangents.reserve(n);
         for (const Vertex& v : _verts) a.tangents.push_back(v.tangent);
-    if (_flags & HAS_UV)
+    }
+    if (_flags & HAS_UV) {
+        a.uvs.reserve(n);
         for (const Vertex& v : _verts) a.uvs.push_back(v.uv);
-    if (_flags & HAS_UV2)
+    }
+    if (_flags & HAS_UV2) {
+        a.uv2s.reserve(n);
         for (const Vertex& v : _verts) a.uv2s.push_back(v.uv2);
-    if (_flags & HAS_COLOR)
+    }
+    if (_flags & HAS_COLOR) {
+        a.colors.reserve(n);
         for (const Vertex& v : _verts) a.colors.push_back(v.color);
+    }
     a.indices = _indices;
     return a;
 }

@@ -3,6 +3,7 @@
 // OUT_DIR/.stamp last, only when everything succeeded.
 #include "tools/assetgen/item_icons.h"
 #include "tools/assetgen/kit_models.h"
+#include "tools/assetgen/menu_backdrop.h"
 #include "tools/assetgen/vehicle_pictures.h"
 #include "tools/assetgen/texture_library.h"
 #include "tools/assetgen/showroom.h"
@@ -55,6 +56,17 @@ bool write_jpg(const fs::path& target, const ProceduralImage& img) {
     fs::path tmp = target.string() + ".tmp";
     std::vector<unsigned char> px = img.bytes();
     if (!stbi_write_jpg(tmp.c_str(), img.size(), img.size(), img.channels(), px.data(), 90)) {
+        fail("cannot write " + target.string());
+        return false;
+    }
+    return commit(tmp, target);
+}
+
+// 8-bit RGB pixels, row by row.
+bool write_rgb_jpg(const fs::path& target, int w, int h, const std::vector<unsigned char>& px) {
+    if (!prepare(target)) return false;
+    fs::path tmp = target.string() + ".tmp";
+    if (!stbi_write_jpg(tmp.c_str(), w, h, 3, px.data(), 90)) {
         fail("cannot write " + target.string());
         return false;
     }
@@ -236,6 +248,10 @@ int main(int argc, char** argv) {
     });
     jobs.push_back([out] {
         return write_rgba(out / SHOWROOM_PATH, SHOWROOM_WIDTH, SHOWROOM_HEIGHT, make_showroom(SHOWROOM_WIDTH, SHOWROOM_HEIGHT));
+    });
+    jobs.push_back([out] {
+        return write_rgb_jpg(out / MENU_BACKDROP_PATH, MENU_BACKDROP_WIDTH, MENU_BACKDROP_HEIGHT,
+                             make_menu_backdrop(MENU_BACKDROP_WIDTH, MENU_BACKDROP_HEIGHT));
     });
     jobs.push_back([out] {
         const int w = ItemIconAssets::LOGO_WIDTH, h = ItemIconAssets::LOGO_HEIGHT;

@@ -56,11 +56,12 @@ const char* const USAGE =
     "              [--headless] [--seconds=N] [--script=mitte|ZEIT:GAS,LENKUNG[,DRIFT[,RESET]];...]\n"
     "              [--screenshot=bild.png [--screenshot-at=ZEIT,ZEIT,...]] [--size=BxH] [--stats]\n"
     "       drive [SZENE] --watch [--difficulty=0|1|2] [--laps=N] [--player] [--headless]\n"
-    "              [--seconds=N] [--screenshot=bild.png [--screenshot-at=...]]\n"
+    "              [--seconds=N] [--screenshot=bild.png [--screenshot-at=...]] [--seed=N]\n"
     "SZENE: eine Strecke oder Arena (scenes/tracks/NAME, scenes/arenas/NAME); sonst die Teststrecke.\n"
     "Im Skript hält DRIFT 1 den Drift, RESET 1 ruft einmal die Abschleppdrohne (im Fenster: Taste R).\n"
     "--screenshot-at macht je Zeit ein Bild (bild-ZEIT.png) statt eines am Ende.\n"
     "--watch: sieben KI-Wagen; ohne Fenster bis alle ihre Runden haben, mit Rundenzeiten und Vorfällen.\n"
+    "--seed=N: die KI-Wagen ziehen aus diesem Startwert, so wiederholt sich ein Lauf (sonst zufällig).\n"
     "--stats schreibt jede Sekunde Bilder/s, CPU- und GPU-Zeit, Zeichenaufrufe, Dreiecke, Lichter und Speicher.\n";
 
 std::string state_of(const ArcadeCar& car) {
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
     std::string scene_path = "scenes/tracks/teststrecke", vehicle = "racecar", device = "keyboard", script_text,
                 screenshot;
     bool headless = false, reverse = false, watch = false, player = false, stats = false;
-    int difficulty = 1, laps = 3;
+    int difficulty = 1, laps = 3, seed = 0;
     double seconds = -1.0;
     std::vector<double> shot_times;
     int width = 1280, height = 720;
@@ -165,6 +166,7 @@ int main(int argc, char** argv) {
     options.size("size", 16, 8192, &width, &height);
     options.whole("difficulty", 0, 2, &difficulty, "ungültige Schwierigkeit '%s' (0, 1 oder 2)");
     options.whole("laps", 1, 50, &laps, "ungültige Rundenzahl '%s'");
+    options.whole("seed", 1, 2147483647, &seed, "ungültiger Startwert '%s' (1 bis 2147483647)");
     options.flag("watch", &watch);
     options.flag("player", &player);
     options.flag("headless", &headless);
@@ -243,7 +245,7 @@ int main(int argc, char** argv) {
 
     if (watch) {
         auto scene = std::make_unique<WatchScene>(scene_path, vehicle, difficulty, 7, reverse ? -1.0 : 1.0,
-                                                  Rng::chance().randi());
+                                                  seed > 0 ? uint64_t(seed) : Rng::chance().randi());
         WatchScene* w = scene.get();
         if (!w->track) return 1;
         w->laps = laps;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 
 namespace {
@@ -191,4 +192,44 @@ TEST(FrameBuild, CopiesWithEqualInstanceValuesDrawAsOneCall) {
     add(2.0, glass, 0.4)->set_position(Vec3(2, 1, 2));
     renderer.draw_world(tree.get_world_3d(), {640, 360});
     EXPECT_EQ(renderer.get_last_frame().transparent_batches.size(), 2u);
+}
+
+// A field of copies wider than the view: only the copies in view are drawn, and only those that
+// may cast into the view go to the shadow map.
+TEST(FrameBuild, WideFieldCullsEachCopy) {
+    SceneTree tree;
+    auto* camera = tree.get_root()->create_child<Camera3D>();
+    camera->look_at_from_position(Vec3(0, 2, 0), Vec3(0, 2, -20));
+    camera->make_current();
+    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->set_rotation(Vec3(-0.9, 0.3, 0));
+    std::shared_ptr<Mesh> box = BoxMesh::create(Vec3(1));
+    auto field = MultiMesh::create();
+    field->set_mesh(box);
+    field->set_instance_count(41);
+    // At 20 m the view is about 27 m wide each side: the copies at -20, 0 and 20 are in it.
+    for (int i = 0; i < 41; ++i) field->set_instance_transform(i, Transform3D(Basis(1.0), Vec3((i - 20) * 20.0, 0, 0)));
+    auto* copies = tree.get_root()->create_child<MultiMeshInstance3D>();
+    copies->set_multimesh(field);
+    copies->set_position(Vec3(0, 2, -20));
+    NullRenderer renderer;
+    renderer.draw_world(tree.get_world_3d(), {1280, 720});
+    const RenderFrame& f = renderer.get_last_frame();
+    auto copies_in = [&](const std::vector<RenderFrame::Batch>& batches) {
+        std::vector<float> xs;
+        for (const RenderFrame::Batch& b : batches)
+            for (uint32_t k = 0; k < b.count; ++k) xs.push_back(std::round(f.batched_instances[b.first + k].model[3].x));
+        std::sort(xs.begin(), xs.end());
+        return xs;
+    };
+    EXPECT_EQ(copies_in(f.opaque_batches), (std::vector<float>{-20, 0, 20}));
+    const std::vector<float> casting = copies_in(f.shadow_batches);
+    for (float x : {-20.0f, 0.0f, 20.0f}) EXPECT_TRUE(std::binary_search(casting.begin(), casting.end(), x)) << x;
+    EXPECT_LT(casting.size(), 41u);
+    EXPECT_EQ(f.stats.triangles, 3 * box->get_surface(0)->arrays.index_count() / 3);
+    // Turned away from the field, nothing of it is drawn.
+    camera->look_at_from_position(Vec3(0, 2, 0), Vec3(0, 2, 20));
+    renderer.draw_world(tree.get_world_3d(), {1280, 720});
+    EXPECT_TRUE(renderer.get_last_frame().opaque_batches.empty());
 }

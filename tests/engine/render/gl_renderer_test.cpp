@@ -129,6 +129,31 @@ TEST_F(Gl, ManyOmniLightsLightTheirOwnSpotsOfOneBigGround) {
     EXPECT_GT(renderer->get_stats().lights, 150);
 }
 
+// Beyond the light grid an object is lit by its own nearest lights, all eight of them.
+TEST_F(Gl, AFarObjectIsLitByAllEightOfItsLights) {
+    Camera3D* cam = camera(Vec3(0, 0, 0), Vec3(0, 0, -300));
+    cam->set_fov(8.0);
+    cam->set_far(1000.0);
+    mesh(BoxMesh::create(Vec3(20, 20, 1)), Vec3(0, 0, -300), StandardMaterial::create(Color(1, 1, 1)));
+    std::vector<OmniLight3D*> lights;
+    for (int i = 0; i < 8; ++i) {
+        auto* l = tree.get_root()->create_child<OmniLight3D>();
+        l->set_position(Vec3((i % 4) * 2.0 - 3.0, (i / 4) * 2.0 - 1.0, -294.0 + i * 0.01));
+        l->omni_range = 30.0;
+        l->light_energy = 0.0;
+        lights.push_back(l);
+    }
+    auto centre = [&] { return draw()->get_pixel(W / 2, H / 2).r; };
+    std::vector<float> lit;
+    for (int n = 0; n <= 8; n += 4) {
+        for (int i = 0; i < 8; ++i) lights[size_t(i)]->light_energy = i < n ? 0.05 : 0.0;
+        lit.push_back(centre());
+    }
+    EXPECT_GT(lit[1], lit[0] + 0.02f);
+    EXPECT_GT(lit[2], lit[1] + 0.02f) << "the last four lights of an object";
+    EXPECT_LT(lit[2], 0.98f);
+}
+
 TEST_F(Gl, EmissionFogAndTextShow) {
     camera(Vec3(0, 0, 5), Vec3(0));
     auto glow = StandardMaterial::create(Color(0, 0, 0));

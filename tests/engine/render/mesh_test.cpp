@@ -120,6 +120,21 @@ TEST(SurfaceBuilder, DegenerateTriangleAddsNothingAndIndexingFolds) {
     EXPECT_EQ(sb.vertex_count(), 4u);
     sb.deindex();
     EXPECT_EQ(sb.vertex_count(), 6u);
+    // Kept corners come in the order they first came; -0.0 is 0.0; a corner with another normal
+    // stays its own.
+    sb.begin();
+    sb.set_normal(Vec3(0, 1, 0));
+    for (Vec3 p : {Vec3(1, 0, 0), Vec3(0, 0, 0), Vec3(1, 0, -1), Vec3(1, 0, -1), Vec3(-0.0, 0, 0), Vec3(2, 0, 0)})
+        sb.add_vertex(p);
+    sb.set_normal(Vec3(0, 0, 1));
+    for (Vec3 p : {Vec3(0, 0, 0), Vec3(1, 0, 0), Vec3(1, 0, -1)}) sb.add_vertex(p);
+    sb.index();
+    a = sb.commit_to_arrays();
+    EXPECT_EQ(a.indices, (std::vector<uint32_t>{0, 1, 2, 2, 1, 3, 4, 5, 6}));
+    ASSERT_EQ(a.positions.size(), 7u);
+    EXPECT_EQ(a.positions[0], glm::vec3(1, 0, 0));
+    EXPECT_EQ(a.positions[3], glm::vec3(2, 0, 0));
+    EXPECT_EQ(a.normals[4], glm::vec3(0, 0, 1));
 }
 
 TEST(SurfaceBuilder, AppendFromTransformsPositionsAndNormals) {

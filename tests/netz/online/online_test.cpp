@@ -3,12 +3,16 @@
 #include "netz/online.h"
 
 #include "engine/io/config_file.h"
+#include "engine/render/image.h"
+#include "engine/render/image_texture.h"
+#include "engine/ui/texture_rect.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/line_edit.h"
 #include "netz/kern/protokoll.h"
 #include "netz/kern/spiele.h"
 #include "netz/kern/verbindung.h"
+#include "netz/ui.h"
 #include "tests/menus/menu_scene_fixture.h"
 #include "tests/netz/server/server_prozess.h"
 
@@ -269,4 +273,38 @@ TEST_F(Verbinden, PicturesAndQuitOnTheTestTimer) {
     EXPECT_FALSE(tree->is_quit_requested());
     frame(0.1);
     EXPECT_TRUE(tree->is_quit_requested());
+}
+
+// The render step of the build tolerates a failed race (the screens then fall back), so a lost
+// picture shows here: each of the screens' pictures is there under the name they look for,
+// decodes, is 16:9 and large enough for a 1080p screen (backgrounds) or a card.
+TEST(OnlineBilder, EveryPictureIsGeneratedUnderItsName) {
+    struct Fall {
+        std::string name, fallback;
+        int min_breite;
+    };
+    const std::vector<Fall> faelle = {
+        {"online_start", "", 1920}, {"online_warteraum", "", 1920}, {"online_eroeffnen", "", 800},
+        {"online_mitspielen", "", 800}, {"gibt_es_nicht", "menu_hintergrund", 1920},
+    };
+    for (const Fall& f : faelle) {
+        const std::string pfad = UI::bild_pfad(f.name, f.fallback);
+        ASSERT_FALSE(pfad.empty()) << f.name;
+        auto bild = Image::load_from_file(pfad);
+        ASSERT_TRUE(bild) << pfad;
+        EXPECT_GE(bild->get_width(), f.min_breite) << pfad;
+        EXPECT_EQ(bild->get_width() * 9, bild->get_height() * 16) << pfad;
+        EXPECT_LT(std::filesystem::file_size(pfad), 600u * 1024u) << pfad << ": stored as JPEG";
+    }
+    EXPECT_EQ(std::filesystem::path(UI::bild_pfad("gibt_es_nicht", "menu_hintergrund")).filename(), "menu_hintergrund.jpg");
+}
+
+TEST_F(Verbinden, BackgroundAndCardsShowTheirPictures) {
+    oeffnen();
+    auto* hintergrund = screen->get_node_as<TextureRect>("Menue/Wurzel/Hintergrund");
+    ASSERT_TRUE(hintergrund);
+    EXPECT_TRUE(std::dynamic_pointer_cast<ImageTexture>(hintergrund->get_texture())) << "a picture, not the gradient";
+    for (const char* karte : {"online_eroeffnen", "online_mitspielen"})
+        EXPECT_TRUE(screen->get_node_or_null(std::string("Menue/Wurzel/Mitte/Spalte/Karten/") + karte + "/Spalte/Bild"))
+            << karte;
 }

@@ -8,6 +8,7 @@
 #include "toolkit/vehicle_geometry.h"
 
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <string>
 
@@ -168,4 +169,39 @@ void FleetLamp::build(Node3D* parent, const Vec3& at, const Vec2& size, double d
         }
     }
     _surface(lamp, {{0.065, 0.82}, {0.17, 0.67}, {0.235, 0.39}, {0.255, 0.005}}, size, depth, round_lens, lens, false);
+}
+
+void FleetLamp::join_shells(Node3D* root) {
+    if (!root) return;
+    std::vector<Node3D*> lamps;
+    std::vector<Node*> todo = {root};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        if (n->has_meta("lamp_shape")) {
+            if (auto* lamp = cast<Node3D>(n)) lamps.push_back(lamp);
+            continue;
+        }
+        for (Node* c : n->get_children()) todo.push_back(c);
+    }
+    // Each body gets a mesh of its own before anything joins it.
+    std::map<MeshInstance3D*, Mesh*> bodies;
+    for (Node3D* lamp : lamps) {
+        auto* body = lamp->get_parent() ? cast<MeshInstance3D>(lamp->get_parent()->find_child("BodyAndDetails", false)) : nullptr;
+        if (!body || !body->get_mesh() || body->get_material_override() || body->get_surface_override_material_count() > 0)
+            continue;
+        auto [at, fresh] = bodies.try_emplace(body, nullptr);
+        if (fresh) at->second = &VehicleGeometry::own_mesh(body);
+        std::vector<Node*> shells;
+        for (Node* c : lamp->get_children()) {
+            auto* part = cast<MeshInstance3D>(c);
+            if (!part || part->get_meta("vehicle_lamp").as_bool(false) || !part->get_mesh() ||
+                part->get_mesh()->get_surface_count() != 1 || !part->get_material_override())
+                continue;
+            VehicleGeometry::add_placed(*at->second, *part->get_mesh(), 0, part->get_material_override(),
+                                        VehicleGeometry::placement(part, body));
+            shells.push_back(part);
+        }
+        for (Node* part : shells) lamp->remove_child(part);
+    }
 }

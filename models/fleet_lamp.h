@@ -18,6 +18,11 @@ public:
     // `size` is the lens's full width and height, `depth` the pod's depth behind the lens plane.
     static void build(Node3D* parent, const Vec3& at, const Vec2& size, double depth, bool rear = false,
                       bool round_lens = false);
+    // For a finished model: the unlit shell parts (casing, reflector, bezel) of every lamp below
+    // `root` become surfaces of their parent's "BodyAndDetails" mesh, each a surface of its own,
+    // so that they fold with the body's colours; the lamps keep their glowing parts. Lamps whose
+    // parent has no such mesh (or one shown with override materials) stay whole.
+    static void join_shells(Node3D* root);
 
 private:
     // A shell through rings of (z share of depth, size share of the lens) with a superellipse outline.

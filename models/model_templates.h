@@ -15,4 +15,8 @@ public:
     static std::unique_ptr<Node3D> build(const std::string& key, const std::function<void(Node3D*)>& recipe,
                                          const RootMaker& make_root = nullptr);
     static bool has(const std::string& key);
+    // Packs a finished model for drawing without changing its look: lamp shells and the fixed
+    // groups "Fenders" and "InnerArch_<n>" join the root's "BodyAndDetails", then every mesh's
+    // plain colours and alike materials fold (VehicleGeometry::fold_flat_colours).
+    static void compact(Node3D* root);
 };

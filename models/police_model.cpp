@@ -10,6 +10,7 @@
 #include "toolkit/asset_images.h"
 #include "toolkit/fleet_parts.h"
 #include "toolkit/kit.h"
+#include "models/model_templates.h"
 #include "toolkit/vehicle_geometry.h"
 
 #include <cassert>
@@ -142,6 +143,7 @@ std::unique_ptr<Node3D> PoliceModel::build(const std::string&) {
     if (packed) return std::unique_ptr<Node3D>(static_cast<Node3D*>(packed->duplicate().release()));
     auto root = std::make_unique<Node3D>("PoliceWagon");
     _build_model(root.get());
+    ModelTemplates::compact(root.get());
     VehicleGeometry::set_owner(root.get(), root.get());
     packed = root->duplicate();
     if (!packed) log_error("Polizei-Modell konnte nicht gepackt werden");

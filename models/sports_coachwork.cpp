@@ -6,6 +6,7 @@
 #include "models/fleet_cabin.h"
 #include "toolkit/fleet_parts.h"
 #include "toolkit/kit.h"
+#include "models/model_templates.h"
 #include "toolkit/vehicle_geometry.h"
 
 #include <cassert>
@@ -93,6 +94,7 @@ std::unique_ptr<Node3D> SportsSedanModel::build(const std::string&) {
     if (packed) return std::unique_ptr<Node3D>(static_cast<Node3D*>(packed->duplicate().release()));
     auto root = std::make_unique<Node3D>("SportsSedan");
     SportsCoachwork::populate(root.get());
+    ModelTemplates::compact(root.get());
     VehicleGeometry::set_owner(root.get(), root.get());
     packed = root->duplicate();
     if (!packed) log_error("Sport-Limousine konnte nicht gepackt werden");

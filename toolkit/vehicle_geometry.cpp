@@ -1,8 +1,12 @@
 #include "toolkit/vehicle_geometry.h"
 
+#include "engine/render/mesh_lod.h"
 #include "engine/render/quad_mesh.h"
+#include "engine/render/shader_material.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <map>
 
 namespace {
@@ -24,7 +28,253 @@ std::array<std::array<Vec3, 8>, 4> box_rings(const Vec3& size, double bevel) {
     return rings;
 }
 
+// A material that `fold_flat_colours` can stand in for: one colour, lit, opaque, default states
+// but for culling (back or none).
+bool plain_colour(const Material* m) {
+    if (!m || m->kind() != Material::Kind::STANDARD || !m->get_name().empty() || !m->get_metas().empty() ||
+        m->render_priority != 0)
+        return false;
+    const auto& s = *static_cast<const StandardMaterial*>(m);
+    const StandardMaterial plain;
+    return !s.albedo_texture && !s.vertex_color_use_as_albedo && !s.emission_enabled && !s.normal_enabled &&
+           s.shading_mode == plain.shading_mode && s.transparency == plain.transparency &&
+           s.blend_mode == plain.blend_mode && s.cull_mode != StandardMaterial::CullMode::FRONT && !s.no_depth_test &&
+           s.billboard_mode == plain.billboard_mode && !s.fixed_size && s.receive_shadows &&
+           s.specular == plain.specular && s.albedo_color.a >= 1.0f;
+}
+
+bool wheel_name(const std::string& name) {
+    if (name.size() < 5) return false;
+    std::string head = name.substr(0, 5);
+    for (char& c : head) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return head == "wheel";
+}
+
+// The renderer keeps this many coarse lists of a surface.
+constexpr int LOD_LIST_LIMIT = 3;
+
+bool two_sided(const Material* m) {
+    return static_cast<const StandardMaterial*>(m)->cull_mode == StandardMaterial::CullMode::DISABLED;
+}
+
+// The surfaces that fold together: the plain-colour ones of one culling.
+std::vector<int> plain_parts(const Mesh& mesh, bool both_sides) {
+    std::vector<int> parts;
+    for (int s = 0; s < mesh.get_surface_count(); ++s) {
+        const Mesh::Surface* surf = mesh.get_surface(s);
+        if (surf->primitive == PrimitiveType::TRIANGLES && plain_colour(surf->material.get()) &&
+            two_sided(surf->material.get()) == both_sides && surf->arrays.normals.size() == surf->arrays.positions.size())
+            parts.push_back(s);
+    }
+    return parts;
+}
+
+// The mesh with the parts as one flat surface where the first of them was.
+// With `paint` each part's colour, roughness and metallic go into its vertices (plain colours);
+// without, the parts keep their own arrays (one shader material's look).
+std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, const std::shared_ptr<Material>& flat,
+                             bool paint = true) {
+    // Level k of the coarse lists joins each part's own level k (its coarsest where it has fewer,
+    // its full list where it has none), so near and shadow copies draw every part as its own
+    // surface did; a level's error is the largest of its parts'.
+    SurfaceArrays j;
+    std::vector<std::pair<uint32_t, std::vector<Mesh::Lod>>> own;  // base vertex, lists
+    std::vector<std::vector<uint32_t>> full;
+    size_t levels = 0;
+    for (int s : parts) {
+        const Mesh::Surface& surf = *mesh.get_surface(s);
+        const SurfaceArrays& a = surf.arrays;
+        const uint32_t base = uint32_t(j.positions.size());
+        j.positions.insert(j.positions.end(), a.positions.begin(), a.positions.end());
+        j.normals.insert(j.normals.end(), a.normals.begin(), a.normals.end());
+        if (paint) {
+            const auto& m = static_cast<const StandardMaterial&>(*surf.material);
+            const Color& c = m.albedo_color;
+            j.colors.resize(j.positions.size(), glm::vec4(c.r, c.g, c.b, 1.0f));
+            j.uvs.resize(j.positions.size(), glm::vec2(float(m.roughness), float(m.metallic)));
+        } else {
+            j.tangents.insert(j.tangents.end(), a.tangents.begin(), a.tangents.end());
+            j.uvs.insert(j.uvs.end(), a.uvs.begin(), a.uvs.end());
+            j.uv2s.insert(j.uv2s.end(), a.uv2s.begin(), a.uv2s.end());
+            j.colors.insert(j.colors.end(), a.colors.begin(), a.colors.end());
+        }
+        std::vector<uint32_t> indices = a.indices;
+        if (indices.empty())
+            for (uint32_t i = 0; i < a.positions.size(); ++i) indices.push_back(i);
+        for (uint32_t i : indices) j.indices.push_back(base + i);
+        own.emplace_back(base, surf.lods.empty() ? coarse_levels(a, LOD_LIST_LIMIT) : surf.lods);
+        full.push_back(std::move(indices));
+        levels = std::max(levels, own.back().second.size());
+    }
+    std::vector<Mesh::Lod> lods;
+    // Without any, one list that is the full one keeps the renderer from deriving its own.
+    if (levels == 0) lods.push_back({j.indices, 0.0f});
+    for (size_t k = 0; k < levels; ++k) {
+        Mesh::Lod level;
+        for (size_t p = 0; p < own.size(); ++p) {
+            const auto& [base, lists] = own[p];
+            const std::vector<uint32_t>& from = lists.empty() ? full[p] : lists[std::min(k, lists.size() - 1)].indices;
+            if (k < lists.size()) level.error = std::max(level.error, lists[k].error);
+            for (uint32_t i : from) level.indices.push_back(base + i);
+        }
+        lods.push_back(std::move(level));
+    }
+    auto out = Mesh::create();
+    for (int s = 0; s < mesh.get_surface_count(); ++s) {
+        const Mesh::Surface* surf = mesh.get_surface(s);
+        if (s == parts.front()) {
+            const int at = out->add_surface(std::move(j), flat);
+            if (at >= 0) out->surface_set_lods(at, std::move(lods));
+        } else if (std::find(parts.begin(), parts.end(), s) == parts.end()) {
+            const int at = out->add_surface(surf->arrays, surf->material, surf->primitive);
+            if (at >= 0 && !surf->lods.empty()) out->surface_set_lods(at, surf->lods);
+        }
+    }
+    return out;
+}
+
+// Materials that draw alike: one object, or shader materials of one program with the same values
+// and tags.
+bool same_look(const Material* a, const Material* b) {
+    if (a == b) return true;
+    if (!a || !b || a->kind() != Material::Kind::SHADER || b->kind() != Material::Kind::SHADER) return false;
+    const auto& x = static_cast<const ShaderMaterial&>(*a);
+    const auto& y = static_cast<const ShaderMaterial&>(*b);
+    return x.get_program_name() == y.get_program_name() && x.get_shader_parameters() == y.get_shader_parameters() &&
+           x.render_priority == y.render_priority && x.get_metas() == y.get_metas();
+}
+
+// The first group of two or more triangle surfaces drawn with alike materials and carrying the
+// same optional arrays; empty when there is none.
+std::vector<int> alike_parts(const Mesh& mesh) {
+    auto arrays_of = [&](int s) {
+        const SurfaceArrays& a = mesh.surface_get_arrays(s);
+        return std::array<bool, 5>{a.normals.empty(), a.tangents.empty(), a.uvs.empty(), a.uv2s.empty(), a.colors.empty()};
+    };
+    for (int s = 0; s < mesh.get_surface_count(); ++s) {
+        const Mesh::Surface* first = mesh.get_surface(s);
+        if (first->primitive != PrimitiveType::TRIANGLES || !first->material) continue;
+        std::vector<int> parts = {s};
+        for (int t = s + 1; t < mesh.get_surface_count(); ++t) {
+            const Mesh::Surface* other = mesh.get_surface(t);
+            if (other->primitive == PrimitiveType::TRIANGLES && same_look(first->material.get(), other->material.get()) &&
+                arrays_of(s) == arrays_of(t))
+                parts.push_back(t);
+        }
+        if (parts.size() > 1) return parts;
+    }
+    return {};
+}
+
 }  // namespace
+
+Mesh& VehicleGeometry::own_mesh(MeshInstance3D* body) {
+    auto copy = Mesh::create();
+    if (const auto& from = body->get_mesh()) {
+        for (int s = 0; s < from->get_surface_count(); ++s) {
+            const Mesh::Surface* surf = from->get_surface(s);
+            const int added = copy->add_surface(surf->arrays, surf->material, surf->primitive);
+            if (added >= 0 && !surf->lods.empty()) copy->surface_set_lods(added, surf->lods);
+        }
+    }
+    body->set_mesh(copy);
+    return *copy;
+}
+
+void VehicleGeometry::add_placed(Mesh& into, const Mesh& from, int surface, std::shared_ptr<Material> material,
+                                 const Transform3D& placed) {
+    const Mesh::Surface* surf = from.get_surface(surface);
+    if (!surf) return;
+    const glm::dmat3 normals = glm::transpose(glm::inverse(placed.basis));
+    SurfaceArrays a = surf->arrays;
+    for (glm::vec3& p : a.positions) p = glm::vec3(placed.xform(Vec3(p)));
+    for (glm::vec3& n : a.normals) n = glm::vec3(normalized(normals * Vec3(n)));
+    a.tangents.clear();
+    if (glm::determinant(placed.basis) < 0.0)
+        for (size_t t = 0; t + 2 < a.indices.size(); t += 3) std::swap(a.indices[t + 1], a.indices[t + 2]);
+    const int added = into.add_surface(std::move(a), std::move(material), surf->primitive);
+    // Coarse lists stay valid: the vertices are the same, only placed.
+    if (added >= 0 && !surf->lods.empty() && glm::determinant(placed.basis) >= 0.0) into.surface_set_lods(added, surf->lods);
+}
+
+Transform3D VehicleGeometry::placement(const Node* node, const Node* frame) {
+    auto to_top = [](const Node* n) {
+        Transform3D t;
+        for (; n; n = n->get_parent())
+            if (auto* n3 = dynamic_cast<const Node3D*>(n)) t = n3->get_transform() * t;
+        return t;
+    };
+    return to_top(frame).affine_inverse() * to_top(node);
+}
+
+void VehicleGeometry::join_into(MeshInstance3D* body, Node* group) {
+    if (!body || !group) return;
+    Mesh* into = nullptr;
+    std::vector<Node*> todo = {group};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        for (Node* c : n->get_children()) todo.push_back(c);
+        auto* mi = dynamic_cast<MeshInstance3D*>(n);
+        if (!mi || mi == body || !mi->get_mesh() || mi->get_mesh()->get_surface_count() == 0 ||
+            dynamic_cast<QuadMesh*>(mi->get_mesh().get()))
+            continue;
+        if (!into) into = &own_mesh(body);
+        const Transform3D placed = placement(mi, body);
+        const Mesh& mesh = *mi->get_mesh();
+        for (int s = 0; s < mesh.get_surface_count(); ++s) {
+            std::shared_ptr<Material> material = mi->get_active_material(s);
+            add_placed(*into, mesh, s, std::move(material), placed);
+        }
+        mi->set_material_override(nullptr);
+        mi->set_mesh(Mesh::create());
+    }
+}
+
+void VehicleGeometry::fold_flat_colours(Node* root) {
+    if (!root) return;
+    // Each mesh with the nodes that show it; a mesh any of them overrides stays as it is.
+    std::map<const Mesh*, std::vector<MeshInstance3D*>> users;
+    std::map<const Mesh*, bool> kept;
+    std::vector<const Mesh*> order;
+    std::vector<Node*> todo = {root};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        for (Node* c : n->get_children())
+            if (!wheel_name(c->get_name())) todo.push_back(c);
+        auto* mi = dynamic_cast<MeshInstance3D*>(n);
+        if (!mi || !mi->get_mesh() || dynamic_cast<QuadMesh*>(mi->get_mesh().get())) continue;
+        const Mesh* mesh = mi->get_mesh().get();
+        if (!users.count(mesh)) order.push_back(mesh);
+        users[mesh].push_back(mi);
+        bool overridden = mi->get_material_override() != nullptr;
+        for (int s = 0; s < mi->get_surface_override_material_count(); ++s)
+            overridden = overridden || mi->get_surface_override_material(s) != nullptr;
+        if (overridden) kept[mesh] = true;
+    }
+    std::shared_ptr<Material> flat[2];
+    for (const Mesh* mesh : order) {
+        if (kept.count(mesh)) continue;
+        std::shared_ptr<Mesh> out;
+        for (bool both : {false, true}) {
+            const Mesh& from = out ? *out : *mesh;
+            std::vector<int> parts = plain_parts(from, both);
+            if (parts.size() < 2) continue;
+            std::shared_ptr<Material>& m = flat[both ? 1 : 0];
+            if (!m) m = ShaderMaterial::create(both ? FLAT_SHADER_TWO_SIDED : FLAT_SHADER);
+            out = folded(from, parts, m);
+        }
+        // Surfaces of shader materials that draw alike (a car's window and mirror glass) join too.
+        for (std::vector<int> parts = alike_parts(out ? *out : *mesh); !parts.empty();
+             parts = alike_parts(*out)) {
+            const Mesh& from = out ? *out : *mesh;
+            out = folded(from, parts, from.surface_get_material(parts.front()), false);
+        }
+        if (!out) continue;
+        for (MeshInstance3D* mi : users[mesh]) mi->set_mesh(out);
+    }
+}
 
 void VehicleGeometry::triangle(SurfaceBuilder& sb, const Vec3& a, const Vec3& b, const Vec3& c) {
     sb.add_vertex(a);

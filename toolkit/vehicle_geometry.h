@@ -49,6 +49,30 @@ public:
     // first appearance, keeping vertex colours; the folded children are destroyed at once. Merge a
     // parent once.
     static void merge_solids(Node* parent);
+    // Gives `body` a mesh of its own (a copy of its surfaces) and returns it.
+    static Mesh& own_mesh(MeshInstance3D* body);
+    // Surface `surface` of `from` added to `into` as a surface of its own, placed by `placed`,
+    // drawn with `material`.
+    static void add_placed(Mesh& into, const Mesh& from, int surface, std::shared_ptr<Material> material,
+                           const Transform3D& placed);
+    // `node`'s pose in the frame of `frame`, through their parents (both under one top node).
+    static Transform3D placement(const Node* node, const Node* frame);
+    // Every surface of the meshes below `group` (parts that never move on their own) moves into
+    // `body`'s mesh, each a surface of its own placed where it showed, so that
+    // `fold_flat_colours` can join it with the body's, drawn with the material it was drawn
+    // with; the nodes stay with empty meshes. Flat quads stay.
+    static void join_into(MeshInstance3D* body, Node* group);
+    // The programs of `fold_flat_colours`' surfaces: vertex colour as albedo, UV as roughness and
+    // metallic; the second draws both sides.
+    static constexpr const char* FLAT_SHADER = "materials/fleet_flat";
+    static constexpr const char* FLAT_SHADER_TWO_SIDED = "materials/fleet_flat_double";
+    // In every mesh below `root` (not under wheel pivots, whose look reads their own materials),
+    // the surfaces of plain unnamed one-colour standard materials become one surface of a flat
+    // program that looks the same (one-sided and two-sided parts apart), so a body of many paints
+    // draws in one or two calls; each far copy level joins the parts' own. Surfaces of shader
+    // materials that draw alike (one program, equal values) join under the first of them. Meshes
+    // whose nodes override materials are left alone. New flat materials on every call.
+    static void fold_flat_colours(Node* root);
     // Every descendant of `node` (not the node itself) becomes owned by `root`.
     static void set_owner(Node* node, Node* root);
 

@@ -42,8 +42,6 @@ constexpr int MAX_UNITS = 16;
 // ever sampled, and each 1024 texture holds 5.6 MB.
 constexpr int MIPMAPPED_SIDE = 512;
 
-// Low enough for small parts that groves repeat by the hundred (a palm's frond spines).
-constexpr int LOD_MIN_TRIANGLES = 300;
 constexpr float LOD_CELL_PIXELS = 6.0f;
 constexpr float LOD_SHADOW_TEXELS = 2.0f;
 
@@ -580,23 +578,8 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
             // The mesh's own coarse lists: their outline error stands for the cell.
             for (const Mesh::Lod& l : s->lods)
                 if (g.lod_levels < LOD_LEVELS) add_lod(l.indices, l.error);
-        } else if (g.count / 3 >= LOD_MIN_TRIANGLES) {
-            glm::vec3 lo(1e30f), hi(-1e30f);
-            for (const glm::vec3& p : a.positions) {
-                lo = glm::min(lo, p);
-                hi = glm::max(hi, p);
-            }
-            const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
-            // Each level on the finest grid that at least halves the level before; the coarsest grids
-            // serve small round parts (coconuts), which only halve once their cells span them.
-            size_t before = a.indices.size();
-            for (int grid : {32, 24, 16, 12, 8, 6, 4, 3, 2}) {
-                if (g.lod_levels == LOD_LEVELS) break;
-                std::vector<uint32_t> coarse = clustered_indices(a, grid);
-                if (coarse.empty() || coarse.size() * 2 > before) continue;
-                add_lod(coarse, extent / float(grid));
-                before = coarse.size();
-            }
+        } else {
+            for (const Mesh::Lod& l : coarse_levels(a, LOD_LEVELS)) add_lod(l.indices, l.error);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     } else {

@@ -64,3 +64,25 @@ std::vector<uint32_t> clustered_indices(const SurfaceArrays& a, int grid) {
     }
     return out;
 }
+
+std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& a, int levels) {
+    std::vector<Mesh::Lod> out;
+    if (a.indices.empty() || a.indices.size() / 3 < size_t(LOD_MIN_TRIANGLES)) return out;
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (const glm::vec3& p : a.positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    // The coarsest grids serve small round parts (coconuts), which only halve once their cells
+    // span them.
+    size_t before = a.indices.size();
+    for (int grid : {32, 24, 16, 12, 8, 6, 4, 3, 2}) {
+        if (int(out.size()) >= levels) break;
+        std::vector<uint32_t> coarse = clustered_indices(a, grid);
+        if (coarse.empty() || coarse.size() * 2 > before) continue;
+        before = coarse.size();
+        out.push_back({std::move(coarse), extent / float(grid)});
+    }
+    return out;
+}

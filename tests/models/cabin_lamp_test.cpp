@@ -98,3 +98,31 @@ TEST(FleetLampTest, TwinLampsShareWhatTheRendererDrawsTogether) {
     ASSERT_TRUE(lens);
     EXPECT_EQ(lens->get_shader_parameter("tint").as_color().to_html(false), "d9edff");
 }
+
+TEST(FleetLampTest, ShellsJoinTheBodyAndTheGlowingPartsStay) {
+    Node3D root("r");
+    VehicleGeometry::solid(&root, Vec3(0, 0.5, 0), Vec3(1.6, 1.0, 3.0), VehicleGeometry::material(Color(1, 0, 0)), 0.05);
+    VehicleGeometry::merge_solids(&root);
+    FleetLamp::build(&root, Vec3(0.5, 0.7, 1.6), Vec2(0.2, 0.2), 0.1, false, true);
+    FleetLamp::build(&root, Vec3(0.5, 0.8, -1.6), Vec2(0.14, 0.1), 0.05, true, false);
+    auto* body = cast<MeshInstance3D>(root.find_child("BodyAndDetails", false));
+    ASSERT_NE(body, nullptr);
+    const std::shared_ptr<Mesh> before = body->get_mesh();
+    auto* head = cast<Node3D>(root.find_child("Scheinwerfer", false));
+    ASSERT_NE(head, nullptr);
+    const int glowing = count_tagged(head, "");
+
+    FleetLamp::join_shells(&root);
+
+    // The body's own mesh was not changed: the joined one is new, with the three shells of each lamp.
+    EXPECT_EQ(before->get_surface_count(), 1);
+    ASSERT_NE(body->get_mesh(), before);
+    EXPECT_EQ(body->get_mesh()->get_surface_count(), 1 + 3 + 3);
+    EXPECT_EQ(head->get_child_count(), glowing);
+    EXPECT_EQ(count_tagged(head, ""), glowing);
+    EXPECT_EQ(head->get_meta("lamp_shape").as_string().empty(), false);
+    // Each bezel stands out of its lamp's plane by 0.07 of the depth, the rear one turned backwards.
+    const Aabb box = body->get_mesh()->get_aabb();
+    EXPECT_NEAR(box.position.z, -1.6 - 0.05 * 0.07, 1e-4);
+    EXPECT_NEAR(box.end().z, 1.6 + 0.1 * 0.07, 1e-4);
+}

@@ -2,8 +2,10 @@
 
 #include "engine/render/quad_mesh.h"
 #include "engine/render/label_3d.h"
+#include "engine/render/shader_material.h"
 #include "engine/scene/node_3d.h"
 #include "tests/toolkit/toolkit_test_util.h"
+#include "toolkit/fleet_parts.h"
 
 #include <gtest/gtest.h>
 
@@ -222,4 +224,100 @@ TEST(VehicleGeometry, SetOwnerMarksEveryDescendant) {
     VehicleGeometry::set_owner(&root, &root);
     EXPECT_EQ(a->get_owner(), &root);
     EXPECT_EQ(b->get_owner(), &root);
+}
+
+TEST(VehicleGeometry, FoldFlatColoursJoinsPlainPartsAndKeepsTheirLooks) {
+    Node3D root;
+    auto red = VehicleGeometry::material(Color(1, 0, 0), 0.3);
+    auto blue = VehicleGeometry::material(Color(0, 0, 1), 0.9);
+    blue->metallic = 0.4;
+    auto named = VehicleGeometry::material(Color(0, 1, 0));
+    named->set_name("FleetPaint");
+    auto glass = ShaderMaterial::create("materials/fleet_glass");
+    // Another glass that draws alike joins the first; one with its own values stays apart.
+    auto mirror = ShaderMaterial::create("materials/fleet_glass");
+    mirror->set_name("MirrorGlass");
+    auto high = ShaderMaterial::create("materials/fleet_glass");
+    high->set_shader_parameter("reflection_height", 1.7);
+    auto* body = root.create_child<Node3D>("Body");
+    VehicleGeometry::solid(body, Vec3(-2, 0, 0), Vec3(1), red, 0.1);
+    VehicleGeometry::solid(body, Vec3(2, 0, 0), Vec3(1), glass, 0.1);
+    VehicleGeometry::solid(body, Vec3(0, 2, 0), Vec3(1), blue, 0.1);
+    VehicleGeometry::solid(body, Vec3(0, -2, 0), Vec3(1), named, 0.1);
+    // A big round part, which the renderer draws coarser from afar and in the shadow map.
+    FleetParts::ellipsoid(body, Vec3(0, 0, 3), Vec3(0.5), blue);
+    VehicleGeometry::solid(body, Vec3(3, 0, 0), Vec3(0.2), mirror, 0.01);
+    VehicleGeometry::solid(body, Vec3(4, 0, 0), Vec3(0.2), high, 0.01);
+    VehicleGeometry::merge_solids(body);
+    // The same parts under a wheel pivot stay as they are: the wheel look reads their materials.
+    auto* wheel = root.create_child<Node3D>("wheel-front-left");
+    VehicleGeometry::solid(wheel, Vec3(0), Vec3(1), red, 0.1);
+    VehicleGeometry::solid(wheel, Vec3(0, 2, 0), Vec3(1), blue, 0.1);
+    VehicleGeometry::merge_solids(wheel);
+    auto* merged = dynamic_cast<MeshInstance3D*>(body->find_child("BodyAndDetails", false));
+    ASSERT_NE(merged, nullptr);
+    const std::shared_ptr<Mesh> kept = merged->get_mesh();  // the fold makes a new mesh
+    const Mesh& before = *kept;
+    ASSERT_EQ(before.get_surface_count(), 6);
+
+    VehicleGeometry::fold_flat_colours(&root);
+
+    const Mesh& after = *merged->get_mesh();
+    ASSERT_EQ(after.get_surface_count(), 4);
+    auto flat = std::dynamic_pointer_cast<ShaderMaterial>(after.surface_get_material(0));
+    ASSERT_NE(flat, nullptr);
+    EXPECT_EQ(flat->get_program_name(), "fleet_flat");
+    EXPECT_EQ(after.surface_get_material(1), glass);
+    EXPECT_EQ(after.surface_get_arrays(1).index_count(),
+              before.surface_get_arrays(1).index_count() + before.surface_get_arrays(4).index_count());
+    EXPECT_EQ(after.surface_get_material(2), named);
+    EXPECT_EQ(after.surface_get_material(3), high);
+    // Every vertex carries its part's colour, roughness and metallic.
+    const SurfaceArrays& a = after.surface_get_arrays(0);
+    ASSERT_EQ(a.positions.size(), before.surface_get_arrays(0).positions.size() + before.surface_get_arrays(2).positions.size());
+    for (size_t i = 0; i < a.positions.size(); ++i) {
+        const bool is_red = i < before.surface_get_arrays(0).positions.size();
+        EXPECT_EQ(a.colors[i], is_red ? glm::vec4(1, 0, 0, 1) : glm::vec4(0, 0, 1, 1));
+        EXPECT_NEAR(a.uvs[i].x, is_red ? 0.3 : 0.9, 1e-6);
+        EXPECT_NEAR(a.uvs[i].y, is_red ? 0.0 : 0.4, 1e-6);
+    }
+    EXPECT_EQ(a.index_count(), before.surface_get_arrays(0).index_count() + before.surface_get_arrays(2).index_count());
+    // The coarse lists keep the small box whole and coarsen only the round part.
+    const Mesh::Surface* s = after.get_surface(0);
+    ASSERT_FALSE(s->lods.empty());
+    const size_t box = before.surface_get_arrays(0).index_count();
+    EXPECT_LT(s->lods[0].indices.size(), a.index_count());
+    EXPECT_GT(s->lods[0].indices.size(), box);
+    EXPECT_GT(s->lods[0].error, 0.0f);
+    auto* wheel_mesh = dynamic_cast<MeshInstance3D*>(wheel->find_child("BodyAndDetails", false));
+    ASSERT_NE(wheel_mesh, nullptr);
+    EXPECT_EQ(wheel_mesh->get_mesh()->get_surface_count(), 2);
+}
+
+TEST(VehicleGeometry, JoinIntoMovesAGroupsPartsIntoTheBodyWhereTheyShowed) {
+    Node3D root;
+    auto red = VehicleGeometry::material(Color(1, 0, 0));
+    VehicleGeometry::solid(&root, Vec3(0), Vec3(1), red, 0.1);
+    VehicleGeometry::merge_solids(&root);
+    auto* body = dynamic_cast<MeshInstance3D*>(root.find_child("BodyAndDetails", false));
+    ASSERT_NE(body, nullptr);
+    const std::shared_ptr<Mesh> kept = body->get_mesh();
+    auto* group = root.create_child<Node3D>("Fenders");
+    group->set_position(Vec3(0, 0, 2));
+    auto grey = VehicleGeometry::material(Color(0.5, 0.5, 0.5));
+    MeshInstance3D* part = VehicleGeometry::solid(group, Vec3(1, 0, 0), Vec3(1), grey, 0.1);
+    auto* decal = VehicleGeometry::mesh_instance(group, std::make_shared<QuadMesh>(Vec2(1, 1)), grey, "PaintedDecal");
+
+    VehicleGeometry::join_into(body, group);
+
+    // The body's old mesh is untouched; the new one holds the part, placed and drawn as it was.
+    EXPECT_EQ(kept->get_surface_count(), 1);
+    const Mesh& mesh = *body->get_mesh();
+    ASSERT_EQ(mesh.get_surface_count(), 2);
+    EXPECT_EQ(mesh.surface_get_material(1), grey);
+    expect_vec(mesh.get_aabb().end(), Vec3(1.5, 0.5, 2.5));
+    EXPECT_EQ(part->get_parent(), group);
+    EXPECT_EQ(part->get_mesh()->get_surface_count(), 0);
+    EXPECT_EQ(part->get_material_override(), nullptr);
+    EXPECT_EQ(decal->get_material_override(), grey);
 }

@@ -5,6 +5,7 @@
 // car touched at once and asks the server for it; when the server refuses (another car was
 // first, the box was already gone), no message about the box follows, so the client shows it
 // again after a short while (KapselWache).
+#include "netz/kern/grenzen.h"
 #include "engine/core/math.h"
 #include "engine/core/rng.h"
 #include "netz/nachrichten.h"
@@ -18,7 +19,7 @@
 class KistenOnline {
 public:
     // A pick-up counts only this close to the row (the server car's sphere to the row's origin).
-    static constexpr double HOL_REICHWEITE = 25.0;
+    static constexpr double HOL_REICHWEITE = Grenzen::KAPSEL_REICHWEITE;
     static constexpr double FLAMMEN_REICHWEITE = 3.6;
 
     // The arena's draw before the car's own special.

@@ -126,6 +126,7 @@ void RennenServer::nachricht(int64_t id, const VariantArray& daten) {
     const std::string tag = Nachrichten::tag(daten);
     if (tag == "ein") {
         if (auto e = Nachrichten::lies_ein(daten)) _eingaben_merken(*t, *e);
+        else if (raum) raum->ablehnen("ein_unlesbar");
     } else if (_items_nachricht(*t, tag, daten)) {
     } else if (tag == "bereit") {
         if (auto b = Nachrichten::lies_bereit(daten)) {
@@ -150,6 +151,8 @@ void RennenServer::nachricht(int64_t id, const VariantArray& daten) {
     } else if (tag == "weiter") {
         if (!_ist_host(id) || _phase != ERGEBNIS || !Nachrichten::lies_weiter(daten)) return;
         _nach_ergebnis();
+    } else if (raum) {
+        raum->ablehnen("raum_unbekannt");
     }
 }
 

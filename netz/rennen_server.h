@@ -7,6 +7,7 @@
 // state), rennen_server_autos.cpp (cars, inputs and poses, snapshots) and
 // rennen_server_regeln.cpp (race preparation, progress, end and results).
 #include "netz/battle_online.h"
+#include "netz/kern/grenzen.h"
 #include "netz/kern/spiel_server.h"
 #include "netz/nachrichten.h"
 #include "race/race_rules.h"
@@ -31,14 +32,14 @@ class RigidBody3D;
 class RennenServer : public SpielServer {
 public:
     static constexpr int SNAP_ALLE_TICKS = 2;
-    static constexpr double LAGE_TEMPO_MAX = 90.0;
+    static constexpr double LAGE_TEMPO_MAX = Grenzen::LAGE_TEMPO_MAX;
     static constexpr int COUNTDOWN_TICKS = 300;
     static constexpr int NACHLAUF_TICKS = 1800;
-    static constexpr int MAX_EINGABEN_WARTEND = 60;
-    static constexpr int MAX_OBJEKTE = 12;
-    static constexpr int UNPLAUSIBEL_GRENZE = 30;
-    static constexpr double PING_MAX = 500.0;
-    static constexpr double KAPSEL_REICHWEITE = 25.0;
+    static constexpr int MAX_EINGABEN_WARTEND = Grenzen::MAX_EINGABEN_WARTEND;
+    static constexpr int MAX_OBJEKTE = Grenzen::MAX_OBJEKTE;
+    static constexpr int UNPLAUSIBEL_GRENZE = Grenzen::UNPLAUSIBEL_GRENZE;
+    static constexpr double PING_MAX = Grenzen::PING_MAX;
+    static constexpr double KAPSEL_REICHWEITE = Grenzen::KAPSEL_REICHWEITE;
     static inline const std::string LOBBY = "lobby", COUNTDOWN = "countdown", RENNEN = "rennen",
                                      ERGEBNIS = "ergebnis";
     static constexpr const char* CAR_SCENE = "scenes/car";

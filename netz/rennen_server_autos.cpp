@@ -6,6 +6,7 @@
 #include "core/tuning.h"
 #include "items/item_row.h"
 #include "netz/items_server.h"
+#include "netz/kern/raum.h"
 #include "netz/ki_protokoll.h"
 #include "netz/strecken.h"
 #include "race/course_line.h"
@@ -19,11 +20,7 @@
 
 namespace {
 
-constexpr int64_t PLAUSIBEL_TICKS_MAX = 120;
-constexpr double PLAUSIBEL_ZUGABE = 4.0;
-// How far a benched pose may lie from the spot the server would put the car back on: the
-// client judged "last progress" on its own car, a few metres from the puppet.
-constexpr double RUECKHOL_TOLERANZ = 15.0;
+using Grenzen::PLAUSIBEL_TICKS_MAX, Grenzen::PLAUSIBEL_ZUGABE, Grenzen::RUECKHOL_TOLERANZ;
 const Vec3 PARKPLATZ{0.0, -500.0, 0.0};
 
 bool endlich(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -157,7 +154,10 @@ void RennenServer::_aufraeumen() {
 
 void RennenServer::_eingaben_merken(Teilnehmer& d, const Nachrichten::Ein& daten) {
     // A message of another race says nothing about this one.
-    if (daten.pose.start_tick != _start_tick) return;
+    if (daten.pose.start_tick != _start_tick) {
+        if (raum) raum->ablehnen("ein_anderes_rennen");
+        return;
+    }
     for (const Nachrichten::Eingabe& e : daten.eingaben) {
         if (e.sequenz <= d.hoechste) continue;
         d.hoechste = e.sequenz;
@@ -182,7 +182,10 @@ Transform3D RennenServer::_rueckhol_ort(const Teilnehmer& d) const {
 bool RennenServer::_lage_merken(Teilnehmer& d, const Nachrichten::Pose& l) {
     if (l.sequenz <= d.lage_seq || l.start_tick != _start_tick) return false;
     if (!endlich(l.position) || !endlich(l.geschwindigkeit)) return false;
-    if (glm::length(l.geschwindigkeit) > 1.5 * LAGE_TEMPO_MAX) return false;
+    if (glm::length(l.geschwindigkeit) > 1.5 * LAGE_TEMPO_MAX) {
+        if (raum) raum->ablehnen("pose_zu_schnell");
+        return false;
+    }
     // A benched pose is the client putting its car back: only believable on the car's own
     // respawn spot; anywhere else it is judged like any other pose.
     bool beiseite_glaubhaft = false;
@@ -195,7 +198,10 @@ bool RennenServer::_lage_merken(Teilnehmer& d, const Nachrichten::Pose& l) {
         const double erlaubt = LAGE_TEMPO_MAX * double(ticks) / 60.0 + PLAUSIBEL_ZUGABE;
         if (glm::length(l.position - d.lage->position) > erlaubt) {
             ++d.unplausibel;
-            if (d.unplausibel < UNPLAUSIBEL_GRENZE) return false;
+            if (d.unplausibel < UNPLAUSIBEL_GRENZE) {
+                if (raum) raum->ablehnen("pose_sprung");
+                return false;
+            }
         }
     }
     d.unplausibel = 0;

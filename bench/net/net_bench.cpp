@@ -59,17 +59,6 @@ void BM_SnapshotDecode(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotDecode);
 
-int freier_port() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 // 64 peers spread over loopback addresses (the server takes only so many from one), each
 // greeting once its connection stands and then only keeping it alive.
 struct Gaeste {
@@ -107,7 +96,7 @@ struct Gaeste {
 
 // One frame of the server at 60 Hz with 64 greeted peers that only keep their connection alive.
 void BM_IdleServer64Peers(benchmark::State& state) {
-    int port = freier_port();
+    int port = NetHost::free_udp_port();
     CommandLine::set_arguments({"--server", "--port=" + std::to_string(port)});
     SceneTree tree;
     Server* server = tree.get_root()->add_child(std::make_unique<Server>());
@@ -136,7 +125,7 @@ BENCHMARK(BM_IdleServer64Peers)->UseManualTime()->Unit(benchmark::kMicrosecond)-
 // The real server process with 64 greeted peers that only keep their connection alive: its share
 // of one core over five seconds.
 void BM_IdleServerProcess64Peers(benchmark::State& state) {
-    int port = freier_port();
+    int port = NetHost::free_udp_port();
     pid_t pid = ::fork();
     if (pid == 0) {
         std::string arg = "--port=" + std::to_string(port);

@@ -27,12 +27,10 @@ public:
     Variant get(const std::string& key, const Variant& fallback) const;
     void set(const std::string& key, Variant value);
     bool erase(const std::string& key);
-    size_t size() const { return _items.size(); }
-    bool empty() const { return _items.empty(); }
-    void clear() {
-        _items.clear();
-        _index.clear();
-    }
+    // Defined after Variant: clang needs the element type complete to use the list.
+    size_t size() const;
+    bool empty() const;
+    void clear();
     const std::vector<std::pair<std::string, Variant>>& items() const { return _items; }
     std::vector<std::string> keys() const;
     bool operator==(const Dictionary& o) const;
@@ -139,3 +137,10 @@ private:
                  VariantBox<VariantArray>, VariantBox<Dictionary>, Callable>
         _v;
 };
+
+inline size_t Dictionary::size() const { return _items.size(); }
+inline bool Dictionary::empty() const { return _items.empty(); }
+inline void Dictionary::clear() {
+    _items.clear();
+    _index.clear();
+}

@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -187,3 +189,15 @@ size_t NetHost::connected_peers() const { return _host ? _host->connectedPeers :
 uint64_t NetHost::bytes_sent() const { return _host ? _host->totalSentData : 0; }
 uint64_t NetHost::bytes_received() const { return _host ? _host->totalReceivedData : 0; }
 int NetHost::port() const { return _host ? _host->address.port : 0; }
+
+int NetHost::free_udp_port() {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return 0;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    socklen_t len = sizeof(a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}

@@ -48,6 +48,8 @@ public:
     static bool is_ipv6_literal(const std::string& text);
     // Resolves a host name to an IPv4 address (blocking). False when it has none.
     static bool resolve_ipv4(const std::string& name, uint32_t& address);
+    // A UDP port that is free on this machine right now (for tests and tools that start servers).
+    static int free_udp_port();
 
     NetPeer connect(uint32_t ipv4, int port, size_t channels);
 

@@ -56,7 +56,7 @@ public:
     explicit Writer(std::vector<uint8_t>& out) : _out(out) {}
 
     bool value(const Variant& v, int depth) {
-        if (depth > MAX_DEPTH) return false;
+        if (depth > MAX_DEPTH || ++_values > MAX_VALUES) return false;
         switch (v.type()) {
             case Variant::Type::NIL: byte(T_NULL); return true;
             case Variant::Type::BOOL: byte(v.as_bool() ? T_TRUE : T_FALSE); return true;
@@ -153,6 +153,7 @@ private:
     }
 
     std::vector<uint8_t>& _out;
+    size_t _values = 0;
 };
 
 class Reader {
@@ -162,7 +163,7 @@ public:
     bool at_end() const { return _p == _end; }
 
     bool value(Variant& out, int depth) {
-        if (depth > MAX_DEPTH || _p == _end) return false;
+        if (depth > MAX_DEPTH || _p == _end || ++_values > MAX_VALUES) return false;
         uint8_t tag = *_p++;
         switch (tag) {
             case T_NULL: out = Variant(); return true;
@@ -288,6 +289,7 @@ private:
 
     const uint8_t* _p;
     const uint8_t* _end;
+    size_t _values = 0;
 };
 
 }  // namespace

@@ -26,7 +26,10 @@
 //
 // Bounds (decoding refuses beyond them; encoding refuses what the decoder would refuse):
 //   datagram MAX_BYTES, nesting MAX_DEPTH, elements or entries per container MAX_ELEMENTS,
-//   text MAX_TEXT bytes, dictionary key MAX_KEY bytes.
+//   values in the whole message MAX_VALUES, text MAX_TEXT bytes, dictionary key MAX_KEY bytes.
+// MAX_VALUES bounds the work of reading one datagram: every value is an allocation or two, and a
+// datagram of one-byte values would otherwise cost a receiver about a millisecond. The largest
+// honest message (a snapshot of eight cars) holds well under a thousand.
 #include "engine/core/variant.h"
 
 #include <cstddef>
@@ -41,6 +44,7 @@ constexpr size_t HEADER_BYTES = 4;
 constexpr size_t MAX_BYTES = 32 * 1024;
 constexpr int MAX_DEPTH = 16;
 constexpr size_t MAX_ELEMENTS = 4096;
+constexpr size_t MAX_VALUES = 4096;
 constexpr size_t MAX_TEXT = 4096;
 constexpr size_t MAX_KEY = 64;
 

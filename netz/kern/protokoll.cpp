@@ -31,7 +31,9 @@ std::string Protokoll::spielversion() { return QUIMO_SPIELVERSION; }
 
 std::string Protokoll::text(const Variant& wert) {
     if (wert.is_string()) return wert.as_string();
-    if (wert.is_nil()) return "";
+    // A list or record is no text: writing out a whole datagram of them would cost a receiver
+    // more than the message is worth.
+    if (wert.is_nil() || wert.is_array() || wert.is_dictionary()) return "";
     return wert.to_text();
 }
 
@@ -48,4 +50,29 @@ std::string Protokoll::code_saeubern(const std::string& code) {
     for (char& c : out)
         if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return out;
+}
+
+std::optional<Protokoll::Hallo> Protokoll::lies_hallo(const VariantArray& m) {
+    if (m.size() < 4 || !m[1].is_int()) return std::nullopt;
+    return Hallo{m[1].as_int(), text(m[2]), text(m[3])};
+}
+
+Dictionary Protokoll::lies_raum(const VariantArray& m) {
+    Dictionary info;
+    if (m.size() < 6) return info;
+    info.set("code", text(m[1]));
+    info.set("spiel", text(m[2]));
+    VariantArray spieler;
+    for (const Variant& e : m[3].as_array()) {
+        const VariantArray& f = e.as_array();
+        Dictionary s;
+        s.set("id", feld(f, 0).as_int());
+        s.set("name", text(feld(f, 1)));
+        s.set("platz", feld(f, 2).as_int());
+        spieler.push_back(std::move(s));
+    }
+    info.set("spieler", std::move(spieler));
+    info.set("host", m[4].as_int());
+    info.set("max", m[5].as_int());
+    return info;
 }

@@ -77,3 +77,7 @@ void Raum::senden(int64_t id, const VariantArray& daten, bool zuverlaessig) {
 void Raum::an_alle(const VariantArray& daten, bool zuverlaessig) {
     if (_server) _server->an_mehrere(ids(), VariantArray{"s", daten}, zuverlaessig);
 }
+
+void Raum::ablehnen(const std::string& grund) {
+    if (_server) _server->ablehnen(grund);
+}

@@ -39,6 +39,8 @@ public:
     void nachricht(int64_t id, const VariantArray& daten);
     void senden(int64_t id, const VariantArray& daten, bool zuverlaessig);
     void an_alle(const VariantArray& daten, bool zuverlaessig);
+    // Counts a room message the game dropped, by a short reason, in the server's refusal totals.
+    void ablehnen(const std::string& grund);
 
     // Members in join order.
     const std::vector<Mitglied>& spieler() const { return _spieler; }

@@ -24,15 +24,6 @@ struct sigaction vorher_int, vorher_term;
 
 void beim_signal(int) { MainLoop::quit_from_signal_handler(0); }
 
-// Rates of the buckets: (burst, tokens per second).
-constexpr double PING_BURST = 8, PING_RATE = 4;         // clients ping twice a second
-constexpr double HALLO_BURST = 3, HALLO_RATE = 0.5;
-constexpr double ANFRAGE_BURST = 5, ANFRAGE_RATE = 1;   // erstellen / beitreten per connection
-constexpr double ADRESSE_BURST = 20, ADRESSE_RATE = 2;  // the same per remote address
-// Echoed request texts are cut so that an answer is never larger than its question.
-constexpr size_t ECHO_LAENGE = 24;
-
-
 // Cuts after `n` characters without splitting a UTF-8 sequence.
 std::string kurz(const std::string& s, size_t n) {
     size_t zeichen = 0;
@@ -88,22 +79,23 @@ std::string format(const char* f, const std::string& a) {
 
 }  // namespace
 
-bool Server::Eimer::nehmen(uint64_t now_ms, double burst, double pro_sekunde) {
-    if (stand_ms == 0) tokens = burst;
-    else tokens = std::min(burst, tokens + double(now_ms - stand_ms) / 1000.0 * pro_sekunde);
+bool Server::Eimer::nehmen(uint64_t now_ms, Grenzen::Rate rate) {
+    if (stand_ms == 0) tokens = rate.burst;
+    else tokens = std::min(rate.burst, tokens + double(now_ms - stand_ms) / 1000.0 * rate.pro_sekunde);
     stand_ms = now_ms ? now_ms : 1;
     if (tokens < 1.0) return false;
     tokens -= 1.0;
     return true;
 }
 
-bool Server::Eimer::voll(uint64_t now_ms, double burst, double pro_sekunde) const {
-    return stand_ms == 0 || tokens + double(now_ms - stand_ms) / 1000.0 * pro_sekunde >= burst;
+bool Server::Eimer::voll(uint64_t now_ms, Grenzen::Rate rate) const {
+    return stand_ms == 0 || tokens + double(now_ms - stand_ms) / 1000.0 * rate.pro_sekunde >= rate.burst;
 }
 
 Server::Server() : Node("Server") {}
 
 Server::~Server() {
+    _abgelehnt_zeile();
     // The rooms' games may still send while they go; the tables they reach must outlive them.
     _raeume.clear();
     while (get_child_count() > 0) remove_child(get_child(get_child_count() - 1));
@@ -140,9 +132,9 @@ void Server::_ready() {
     }
     set_physics_process_priority(-100);
     NetLimits grenzen;
-    grenzen.max_packet = WireCodec::MAX_BYTES;
-    grenzen.max_waiting = 1024 * 1024;
-    grenzen.peers_per_address = VERBINDUNGEN_JE_ADRESSE;
+    grenzen.max_packet = Grenzen::DATAGRAMM_BYTES;
+    grenzen.max_waiting = Grenzen::WARTEND_BYTES;
+    grenzen.peers_per_address = Grenzen::VERBINDUNGEN_JE_ADRESSE;
     int fehler = 0;
     _host = NetHost::server(port, MAX_VERBINDUNGEN, Protokoll::KANAELE, fehler, grenzen);
     if (!_host) {
@@ -181,8 +173,11 @@ fertig:
     uint64_t now = Clock::ms();
     std::vector<int64_t> stumm;
     for (const auto& [id, a] : _verbindungen)
-        if (!a.hallo && now - a.seit_ms > HALLO_FRIST_MS) stumm.push_back(id);
-    for (int64_t id : stumm) _abwerfen(id);
+        if (!a.hallo && now - a.seit_ms > Grenzen::HALLO_FRIST_MS) stumm.push_back(id);
+    for (int64_t id : stumm) {
+        ablehnen("stumm");
+        _abwerfen(id);
+    }
     ++_takte;
 }
 
@@ -199,13 +194,23 @@ void Server::_statistik() {
              int(_raeume.size()), int(_verbindungen.size()), double(_takte) / _uhr,
              double(ein - _bytes_ein) / 1000.0 / _uhr, double(aus - _bytes_aus) / 1000.0 / _uhr);
     std::fflush(stdout);
+    _abgelehnt_zeile();
     _bytes_ein = ein;
     _bytes_aus = aus;
     _uhr = 0.0;
     _takte = 0;
     uint64_t now = Clock::ms();
     for (auto it = _adressen.begin(); it != _adressen.end();)
-        it = it->second.voll(now, ADRESSE_BURST, ADRESSE_RATE) ? _adressen.erase(it) : std::next(it);
+        it = it->second.voll(now, Grenzen::ADRESSE) ? _adressen.erase(it) : std::next(it);
+}
+
+// Totals since the start, so that the last line tells the whole run.
+void Server::_abgelehnt_zeile() const {
+    if (_abgelehnt.empty()) return;
+    std::string zeile;
+    for (const auto& [grund, n] : _abgelehnt) zeile += (zeile.empty() ? "" : ", ") + grund + " " + std::to_string(n);
+    log_info("STAT Abgelehnt: %s", zeile.c_str());
+    std::fflush(stdout);
 }
 
 void Server::_neu(NetPeer peer) {
@@ -216,7 +221,7 @@ void Server::_neu(NetPeer peer) {
     a.seit_ms = Clock::ms();
     _verbindungen[id] = a;
     _peers[peer] = id;
-    NetHost::set_timeouts(peer, TIMEOUT_MIN_MS, TIMEOUT_MAX_MS);
+    NetHost::set_timeouts(peer, Grenzen::TIMEOUT_MIN_MS, Grenzen::TIMEOUT_MAX_MS);
     log_info("Verbunden: #%lld von %s", (long long)id, NetHost::address_text(peer).c_str());
     std::fflush(stdout);
 }
@@ -244,8 +249,15 @@ void Server::_abwerfen(int64_t id) {
 }
 
 bool Server::_anfrage_erlaubt(Anschluss& a, uint64_t now) {
-    if (!a.anfragen.nehmen(now, ANFRAGE_BURST, ANFRAGE_RATE)) return false;
-    return _adressen[NetHost::address_ipv4(a.peer)].nehmen(now, ADRESSE_BURST, ADRESSE_RATE);
+    if (!a.anfragen.nehmen(now, Grenzen::ANFRAGE)) {
+        ablehnen("anfrage_rate");
+        return false;
+    }
+    if (!_adressen[NetHost::address_ipv4(a.peer)].nehmen(now, Grenzen::ADRESSE)) {
+        ablehnen("adresse_rate");
+        return false;
+    }
+    return true;
 }
 
 void Server::_empfangen(NetPeer peer, const std::vector<uint8_t>& daten) {
@@ -255,18 +267,27 @@ void Server::_empfangen(NetPeer peer, const std::vector<uint8_t>& daten) {
     Anschluss& a = _verbindungen[id];
     if (a.abgelehnt) return;
     VariantArray m = Protokoll::dekodieren(daten);
-    if (m.empty()) return;
+    if (m.empty()) {
+        ablehnen("unlesbar");
+        return;
+    }
     const std::string tag = m[0].as_string();
     const uint64_t now = Clock::ms();
     if (tag == "ping") {
-        if (m.size() >= 2 && a.pings.nehmen(now, PING_BURST, PING_RATE)) senden(id, VariantArray{"pong", m[1]}, false);
+        if (m.size() < 2) ablehnen("kurz");
+        else if (!a.pings.nehmen(now, Grenzen::PING)) ablehnen("ping_rate");
+        else senden(id, VariantArray{"pong", m[1]}, false);
         return;
     }
     if (tag == "hallo") {
-        if (a.hallos.nehmen(now, HALLO_BURST, HALLO_RATE)) _hallo(id, a, m);
+        if (a.hallos.nehmen(now, Grenzen::HALLO)) _hallo(id, a, m);
+        else ablehnen("hallo_rate");
         return;
     }
-    if (!a.hallo) return;
+    if (!a.hallo) {
+        ablehnen("vor_hallo");
+        return;
+    }
     if (tag == "erstellen") {
         if (_anfrage_erlaubt(a, now))
             _erstellen(id, Protokoll::text(Protokoll::feld(m, 1)), Protokoll::text(Protokoll::feld(m, 2)));
@@ -277,15 +298,20 @@ void Server::_empfangen(NetPeer peer, const std::vector<uint8_t>& daten) {
         senden(id, VariantArray{"raum"}, true);
     } else if (tag == "s") {
         auto r = _raeume.find(a.raum);
-        if (r == _raeume.end() || m.size() < 2 || !m[1].is_array() || m[1].as_array().empty()) return;
-        r->second->nachricht(id, m[1].as_array());
+        if (r == _raeume.end()) ablehnen("ohne_raum");
+        else if (m.size() < 2 || !m[1].is_array() || m[1].as_array().empty()) ablehnen("kurz");
+        else if (!a.spiel.nehmen(now, Grenzen::SPIEL)) ablehnen("spiel_rate");
+        else r->second->nachricht(id, m[1].as_array());
+    } else {
+        ablehnen("unbekannt");
     }
 }
 
 void Server::_hallo(int64_t id, Anschluss& a, const VariantArray& m) {
-    bool passt = m.size() >= 4 && m[1].is_int() && m[1].as_int() == Protokoll::VERSION &&
-                 Protokoll::text(m[3]) == Protokoll::spielversion();
+    std::optional<Protokoll::Hallo> h = Protokoll::lies_hallo(m);
+    bool passt = h && h->version == Protokoll::VERSION && h->spielversion == Protokoll::spielversion();
     if (!passt) {
+        ablehnen("version");
         senden(id, VariantArray{"fehler", format("Dein Spiel ist nicht auf dem Stand des Servers (Server: Version %s). "
                                                  "Bitte das Spiel aktualisieren.",
                                                  Protokoll::spielversion())},
@@ -294,7 +320,7 @@ void Server::_hallo(int64_t id, Anschluss& a, const VariantArray& m) {
         NetHost::disconnect_later(a.peer);
         return;
     }
-    a.name = name_saeubern(Protokoll::text(m[2]), id);
+    a.name = name_saeubern(h->name, id);
     a.hallo = true;
     senden(id, VariantArray{"willkommen", id, int64_t(Protokoll::VERSION)}, true);
 }
@@ -305,7 +331,7 @@ std::string Server::name_saeubern(const std::string& name, int64_t id) {
     while (a < b && z[a] <= 32) ++a;
     while (b > a && z[b - 1] <= 32) --b;
     std::u32string out;
-    for (size_t i = a; i < b && out.size() < size_t(NAME_LAENGE); ++i)
+    for (size_t i = a; i < b && out.size() < size_t(Grenzen::NAME_LAENGE); ++i)
         if (z[i] >= 32 && z[i] != 127) out.push_back(z[i]);
     if (out.empty()) return "Spieler " + std::to_string(id);
     return als_utf8(out);
@@ -324,7 +350,7 @@ std::string Server::_neuer_code() const {
 
 void Server::_erstellen(int64_t id, const std::string& typ, const std::string& wunsch) {
     if (!Spiele::finden(typ)) {
-        senden(id, VariantArray{"fehler", format("Dieses Spiel kennt der Server nicht: %s", kurz(typ, ECHO_LAENGE))}, true);
+        senden(id, VariantArray{"fehler", format("Dieses Spiel kennt der Server nicht: %s", kurz(typ, Grenzen::ECHO_LAENGE))}, true);
         return;
     }
     _verlassen(id);
@@ -343,7 +369,7 @@ void Server::_erstellen(int64_t id, const std::string& typ, const std::string& w
 void Server::_beitreten(int64_t id, const std::string& code) {
     auto r = _raeume.find(code);
     if (r == _raeume.end()) {
-        senden(id, VariantArray{"fehler", format("Raum %s gibt es nicht.", kurz(code, ECHO_LAENGE))}, true);
+        senden(id, VariantArray{"fehler", format("Raum %s gibt es nicht.", kurz(code, Grenzen::ECHO_LAENGE))}, true);
         return;
     }
     Anschluss& a = _verbindungen[id];

@@ -5,11 +5,12 @@
 //
 // Everything a peer sends is untrusted: malformed datagrams are dropped, requests are
 // rate-limited per connection (and room requests per address, so codes cannot be guessed by
-// brute force), a connection that does not greet within HALLO_FRIST_MS is dropped, and every
-// refusal is answered once with a short text.
+// brute force), a connection that does not greet in time is dropped, and every refusal is answered
+// once with a short text. The limits and their reasons: netz/kern/grenzen.h.
 #include "engine/core/variant.h"
 #include "engine/net/net_host.h"
 #include "engine/scene/node.h"
+#include "netz/kern/grenzen.h"
 
 #include <cstdint>
 #include <map>
@@ -24,15 +25,9 @@ class Server : public Node {
 public:
     static constexpr const char* SCENE = "netz/server";
     static constexpr const char* CODE_ZEICHEN = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-    static constexpr int MAX_VERBINDUNGEN = 64;
-    static constexpr int NAME_LAENGE = 16;
+    static constexpr int MAX_VERBINDUNGEN = Grenzen::VERBINDUNGEN;
+    static constexpr int NAME_LAENGE = Grenzen::NAME_LAENGE;
     static constexpr double STATISTIK_ALLE = 10.0;
-    // A peer that stops acknowledging is dropped within these bounds.
-    static constexpr uint32_t TIMEOUT_MIN_MS = 5000;
-    static constexpr uint32_t TIMEOUT_MAX_MS = 10000;
-    // A connection that has not greeted by then gives its slot back.
-    static constexpr uint64_t HALLO_FRIST_MS = 3000;
-    static constexpr int VERBINDUNGEN_JE_ADRESSE = 16;
 
     int port = 7777;
 
@@ -53,13 +48,17 @@ public:
     size_t raum_anzahl() const { return _raeume.size(); }
     size_t verbindungen() const { return _verbindungen.size(); }
 
+    // Counts a dropped message by its reason (a short word); the rooms' games count theirs here too.
+    void ablehnen(const std::string& grund) { ++_abgelehnt[grund]; }
+    const std::map<std::string, uint64_t>& abgelehnt() const { return _abgelehnt; }
+
 private:
     // Tokens refill continuously up to a burst; a request without a token is dropped unanswered.
     struct Eimer {
         double tokens = 0.0;
         uint64_t stand_ms = 0;
-        bool nehmen(uint64_t now_ms, double burst, double pro_sekunde);
-        bool voll(uint64_t now_ms, double burst, double pro_sekunde) const;
+        bool nehmen(uint64_t now_ms, Grenzen::Rate rate);
+        bool voll(uint64_t now_ms, Grenzen::Rate rate) const;
     };
     struct Anschluss {
         NetPeer peer = nullptr;
@@ -68,7 +67,7 @@ private:
         bool hallo = false;
         bool abgelehnt = false;  // refused: nothing more is answered until it is gone
         uint64_t seit_ms = 0;
-        Eimer pings, hallos, anfragen;
+        Eimer pings, hallos, anfragen, spiel;
     };
 
     std::unique_ptr<NetHost> _host;
@@ -82,6 +81,7 @@ private:
     int _takte = 0;
     double _uhr = 0.0;
     uint64_t _bytes_ein = 0, _bytes_aus = 0;
+    std::map<std::string, uint64_t> _abgelehnt;
 
     void _neu(NetPeer peer);
     void _weg(NetPeer peer);
@@ -94,4 +94,5 @@ private:
     bool _anfrage_erlaubt(Anschluss& a, uint64_t now_ms);
     std::string _neuer_code() const;
     void _statistik();
+    void _abgelehnt_zeile() const;
 };

@@ -159,26 +159,7 @@ void Verbindung::_verarbeiten(const std::vector<uint8_t>& daten) {
         return;
     }
     if (tag == "raum") {
-        if (m.size() < 6) {
-            raum_geaendert.emit(Dictionary());
-            return;
-        }
-        Dictionary info;
-        info.set("code", Protokoll::text(m[1]));
-        info.set("spiel", Protokoll::text(m[2]));
-        VariantArray spieler;
-        for (const Variant& e : m[3].as_array()) {
-            const VariantArray& f = e.as_array();
-            Dictionary s;
-            s.set("id", Protokoll::feld(f, 0).as_int());
-            s.set("name", Protokoll::text(Protokoll::feld(f, 1)));
-            s.set("platz", Protokoll::feld(f, 2).as_int());
-            spieler.push_back(std::move(s));
-        }
-        info.set("spieler", std::move(spieler));
-        info.set("host", m[4].as_int());
-        info.set("max", m[5].as_int());
-        raum_geaendert.emit(info);
+        raum_geaendert.emit(Protokoll::lies_raum(m));
         return;
     }
     if (m.size() < 2) return;

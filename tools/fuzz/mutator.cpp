@@ -144,7 +144,7 @@ bool number(const std::string& text, T& out) {
 
 }  // namespace
 
-bool FuzzOptions::parse(int argc, char** argv, const char* usage) {
+bool FuzzOptions::parse(int argc, char** argv, const char* usage, bool seeds_needed) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i], v;
         bool ok = true;
@@ -162,7 +162,7 @@ bool FuzzOptions::parse(int argc, char** argv, const char* usage) {
             return false;
         }
     }
-    if (seeds.empty()) {
+    if (seeds.empty() && seeds_needed) {
         std::fprintf(stderr, "%s\n", usage);
         return false;
     }

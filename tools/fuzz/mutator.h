@@ -36,8 +36,9 @@ struct FuzzOptions {
     std::vector<std::string> seeds;  // seed files
     std::string keep;        // folder to write each input to before it is tried (for replay)
 
-    // Reads --seed=, --first=, --runs=, --seconds=, --keep=, --verbose and the seed files; false on a bad argument.
-    bool parse(int argc, char** argv, const char* usage);
+    // Reads --seed=, --first=, --runs=, --seconds=, --keep=, --verbose and the seed files; false on a bad argument
+    // (and when no seed file is named, unless the tool has seeds of its own).
+    bool parse(int argc, char** argv, const char* usage, bool seeds_needed = true);
     // The contents of the seed files; false (said on stderr) when one cannot be read.
     bool read_seeds(std::vector<std::string>& out) const;
 };

@@ -173,3 +173,29 @@ TEST(WireCodec, CutAndFlippedMessagesNeverCrash) {
         }
     }
 }
+
+// Small values are cheap on the wire and dear to build: the whole message has a value budget, on
+// both sides, so no datagram costs a receiver more than a fraction of a millisecond.
+TEST(WireCodec, BoundsTheValuesOfOneMessage) {
+    auto message = [](size_t first, size_t second) {
+        std::vector<uint8_t> body = {0x0A, 0x02};
+        for (size_t n : {first, second}) {
+            body.push_back(0x0A);
+            for (size_t u = n; ; u >>= 7) {
+                body.push_back(uint8_t(u & 0x7F) | (u >= 0x80 ? 0x80 : 0));
+                if (u < 0x80) break;
+            }
+            body.insert(body.end(), n, 0x00);
+        }
+        return with_header(body);
+    };
+    // The outer list, two inner lists and their elements.
+    const size_t half = (WireCodec::MAX_VALUES - 3) / 2;
+    const size_t rest = WireCodec::MAX_VALUES - 3 - half;
+    std::optional<Variant> fits = WireCodec::decode(message(half, rest));
+    ASSERT_TRUE(fits);
+    EXPECT_FALSE(WireCodec::encode(*fits).empty());
+    EXPECT_FALSE(WireCodec::decode(message(half, rest + 1)));
+    VariantArray over = {VariantArray(half), VariantArray(rest + 1)};
+    EXPECT_TRUE(WireCodec::encode(over).empty());
+}

@@ -10,17 +10,7 @@
 #include <thread>
 #include <unistd.h>
 
-int freier_udp_port() {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
+int freier_udp_port() { return NetHost::free_udp_port(); }
 
 ServerProzess::ServerProzess(int port) : _port(port ? port : freier_udp_port()) {
     int rohr[2];

@@ -1,6 +1,8 @@
-// The server's status line counts rooms, every connection (greeted or not) and its traffic.
+// The server's status line counts rooms, every connection (greeted or not), its traffic and the
+// messages it dropped.
 #include "engine/core/command_line.h"
 #include "engine/scene/scene_tree.h"
+#include "netz/kern/grenzen.h"
 #include "netz/kern/protokoll.h"
 #include "netz/kern/server.h"
 #include "server_prozess.h"
@@ -9,19 +11,28 @@
 
 #include <thread>
 
-TEST(ServerStatistik, EveryTenSecondsALineWithRoomsConnectionsAndTraffic) {
+// A server in this process and one raw client of it; stdout is captured from the start.
+struct EigenerServer {
     int port = freier_udp_port();
-    CommandLine::set_arguments({"--server", "--port=" + std::to_string(port)});
     SceneTree tree;
-    testing::internal::CaptureStdout();
-    Server* server = tree.get_root()->add_child(std::make_unique<Server>());
-    tree.end_of_frame();
-    int fehler = 0;
-    std::unique_ptr<NetHost> client = NetHost::client(Protokoll::KANAELE, fehler);
-    uint32_t ip = 0;
-    NetHost::parse_ipv4("127.0.0.1", ip);
-    ASSERT_NE(client->connect(ip, port, Protokoll::KANAELE), nullptr);
-    for (int i = 0; i < 500 && server->verbindungen() == 0; ++i) {
+    Server* server = nullptr;
+    std::unique_ptr<NetHost> client;
+    NetPeer peer = nullptr;
+
+    EigenerServer() {
+        CommandLine::set_arguments({"--server", "--port=" + std::to_string(port)});
+        testing::internal::CaptureStdout();
+        server = tree.get_root()->add_child(std::make_unique<Server>());
+        tree.end_of_frame();
+        int fehler = 0;
+        client = NetHost::client(Protokoll::KANAELE, fehler);
+        uint32_t ip = 0;
+        NetHost::parse_ipv4("127.0.0.1", ip);
+        peer = client->connect(ip, port, Protokoll::KANAELE);
+    }
+    ~EigenerServer() { CommandLine::set_arguments({}); }
+
+    void pumpen() {
         NetEvent e;
         while (client->poll(e)) {
         }
@@ -29,13 +40,52 @@ TEST(ServerStatistik, EveryTenSecondsALineWithRoomsConnectionsAndTraffic) {
         server->_physics_process(1.0 / 60.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    server->_process(9.0);
-    server->_process(1.0);
+    void senden(const VariantArray& m) {
+        std::vector<uint8_t> d = Protokoll::kodieren(m);
+        client->send(peer, 0, d.data(), d.size(), true);
+    }
+};
+
+TEST(ServerStatistik, EveryTenSecondsALineWithRoomsConnectionsAndTraffic) {
+    EigenerServer s;
+    ASSERT_NE(s.peer, nullptr);
+    for (int i = 0; i < 500 && s.server->verbindungen() == 0; ++i) s.pumpen();
+    s.server->_process(9.0);
+    s.server->_process(1.0);
     std::string out = testing::internal::GetCapturedStdout();
-    CommandLine::set_arguments({});
     // The peer has not greeted yet and still counts.
     EXPECT_NE(out.find("STAT Server: 0 Räume, 1 Verbindungen, "), std::string::npos) << out;
     EXPECT_NE(out.find(" Physik-Takte/s, "), std::string::npos) << out;
     EXPECT_NE(out.find(" kB/s ein, "), std::string::npos) << out;
     EXPECT_EQ(out.find("STAT", out.find("STAT") + 1), std::string::npos) << out;
+}
+
+// What the server drops it counts by reason, and the totals go out with the status line.
+TEST(ServerStatistik, DroppedMessagesAreCountedByReason) {
+    EigenerServer s;
+    ASSERT_NE(s.peer, nullptr);
+    for (int i = 0; i < 500 && !NetHost::is_connected(s.peer); ++i) s.pumpen();
+    const uint8_t muell[] = {'Q', 'V', 1, 0, 0xFF};
+    s.client->send(s.peer, 0, muell, sizeof(muell), true);
+    s.senden({"erstellen", "rennen", ""});  // before greeting
+    s.senden({"ping"});                     // no time stamp
+    // A flood of pings: the bucket's burst passes, the rest is dropped.
+    for (int i = 0; i < int(Grenzen::PING.burst) + 5; ++i) s.senden({"ping", int64_t(i)});
+    s.senden({"hallo", int64_t(Protokoll::VERSION), "Ada", Protokoll::spielversion()});
+    s.senden({"s", VariantArray{"start"}});  // in no room
+    s.senden({"wer"});
+    for (int i = 0; i < 100; ++i) s.pumpen();
+    const std::map<std::string, uint64_t>& a = s.server->abgelehnt();
+    auto zahl = [&](const char* grund) { return a.count(grund) ? a.at(grund) : 0; };
+    EXPECT_EQ(zahl("unlesbar"), 1u);
+    EXPECT_EQ(zahl("vor_hallo"), 1u);
+    EXPECT_EQ(zahl("kurz"), 1u);
+    EXPECT_EQ(zahl("ping_rate"), 5u);
+    EXPECT_EQ(zahl("ohne_raum"), 1u);
+    EXPECT_EQ(zahl("unbekannt"), 1u);
+    s.server->_process(Server::STATISTIK_ALLE);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("STAT Abgelehnt: kurz 1, ohne_raum 1, ping_rate 5, unbekannt 1, unlesbar 1, vor_hallo 1"),
+              std::string::npos)
+        << out;
 }

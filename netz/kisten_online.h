@@ -5,9 +5,9 @@
 // car touched at once and asks the server for it; when the server refuses (another car was
 // first, the box was already gone), no message about the box follows, so the client shows it
 // again after a short while (KapselWache).
-#include "netz/kern/grenzen.h"
 #include "engine/core/math.h"
 #include "engine/core/rng.h"
+#include "netz/kern/grenzen.h"
 #include "netz/nachrichten.h"
 #include "vehicle/item_weights.h"
 

@@ -29,6 +29,7 @@ void ModelTemplates::compact(Node3D* root) {
         for (Node* group : fixed) VehicleGeometry::join_into(body, group);
     }
     VehicleGeometry::fold_flat_colours(root);
+    VehicleGeometry::join_decals(root);
 }
 
 std::unique_ptr<Node3D> ModelTemplates::build(const std::string& key, const std::function<void(Node3D*)>& recipe,

@@ -17,6 +17,7 @@ public:
     static bool has(const std::string& key);
     // Packs a finished model for drawing without changing its look: lamp shells and the fixed
     // groups "Fenders" and "InnerArch_<n>" join the root's "BodyAndDetails", then every mesh's
-    // plain colours and alike materials fold (VehicleGeometry::fold_flat_colours).
+    // plain colours and alike materials fold (VehicleGeometry::fold_flat_colours) and decals of
+    // one look join (VehicleGeometry::join_decals).
     static void compact(Node3D* root);
 };

@@ -166,6 +166,51 @@ std::vector<int> alike_parts(const Mesh& mesh) {
     return {};
 }
 
+// Decal materials that draw alike: one picture, one colour, the same states.
+bool same_decal_look(const Material* a, const Material* b) {
+    if (a == b) return true;
+    if (!a || !b || a->kind() != Material::Kind::STANDARD || b->kind() != Material::Kind::STANDARD) return false;
+    const auto& x = static_cast<const StandardMaterial&>(*a);
+    const auto& y = static_cast<const StandardMaterial&>(*b);
+    return x.get_name() == y.get_name() && x.get_metas() == y.get_metas() && x.render_priority == y.render_priority &&
+           x.albedo_color == y.albedo_color && x.albedo_texture == y.albedo_texture &&
+           x.vertex_color_use_as_albedo == y.vertex_color_use_as_albedo && x.roughness == y.roughness &&
+           x.metallic == y.metallic && x.specular == y.specular && !x.emission_enabled && !y.emission_enabled &&
+           !x.normal_enabled && !y.normal_enabled && x.shading_mode == y.shading_mode &&
+           x.transparency == y.transparency && x.alpha_scissor_threshold == y.alpha_scissor_threshold &&
+           x.blend_mode == y.blend_mode && x.cull_mode == y.cull_mode && x.no_depth_test == y.no_depth_test &&
+           x.billboard_mode == StandardMaterial::BillboardMode::DISABLED &&
+           y.billboard_mode == StandardMaterial::BillboardMode::DISABLED && !x.fixed_size && !y.fixed_size &&
+           x.receive_shadows == y.receive_shadows && x.texture_filter == y.texture_filter &&
+           x.texture_repeat == y.texture_repeat && x.uv1_scale == y.uv1_scale && x.uv1_offset == y.uv1_offset;
+}
+
+// A lone transparent quad with a standard material of its own look and nothing per instance.
+bool decal_node(const MeshInstance3D* mi) {
+    if (!mi || !dynamic_cast<const QuadMesh*>(mi->get_mesh().get()) || mi->get_mesh()->get_surface_count() != 1 ||
+        !mi->get_instance_shader_parameters().empty() || mi->get_surface_override_material_count() > 0)
+        return false;
+    const Material* m = mi->get_material_override().get();
+    return m && m->kind() == Material::Kind::STANDARD && static_cast<const StandardMaterial*>(m)->is_transparent();
+}
+
+// `from`'s arrays placed by `placed`, appended to `into` (which has the same optional arrays).
+void append_placed(SurfaceArrays& into, const SurfaceArrays& from, const Transform3D& placed) {
+    const glm::dmat3 normals = glm::transpose(glm::inverse(placed.basis));
+    const uint32_t base = uint32_t(into.positions.size());
+    for (const glm::vec3& p : from.positions) into.positions.push_back(glm::vec3(placed.xform(Vec3(p))));
+    for (const glm::vec3& n : from.normals) into.normals.push_back(glm::vec3(normalized(normals * Vec3(n))));
+    for (const glm::vec4& t : from.tangents)
+        into.tangents.push_back(glm::vec4(glm::vec3(normalized(placed.basis * Vec3(glm::vec3(t)))), t.w));
+    into.uvs.insert(into.uvs.end(), from.uvs.begin(), from.uvs.end());
+    into.uv2s.insert(into.uv2s.end(), from.uv2s.begin(), from.uv2s.end());
+    into.colors.insert(into.colors.end(), from.colors.begin(), from.colors.end());
+    if (from.indices.empty())
+        for (uint32_t i = 0; i < from.positions.size(); ++i) into.indices.push_back(base + i);
+    else
+        for (uint32_t i : from.indices) into.indices.push_back(base + i);
+}
+
 }  // namespace
 
 Mesh& VehicleGeometry::own_mesh(MeshInstance3D* body) {
@@ -228,6 +273,48 @@ void VehicleGeometry::join_into(MeshInstance3D* body, Node* group) {
         }
         mi->set_material_override(nullptr);
         mi->set_mesh(Mesh::create());
+    }
+}
+
+void VehicleGeometry::join_decals(Node* root) {
+    if (!root) return;
+    std::vector<Node*> todo = {root};
+    while (!todo.empty()) {
+        Node* parent = todo.back();
+        todo.pop_back();
+        std::vector<MeshInstance3D*> decals;
+        for (Node* c : parent->get_children()) {
+            todo.push_back(c);
+            auto* mi = dynamic_cast<MeshInstance3D*>(c);
+            if (decal_node(mi)) decals.push_back(mi);
+        }
+        std::vector<bool> joined(decals.size(), false);
+        for (size_t i = 0; i < decals.size(); ++i) {
+            if (joined[i]) continue;
+            MeshInstance3D* first = decals[i];
+            const SurfaceArrays& own = first->get_mesh()->surface_get_arrays(0);
+            SurfaceArrays all;
+            append_placed(all, own, Transform3D());
+            for (size_t k = i + 1; k < decals.size(); ++k) {
+                MeshInstance3D* other = decals[k];
+                if (joined[k] || other->is_casting_shadow() != first->is_casting_shadow() ||
+                    !same_decal_look(first->get_material_override().get(), other->get_material_override().get()))
+                    continue;
+                const Transform3D placed = placement(other, first);
+                if (glm::determinant(placed.basis) <= 0.0) continue;
+                append_placed(all, other->get_mesh()->surface_get_arrays(0), placed);
+                other->set_material_override(nullptr);
+                other->set_mesh(Mesh::create());
+                joined[k] = true;
+            }
+            if (all.positions.size() == own.positions.size()) continue;
+            auto mesh = Mesh::create();
+            std::vector<uint32_t> full = all.indices;
+            const int at = mesh->add_surface(std::move(all));
+            // The full list as the only coarse one: two quads have nothing to drop.
+            if (at >= 0) mesh->surface_set_lods(at, {{std::move(full), 0.0f}});
+            first->set_mesh(mesh);
+        }
     }
 }
 

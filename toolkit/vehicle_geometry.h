@@ -62,6 +62,11 @@ public:
     // `fold_flat_colours` can join it with the body's, drawn with the material it was drawn
     // with; the nodes stay with empty meshes. Flat quads stay.
     static void join_into(MeshInstance3D* body, Node* group);
+    // Transparent decals of one look beside each other (a sign's two faces, the wordmarks of both
+    // sides) draw as one call: below every parent, the quads of decals whose materials draw alike
+    // join the first one's node as one surface, placed where they showed; the others stay with
+    // empty meshes. Decals of one look never overlap on screen, so their order within it is free.
+    static void join_decals(Node* root);
     // The programs of `fold_flat_colours`' surfaces: vertex colour as albedo, UV as roughness and
     // metallic; the second draws both sides.
     static constexpr const char* FLAT_SHADER = "materials/fleet_flat";

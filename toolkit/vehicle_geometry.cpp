@@ -69,11 +69,25 @@ std::vector<int> plain_parts(const Mesh& mesh, bool both_sides) {
     return parts;
 }
 
-// The mesh with the parts as one flat surface where the first of them was.
-// With `paint` each part's colour, roughness and metallic go into its vertices (plain colours);
-// without, the parts keep their own arrays (one shader material's look).
+// Each part's colour, roughness and metallic into its vertices (plain colours).
+void paint_mark(const Mesh::Surface& surf, SurfaceArrays& j) {
+    const auto& m = static_cast<const StandardMaterial&>(*surf.material);
+    const Color& c = m.albedo_color;
+    j.colors.resize(j.positions.size(), glm::vec4(c.r, c.g, c.b, 1.0f));
+    j.uvs.resize(j.positions.size(), glm::vec2(float(m.roughness), float(m.metallic)));
+}
+
+// The parts keep their own arrays (one shader material's look).
+void own_arrays_mark(const Mesh::Surface& surf, SurfaceArrays& j) {
+    const SurfaceArrays& a = surf.arrays;
+    j.tangents.insert(j.tangents.end(), a.tangents.begin(), a.tangents.end());
+    j.uvs.insert(j.uvs.end(), a.uvs.begin(), a.uvs.end());
+    j.uv2s.insert(j.uv2s.end(), a.uv2s.begin(), a.uv2s.end());
+    j.colors.insert(j.colors.end(), a.colors.begin(), a.colors.end());
+}
+
 std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, const std::shared_ptr<Material>& flat,
-                             bool paint = true) {
+                             const VehicleGeometry::PartMark& mark = paint_mark) {
     // Level k of the coarse lists joins each part's own level k (its coarsest where it has fewer,
     // its full list where it has none), so near and shadow copies draw every part as its own
     // surface did; a level's error is the largest of its parts'.
@@ -87,17 +101,7 @@ std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, co
         const uint32_t base = uint32_t(j.positions.size());
         j.positions.insert(j.positions.end(), a.positions.begin(), a.positions.end());
         j.normals.insert(j.normals.end(), a.normals.begin(), a.normals.end());
-        if (paint) {
-            const auto& m = static_cast<const StandardMaterial&>(*surf.material);
-            const Color& c = m.albedo_color;
-            j.colors.resize(j.positions.size(), glm::vec4(c.r, c.g, c.b, 1.0f));
-            j.uvs.resize(j.positions.size(), glm::vec2(float(m.roughness), float(m.metallic)));
-        } else {
-            j.tangents.insert(j.tangents.end(), a.tangents.begin(), a.tangents.end());
-            j.uvs.insert(j.uvs.end(), a.uvs.begin(), a.uvs.end());
-            j.uv2s.insert(j.uv2s.end(), a.uv2s.begin(), a.uv2s.end());
-            j.colors.insert(j.colors.end(), a.colors.begin(), a.colors.end());
-        }
+        mark(surf, j);
         std::vector<uint32_t> indices = a.indices;
         if (indices.empty())
             for (uint32_t i = 0; i < a.positions.size(); ++i) indices.push_back(i);
@@ -276,6 +280,14 @@ void VehicleGeometry::join_into(MeshInstance3D* body, Node* group) {
     }
 }
 
+bool VehicleGeometry::is_plain_colour(const Material* m) { return plain_colour(m); }
+
+std::shared_ptr<Mesh> VehicleGeometry::join_parts(const Mesh& mesh, const std::vector<int>& parts,
+                                                 std::shared_ptr<Material> material, const PartMark& mark) {
+    if (parts.empty()) return nullptr;
+    return folded(mesh, parts, material, mark);
+}
+
 void VehicleGeometry::join_decals(Node* root) {
     if (!root) return;
     std::vector<Node*> todo = {root};
@@ -356,7 +368,7 @@ void VehicleGeometry::fold_flat_colours(Node* root) {
         for (std::vector<int> parts = alike_parts(out ? *out : *mesh); !parts.empty();
              parts = alike_parts(*out)) {
             const Mesh& from = out ? *out : *mesh;
-            out = folded(from, parts, from.surface_get_material(parts.front()), false);
+            out = folded(from, parts, from.surface_get_material(parts.front()), own_arrays_mark);
         }
         if (!out) continue;
         for (MeshInstance3D* mi : users[mesh]) mi->set_mesh(out);

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "models/fleet_lamp.h"
+#include "models/quimo_model.h"
 #include "toolkit/kit.h"
 #include "toolkit/vehicle_geometry.h"
 
@@ -28,7 +29,9 @@ void ModelTemplates::compact(Node3D* root) {
             if (c->get_name() == "Fenders" || c->get_name().rfind("InnerArch_", 0) == 0) fixed.push_back(c);
         for (Node* group : fixed) VehicleGeometry::join_into(body, group);
     }
+    QuimoModel::fold(root);
     VehicleGeometry::fold_flat_colours(root);
+    VehicleGeometry::join_decals(root);
 }
 
 std::unique_ptr<Node3D> ModelTemplates::build(const std::string& key, const std::function<void(Node3D*)>& recipe,

@@ -1,12 +1,16 @@
 #include "models/quimo_model.h"
 
+#include "engine/core/stable_hash.h"
+#include "engine/render/quad_mesh.h"
 #include "engine/render/shader_material.h"
 #include "models/model_shapes.h"
 #include "toolkit/asset_images.h"
 #include "toolkit/fleet_parts.h"
 #include "toolkit/vehicle_geometry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -197,7 +201,86 @@ void hood(Node3D* head, const HeadMaterials& m) {
     pipe_mesh(head, inner, 0.004, 8, m.ink);
 }
 
+// The look a figure part wears in FIGURE_SHADER, -1 for a part that stays apart.
+float figure_part(const Material* m) {
+    if (!m) return -1.0f;
+    if (m->kind() == Material::Kind::SHADER) {
+        const std::string& shader = static_cast<const ShaderMaterial*>(m)->get_shader();
+        if (shader == QuimoModel::CLOTHES_SHADER) return 2.0f;
+        if (shader == QuimoModel::FACE_SHADER) return 3.0f;
+        if (shader == QuimoModel::HOOD_SHADER) return 4.0f;
+        return -1.0f;
+    }
+    if (!VehicleGeometry::is_plain_colour(m)) return -1.0f;
+    return static_cast<const StandardMaterial*>(m)->cull_mode == StandardMaterial::CullMode::DISABLED ? 1.0f : 0.0f;
+}
+
 }  // namespace
+
+void QuimoModel::fold(Node* root) {
+    if (!root) return;
+    std::shared_ptr<ShaderMaterial> figure;
+    std::map<const Mesh*, std::shared_ptr<Mesh>> done;
+    std::vector<Node*> todo = {root};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        for (Node* c : n->get_children()) todo.push_back(c);
+        auto* mi = dynamic_cast<MeshInstance3D*>(n);
+        if (!mi || !mi->get_mesh() || dynamic_cast<QuadMesh*>(mi->get_mesh().get()) || mi->get_material_override() ||
+            mi->get_surface_override_material_count() > 0)
+            continue;
+        const Mesh& mesh = *mi->get_mesh();
+        if (auto it = done.find(&mesh); it != done.end()) {
+            mi->set_mesh(it->second);
+            continue;
+        }
+        std::vector<int> parts;
+        bool figure_look = false;
+        for (int s = 0; s < mesh.get_surface_count(); ++s) {
+            const Mesh::Surface* surf = mesh.get_surface(s);
+            const float part = figure_part(surf->material.get());
+            if (part < 0.0f || surf->primitive != PrimitiveType::TRIANGLES ||
+                surf->arrays.normals.size() != surf->arrays.positions.size())
+                continue;
+            parts.push_back(s);
+            figure_look = figure_look || part >= 2.0f;
+        }
+        if (!figure_look || parts.size() < 2) continue;
+        // The parts in the order the renderer drew their programs apart (by the programs' keys),
+        // so that touching parts (the eyes on the face) win their shared pixels as before.
+        auto former_key = [&](int s) {
+            const Material* m = mesh.surface_get_material(s).get();
+            const float part = figure_part(m);
+            const std::string program = part >= 2.0f ? static_cast<const ShaderMaterial*>(m)->get_program_name()
+                                                     : ShaderMaterial(part > 0.5f ? VehicleGeometry::FLAT_SHADER_TWO_SIDED
+                                                                                  : VehicleGeometry::FLAT_SHADER)
+                                                           .get_program_name();
+            return stable_hash64(program) | 1ull;
+        };
+        std::stable_sort(parts.begin(), parts.end(), [&](int a, int b) { return former_key(a) < former_key(b); });
+        if (!figure) figure = ShaderMaterial::create(FIGURE_SHADER);
+        for (int s : parts)
+            if (auto* m = dynamic_cast<const ShaderMaterial*>(mesh.surface_get_material(s).get()))
+                for (const auto& [name, value] : m->get_shader_parameters()) figure->set_shader_parameter(name, value);
+        auto mark = [](const Mesh::Surface& surf, SurfaceArrays& j) {
+            const float part = figure_part(surf.material.get());
+            glm::vec4 colour(1.0f);
+            glm::vec2 uv(0.0f);
+            if (part < 2.0f) {
+                const auto& m = static_cast<const StandardMaterial&>(*surf.material);
+                colour = glm::vec4(m.albedo_color.r, m.albedo_color.g, m.albedo_color.b, 1.0f);
+                uv = glm::vec2(float(m.roughness), float(m.metallic));
+            }
+            j.colors.resize(j.positions.size(), colour);
+            j.uvs.resize(j.positions.size(), uv);
+            j.uv2s.resize(j.positions.size(), glm::vec2(part, 0.0f));
+        };
+        std::shared_ptr<Mesh> out = VehicleGeometry::join_parts(mesh, parts, figure, mark);
+        done[&mesh] = out;
+        mi->set_mesh(out);
+    }
+}
 
 Vec3 QuimoModel::profile(double y) {
     const Vec4* rows = HEAD_PROFILE;

@@ -5,6 +5,7 @@
 // with a short fringe) goes under the motorcycle rider's helmet.
 // Metres, +Y up, facing +Z, left side +X; the head's origin sits inside the head.
 #include "engine/core/math.h"
+#include "engine/scene/node.h"
 #include "engine/scene/node_3d.h"
 
 #include <memory>
@@ -14,6 +15,7 @@ public:
     static constexpr const char* CLOTHES_SHADER = "materials/quimo_clothes";
     static constexpr const char* FACE_SHADER = "materials/quimo_face";
     static constexpr const char* HOOD_SHADER = "materials/quimo_hood";
+    static constexpr const char* FIGURE_SHADER = "materials/quimo_figure";
     static constexpr const char* FACE_ART = "assets/vehicles/quimo/face_features.svg";
     static constexpr const char* DINO_ART = "assets/vehicles/quimo/dino.svg";
 
@@ -21,6 +23,11 @@ public:
     static std::unique_ptr<Node3D> build();
     // A new, unparented head "QuimoHead"; without the hood the face is whole and the hair short.
     static std::unique_ptr<Node3D> build_head(bool with_hood = true);
+
+    // Packs the figures below `root` for drawing without changing their look: each mesh wearing
+    // the cloth, face or hood program draws those and its plain colours as one surface of
+    // FIGURE_SHADER (the part's look in UV2.x), each part keeping its mesh frame and far copy levels.
+    static void fold(Node* root);
 
     // Half width, front z and back z of the head at height y (head frame).
     static Vec3 profile(double y);

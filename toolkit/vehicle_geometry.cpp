@@ -69,11 +69,25 @@ std::vector<int> plain_parts(const Mesh& mesh, bool both_sides) {
     return parts;
 }
 
-// The mesh with the parts as one flat surface where the first of them was.
-// With `paint` each part's colour, roughness and metallic go into its vertices (plain colours);
-// without, the parts keep their own arrays (one shader material's look).
+// Each part's colour, roughness and metallic into its vertices (plain colours).
+void paint_mark(const Mesh::Surface& surf, SurfaceArrays& j) {
+    const auto& m = static_cast<const StandardMaterial&>(*surf.material);
+    const Color& c = m.albedo_color;
+    j.colors.resize(j.positions.size(), glm::vec4(c.r, c.g, c.b, 1.0f));
+    j.uvs.resize(j.positions.size(), glm::vec2(float(m.roughness), float(m.metallic)));
+}
+
+// The parts keep their own arrays (one shader material's look).
+void own_arrays_mark(const Mesh::Surface& surf, SurfaceArrays& j) {
+    const SurfaceArrays& a = surf.arrays;
+    j.tangents.insert(j.tangents.end(), a.tangents.begin(), a.tangents.end());
+    j.uvs.insert(j.uvs.end(), a.uvs.begin(), a.uvs.end());
+    j.uv2s.insert(j.uv2s.end(), a.uv2s.begin(), a.uv2s.end());
+    j.colors.insert(j.colors.end(), a.colors.begin(), a.colors.end());
+}
+
 std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, const std::shared_ptr<Material>& flat,
-                             bool paint = true) {
+                             const VehicleGeometry::PartMark& mark = paint_mark) {
     // Level k of the coarse lists joins each part's own level k (its coarsest where it has fewer,
     // its full list where it has none), so near and shadow copies draw every part as its own
     // surface did; a level's error is the largest of its parts'.
@@ -87,17 +101,7 @@ std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, co
         const uint32_t base = uint32_t(j.positions.size());
         j.positions.insert(j.positions.end(), a.positions.begin(), a.positions.end());
         j.normals.insert(j.normals.end(), a.normals.begin(), a.normals.end());
-        if (paint) {
-            const auto& m = static_cast<const StandardMaterial&>(*surf.material);
-            const Color& c = m.albedo_color;
-            j.colors.resize(j.positions.size(), glm::vec4(c.r, c.g, c.b, 1.0f));
-            j.uvs.resize(j.positions.size(), glm::vec2(float(m.roughness), float(m.metallic)));
-        } else {
-            j.tangents.insert(j.tangents.end(), a.tangents.begin(), a.tangents.end());
-            j.uvs.insert(j.uvs.end(), a.uvs.begin(), a.uvs.end());
-            j.uv2s.insert(j.uv2s.end(), a.uv2s.begin(), a.uv2s.end());
-            j.colors.insert(j.colors.end(), a.colors.begin(), a.colors.end());
-        }
+        mark(surf, j);
         std::vector<uint32_t> indices = a.indices;
         if (indices.empty())
             for (uint32_t i = 0; i < a.positions.size(); ++i) indices.push_back(i);
@@ -166,6 +170,51 @@ std::vector<int> alike_parts(const Mesh& mesh) {
     return {};
 }
 
+// Decal materials that draw alike: one picture, one colour, the same states.
+bool same_decal_look(const Material* a, const Material* b) {
+    if (a == b) return true;
+    if (!a || !b || a->kind() != Material::Kind::STANDARD || b->kind() != Material::Kind::STANDARD) return false;
+    const auto& x = static_cast<const StandardMaterial&>(*a);
+    const auto& y = static_cast<const StandardMaterial&>(*b);
+    return x.get_name() == y.get_name() && x.get_metas() == y.get_metas() && x.render_priority == y.render_priority &&
+           x.albedo_color == y.albedo_color && x.albedo_texture == y.albedo_texture &&
+           x.vertex_color_use_as_albedo == y.vertex_color_use_as_albedo && x.roughness == y.roughness &&
+           x.metallic == y.metallic && x.specular == y.specular && !x.emission_enabled && !y.emission_enabled &&
+           !x.normal_enabled && !y.normal_enabled && x.shading_mode == y.shading_mode &&
+           x.transparency == y.transparency && x.alpha_scissor_threshold == y.alpha_scissor_threshold &&
+           x.blend_mode == y.blend_mode && x.cull_mode == y.cull_mode && x.no_depth_test == y.no_depth_test &&
+           x.billboard_mode == StandardMaterial::BillboardMode::DISABLED &&
+           y.billboard_mode == StandardMaterial::BillboardMode::DISABLED && !x.fixed_size && !y.fixed_size &&
+           x.receive_shadows == y.receive_shadows && x.texture_filter == y.texture_filter &&
+           x.texture_repeat == y.texture_repeat && x.uv1_scale == y.uv1_scale && x.uv1_offset == y.uv1_offset;
+}
+
+// A lone transparent quad with a standard material of its own look and nothing per instance.
+bool decal_node(const MeshInstance3D* mi) {
+    if (!mi || !dynamic_cast<const QuadMesh*>(mi->get_mesh().get()) || mi->get_mesh()->get_surface_count() != 1 ||
+        !mi->get_instance_shader_parameters().empty() || mi->get_surface_override_material_count() > 0)
+        return false;
+    const Material* m = mi->get_material_override().get();
+    return m && m->kind() == Material::Kind::STANDARD && static_cast<const StandardMaterial*>(m)->is_transparent();
+}
+
+// `from`'s arrays placed by `placed`, appended to `into` (which has the same optional arrays).
+void append_placed(SurfaceArrays& into, const SurfaceArrays& from, const Transform3D& placed) {
+    const glm::dmat3 normals = glm::transpose(glm::inverse(placed.basis));
+    const uint32_t base = uint32_t(into.positions.size());
+    for (const glm::vec3& p : from.positions) into.positions.push_back(glm::vec3(placed.xform(Vec3(p))));
+    for (const glm::vec3& n : from.normals) into.normals.push_back(glm::vec3(normalized(normals * Vec3(n))));
+    for (const glm::vec4& t : from.tangents)
+        into.tangents.push_back(glm::vec4(glm::vec3(normalized(placed.basis * Vec3(glm::vec3(t)))), t.w));
+    into.uvs.insert(into.uvs.end(), from.uvs.begin(), from.uvs.end());
+    into.uv2s.insert(into.uv2s.end(), from.uv2s.begin(), from.uv2s.end());
+    into.colors.insert(into.colors.end(), from.colors.begin(), from.colors.end());
+    if (from.indices.empty())
+        for (uint32_t i = 0; i < from.positions.size(); ++i) into.indices.push_back(base + i);
+    else
+        for (uint32_t i : from.indices) into.indices.push_back(base + i);
+}
+
 }  // namespace
 
 Mesh& VehicleGeometry::own_mesh(MeshInstance3D* body) {
@@ -231,6 +280,56 @@ void VehicleGeometry::join_into(MeshInstance3D* body, Node* group) {
     }
 }
 
+bool VehicleGeometry::is_plain_colour(const Material* m) { return plain_colour(m); }
+
+std::shared_ptr<Mesh> VehicleGeometry::join_parts(const Mesh& mesh, const std::vector<int>& parts,
+                                                 std::shared_ptr<Material> material, const PartMark& mark) {
+    if (parts.empty()) return nullptr;
+    return folded(mesh, parts, material, mark);
+}
+
+void VehicleGeometry::join_decals(Node* root) {
+    if (!root) return;
+    std::vector<Node*> todo = {root};
+    while (!todo.empty()) {
+        Node* parent = todo.back();
+        todo.pop_back();
+        std::vector<MeshInstance3D*> decals;
+        for (Node* c : parent->get_children()) {
+            todo.push_back(c);
+            auto* mi = dynamic_cast<MeshInstance3D*>(c);
+            if (decal_node(mi)) decals.push_back(mi);
+        }
+        std::vector<bool> joined(decals.size(), false);
+        for (size_t i = 0; i < decals.size(); ++i) {
+            if (joined[i]) continue;
+            MeshInstance3D* first = decals[i];
+            const SurfaceArrays& own = first->get_mesh()->surface_get_arrays(0);
+            SurfaceArrays all;
+            append_placed(all, own, Transform3D());
+            for (size_t k = i + 1; k < decals.size(); ++k) {
+                MeshInstance3D* other = decals[k];
+                if (joined[k] || other->is_casting_shadow() != first->is_casting_shadow() ||
+                    !same_decal_look(first->get_material_override().get(), other->get_material_override().get()))
+                    continue;
+                const Transform3D placed = placement(other, first);
+                if (glm::determinant(placed.basis) <= 0.0) continue;
+                append_placed(all, other->get_mesh()->surface_get_arrays(0), placed);
+                other->set_material_override(nullptr);
+                other->set_mesh(Mesh::create());
+                joined[k] = true;
+            }
+            if (all.positions.size() == own.positions.size()) continue;
+            auto mesh = Mesh::create();
+            std::vector<uint32_t> full = all.indices;
+            const int at = mesh->add_surface(std::move(all));
+            // The full list as the only coarse one: two quads have nothing to drop.
+            if (at >= 0) mesh->surface_set_lods(at, {{std::move(full), 0.0f}});
+            first->set_mesh(mesh);
+        }
+    }
+}
+
 void VehicleGeometry::fold_flat_colours(Node* root) {
     if (!root) return;
     // Each mesh with the nodes that show it; a mesh any of them overrides stays as it is.
@@ -269,7 +368,7 @@ void VehicleGeometry::fold_flat_colours(Node* root) {
         for (std::vector<int> parts = alike_parts(out ? *out : *mesh); !parts.empty();
              parts = alike_parts(*out)) {
             const Mesh& from = out ? *out : *mesh;
-            out = folded(from, parts, from.surface_get_material(parts.front()), false);
+            out = folded(from, parts, from.surface_get_material(parts.front()), own_arrays_mark);
         }
         if (!out) continue;
         for (MeshInstance3D* mi : users[mesh]) mi->set_mesh(out);

@@ -15,6 +15,7 @@
 #include "engine/render/surface_builder.h"
 #include "engine/scene/node.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,21 @@ public:
     // `fold_flat_colours` can join it with the body's, drawn with the material it was drawn
     // with; the nodes stay with empty meshes. Flat quads stay.
     static void join_into(MeshInstance3D* body, Node* group);
+    // A material `fold_flat_colours` can stand in for: one colour, lit, opaque, default states but
+    // for culling (back or none).
+    static bool is_plain_colour(const Material* m);
+    // Writes a part's own vertex arrays into the joined arrays `j` (its positions and normals are
+    // in already): every optional array the joined surface has, up to `j.positions.size()`.
+    using PartMark = std::function<void(const Mesh::Surface& part, SurfaceArrays& j)>;
+    // The mesh with the surfaces `parts` (triangles) as one surface drawn with `material` where the
+    // first of them was; each far copy level joins the parts' own, as `fold_flat_colours` does.
+    static std::shared_ptr<Mesh> join_parts(const Mesh& mesh, const std::vector<int>& parts,
+                                            std::shared_ptr<Material> material, const PartMark& mark);
+    // Transparent decals of one look beside each other (a sign's two faces, the wordmarks of both
+    // sides) draw as one call: below every parent, the quads of decals whose materials draw alike
+    // join the first one's node as one surface, placed where they showed; the others stay with
+    // empty meshes. Decals of one look never overlap on screen, so their order within it is free.
+    static void join_decals(Node* root);
     // The programs of `fold_flat_colours`' surfaces: vertex colour as albedo, UV as roughness and
     // metallic; the second draws both sides.
     static constexpr const char* FLAT_SHADER = "materials/fleet_flat";

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -404,4 +405,42 @@ TEST(MotorcycleLivery, EachPaintJobDressesBikeHelmetAndLeathers) {
     const auto again = look();
     for (const auto& [tag, mats] : again)
         for (size_t i = 0; i < mats.size(); ++i) EXPECT_EQ(mats[i], built.at(tag)[i]) << tag;
+}
+
+TEST(DriverModels, FoldDrawsEachFigureMeshInOneProgramWithEveryPart) {
+    auto figure = QuimoModel::build();
+    // The body's and the head's meshes; the hair's plain colours are left to the vehicle's fold.
+    std::vector<MeshInstance3D*> meshes;
+    walk(figure.get(), [&](Node* n) {
+        auto* m = dynamic_cast<MeshInstance3D*>(n);
+        if (!m || !m->get_mesh() || n->get_parent()->get_name() == "QuimoHair") return;
+        meshes.push_back(m);
+    });
+    ASSERT_EQ(meshes.size(), 2u);
+    std::vector<size_t> corners;
+    for (MeshInstance3D* m : meshes) {
+        size_t sum = 0;
+        for (int s = 0; s < m->get_mesh()->get_surface_count(); ++s) sum += m->get_mesh()->surface_get_arrays(s).index_count();
+        corners.push_back(sum);
+    }
+
+    QuimoModel::fold(figure.get());
+
+    std::set<float> looks;
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const Mesh& mesh = *meshes[i]->get_mesh();
+        ASSERT_EQ(mesh.get_surface_count(), 1) << meshes[i]->get_name();
+        auto sm = std::dynamic_pointer_cast<ShaderMaterial>(mesh.surface_get_material(0));
+        ASSERT_NE(sm, nullptr);
+        EXPECT_EQ(sm->get_shader(), QuimoModel::FIGURE_SHADER);
+        // Nothing dropped: every part's corners are there, each vertex telling its look.
+        const SurfaceArrays& a = mesh.surface_get_arrays(0);
+        EXPECT_EQ(a.index_count(), corners[i]);
+        ASSERT_EQ(a.uv2s.size(), a.positions.size());
+        for (const glm::vec2& v : a.uv2s) looks.insert(v.x);
+        // The cloth, face and hood keep their values and pictures.
+        for (const char* p : {"jacket", "lime", "skin", "face_art", "dino"}) EXPECT_FALSE(sm->get_shader_parameter(p).is_none()) << p;
+    }
+    EXPECT_TRUE(looks.count(0.0f));  // plain colours
+    for (float look : {2.0f, 3.0f, 4.0f}) EXPECT_TRUE(looks.count(look)) << look;  // cloth, face, hood
 }

@@ -321,3 +321,34 @@ TEST(VehicleGeometry, JoinIntoMovesAGroupsPartsIntoTheBodyWhereTheyShowed) {
     EXPECT_EQ(part->get_material_override(), nullptr);
     EXPECT_EQ(decal->get_material_override(), grey);
 }
+
+TEST(VehicleGeometry, JoinDecalsDrawsDecalsOfOneLookAsOneSurface) {
+    Node3D root;
+    // The two sides' wordmarks: alike materials, one picture; a third of another colour stays.
+    const std::string word = std::string(FleetParts::IMAGE_FOLDER) + "taxi_word.svg";
+    std::vector<MeshInstance3D*> decals;
+    for (double side : {1.0, -1.0}) {
+        decals.push_back(FleetParts::decal(&root, word, Vec3(side, 0.5, 0), Vec2(0.4, 0.2), side * PI / 2));
+        static_cast<StandardMaterial*>(decals.back()->get_material_override().get())->albedo_color = Color(0, 0, 0);
+    }
+    MeshInstance3D* other = FleetParts::decal(&root, word, Vec3(0, 0.5, 2), Vec2(0.4, 0.2), 0.0);
+    // A lamp quad carries its own per-instance value: never joined.
+    auto* lamp = VehicleGeometry::mesh_instance(&root, std::make_shared<QuadMesh>(Vec2(1, 1)),
+                                                decals[1]->get_material_override(), "Lamp");
+    lamp->set_instance_shader_parameter("lamp_power", 1.8);
+    const auto first_look = decals[0]->get_material_override();
+
+    VehicleGeometry::join_decals(&root);
+
+    const Mesh& joined = *decals[0]->get_mesh();
+    ASSERT_EQ(joined.get_surface_count(), 1);
+    EXPECT_EQ(joined.surface_get_arrays(0).positions.size(), 8u);
+    EXPECT_EQ(decals[0]->get_material_override(), first_look);
+    // The second quad shows where it was: the decal's frame turned a quarter, 2 m along its x.
+    expect_vec(joined.get_aabb().center(), Vec3(0, 0, -1));
+    EXPECT_EQ(decals[1]->get_mesh()->get_surface_count(), 0);
+    EXPECT_EQ(decals[1]->get_material_override(), nullptr);
+    EXPECT_EQ(decals[1]->get_name(), "PaintedDecal2");
+    EXPECT_NE(dynamic_cast<QuadMesh*>(other->get_mesh().get()), nullptr);
+    EXPECT_NE(dynamic_cast<QuadMesh*>(lamp->get_mesh().get()), nullptr);
+}

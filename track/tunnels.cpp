@@ -228,6 +228,7 @@ void portal(Node* holder, const Transform3D& station, bool exit, const Tunnels::
         }
     }
     VehicleGeometry::merge_solids(node);
+    VehicleGeometry::fold_flat_colours(node);
 }
 
 // Both faces of a quad (footings and plinths are seen from either side).

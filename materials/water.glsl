@@ -1,15 +1,16 @@
-// Open water under bridges and along coasts: a blue-green surface with moving ripples. A night
-// harbour passes up to 32 lamp glints ("wet_lights": world x, z, reach, strength): streaks of warm
-// light on the swell, longest toward the viewer. Creeks and puddles give a ripple speed ("wave_speed")
-// with their own colours ("deep", "shallow"), ripple strength, roughness and how light the water grows
-// toward its banks (across the texture's u). A cave lake ("cave_life") takes its own deep and
+// Open water under bridges and along coasts: a surface with moving ripples between its "deep" and
+// "shallow" colours (a blue-green pair unless the water sets its own, as a moat or a harbour does).
+// A night harbour passes up to 32 lamp glints ("wet_lights": world x, z, reach, strength): streaks of
+// warm light on the swell, longest toward the viewer. Creeks and puddles also give a ripple speed
+// ("wave_speed"), ripple strength, roughness and how light the water grows toward its banks (across
+// the texture's u). A cave lake ("cave_life") takes its own deep and
 // shallow tones and shows manta rays gliding to and fro between two points ("cave_ray_centers":
 // x, z of each; "cave_ray_axes": the lake's across axis at each).
 render_mode blend_mix;
 uniform vec4 wet_lights[32];
 uniform int wet_light_count;
-uniform vec4 deep;
-uniform vec4 shallow;
+uniform vec4 deep = vec4(0.06, 0.22, 0.28, 1.0);
+uniform vec4 shallow = vec4(0.12, 0.36, 0.4, 1.0);
 uniform float wave_speed;
 uniform float wave_relief;
 uniform float surface_roughness;
@@ -67,7 +68,7 @@ void fragment() {
     }
     float s = wave_speed > 0.0 ? wave_speed / 0.48 : 1.0;
     float w = sin(p.x * 0.8 + TIME * 1.3 * s) * sin(p.y * 0.6 - TIME * 1.1 * s) * 0.5 + 0.5;
-    ALBEDO = mix(vec3(0.06, 0.22, 0.28), vec3(0.12, 0.36, 0.4), w);
+    ALBEDO = mix(deep.rgb, shallow.rgb, w);
     if (wave_speed > 0.0) {
         float bank = clamp(abs(UV.x - 0.5) * 2.0, 0.0, 1.0);
         float relief = wave_relief;

@@ -26,6 +26,7 @@
 #include "netz/kern/protokoll.h"
 #include "netz/kern/spiele.h"
 #include "netz/kern/verbindung.h"
+#include "netz/rennen_client_eigen.h"
 #include "netz/ui.h"
 
 #include <cctype>
@@ -171,8 +172,7 @@ void Online::_enter_tree() {
     _gestartet = true;
     if (optionen.werte().empty()) optionen = Optionen::lesen();
     auto v = std::make_unique<Verbindung>("Verbindung");
-    v->verzoegerung_ms = int(optionen.get_int("verzoegerung", 0));
-    v->verlust_prozent = optionen.get_real("verlust", 0.0);
+    Eigen::netzsimulation_einstellen(*v, optionen);
     _verbindung = add_child(std::move(v));
     _verbindung->verbunden.connect(this, [this] {
         _status("Verbunden.");

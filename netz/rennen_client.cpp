@@ -1,5 +1,7 @@
 #include "netz/rennen_client.h"
 
+#include "netz/rennen_client_fahrt.h"
+
 #include "battle/arenas/battle_arena.h"
 #include "battle/arenas/crater_arena.h"
 #include "core/controls.h"
@@ -81,6 +83,8 @@ void RennenClient::_enter_tree() {
     _hud_wurzel->set_anchors_preset(Control::PRESET_FULL_RECT);
     _hud_wurzel->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
     _hud->hide();
+    _fahrt = std::make_unique<RennenFahrt>(*this);
+    _fahrt->hud_bauen();
 
     _lobby_bauen();
     _auswahl_ebene = create_child<CanvasLayer>("Auswahl", EBENE_AUSWAHL);
@@ -119,6 +123,7 @@ void RennenClient::nachricht(const VariantArray& daten) {
         _zaehlen(tag);
         // The own car and the copies read the snapshot from here.
         _letzter_snap = std::move(*s);
+        if (_fahrt) _fahrt->snap_empfangen(*_letzter_snap);
     } else if (tag == "wirkung") {
         if (n < 4 || !feld(daten, 3).is_array() || _von_mir(daten, 4)) return;
         auto w = N::lies_wirkung(daten);
@@ -211,11 +216,13 @@ void RennenClient::_zustand_empfangen(const N::Zustand& z) {
         std::fflush(stdout);
     }
     // In the lobby the current track's scene starts preloading here.
+    if (_fahrt) _fahrt->zustand(alt);
     if (_phase == "lobby") _testoptionen();
 }
 
 void RennenClient::_ergebnis_empfangen(const N::Ergebnis& e) {
     _ergebnis = e;
+    if (_fahrt) _fahrt->ergebnis(e);
     if (e.battle) return;  // the battle shows its own end
     // The next grand-prix track preloads, a finished grand prix's podium is remembered and the
     // results board fills again from here.
@@ -321,6 +328,7 @@ double RennenClient::_ping_ms() const {
 void RennenClient::_rennen_aufbauen() {
     if (_auswahl.get()) _auswahl_schliessen();
     _rennen_abbauen();
+    if (_fahrt) _fahrt->rennen_aufbauen();
     ++_aufbauten;
     _ergebnis.reset();
     _letzter_snap.reset();
@@ -348,7 +356,7 @@ void RennenClient::_rennen_aufbauen() {
         game.track_index = index;
         _strecke_index = index;
         _letztes_rueckwaerts = game.reverse;
-        std::unique_ptr<Node> szene = Strecken::gueltig(index) ? SceneRegistry::instantiate(Strecken::szene(index)) : nullptr;
+        std::unique_ptr<Node> szene = Strecken::gueltig(index) ? (_fahrt ? _fahrt->strecke_szene(index) : SceneRegistry::instantiate(Strecken::szene(index))) : nullptr;
         if (auto* t = dynamic_cast<RaceTrack*>(szene.get())) {
             szene.release();
             RaceTrack* track = _welt->add_child(std::unique_ptr<RaceTrack>(t));
@@ -400,6 +408,7 @@ void RennenClient::_rennen_aufbauen() {
 }
 
 void RennenClient::_rennen_abbauen() {
+    if (_fahrt) _fahrt->rennen_abbauen();
     if (_menue && _menue->is_open()) _menue->close();
     if (Node* t = _touch.get()) t->queue_free();
     _touch = NodeRef<Node>();
@@ -448,10 +457,14 @@ void RennenClient::_process(double delta) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         }
     }
+    if (_fahrt) {
+        if (optionen.has("weiter_nach") && _phase_seit >= optionen.get_real("weiter_nach", 0.0)) _fahrt->_siegerehrung_schliessen();
+        _fahrt->bild(delta);
+    }
 }
 
-void RennenClient::_physics_process(double) {
-    // The own car's tick comes here.
+void RennenClient::_physics_process(double delta) {
+    if (_fahrt) _fahrt->tick(delta);
 }
 
 void RennenClient::_unhandled_input(const InputEvent& event) {

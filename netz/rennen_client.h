@@ -13,6 +13,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@ class Label;
 class MenuIcon;
 class PauseMenu;
 class RaceTrack;
+class RennenFahrt;
 class RigidBody3D;
 class TextureRect;
 
@@ -87,6 +89,9 @@ public:
     bool _von_mir(const VariantArray& daten, size_t i) const;
     // A race place (track or arena) is loaded.
     bool rennplatz() const { return _strecke.get() || _arena.get(); }
+
+    // The own car, the copies, the HUD, the results and the ceremony.
+    RennenFahrt* fahrt() const { return _fahrt.get(); }
 
     // --- The race scene
     Node3D* welt() const { return _welt; }
@@ -230,4 +235,6 @@ private:
     Button* _start_knopf = nullptr;
     Button* _kopier_knopf = nullptr;
     Button* _verlassen_knopf = nullptr;
+
+    std::unique_ptr<RennenFahrt> _fahrt;
 };

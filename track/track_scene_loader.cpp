@@ -1001,7 +1001,12 @@ void TrackSceneLoader::install() {
 
 bool TrackSceneLoader::can_load(const std::string& path) { return !path.empty() && !file_for(path).empty(); }
 
-std::unique_ptr<Node> TrackSceneLoader::load(const std::string& path) {
+struct TrackSceneLoader::Document {
+    json doc;
+    std::string label;
+};
+
+std::shared_ptr<const TrackSceneLoader::Document> TrackSceneLoader::read(const std::string& path) {
     std::string file = file_for(path);
     std::string label = ends_with_json(path) ? path : path + ".json";
     if (file.empty()) {
@@ -1014,27 +1019,49 @@ std::unique_ptr<Node> TrackSceneLoader::load(const std::string& path) {
         case Files::ReadResult::TOO_LARGE: log_error("%s: Datei größer als 16 MiB", label.c_str()); return nullptr;
         default: log_error("%s: Datei nicht lesbar", label.c_str()); return nullptr;
     }
-    return parse(text, label, nullptr);
+    std::string error;
+    return parse_document(text, label, &error);
+}
+
+std::shared_ptr<const TrackSceneLoader::Document> TrackSceneLoader::parse_document(const std::string& text,
+                                                                                   const std::string& file,
+                                                                                   std::string* error) {
+    auto d = std::make_shared<Document>();
+    d->label = file;
+    try {
+        d->doc = json::parse(text);
+    } catch (const json::exception& e) {
+        std::string what = e.what();
+        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
+        size_t tag = what.find("] ");
+        std::string line = file + ": kein gültiges JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2));
+        log_error("%s", line.c_str());
+        if (error) *error = line;
+        return nullptr;
+    }
+    return d;
+}
+
+std::unique_ptr<Node> TrackSceneLoader::load(const std::string& path) {
+    std::shared_ptr<const Document> d = read(path);
+    return d ? build(*d) : nullptr;
 }
 
 std::unique_ptr<Node> TrackSceneLoader::parse(const std::string& text, const std::string& file, std::string* error) {
+    std::shared_ptr<const Document> d = parse_document(text, file, error);
+    return d ? build(*d, error) : nullptr;
+}
+
+std::unique_ptr<Node> TrackSceneLoader::build(const Document& d, std::string* error) {
     auto report = [&](const std::string& line) -> std::unique_ptr<Node> {
         log_error("%s", line.c_str());
         if (error) *error = line;
         return nullptr;
     };
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        std::string what = e.what();
-        // "[json.exception.parse_error.101] parse error at line 3, column 5: ..." without the tag.
-        size_t tag = what.find("] ");
-        return report(file + ": kein gültiges JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2)));
-    }
+    const std::string& file = d.label;
     try {
         SceneReader reader(base_name_of(file));
-        return reader.read(doc);
+        return reader.read(d.doc);
     } catch (const LoadError& e) {
         std::string field = e.field.empty() ? std::string("(Datei)") : e.field;
         // A path through a deeply nested file is cut in the middle.

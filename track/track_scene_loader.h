@@ -84,6 +84,14 @@ public:
     // null, the error line on stderr and in `error`.
     static std::unique_ptr<Node> parse(const std::string& text, const std::string& file, std::string* error = nullptr);
 
+    // A scene file read and parsed, no nodes built yet. `read` and `parse_document` touch no shared
+    // state and may run on a loading thread; `build` makes the nodes and belongs on the main thread.
+    struct Document;
+    static std::shared_ptr<const Document> read(const std::string& path);
+    static std::shared_ptr<const Document> parse_document(const std::string& text, const std::string& file,
+                                                          std::string* error = nullptr);
+    static std::unique_ptr<Node> build(const Document& document, std::string* error = nullptr);
+
     // A further node type (an arena root, a world's builder node): `factory` makes the node, `apply` takes its "settings"
     // and answers an error text (empty when all is well).
     using Factory = std::function<std::unique_ptr<Node>()>;

@@ -25,6 +25,10 @@
 #include "menus/credits_screen.h"
 #include "menus/leaderboard_screen.h"
 #include "race/race_gallery.h"
+#if __has_include("netz/online_galerie.h")
+#include "netz/online_galerie.h"
+#define QUIMO_ONLINE_GALLERY 1
+#endif
 #if __has_include("core/ui_gallery.h")
 #include "core/ui_gallery.h"
 #define QUIMO_UI_GALLERY
@@ -232,6 +236,9 @@ void register_demo_scenes() {
 #endif
     ModelsGallery::register_scenes();
     RaceGallery::register_scenes();
+#ifdef QUIMO_ONLINE_GALLERY
+    OnlineGalerie::register_scenes();
+#endif
     LeaderboardScreen::register_scene();
     CreditsScreen::register_scene();
 }

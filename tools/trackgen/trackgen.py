@@ -314,17 +314,28 @@ def wueste():
 
 
 SNOW_UP = 6.6
-SNOW_LOBE = 0.68
+
+
+def hairpin(cx, cz, r, toward):
+    """Five points on a half circle round (cx, cz) from west to east, bulging toward +z (1) or -z (-1):
+    a single apex point would bend the road tighter than its radius."""
+    return [(r2(cx - r * math.cos(math.radians(a))), 0, r2(cz + toward * r * math.sin(math.radians(a))))
+            for a in (0, 45, 90, 135, 180)]
 
 
 def schnee():
-    lobe = [(42, 0, 0), (92, 0, -5), (142, 0.8, -32), (168, 2.0, -78), (160, 3.4, -124), (124, 4.8, -150),
-            (84, 5.8, -128), (66, 6.4, -82)]
-    diag = [(38, SNOW_UP, -38), (0, SNOW_UP, 0), (-38, SNOW_UP, 38)]
-    # Both lobes are drawn in to keep off the foot of the snow peaks (SnowCourse.mountains).
-    lobe = [(r2(x * SNOW_LOBE), y, r2(z * SNOW_LOBE)) for (x, y, z) in lobe]
+    # One lobe, out east from the lake and back onto the overpass from the south-east: down the
+    # east side, west along the foot of the peaks, three hairpins through the forest in the west and
+    # the long climb. The other lobe is the same turned half round the origin. Both keep inside the
+    # ring of snow peaks (SnowCourse.mountains), whose feet start 134 m out, and the climb and the
+    # last hairpin keep clear of the cabins on the lake shore.
+    lobe = ([(42, 0, 0), (84, 0, -4), (104, 0, -34), (100, 0, -72), (64, 0, -100), (18, 0, -124), (-34, 0, -126),
+             (-80, 0, -106), (-114, 0, -78)]
+            + hairpin(-107, -40, 17, 1) + hairpin(-76, -62, 14, -1) + hairpin(-48, -46, 14, 1)
+            + [(-34, 0, -66), (-14, 0.4, -90), (24, 1.8, -94), (41, 3.4, -85), (49, 5.0, -67), (46, 6.2, -48)])
+    diag = [(36, SNOW_UP, -36), (0, SNOW_UP, 0), (-36, SNOW_UP, 36)]
     back = [(-x, y, -z) for (x, y, z) in reversed(lobe)]
-    P = [(0, 0, 0)] + lobe + diag[:1] + diag[1:] + back
+    P = [(0, 0, 0)] + lobe + diag + back
     t = Track("schnee", "Schnee-Acht", P, smooth=0.36)
     t.set_finish_dist(t.curve.point_offsets[len(P) - 3])
     t.settings = {
@@ -353,7 +364,7 @@ def schnee():
     deck_over_crossings(t)
     t.nodes_after = pillars
     t.decor = {"scenery": ["pine", "pine", "rock"], "world_half_size": half_size(t, 60), "snow_cover": 0.9,
-               "scenery_tint": [0.9, 0.95, 1.0], "landmarks": [stand_beside(t, 40.0, -26.0)]}
+               "scenery_tint": [0.9, 0.95, 1.0], "landmarks": [stand_beside(t, 40.0, 26.0)]}
     return t
 
 
@@ -371,7 +382,7 @@ def dschungel():
         "bridges": spans([bridge]),
         "tunnels": spans([temple]), "tunnel_style": "temple", "tunnel_color": [0.55, 0.5, 0.38], "tunnel_graffiti": 0.0,
         "mud": spans([span_around(t, -100 * S, -82 * S, 15), span_around(t, 160 * S, 20 * S, 14), span_around(t, -70 * S, 125 * S, 14)]),
-        "river_width": 14.0, "river_length": 60.0,
+        "river_width": 0.0,  # the jungle's own pool and stream run under the bridge
         "hill_color": [0.2, 0.42, 0.18], "hill_height": 40.0,
         "curb_color_a": [0.55, 0.42, 0.2], "curb_color_b": [0.85, 0.8, 0.6],
         "dust_color": [0.35, 0.3, 0.18, 0.5], "road_tufts": True,
@@ -618,10 +629,12 @@ def burg():
 
 
 def suedsee():
+    # The road climbs straight out of the hairpin: the raised stretch is long enough that no shore
+    # reaches the fishing cove at the bridge, which stands in open water.
     P = [(-104, 0.3, 40), (-108, 0.3, 70), (-98, 0.3, 118), (-62, 0.3, 140), (-40, 0.3, 100), (-14, 0.3, 58),
          (14, 0.3, 22), (50, 0.2, 36), (84, 0.1, 26), (86, -0.6, -15), (74, -0.6, -60), (45, -0.6, -95), (8, 0, -112),
          (-30, 0.3, -128), (-80, 0.3, -152), (-130, 0.3, -176), (-180, 0.3, -180), (-202, 0.3, -142),
-         (-178, 0.6, -110), (-142, 2.2, -88),
+         (-178, 2.2, -110), (-142, 2.2, -88),
          (-114, 2.2, -64), (-92, 0.6, -38), (-58, 0.3, -22), (-50, 0.3, 12), (-76, 0.3, 28)]
     t = Track("suedsee", "Südsee-Kristallhöhle", P, smooth=0.36)
     sandbar_start = t.curve.closest((86, -0.6, -12), plan=False)[0]

@@ -1,9 +1,11 @@
 // Fixed spots of the island, snow and jungle builders against the road of their track scenes:
-// the volcano's coastline and lava arm, the snow peaks and cabins, the waterfall's keep-out points.
+// the volcano's coastline and lava arm, the snow peaks and cabins, the waterfall's keep-out points,
+// and the landmarks the scenes place beside the road.
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/scene/curve_3d.h"
 #include "engine/scene/node_3d.h"
 #include "engine/scene/path_3d.h"
+#include "track/decor.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "worlds/coast.h"
@@ -111,7 +113,9 @@ TEST(WorldSpots, SnowPeaksAndCabinsStandOffTheRoad) {
     }
     for (const Vec3& cabin : Lake::CABINS())
         for (size_t i = 0; i < s.road.size(); ++i)
-            if (s.road[i].y < 1.0) EXPECT_GT(plan(s.road[i], cabin), HW + 5.0) << "cabin at " << cabin.x << ", " << cabin.z;
+            if (s.road[i].y < 1.0) {
+                EXPECT_GT(plan(s.road[i], cabin), HW + 5.0) << "cabin at " << cabin.x << ", " << cabin.z;
+            }
 }
 
 TEST(WorldSpots, WaterfallKeepOutPointsStayOffTheRoad) {
@@ -131,8 +135,29 @@ TEST(WorldSpots, WaterfallKeepOutPointsStayOffTheRoad) {
         const Vec3 p = W.xform(Vec3(0, 0, z));
         for (size_t i = 0; i < s.road.size(); ++i) {
             const bool bridge = s.dist[i] > span.x - 12 && s.dist[i] < span.y + 12;
-            if (!bridge) EXPECT_GT(plan(s.road[i], p), HW) << "stream point " << z << " at " << s.dist[i] << " m";
+            if (!bridge) {
+                EXPECT_GT(plan(s.road[i], p), HW) << "stream point " << z << " at " << s.dist[i] << " m";
+            }
         }
     }
 }
 
+
+TEST(WorldSpots, SceneLandmarksStandBesideTheRoadNotOnIt) {
+    // A stand placed a fixed distance beside one stretch can land on another stretch of a winding lap.
+    for (const char* base : {"teststrecke", "schnee"}) {
+        Scene s = load(base);
+        ASSERT_TRUE(s.track) << base;
+        auto* decor = s.track->find_child_as<Decor>("Decor", false);
+        ASSERT_NE(decor, nullptr) << base;
+        ASSERT_FALSE(decor->landmarks.empty()) << base;
+        for (const Variant& entry : decor->landmarks) {
+            const VariantArray& e = entry.as_array();
+            ASSERT_EQ(e.size(), 4u) << base;
+            const Vec3 at = e[1].as_vec3();
+            double nearest = 1e9;
+            for (const Vec3& p : s.road) nearest = std::min(nearest, plan(p, at));
+            EXPECT_GT(nearest, HW + 6.0) << base << ": " << e[0].as_string() << " at " << at.x << ", " << at.z;
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include "engine/render/shader_material.h"
 #include "engine/scene/tween.h"
 #include "tests/worlds/lagoon/lagoon_fixture.h"
+#include "tests/worlds/world_fixture.h"
 #include "vehicle/arcade_car.h"
 #include "worlds/fishing_cove.h"
 #include "worlds/lagoon.h"
@@ -238,6 +239,30 @@ TEST(FishingCove, NoBridgeNoCoveAndTheSeaKeepsItsDefaults) {
     FishingCove::build(bridged, &lagoon, sea, {}, [](double, double) { return 5.0; });
     EXPECT_EQ(named(&lagoon, FishingCove::NAME), 1) << "only the first bridge has a cove";
     EXPECT_EQ(sea->get_shader_parameter("cove_pier_count").as_int(), 0);
+}
+
+TEST(FishingCove, OnTheSouthSeaTrackEveryPartOfTheCoveStandsInTheSea) {
+    SceneTree tree;
+    RaceTrack* t = load_suedsee(tree);
+    ASSERT_NE(t, nullptr);
+    auto* cove = cast<Node3D>(t->get_node_or_null(std::string(Lagoon::HOLDER) + "/" + FishingCove::NAME));
+    ASSERT_NE(cove, nullptr);
+    const Lagoon::Land land = Lagoon::_heights(*t);
+    // The huts, boardwalk, nets and canoe, each over its whole plan: no corner on the beach.
+    int parts = 0, dry = 0;
+    std::string first_dry;
+    for_each_mesh(cove, [&](MeshInstance3D& mi) {
+        ++parts;
+        const Aabb box = mi.get_mesh()->get_aabb();
+        for (double u : {0.0, 0.5, 1.0})
+            for (double v : {0.0, 0.5, 1.0}) {
+                const Vec3 p = mi.get_global_transform().xform(box.position + box.size * Vec3(u, 0.0, v));
+                if (Lagoon::_ground_height_at(land, p.x, p.z) < Lagoon::WATER_Y - 0.25) continue;
+                if (dry++ == 0) first_dry = std::string(mi.get_path()) + " at " + std::to_string(p.x) + ", " + std::to_string(p.z);
+            }
+    });
+    EXPECT_GE(parts, 7);
+    EXPECT_EQ(dry, 0) << "on the beach, first " << first_dry;
 }
 
 class ShoreBirds : public ::testing::Test {

@@ -1,0 +1,184 @@
+// The room client racing without a server: room states and snapshots go in as messages, the own
+// car, the copies, the minimap, the HUD and the ceremony come out.
+#include "netz/rennen_client_fahrt.h"
+
+#include "battle/arenas/arena_types.h"
+#include "engine/scene/scene_tree.h"
+#include "engine/ui/canvas_layer.h"
+#include "engine/ui/label.h"
+#include "hud/minimap.h"
+#include "netz/kern/verbindung.h"
+#include "netz/online_hud.h"
+#include "netz/rennen_client.h"
+#include "netz/strecken.h"
+#include "race/trophy_ceremony.h"
+#include "track/race_track.h"
+#include "track/track_scene_loader.h"
+#include "vehicle/arcade_car.h"
+#include "worlds/world_builders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace N = Nachrichten;
+
+namespace {
+
+struct Raum {
+    Verbindung verbindung;  // never connected: what goes out is dropped
+    SceneTree tree;
+    RennenClient* c = nullptr;
+
+    explicit Raum(std::vector<std::string> optionen = {"--fahrzeug=racecar"}) {
+        TrackSceneLoader::install();
+        ArenaTypes::install();
+        WorldBuilders::install();
+        TrophyCeremony::register_scene();
+        auto rc = std::make_unique<RennenClient>();
+        rc->eigene_id = 1;
+        rc->verbindung = &verbindung;
+        rc->optionen = Optionen::aus_argumenten(optionen);
+        c = tree.get_root()->add_child(std::move(rc));
+    }
+    void bilder(int n) {
+        for (int i = 0; i < n; ++i) {
+            tree.process_pass(1.0 / 60.0);
+            tree.physics_pass();
+            tree.end_of_frame();
+        }
+    }
+    N::Zustand zustand(const std::string& phase, bool gp = false) {
+        N::Zustand z;
+        z.phase = phase;
+        z.start_tick = 1000;
+        z.runden = 3;
+        z.einstellungen.strecke = 0;
+        z.einstellungen.aktuelle_strecke = 0;
+        z.einstellungen.art = gp ? "gp" : "rennen";
+        z.einstellungen.gp_runde = gp ? 0 : -1;
+        z.einstellungen.gp_rennen = gp ? 4 : 0;
+        z.teilnehmer = {{1, "Ich", "racecar", "standard", {}, false, true, true},
+                        {-1, "Bolt", "racecar", "standard", {}, true, true, true},
+                        {2, "Kira", "racecar", "standard", {}, false, true, true}};
+        return z;
+    }
+    N::AutoEintrag eintrag(int id, int platz) {
+        N::AutoEintrag e;
+        e.id = id;
+        e.startplatz = platz;
+        e.position = Strecken::startplatz(*c->strecke(), platz, 1.0, 1.1).origin + Vec3(0, 1, 0);
+        e.platz = platz + 1;
+        return e;
+    }
+    void snap(int64_t tick, std::vector<N::AutoEintrag> autos) {
+        N::Snap s;
+        s.tick = tick;
+        s.autos = std::move(autos);
+        c->nachricht(N::snap(s));
+    }
+};
+
+}  // namespace
+
+TEST(RennenFahrt, CountdownBuildsTheOwnCarAndTheCopiesLockedAtTheGrid) {
+    Raum r;
+    r.c->nachricht(N::zustand(r.zustand("countdown")));
+    ASSERT_TRUE(r.c->strecke());
+    RennenFahrt* f = r.c->fahrt();
+    ASSERT_TRUE(f);
+    r.bilder(2);
+    EXPECT_FALSE(f->eigenes_auto());  // no snapshot yet: no car, nothing sent
+    EXPECT_EQ(f->_uplink.seq(), 0);
+    r.snap(760, {r.eintrag(1, 0), r.eintrag(-1, 1), r.eintrag(2, 2)});
+    r.bilder(4);
+    ArcadeCar* ich = f->eigenes_auto();
+    ASSERT_TRUE(ich);
+    EXPECT_TRUE(ich->frozen);
+    EXPECT_GE(f->_uplink.seq(), 3);
+    EXPECT_EQ(f->_uplink.gesendet().back().sequenz, f->_uplink.seq());
+    EXPECT_EQ(f->fremde().size(), 2u);
+    EXPECT_TRUE(r.c->welt()->get_node_or_null("Fremd_-1"));
+    EXPECT_TRUE(r.c->welt()->get_node_or_null("Fremd_2"));
+    EXPECT_TRUE(r.c->hud()->get_node_or_null("Wurzel/Minimap"));
+    EXPECT_EQ(f->hud()->_mitte->get_text(), "Achtung …");
+    EXPECT_EQ(f->hud()->_oben->get_text().substr(0, 26), "Runde 1/3    Platz 1/3    ");
+    // A snapshot without a car frees its copy.
+    r.snap(762, {r.eintrag(1, 0), r.eintrag(2, 2)});
+    r.bilder(2);
+    EXPECT_EQ(f->fremde().size(), 1u);
+    EXPECT_FALSE(r.c->welt()->get_node_or_null("Fremd_-1"));
+    // Old and repeated snapshots change nothing.
+    r.snap(700, {r.eintrag(1, 0), r.eintrag(-1, 1), r.eintrag(2, 2)});
+    EXPECT_EQ(f->_uhr.neuester_tick, 762);
+}
+
+TEST(RennenFahrt, ACopyFarFromItsTargetIsSetOntoIt) {
+    Raum r;
+    r.c->nachricht(N::zustand(r.zustand("countdown")));
+    ASSERT_TRUE(r.c->strecke());
+    RennenFahrt* f = r.c->fahrt();
+    r.snap(760, {r.eintrag(1, 0), r.eintrag(2, 2)});
+    r.bilder(3);
+    ASSERT_EQ(f->fremde().size(), 1u);
+    N::AutoEintrag weit = r.eintrag(2, 2);
+    weit.position += Vec3(0, 0, 30);
+    for (int64_t t = 762; t < 800; t += 2) {
+        r.snap(t, {r.eintrag(1, 0), weit});
+        r.bilder(2);
+    }
+    ArcadeCar* k = f->fremde().begin()->second.get();
+    ASSERT_TRUE(k);
+    EXPECT_LT(glm::length(flat(k->ball->get_global_position() - weit.position)), 3.0);
+}
+
+TEST(RennenFahrt, FinishedGrandPrixShowsTheCeremonyUntilTheNextGame) {
+    Raum r;
+    r.c->nachricht(N::zustand(r.zustand("countdown", true)));
+    r.snap(760, {r.eintrag(1, 0), r.eintrag(2, 2)});
+    r.bilder(2);
+    r.c->nachricht(N::zustand(r.zustand("ergebnis", true)));
+    N::Ergebnis e;
+    e.zeilen = {{2, "Kira", 80, false, 10, false}, {1, "Ich", 81, false, 8, false}};
+    N::GpInfo gp;
+    gp.runde = 3;
+    gp.rennen = 4;
+    gp.fertig = true;
+    gp.wertung = {{2, "Kira", 40, false}, {1, "Ich", 35, false}};
+    e.gp = gp;
+    r.c->nachricht(N::ergebnis(e));
+    r.bilder(2);
+    EXPECT_TRUE(r.c->fahrt()->hud()->tafel_sichtbar());
+    r.c->nachricht(N::zustand(r.zustand("lobby", true)));
+    r.bilder(1);
+    auto* z = dynamic_cast<TrophyCeremony*>(r.c->fahrt()->zeremonie());
+    ASSERT_TRUE(z);
+    EXPECT_EQ(z->title_override, "SILBER-POKAL!");
+    r.c->nachricht(N::zustand(r.zustand("countdown", true)));
+    r.bilder(1);
+    EXPECT_FALSE(r.c->fahrt()->zeremonie());
+}
+
+TEST(RennenFahrt, AutopilotDrivesTheOwnCarOnceReleased) {
+    Raum r({"--fahrzeug=racecar", "--ki_fahrer"});
+    r.c->nachricht(N::zustand(r.zustand("countdown")));
+    ASSERT_TRUE(r.c->strecke());
+    RennenFahrt* f = r.c->fahrt();
+    r.snap(800, {r.eintrag(1, 0)});
+    r.bilder(3);
+    ASSERT_TRUE(f->eigenes_auto());
+    EXPECT_DOUBLE_EQ(f->_uplink.gesendet().back().gas, 0.0);  // locked: no autopilot yet
+    r.c->nachricht(N::zustand(r.zustand("rennen")));
+    r.snap(1002, {r.eintrag(1, 0)});
+    const Vec3 start = f->eigenes_auto()->ball->get_global_position();
+    // The autopilot may lift or brake for a moment (a bend, a rival): it must give gas, not on
+    // one particular tick.
+    double most_gas = -1.0;
+    for (int i = 0; i < 90; ++i) {
+        r.bilder(1);
+        most_gas = std::max(most_gas, f->_uplink.gesendet().back().gas);
+    }
+    EXPECT_FALSE(f->eigenes_auto()->frozen);
+    EXPECT_GT(most_gas, 0.5);
+    EXPECT_GT(glm::length(f->eigenes_auto()->ball->get_global_position() - start), 5.0);
+}

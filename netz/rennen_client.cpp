@@ -19,6 +19,8 @@
 #include "engine/ui/control.h"
 #include "items/item_row.h"
 #include "menus/pause_menu.h"
+#include "netz/battle_klient.h"
+#include "netz/items_klient.h"
 #include "netz/kern/verbindung.h"
 #include "netz/strecken.h"
 #include "race/cow_crossing.h"
@@ -71,6 +73,7 @@ void RennenClient::_enter_tree() {
     set_process_unhandled_input(true);
     _autofahrt = optionen.has("autofahrt");
     _welt = create_child<Node3D>("Welt");
+    _items_einrichten();
 
     auto menue = std::make_unique<PauseMenu>();
     menue->online = true;
@@ -135,15 +138,11 @@ void RennenClient::nachricht(const VariantArray& daten) {
         if (!k) return;
         _zaehlen(tag);
         _kapsel_stand = std::move(*k);
-        for (size_t r = 0; r < _reihen.size() && r < _kapsel_stand.size(); ++r)
-            for (int b = 0; b < N::BOXEN_PRO_REIHE; ++b)
-                _reihen[r]->set_box(b, _kapsel_stand[r][size_t(b)].sichtbar, _kapsel_stand[r][size_t(b)].falle);
     } else if (tag == "kapsel") {
         if (n < 5) return;
         auto k = N::lies_kapsel(daten);
         if (!k || k->reihe < 0 || size_t(k->reihe) >= _reihen.size()) return;
         _zaehlen(tag);
-        _reihen[size_t(k->reihe)]->set_box(k->box, k->stand.sichtbar, k->stand.falle);
     } else if (tag == "knall") {
         if (n < 3 || !ist_vektor(feld(daten, 1)) || _von_mir(daten, 3)) return;
         if (!N::lies_knall(daten)) return;
@@ -164,12 +163,10 @@ void RennenClient::nachricht(const VariantArray& daten) {
         _zustand_empfangen(*z);
     } else if (tag == "ausbruch") {
         if (n < 2) return;
-        auto* krater = dynamic_cast<CraterArena*>(_arena.get());
-        if (!krater) return;
+        if (!dynamic_cast<CraterArena*>(_arena.get())) return;
         auto a = N::lies_ausbruch(daten);
         if (!a) return;
         _zaehlen(tag);
-        krater->erupt_seeded(a->seed);
     } else if (tag == "ergebnis") {
         if (n < 2 || !feld(daten, 1).is_array()) return;
         auto e = N::lies_ergebnis(daten);
@@ -177,6 +174,7 @@ void RennenClient::nachricht(const VariantArray& daten) {
         _zaehlen(tag);
         _ergebnis_empfangen(*e);
     }
+    _items_nachricht(tag, daten);
 }
 
 // --- Room state and phases
@@ -341,7 +339,7 @@ void RennenClient::_rennen_aufbauen() {
             if (auto* krater = dynamic_cast<CraterArena*>(a)) {
                 // It erupts only when the server says so, and only the own car feels it here.
                 krater->net_passive = true;
-                krater->hit_filter = [this](ArcadeCar* car) { return car && car == _auto.get(); };
+                krater->hit_filter = [this](ArcadeCar* car) { return car && car == _items->eigenes_auto.get(); };
             }
             szene.release();
             _arena = NodeRef<BattleArena>(_welt->add_child(std::unique_ptr<BattleArena>(a)));
@@ -389,15 +387,11 @@ void RennenClient::_rennen_aufbauen() {
             reihe->passive = true;
             reihe->setup(_kapsel_plaetze[i]);
             const int index = int(i);
-            reihe->touched.connect(this, [this, index](int box, bool) {
-                if (verbindung) verbindung->spiel_senden(N::kapsel_hol({index, box}), true);
-            });
+            reihe->touched.connect(this, [this, index](int box, bool falle) { _items->kapsel_beruehrt(box, falle, index); });
             _reihen.push_back(reihe);
         }
-        for (size_t r = 0; r < _reihen.size() && r < _kapsel_stand.size(); ++r)
-            for (int b = 0; b < N::BOXEN_PRO_REIHE; ++b)
-                _reihen[r]->set_box(b, _kapsel_stand[r][size_t(b)].sichtbar, _kapsel_stand[r][size_t(b)].falle);
     }
+    _items_aufbauen();
     if (TouchInput::instance().available()) {
         auto touch = std::make_unique<TouchControls>();
         touch->menu_requested.connect(this, [this] { _menue->open(); });
@@ -408,6 +402,7 @@ void RennenClient::_rennen_aufbauen() {
 }
 
 void RennenClient::_rennen_abbauen() {
+    _items_abbauen();
     if (_fahrt) _fahrt->rennen_abbauen();
     if (_menue && _menue->is_open()) _menue->close();
     if (Node* t = _touch.get()) t->queue_free();
@@ -434,6 +429,7 @@ void RennenClient::_rennen_abbauen() {
 // --- Frames and input
 
 void RennenClient::_process(double delta) {
+    _items_frame();
     _phase_seit += delta;
     _im_raum_seit += delta;
     if (_phase == "lobby" && verbindung) _ping_lobby = verbindung->ping_ms > 0.0 ? verbindung->ping_ms : _ping_lobby;

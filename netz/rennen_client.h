@@ -20,6 +20,8 @@
 
 class ArcadeCar;
 class AudioStreamPlayer;
+class BattleKlient;
+class ItemsKlient;
 class BattleArena;
 class Game;
 class Button;
@@ -143,6 +145,10 @@ public:
     void _rennen_aufbauen();
     void _rennen_abbauen();
 
+    // --- Items, effects and the battle (rennen_client_items.cpp)
+    ItemsKlient& items() { return *_items; }
+    BattleKlient& kampf() { return *_kampf; }
+
     // The system clipboard; the platform fills this in (nothing without one).
     static inline std::function<void(const std::string&)> zwischenablage;
 
@@ -168,6 +174,12 @@ private:
     void _haupt_geraet();
     // Game's choice fields that both select screens start from, from the room.
     Game& _game_vorbelegen() const;
+    void _items_einrichten();
+    // A room message that passed its tests: the item and battle side takes what is for it.
+    void _items_nachricht(const std::string& tag, const VariantArray& daten);
+    void _items_aufbauen();
+    void _items_abbauen();
+    void _items_frame();
 
     bool _gestartet = false;
     Dictionary _info;
@@ -209,6 +221,10 @@ private:
     NodeRef<AudioStreamPlayer> _melodie;
     // The newest snapshot as read; the own car and the copies take it from here.
     std::optional<Nachrichten::Snap> _letzter_snap;
+    std::unique_ptr<ItemsKlient> _items;
+    std::unique_ptr<BattleKlient> _kampf;
+    NodeRef<ArcadeCar> _items_auto;  // the own car the item side is wired to
+    std::map<int, NodeRef<ArcadeCar>> _items_kopien;  // and the copies
 
     // Interface.
     PauseMenu* _menue = nullptr;

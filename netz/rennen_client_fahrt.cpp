@@ -14,6 +14,8 @@
 #include "engine/ui/control.h"
 #include "hud/minimap.h"
 #include "items/item_row.h"
+#include "netz/battle_klient.h"
+#include "netz/items_klient.h"
 #include "menus/pause_menu.h"
 #include "models/paint_jobs.h"
 #include "netz/kern/verbindung.h"
@@ -286,7 +288,7 @@ void RennenFahrt::_pose_fuellen(N::Pose& p) const {
         for (const Variant& v : inv[1].as_array()) p.inventar.nutzungen.push_back(int(v.as_int()));
         p.inventar.gewaehlt = int(inv[2].as_int());
     }
-    p.projektile.clear();
+    p.projektile = _c.items().geschosse_zustand();
     p.start_tick = _c.start_tick();
 }
 
@@ -310,6 +312,11 @@ N::Eingabe RennenFahrt::_eingabe_lesen() const {
 N::Eingabe RennenFahrt::_testfahrer() const {
     N::Eingabe e;
     ArcadeCar* car = _auto.get();
+    if (_c.arena()) {
+        std::vector<std::pair<int64_t, ArcadeCar*>> andere;
+        for (const auto& [id, ref] : _fremde) andere.emplace_back(id, ref.get());
+        return _c.kampf().testkaempfer(car, _c.arena(), andere, _uplink.seq());
+    }
     RaceTrack* t = _c.strecke();
     if (!car || !car->ball || !car->car_mesh || !t || t->length() <= 0.0) return e;
     const Vec3 ort = car->ball->get_global_position();
@@ -365,6 +372,9 @@ void RennenFahrt::_auto_erstellen(const N::AutoEintrag& s) {
     if (t) {
         Strecken::auto_einrichten(*car, *t);
         car->set_transform(Strecken::startplatz(*t, s.startplatz, _c.richtung(), Strecken::NEUE_AUTOS_HOEHE));
+    } else {
+        // An arena has no grid: the car starts on the spawn spot the server gave it.
+        car->set_transform(Transform3D(basis_from_quat(s.drehung), s.position + ArcadeCar::SPHERE_OFFSET));
     }
     car->net_items = true;
     car->net_forward = true;
@@ -667,6 +677,10 @@ void RennenFahrt::_rennanzeige() {
     d.gp_runde = _c.einstellungen().gp_runde;
     d.gp_rennen = _c.einstellungen().gp_rennen;
     d.arena = _c.arena() != nullptr;
+    if (d.arena) {
+        d.battle_zeile = _c.kampf().kampf_zeile(_eigener_snap ? _eigener_snap->platz : 0, d.uhr);
+        d.battle_meldung = _c.kampf().meldung();
+    }
     d.ping = _ping();
     if (ArcadeCar* car = _auto.get()) {
         d.kmh = car->speed_kmh();

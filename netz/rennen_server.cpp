@@ -8,6 +8,7 @@
 #include "core/vehicles.h"
 #include "items/item_row.h"
 #include "models/paint_jobs.h"
+#include "netz/items_server.h"
 #include "netz/ki_protokoll.h"
 #include "netz/kern/raum.h"
 #include "netz/kern/spiele.h"
@@ -38,7 +39,7 @@ RennenServer::Teilnehmer::~Teilnehmer() = default;
 RennenServer::Teilnehmer::Teilnehmer(Teilnehmer&&) noexcept = default;
 RennenServer::Teilnehmer& RennenServer::Teilnehmer::operator=(Teilnehmer&&) noexcept = default;
 
-RennenServer::RennenServer() : SpielServer("Spiel") {}
+RennenServer::RennenServer() : SpielServer("Spiel") { _items_einrichten(); }
 
 RennenServer::~RennenServer() {
     // The cars are freed after us, with the children: none may keep pointing at a driver or log.
@@ -101,6 +102,7 @@ void RennenServer::spieler_dazu(int64_t id, int platz, const std::string& name) 
 }
 
 void RennenServer::spieler_weg(int64_t id) {
+    _items->spieler_weg(id);
     auto it = std::find_if(_autos.begin(), _autos.end(), [&](const auto& t) { return t->id == id && !t->bot; });
     if (it != _autos.end()) {
         _auto_abbauen(**it);
@@ -124,29 +126,7 @@ void RennenServer::nachricht(int64_t id, const VariantArray& daten) {
     const std::string tag = Nachrichten::tag(daten);
     if (tag == "ein") {
         if (auto e = Nachrichten::lies_ein(daten)) _eingaben_merken(*t, *e);
-    } else if (tag == "kapsel_hol") {
-        auto k = Nachrichten::lies_kapsel_hol(daten);
-        if (!k || _phase != RENNEN || !t->car || !t->car->ball || k->reihe >= int(_reihen.size())) return;
-        ItemRow* reihe = _reihen[size_t(k->reihe)];
-        const Vec3 d = reihe->get_global_position() - t->car->ball->get_global_position();
-        if (glm::length(d) < KAPSEL_REICHWEITE) reihe->take_box(k->box, t->car);
-    } else if (tag == "knall") {
-        auto k = Nachrichten::lies_knall(daten);
-        if (!k || _phase != RENNEN) return;
-        k->staerke = std::clamp(k->staerke, Nachrichten::KNALL_MIN, Nachrichten::KNALL_MAX);
-        k->von = int(id);
-        _senden(Nachrichten::knall(*k), true);
-    } else if (tag == "spezial") {
-        auto s = Nachrichten::lies_spezial_an_server(daten);
-        if (s && _phase == RENNEN) _senden(Nachrichten::spezial({int(id), *s}), true);
-    } else if (tag == "hindernis_weg") {
-        auto h = Nachrichten::lies_hindernis_weg(daten);
-        if (!h || _phase != RENNEN) return;
-        h->von = int(id);
-        _senden(Nachrichten::hindernis_weg(*h), true);
-    } else if (tag == "rausgefallen") {
-        // A battle hit without attacker; the battle rules listen on the car.
-        if (Nachrichten::lies_rausgefallen(daten) && _arena && t->car) t->car->fell_out.emit();
+    } else if (_items_nachricht(*t, tag, daten)) {
     } else if (tag == "bereit") {
         if (auto b = Nachrichten::lies_bereit(daten)) {
             if (b->freischaltungen) t->freischaltungen = *b->freischaltungen;
@@ -291,6 +271,7 @@ Nachrichten::Zustand RennenServer::zustand() {
     z.einstellungen.gp_runde = _gp ? _gp->runde : -1;
     z.einstellungen.gp_rennen = _gp ? int(_gp->strecken.size()) : 0;
     z.einstellungen.aktuelle_strecke = aktuelle_strecke();
+    z.einstellungen.battle_ende = _battle_ende_tick;
     std::vector<const Teilnehmer*> sitz;
     for (const auto& t : _autos) sitz.push_back(t.get());
     std::stable_sort(sitz.begin(), sitz.end(), [](const Teilnehmer* a, const Teilnehmer* b) { return a->platz < b->platz; });

@@ -6,6 +6,7 @@
 // The class is spread over several files: rennen_server.cpp (players, messages, phases, room
 // state), rennen_server_autos.cpp (cars, inputs and poses, snapshots) and
 // rennen_server_regeln.cpp (race preparation, progress, end and results).
+#include "netz/battle_online.h"
 #include "netz/kern/spiel_server.h"
 #include "netz/nachrichten.h"
 #include "race/race_rules.h"
@@ -21,6 +22,7 @@ class AiDriver;
 class ArcadeCar;
 class CourseLine;
 class FollowedCourse;
+class ItemsServer;
 class ItemRow;
 class KiProtokoll;
 class RaceTrack;
@@ -144,6 +146,8 @@ public:
 
     // The item rows of the race (set up with the items).
     std::vector<ItemRow*> _reihen;
+    // Boxes, effect relay, projectiles, specials, hazards and the battle score.
+    ItemsServer& items() { return *_items; }
 
 protected:
     // Every message leaves through here (to all members of the room).
@@ -178,6 +182,21 @@ protected:
     void _rennen_pruefen();
     void _ergebnis_senden();
     double _centre_offset(const ArcadeCar& car) const;
+    // The bots of the next race from the computer list, added to the records.
+    std::vector<Teilnehmer*> _bots_dazu(int anzahl);
+
+    // --- Items, effects and the battle (rennen_server_items.cpp)
+    void _items_einrichten();
+    // The item messages; false for a tag that is none of them.
+    bool _items_nachricht(Teilnehmer& t, const std::string& tag, const VariantArray& daten);
+    // After the cars of a track race are built: rows (with weapons on), crossings.
+    void _items_aufstellen();
+    void _battle_vorbereiten();
+    // A fighter's spawn spot, raised; the rest of a fighter's set-up once its car is built.
+    Transform3D _kampfplatz(int startplatz, int anzahl) const;
+    void _kaempfer_einrichten(Teilnehmer& t);
+    void _arena_takt();
+    void _battle_beendet(const BattleOnline::Ende& e);
 
     std::string _phase = LOBBY;
     int64_t _tick = 0;
@@ -200,4 +219,6 @@ protected:
     double _richtung = 1.0;
     std::vector<ArcadeCar*> _beiseite;
     std::unique_ptr<KiProtokoll> _protokoll;
+    std::unique_ptr<ItemsServer> _items;
+    int64_t _battle_ende_tick = 0;
 };

@@ -5,6 +5,7 @@
 
 #include "core/tuning.h"
 #include "items/item_row.h"
+#include "netz/items_server.h"
 #include "netz/ki_protokoll.h"
 #include "netz/strecken.h"
 #include "race/course_line.h"
@@ -32,12 +33,16 @@ bool endlich(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) &&
 // --- Building and parking
 
 void RennenServer::_auto_bauen(Teilnehmer& t, int startplatz, int anzahl) {
-    (void)anzahl;  // the grid is always the full field's
-    if (!_strecke || !_linie) return;
+    // The track's grid is always the full field's; an arena spreads the fighters over its spots.
+    if (!_arena && (!_strecke || !_linie)) return;
     std::unique_ptr<ArcadeCar> neu = ArcadeCar::instantiate_scene();
     neu->vehicle_id = t.wahl.fahrzeug;
-    Strecken::auto_einrichten(*neu, *_strecke);
-    neu->set_transform(Strecken::startplatz(*_strecke, startplatz, _richtung, Strecken::NEUE_AUTOS_HOEHE));
+    if (_arena) {
+        neu->set_transform(_kampfplatz(startplatz, anzahl));
+    } else {
+        Strecken::auto_einrichten(*neu, *_strecke);
+        neu->set_transform(Strecken::startplatz(*_strecke, startplatz, _richtung, Strecken::NEUE_AUTOS_HOEHE));
+    }
     neu->device.clear();
     neu->quiet = true;
     neu->frozen = true;
@@ -62,17 +67,32 @@ void RennenServer::_auto_bauen(Teilnehmer& t, int startplatz, int anzahl) {
     car->respawn_requested.connect([this, id, car] {
         if (Teilnehmer* d = _finden(id); d && d->car == car) _zuruecksetzen(*d);
     });
+    t.eingaben.clear();
+    t.hoechste = 0;
+    t.letzte_eingabe.reset();
+    t.lage.reset();
+    t.lage_seq = 0;
+    t.lage_tick = 0;
+    t.unplausibel = 0;
+    t.ping = 0.0;
+    t.objekte.clear();
+    t.jetzt_ort.reset();
+    t.ziel_tick = -1;
+    t.raus = false;
+    _items->auto_verbinden(t.id, car);
+    if (_arena) {
+        _kaempfer_einrichten(t);
+        return;
+    }
 
     const Vec3 p = car->ball->get_global_position();
     const double kurve = _linie->closest_offset(p);
     t.kurs = std::make_unique<FollowedCourse>(*_strecke, *_linie, kurve);
     t.runde = LapState{};
-    t.ziel_tick = -1;
     t.off_time = 0.0;
     t.road_offset = kurve;
     t.runde.prev_offset = RaceRules::since_line(kurve, _ziel_offset, _richtung, _laenge);
     t.runde.progress = t.runde.prev_offset - _laenge;
-    t.raus = false;
     if (t.bot) {
         auto fahrer = std::make_unique<AiDriver>();
         fahrer->track = t.kurs.get();
@@ -84,16 +104,6 @@ void RennenServer::_auto_bauen(Teilnehmer& t, int startplatz, int anzahl) {
         car->autopilot = fahrer.get();
         t.fahrer = std::move(fahrer);
     }
-    t.eingaben.clear();
-    t.hoechste = 0;
-    t.letzte_eingabe.reset();
-    t.lage.reset();
-    t.lage_seq = 0;
-    t.lage_tick = 0;
-    t.unplausibel = 0;
-    t.ping = 0.0;
-    t.objekte.clear();
-    t.jetzt_ort.reset();
 }
 
 void RennenServer::_auto_abbauen(Teilnehmer& t) {
@@ -121,6 +131,10 @@ void RennenServer::_auto_abbauen(Teilnehmer& t) {
 
 void RennenServer::_aufraeumen() {
     _protokoll.reset();
+    // The item side forgets its nodes; they go with the other children below.
+    _items->aufraeumen(false);
+    _items->strecke = nullptr;
+    _items->arena = nullptr;
     // Item rows, projectiles, effects and anything else hung below us; the cars follow.
     _reihen.clear();
     std::vector<Node*> kinder;
@@ -185,6 +199,7 @@ bool RennenServer::_lage_merken(Teilnehmer& d, const Nachrichten::Pose& l) {
         }
     }
     d.unplausibel = 0;
+    _items->pose(d.id, l);
     Nachrichten::Pose p = l;
     for (double& b : p.blick) b = std::clamp(b, -1.0, 1.0);
     p.beiseite = l.beiseite && beiseite_glaubhaft;
@@ -222,7 +237,11 @@ void RennenServer::_spieler_bewegen(Teilnehmer& d) {
 void RennenServer::_zuruecksetzen(Teilnehmer& d) {
     // Players put themselves back on their clients.
     if (!d.bot || !d.car || d.ziel_tick >= 0 || d.car->is_benched()) return;
-    if (!_strecke) return;  // arena resets belong to the battle rules
+    if (_arena) {
+        d.car->bench(_items->freier_platz(d.car));
+        return;
+    }
+    if (!_strecke) return;
     const double offset = _strecke->safe_offset(d.road_offset, _richtung);
     d.car->bench(_rueckhol_ort(d));
     if (d.kurs) d.kurs->reset(offset);
@@ -279,6 +298,7 @@ Nachrichten::Snap RennenServer::snapshot() {
         a.beiseite = t.car->is_benched();
         if (!t.bot) a.inventar = Nachrichten::inventar_von(t.car->net_inventory()).value_or(Nachrichten::Inventar{});
         a.steuerung = _steuerung(t);
+        a.battle = _items->battle_stand(t.id);
         s.autos.push_back(std::move(a));
     }
     for (const Variant& v : Strecken::teile_zustand(_teile)) {
@@ -288,5 +308,10 @@ Nachrichten::Snap RennenServer::snapshot() {
         z.drehung = teil[1].as_quat();
         s.teile.push_back(z);
     }
+    std::vector<GeschossRegister::Gemeldet> spieler;
+    for (const auto& t : _autos)
+        if (!t->bot && t->car) spieler.push_back({t->id, t->objekte});
+    s.objekte = _items->objekte_zustand(spieler);
+    s.kreuzungen = _items->kreuzungen_zustand();
     return s;
 }

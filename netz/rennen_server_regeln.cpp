@@ -6,10 +6,12 @@
 #include "core/unlocks.h"
 #include "engine/core/features.h"
 #include "items/item_row.h"
+#include "netz/items_server.h"
 #include "netz/ki_protokoll.h"
 #include "netz/kern/optionen.h"
 #include "netz/strecken.h"
 #include "race/course_line.h"
+#include "race/cow_crossing.h"
 #include "race/followed_course.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
@@ -27,10 +29,30 @@ int RennenServer::bot_anzahl(int gewuenscht, int spieler, bool battle, bool team
     return n;
 }
 
+std::vector<RennenServer::Teilnehmer*> RennenServer::_bots_dazu(int anzahl) {
+    const std::vector<Computer> liste = _gp ? _gp->bots : computer_liste();
+    std::vector<Teilnehmer*> neu;
+    for (int i = 0; i < anzahl && i < int(liste.size()); ++i) {
+        auto bot = std::make_unique<Teilnehmer>();
+        bot->id = bot->platz = -1 - i;
+        bot->bot = true;
+        bot->nummer = i;
+        bot->gewaehlt = true;
+        bot->name = liste[size_t(i)].name;
+        bot->wahl = liste[size_t(i)].wahl;
+        neu.push_back(bot.get());
+        _autos.push_back(std::move(bot));
+    }
+    return neu;
+}
+
 void RennenServer::_rennen_vorbereiten() {
     _aufraeumen();
     const bool battle = _einstellungen.art == "battle" && !_gp;
-    if (battle) return;  // the battle rules set up their arena here once they exist
+    if (battle) {
+        _battle_vorbereiten();
+        return;
+    }
     const int index = aktuelle_strecke();
     _richtung = (_einstellungen.rueckwaerts && !_gp) ? -1.0 : 1.0;
     std::unique_ptr<Node> szene = TrackSceneLoader::load(Strecken::szene(index));
@@ -55,19 +77,7 @@ void RennenServer::_rennen_vorbereiten() {
     }
     std::stable_sort(spieler.begin(), spieler.end(), [](const Teilnehmer* a, const Teilnehmer* b) { return a->platz < b->platz; });
     const int n = bot_anzahl(_einstellungen.gegner, int(spieler.size()), false, false, _gp.has_value());
-    const std::vector<Computer> liste = _gp ? _gp->bots : computer_liste();
-    std::vector<Teilnehmer*> startreihe;
-    for (int i = 0; i < n && i < int(liste.size()); ++i) {
-        auto bot = std::make_unique<Teilnehmer>();
-        bot->id = bot->platz = -1 - i;
-        bot->bot = true;
-        bot->nummer = i;
-        bot->gewaehlt = true;
-        bot->name = liste[size_t(i)].name;
-        bot->wahl = liste[size_t(i)].wahl;
-        startreihe.push_back(bot.get());
-        _autos.push_back(std::move(bot));
-    }
+    std::vector<Teilnehmer*> startreihe = _bots_dazu(n);
     startreihe.insert(startreihe.end(), spieler.begin(), spieler.end());
     if (_gp) {
         // The leader of the standing starts last.
@@ -86,12 +96,15 @@ void RennenServer::_rennen_vorbereiten() {
         for (const Teilnehmer* t : startreihe)
             if (t->bot && t->car) _protokoll->beobachten(t->name, t->car);
     }
+    _items_aufstellen();
     CarRefs alle;
     for (const Teilnehmer* t : startreihe) alle.emplace_back(t->car);
     for (Teilnehmer* t : startreihe) {
         if (!t->fahrer) continue;
         t->fahrer->others = alle;
         t->fahrer->rows.assign(_reihen.begin(), _reihen.end());
+        t->fahrer->cows.clear();
+        for (const CowCrossing* k : _items->kreuzungen()) t->fahrer->cows.push_back(k);
         // Bots and puppets meet through net_touch, never through the physics.
         for (const Teilnehmer* s : spieler)
             if (t->car->ball && s->car && s->car->ball) t->car->ball->add_collision_exception_with(s->car->ball);
@@ -106,6 +119,7 @@ void RennenServer::_rennen_vorbereiten() {
 
 void RennenServer::takt() {
     ++_tick;
+    _items->takt();
     if (_tick % SNAP_ALLE_TICKS == 0 && (_strecke || _arena)) {
         Nachrichten::Snap s = snapshot();
         if (!s.autos.empty()) _senden(Nachrichten::snap(s), false);
@@ -139,6 +153,7 @@ void RennenServer::takt() {
                 if (!s->bot && s->car) b->car->net_touch(s->car);
         }
     }
+    if (_arena) _arena_takt();
     if (_zustand_faellig) zustand_senden();
 }
 
@@ -188,6 +203,8 @@ void RennenServer::_gummiband() {
 // --- End and results
 
 std::vector<int64_t> RennenServer::rangliste() const {
+    // An arena ranks by the battle's standing.
+    if (_arena) return _items->battle().rangliste();
     std::vector<const Teilnehmer*> mit;
     for (const auto& t : _autos)
         if (t->car) mit.push_back(t.get());

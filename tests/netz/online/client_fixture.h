@@ -10,6 +10,8 @@
 #include "menus/track_select.h"
 #include "netz/kern/verbindung.h"
 #include "netz/nachrichten.h"
+#include "items/item_row.h"
+#include "netz/items_klient.h"
 #include "netz/rennen_client.h"
 #include "tests/menus/menu_scene_fixture.h"
 

@@ -218,3 +218,31 @@ TEST_F(ClientTest, RoomStateWhileASelectScreenIsOpenKeepsIt) {
     EXPECT_FALSE(client->auswahl()) << "the race closes it";
     EXPECT_TRUE(client->rennplatz());
 }
+
+TEST_F(ClientTest, ItemRowsFollowTheServerAndARefusedBoxComesBack) {
+    kleine_strecke();
+    starten(1);
+    info(1);
+    N::Zustand z = zustand("countdown", {{1, "Anna", true, "racecar", true}});
+    z.einstellungen.waffen = true;
+    senden(z);
+    ASSERT_FALSE(client->reihen().empty());
+    ItemRow* reihe = client->reihen()[0];
+    double zeit = 0.0;
+    client->items().uhr = [&] { return zeit; };
+    client->nachricht(N::kapsel({0, 2, {false, false}}));
+    EXPECT_FALSE(reihe->is_shown(2));
+    z.phase = "rennen";
+    senden(z);
+    // The own car took box 3; the server never confirms it.
+    reihe->set_box(3, false, reihe->is_trap(3));
+    client->items().kapsel_beruehrt(3, reihe->is_trap(3), 0);
+    frame();
+    EXPECT_FALSE(reihe->is_shown(3));
+    zeit = 2.0;
+    frame();
+    EXPECT_TRUE(reihe->is_shown(3));
+    // A relayed effect for a car this client does not hold changes nothing.
+    client->nachricht(N::wirkung({7, "take_hit", {{true, 0, {}}}, 0}));
+    frame();
+}

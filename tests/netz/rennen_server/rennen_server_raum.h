@@ -2,6 +2,7 @@
 // A room server in a world of its own inside a test tree, with every message it sends written
 // down and its protected steps open to the test.
 #include "netz/rennen_server.h"
+#include "netz/items_server.h"
 
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_tree.h"

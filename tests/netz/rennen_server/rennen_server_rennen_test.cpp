@@ -378,9 +378,11 @@ TEST(RennenServerRelais, OnlyDuringTheRaceAndWithTheSendersId) {
     Mithoerer& s = *r.server;
     s.spieler_dazu(2, 1, "Ben");
     r.starten(REGENBOGEN, 0);
+    // Ben's racecar brings the turbo; a special is relayed only as one the server handed out.
     const std::vector<VariantArray> nachrichten = {
-        N::knall({Vec3(1, 2, 3), 9.0, std::nullopt}), N::spezial_an_server("wheelie"),
-        N::hindernis_weg({"oel", Vec3(1, 0, 1), std::nullopt})};
+        N::knall({Vec3(1, 2, 3), 9.0, std::nullopt}), N::spezial_an_server("turbo"),
+        N::hindernis_weg({"oelspur", Vec3(1, 0, 1), std::nullopt})};
+    s.items().relais().item_gegeben(2, "turbo");
     for (const VariantArray& n : nachrichten) s.nachricht(2, n);
     EXPECT_EQ(s.anzahl("knall") + s.anzahl("spezial") + s.anzahl("hindernis_weg"), 0u) << "not in the countdown";
     r.takte(RennenServer::COUNTDOWN_TICKS);

@@ -104,6 +104,8 @@ void StartLights::_build() {
     if (winter) _build_winter(dark);
 
     VehicleGeometry::merge_solids(this);
+    // The gantry's paints in a call or two; the glowing strips and lamps keep their own materials.
+    VehicleGeometry::fold_flat_colours(this);
 }
 
 void StartLights::_build_face(double face, const std::shared_ptr<Material>& dark, const std::shared_ptr<Material>& white,

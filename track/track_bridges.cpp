@@ -46,6 +46,7 @@ void supports(RaceTrack* track, Node3D* holder, const Vec2& span, std::shared_pt
                 FleetParts::cylinder(node, Vec3(lx, g + 0.55, 0), Vec3(side * 5.75, -0.32, 0), 0.21, wood);
         }
         VehicleGeometry::merge_solids(node);
+        VehicleGeometry::fold_flat_colours(node);
     }
 }
 

@@ -228,6 +228,8 @@ void portal(Node* holder, const Transform3D& station, bool exit, const Tunnels::
         }
     }
     VehicleGeometry::merge_solids(node);
+    // The frame's paints in a call or two (the temple relief keeps its own surfaces).
+    VehicleGeometry::fold_flat_colours(node->get_node_or_null("BodyAndDetails"));
 }
 
 // Both faces of a quad (footings and plinths are seen from either side).

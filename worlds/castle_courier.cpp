@@ -37,7 +37,10 @@ std::vector<Node3D*> Courier::_arm(Node3D* actor, const Mat& coat, const Mat& sk
     auto* thumb = FleetParts::ellipsoid(hand, Vec3(0.034, -0.008, 0.012), Vec3(0.025, 0.021, 0.037), skin);
     thumb->set_rotation(Vec3(0, 0.42, 0));
     VehicleGeometry::merge_solids(hand);
-    for (Node* part : {upper, fore, hand}) Figures::no_shadow(part);
+    for (Node* part : {upper, fore, hand}) {
+        Figures::no_shadow(part);
+        VehicleGeometry::fold_flat_colours(part);
+    }
     return {upper, fore, hand};
 }
 

@@ -289,5 +289,7 @@ Node3D* Figures::build(Node3D* parent, const std::string& label, const Vec3& at,
     face_and_hair(head, look, t, skin);
     VehicleGeometry::merge_solids(head);
     no_shadow(head);
+    // A figure of many cloths draws in a call or two per part.
+    VehicleGeometry::fold_flat_colours(figure);
     return figure;
 }

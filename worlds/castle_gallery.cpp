@@ -53,6 +53,7 @@ void Gallery::_platform(Node3D* gallery, const Mat& wood, const Mat& iron, const
         crest->set_transform(Transform3D(basis_from_axis_angle(Vec3(0, 0, 1), PI / 4), Vec3(x, -0.8, 3.56)));
     }
     VehicleGeometry::merge_solids(p);
+    VehicleGeometry::fold_flat_colours(p);
     p->set_scale(Vec3(1, 1, 0.65));
 }
 

@@ -138,5 +138,6 @@ Node3D* Horse::build(Node3D* parent, const Vec3& at, double turn, bool grey) {
     neck_and_head(neck, c, grey);
     VehicleGeometry::merge_solids(neck);
     neck->create_child<Node3D>(BIT)->set_position(BIT_RING);
+    VehicleGeometry::fold_flat_colours(horse);
     return horse;
 }

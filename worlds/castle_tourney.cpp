@@ -35,6 +35,7 @@ void fittings(Node3D* turnout, const Mat& timber, const Mat& dark) {
     auto water = VehicleGeometry::material(Color::html("5d7686"), 0.26);
     VehicleGeometry::solid(f, Vec3(-2.1, 0.48, 1.2), Vec3(0.66, 0.01, 2.12), water, 0.002);
     VehicleGeometry::merge_solids(f);
+    VehicleGeometry::fold_flat_colours(f);
 }
 
 std::vector<Node3D*> rope(Node3D* turnout, const Node3D* horse, const Mat& leather) {

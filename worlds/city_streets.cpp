@@ -4,6 +4,8 @@
 #include "engine/core/rng.h"
 #include "engine/io/assets.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/render/multi_mesh.h"
+#include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/surface_builder.h"
 #include "engine/scene/node_3d.h"
@@ -27,6 +29,8 @@ CityStreets::Rect CityStreets::_rail_clearance;
 std::vector<Vec2> CityStreets::_road;
 std::shared_ptr<Mesh> CityStreets::_block_mesh, CityStreets::_stripe_mesh;
 std::shared_ptr<Material> CityStreets::_block_material, CityStreets::_stripe_material;
+std::shared_ptr<Mesh> CityStreets::_street_mesh, CityStreets::_dash_mesh;
+std::shared_ptr<Material> CityStreets::_asphalt_material, CityStreets::_paint_material;
 
 const std::vector<std::string>& CityStreets::BUILDINGS() {
     static const std::vector<std::string> names = {
@@ -248,29 +252,38 @@ void CityStreets::_junction(Side& s, double d, double L) {
     const Vec3 base = spot.origin;
 
     // The side street and its centre dashes, flat on the ground in front of the closing row.
-    auto asphalt = VehicleGeometry::material(Color(0.2f, 0.2f, 0.22f), 0.9);
-    auto paint = VehicleGeometry::material(Color(0.92f, 0.92f, 0.88f), 0.9);
+    if (!_street_mesh) {
+        // A unit quad from z 0 to -1 and a unit dash from z 0 to -2.4, both facing up.
+        auto flat_quad = [](double half, double y, double length) {
+            SurfaceBuilder sb;
+            sb.begin();
+            sb.set_normal(Vec3(0, 1, 0));
+            VehicleGeometry::face(sb, Vec3(-half, y, 0.0), Vec3(half, y, 0.0), Vec3(half, y, -length),
+                                  Vec3(-half, y, -length));
+            return sb.commit();
+        };
+        _street_mesh = flat_quad(0.5, 0.02, 1.0);
+        _dash_mesh = flat_quad(0.125, 0.04, 2.4);
+        _asphalt_material = VehicleGeometry::material(Color(0.2f, 0.2f, 0.22f), 0.9);
+        _paint_material = VehicleGeometry::material(Color(0.92f, 0.92f, 0.88f), 0.9);
+    }
     auto* street = s.holder->create_child<Node3D>("Seitenstraße");
     street->set_transform(_facing_road(base, out));
     // In the street's frame +X runs along the road, -Z leads away from it.
     const double w = JUNCTION_WIDTH - 1.0;
-    SurfaceBuilder sb;
-    sb.begin();
-    sb.set_normal(Vec3(0, 1, 0));
-    VehicleGeometry::face(sb, Vec3(-w / 2, 0.02, -FRONT), Vec3(w / 2, 0.02, -FRONT), Vec3(w / 2, 0.02, -FRONT - L),
-                          Vec3(-w / 2, 0.02, -FRONT - L));
-    VehicleGeometry::mesh_instance(street, sb.commit(), asphalt, "Fahrbahn");
-    SurfaceBuilder dashes;
-    dashes.begin();
-    dashes.set_normal(Vec3(0, 1, 0));
-    bool any = false;
-    for (double k = 3.0; k < L - 2.0; k += 5.0) {
-        const double z0 = -FRONT - k, z1 = z0 - 2.4;
-        VehicleGeometry::face(dashes, Vec3(-0.125, 0.04, z0), Vec3(0.125, 0.04, z0), Vec3(0.125, 0.04, z1),
-                              Vec3(-0.125, 0.04, z1));
-        any = true;
+    auto* surface = VehicleGeometry::mesh_instance(street, _street_mesh, _asphalt_material, "Fahrbahn");
+    surface->set_transform(Transform3D(Basis(Vec3(w, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, L)), Vec3(0, 0, -FRONT)));
+    std::vector<double> dashes;
+    for (double k = 3.0; k < L - 2.0; k += 5.0) dashes.push_back(-FRONT - k);
+    if (!dashes.empty()) {
+        auto mm = MultiMesh::create();
+        mm->set_mesh(_dash_mesh);
+        mm->set_instance_count(int(dashes.size()));
+        for (size_t i = 0; i < dashes.size(); ++i) mm->set_instance_transform(int(i), Transform3D(Basis(1.0), Vec3(0, 0, dashes[i])));
+        auto* marks = street->create_child<MultiMeshInstance3D>("Mittelstreifen");
+        marks->set_multimesh(mm);
+        marks->set_material_override(_paint_material);
     }
-    if (any) VehicleGeometry::mesh_instance(street, dashes.commit(), paint, "Mittelstreifen");
 
     // The mouth is closed: the side street cannot be entered.
     for (double c : {1.375, 4.125, 6.875, 9.625}) _block(s, d + c);

@@ -75,4 +75,8 @@ private:
     static Transform3D _facing_road(const Vec3& at, const Vec3& outward);
     static std::shared_ptr<Mesh> _block_mesh, _stripe_mesh;
     static std::shared_ptr<Material> _block_material, _stripe_material;
+    // Every side street is one stretched quad and copies of one dash, so all streets in view draw
+    // in two calls.
+    static std::shared_ptr<Mesh> _street_mesh, _dash_mesh;
+    static std::shared_ptr<Material> _asphalt_material, _paint_material;
 };

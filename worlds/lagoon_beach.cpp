@@ -98,6 +98,7 @@ Node3D* Lagoon::_umbrella(Node3D* holder, const Vec3& place, double turn, const 
         shade[i].generate_normals();
         VehicleGeometry::mesh_instance(canopy, shade[i].commit(), _look(tones[i]), "Bahn");
     }
+    VehicleGeometry::fold_flat_colours(set);
     return set;
 }
 
@@ -146,6 +147,7 @@ Node3D* Lagoon::_surfboards(Node3D* holder, const Vec3& place, double turn, cons
         posed_box(rack, Vec3(0.012, 0.16, 0.16), board * Transform3D(Basis(1.0), Vec3(0.0, -0.12, -1.02)), fin);
     }
     VehicleGeometry::merge_solids(rack);
+    VehicleGeometry::fold_flat_colours(rack);
     return rack;
 }
 

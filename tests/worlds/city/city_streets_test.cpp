@@ -1,4 +1,7 @@
 // Street fronts: the seeded frontage, footprints, side streets and their keep-clear points.
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/multi_mesh.h"
+#include "engine/render/multi_mesh_instance_3d.h"
 #include "tests/worlds/city/city_fixture.h"
 #include "worlds/city_streets.h"
 #include "worlds/inner_city_rail.h"
@@ -152,6 +155,40 @@ TEST(CityStreets, JunctionsCloseTheirMouthAndKeepTheirStreetClear) {
     // off the road.
     for (const Vec3& p : points) EXPECT_GE(CityStreets::_road_distance(p), CityStreets::ROAD_CLEARANCE) << p.x << ", " << p.z;
     EXPECT_EQ(named(holder, ElevatedRail::NAME).size(), 1u);
+}
+
+// All side streets draw as one stretched quad and copies of one dash; each keeps its own extent.
+TEST(CityStreets, SideStreetsShareOneQuadAndOneDash) {
+    SceneTree tree;
+    RaceTrack* t = load_scene(tree, "innenstadt");
+    ASSERT_NE(t, nullptr);
+    CityStreets::build(t);
+    auto streets = named(t->get_node_as<Node3D>(CityStreets::HOLDER), "Seitenstraße");
+    ASSERT_GE(streets.size(), 4u);
+    const Mesh* quad = nullptr;
+    const Mesh* dash = nullptr;
+    for (Node* n : streets) {
+        auto* surface = cast<MeshInstance3D>(n->get_node_or_null("Fahrbahn"));
+        auto* marks = cast<MultiMeshInstance3D>(n->get_node_or_null("Mittelstreifen"));
+        ASSERT_NE(surface, nullptr);
+        ASSERT_NE(marks, nullptr);
+        if (!quad) quad = surface->get_mesh().get(), dash = marks->get_multimesh()->get_mesh().get();
+        EXPECT_EQ(surface->get_mesh().get(), quad);
+        EXPECT_EQ(marks->get_multimesh()->get_mesh().get(), dash);
+        // In the street's frame: the full width, from the front edge away from the road.
+        const Aabb box = surface->get_aabb().transformed(surface->get_transform());
+        EXPECT_NEAR(box.size.x, CityStreets::JUNCTION_WIDTH - 1.0, 1e-9);
+        EXPECT_NEAR(box.end().z, -CityStreets::FRONT, 1e-9);
+        const double length = box.size.z;
+        EXPECT_GE(length, 10.0);
+        const MultiMesh& mm = *marks->get_multimesh();
+        ASSERT_GE(mm.get_instance_count(), 1);
+        for (int i = 0; i < mm.get_instance_count(); ++i) {
+            const Aabb d = dash->get_aabb().transformed(mm.get_instance_transform(i));
+            EXPECT_LE(d.end().z, -CityStreets::FRONT - 3.0 + 1e-9);
+            EXPECT_GE(d.position.z, -CityStreets::FRONT - length - 0.5);
+        }
+    }
 }
 
 TEST(CityStreets, IndustryStreetsStackContainersAndSetHalls) {

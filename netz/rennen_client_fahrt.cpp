@@ -1,5 +1,6 @@
 #include "netz/rennen_client_fahrt.h"
 
+#include "battle/arenas/battle_arena.h"
 #include "core/controls.h"
 #include "core/sfx.h"
 #include "core/game.h"
@@ -372,9 +373,14 @@ void RennenFahrt::_auto_erstellen(const N::AutoEintrag& s) {
     if (t) {
         Strecken::auto_einrichten(*car, *t);
         car->set_transform(Strecken::startplatz(*t, s.startplatz, _c.richtung(), Strecken::NEUE_AUTOS_HOEHE));
-    } else {
-        // An arena has no grid: the car starts on the spawn spot the server gave it.
-        car->set_transform(Transform3D(basis_from_quat(s.drehung), s.position + ArcadeCar::SPHERE_OFFSET));
+    } else if (BattleArena* arena = _c.arena()) {
+        // The server's spot for this start place, raised like its own cars: the snapshot's position
+        // is the sphere's, and a car set by it lands half in the floor.
+        int anzahl = 0;
+        for (const N::Teilnehmer& z : _c.teilnehmer()) anzahl += z.faehrt ? 1 : 0;
+        Transform3D ort = arena->spawn_transform(s.startplatz, std::max(anzahl, 1));
+        ort.origin.y += Strecken::NEUE_AUTOS_HOEHE;
+        car->set_transform(ort);
     }
     car->net_items = true;
     car->net_forward = true;
@@ -405,12 +411,37 @@ void RennenFahrt::_auto_erstellen(const N::AutoEintrag& s) {
 void RennenFahrt::_zuruecksetzen() {
     ArcadeCar* car = _auto.get();
     RaceTrack* t = _c.strecke();
-    if (!car || car->is_benched() || (_eigener_snap && _eigener_snap->zielzeit >= 0.0) || !t) return;
+    if (!car || car->is_benched() || (_eigener_snap && _eigener_snap->zielzeit >= 0.0)) return;
+    if (BattleArena* arena = _c.arena()) {
+        if (!_c.kampf().bin_raus()) car->bench(_freier_platz(*arena));
+        return;
+    }
+    if (!t) return;
     const double offset = t->safe_offset(_road_offset, _c.richtung());
     Transform3D ziel = t->transform_at(offset, _c.richtung());
     ziel.origin.y += 0.1;
     car->bench(ziel);
     _road_offset = offset;
+}
+
+Transform3D RennenFahrt::_freier_platz(const BattleArena& arena) const {
+    // Of the eight spots the one farthest from the nearest visible copy; the first wins a tie.
+    constexpr int SPOTS = 8;
+    Transform3D bester = arena.spawn_transform(0, SPOTS);
+    double weiteste = -1.0;
+    for (int i = 0; i < SPOTS; ++i) {
+        const Transform3D ort = arena.spawn_transform(i, SPOTS);
+        double naechste = 1e9;
+        for (const auto& [id, ref] : _fremde)
+            if (ArcadeCar* k = ref.get(); k && k->ball && k->is_visible())
+                naechste = std::min(naechste, length(k->ball->get_global_position() - ort.origin));
+        if (naechste > weiteste) {
+            weiteste = naechste;
+            bester = ort;
+        }
+    }
+    bester.origin.y += 0.1;
+    return bester;
 }
 
 void RennenFahrt::_neben_der_strecke(double delta) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 class AiDriver;
+class BattleArena;
 class ArcadeCar;
 class ChaseCamera;
 class Minimap;
@@ -95,6 +96,7 @@ private:
     void _teile_bewegen(const Fremde::Paar& p);
     void _neben_der_strecke(double delta);
     void _zuruecksetzen();
+    Transform3D _freier_platz(const BattleArena& arena) const;
     Nachrichten::Eingabe _eingabe_lesen() const;
     Nachrichten::Eingabe _testfahrer() const;
     Nachrichten::Eingabe _ki_eingabe(double delta);

@@ -3,6 +3,7 @@
 #include "netz/rennen_client_fahrt.h"
 
 #include "battle/arenas/arena_types.h"
+#include "battle/arenas/battle_arena.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/label.h"
@@ -181,4 +182,58 @@ TEST(RennenFahrt, AutopilotDrivesTheOwnCarOnceReleased) {
     EXPECT_FALSE(f->eigenes_auto()->frozen);
     EXPECT_GT(most_gas, 0.5);
     EXPECT_GT(glm::length(f->eigenes_auto()->ball->get_global_position() - start), 5.0);
+}
+
+TEST(RennenFahrt, OwnCarStandsOnItsArenaSpotDrivesAndIsPutBackAfterAFall) {
+    for (int arena : {0, 1, 2}) {
+        SCOPED_TRACE(arena);
+        Raum r({"--fahrzeug=racecar", "--autofahrt"});
+        N::Zustand z = r.zustand("countdown");
+        z.einstellungen.art = "battle";
+        z.einstellungen.arena = arena;
+        z.einstellungen.battle_art = "balloons";
+        z.teilnehmer.resize(2);
+        r.c->nachricht(N::zustand(z));
+        ASSERT_TRUE(r.c->arena());
+        RennenFahrt* f = r.c->fahrt();
+        auto eintrag = [&](int id, int platz) {
+            const Transform3D t = r.c->arena()->spawn_transform(platz, 2);
+            N::AutoEintrag e;
+            e.id = id;
+            e.startplatz = platz;
+            e.position = t.origin + Vec3(0, 1.1, 0);  // the server car's sphere
+            e.drehung = glm::normalize(quat_from_basis(t.basis));
+            e.platz = platz + 1;
+            return e;
+        };
+        r.snap(800, {eintrag(1, 0), eintrag(-1, 1)});
+        r.bilder(3);
+        ArcadeCar* ich = f->eigenes_auto();
+        ASSERT_TRUE(ich);
+        EXPECT_TRUE(ich->frozen);
+        // On the floor of its spot, not sunk into it.
+        const Vec3 spot = r.c->arena()->spawn_transform(0, 2).origin;
+        EXPECT_LT(glm::length(flat(ich->ball->get_global_position() - spot)), 0.5);
+        EXPECT_GT(ich->ball->get_global_position().y - spot.y, 0.9);
+        z.phase = "rennen";
+        r.c->nachricht(N::zustand(z));
+        r.snap(1002, {eintrag(1, 0), eintrag(-1, 1)});
+        r.bilder(2);
+        const Vec3 start = ich->ball->get_global_position();
+        double schnellste = 0.0;
+        for (int i = 0; i < 120; ++i) {
+            r.bilder(1);
+            schnellste = std::max(schnellste, ich->speed_kmh());
+        }
+        EXPECT_FALSE(ich->frozen);
+        EXPECT_GT(f->_uplink.gesendet().back().gas, 0.0);
+        EXPECT_GT(schnellste, 10.0);
+        EXPECT_GT(glm::length(flat(ich->ball->get_global_position() - start)), 5.0);
+        // Below the arena: back on a spawn spot.
+        Transform3D unten = ich->ball->get_global_transform();
+        unten.origin.y = -9.0;
+        ich->ball->set_global_transform(unten);
+        r.bilder(2);
+        EXPECT_TRUE(ich->is_benched());
+    }
 }

@@ -392,6 +392,11 @@ void RennenFahrt::_auto_erstellen(const N::AutoEintrag& s) {
     a->setup_engine_sound(false);
     if (t && t->night) a->add_headlights(true);
     a->respawn_requested.connect([this] { _zuruecksetzen(); });
+    // A fall into lava or water costs a balloon; the server only learns it from us.
+    if (_c.arena())
+        a->fell_out.connect([this] {
+            if (_c.verbindung && _c.phase() == "rennen") _c.verbindung->spiel_senden(N::rausgefallen(), true);
+        });
     _auto = NodeRef<ArcadeCar>(a);
     for (CowCrossing* k : _c.kreuzungen()) k->cars = {a};
     if (t && a->ball) _road_offset = t->closest_offset(a->ball->get_global_position());

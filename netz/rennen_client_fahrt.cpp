@@ -644,12 +644,17 @@ void RennenFahrt::_karte_auffrischen() {
     if (!karte || !car) return;
     karte->cars.clear();
     karte->colors.clear();
+    // In a team battle every dot shows its team.
+    auto team = [this](int64_t id) -> std::optional<int> {
+        if (_c.arena() && _c.kampf().teams) return _c.kampf().team_von_id(id);
+        return std::nullopt;
+    };
     karte->cars.push_back(car);
-    karte->colors.push_back(Fremde::farbe_von(int(_c.eigene_id), int(_c.eigene_id), std::nullopt));
+    karte->colors.push_back(Fremde::farbe_von(int(_c.eigene_id), int(_c.eigene_id), team(_c.eigene_id)));
     for (const auto& [id, ref] : _fremde)
         if (ArcadeCar* k = ref.get()) {
             karte->cars.push_back(k);
-            karte->colors.push_back(Fremde::farbe_von(id, int(_c.eigene_id), std::nullopt));
+            karte->colors.push_back(Fremde::farbe_von(id, int(_c.eigene_id), team(id)));
         }
 }
 

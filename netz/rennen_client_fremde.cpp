@@ -1,5 +1,7 @@
 #include "netz/rennen_client_fremde.h"
 
+#include "battle/battle_rules.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -173,7 +175,7 @@ Zug kopie_zug(const Vec3& kugel_ort, const Vec3& kugel_tempo, const Vec3& vorwae
 }
 
 Color farbe_von(int id, int eigene_id, std::optional<int> team) {
-    if (team) return std::clamp(*team, 0, 1) == 0 ? Color(0.3f, 0.55f, 1.0f) : Color(1.0f, 0.3f, 0.25f);
+    if (team) return BattleRules::TEAM_COLORS[size_t(std::clamp(*team, 0, 1))];
     if (id == eigene_id) return Color(1.0f, 0.35f, 0.3f);
     if (id > 0) return Color(0.4f, 0.9f, 0.4f);
     return KARTE_COMPUTER[size_t(posmod(int64_t(-1 - id), 7))];

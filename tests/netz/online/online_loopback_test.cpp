@@ -7,79 +7,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
-#include <cstring>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace N = Nachrichten;
 
 namespace {
 
-// The game as a child process with its own user folder; what it prints is collected.
-class Spielprozess {
-public:
-    Spielprozess(const std::string& ordner, std::vector<std::string> argumente) {
+// The game as a child process with its own, fresh user folder.
+struct Spielprozess : QuimoProzess {
+    Spielprozess(const std::string& ordner, const std::vector<std::string>& argumente)
+        : QuimoProzess(mit_kopf(argumente), {"QUIMO_USER_DIR=" + frisch(ordner), "SDL_AUDIODRIVER=dummy"}) {}
+    static std::vector<std::string> mit_kopf(const std::vector<std::string>& argumente) {
+        std::vector<std::string> alle = {"--", "--headless"};
+        alle.insert(alle.end(), argumente.begin(), argumente.end());
+        return alle;
+    }
+    static const std::string& frisch(const std::string& ordner) {
         std::filesystem::remove_all(ordner);
         std::filesystem::create_directories(ordner);
-        int rohr[2];
-        if (::pipe(rohr) != 0) return;
-        std::vector<std::string> alle = {"quimo", "--", "--headless"};
-        alle.insert(alle.end(), argumente.begin(), argumente.end());
-        std::vector<std::string> umgebung = {"QUIMO_USER_DIR=" + ordner, "SDL_AUDIODRIVER=dummy"};
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "QUIMO_USER_DIR=", 15) != 0) umgebung.emplace_back(*e);
-        auto zeiger = [](std::vector<std::string>& v) {
-            std::vector<char*> out;
-            for (std::string& a : v) out.push_back(a.data());
-            out.push_back(nullptr);
-            return out;
-        };
-        std::vector<char*> argv = zeiger(alle), envp = zeiger(umgebung);
-        posix_spawn_file_actions_t aktionen;
-        posix_spawn_file_actions_init(&aktionen);
-        posix_spawn_file_actions_adddup2(&aktionen, rohr[1], 1);
-        posix_spawn_file_actions_adddup2(&aktionen, rohr[1], 2);
-        posix_spawn_file_actions_addclose(&aktionen, rohr[0]);
-        if (posix_spawn(&_pid, QUIMO_BINARY_DIR "/app/quimo", &aktionen, nullptr, argv.data(), envp.data()) != 0) _pid = -1;
-        posix_spawn_file_actions_destroy(&aktionen);
-        ::close(rohr[1]);
-        _fd = rohr[0];
-        ::fcntl(_fd, F_SETFL, O_NONBLOCK);
+        return ordner;
     }
-    ~Spielprozess() {
-        if (_pid > 0) {
-            ::kill(_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(_pid, &status, 0);
-        }
-        if (_fd >= 0) ::close(_fd);
-    }
-    const std::string& ausgabe() {
-        char buf[4096];
-        ssize_t n;
-        while (_fd >= 0 && (n = ::read(_fd, buf, sizeof(buf))) > 0) _text.append(buf, size_t(n));
-        return _text;
-    }
-    bool warte_auf(const std::string& text, int ms) {
-        const auto ende = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < ende) {
-            if (ausgabe().find(text) != std::string::npos) return true;
-            pollfd p{_fd, POLLIN, 0};
-            ::poll(&p, 1, 20);
-        }
-        return ausgabe().find(text) != std::string::npos;
-    }
-
-private:
-    pid_t _pid = -1;
-    int _fd = -1;
-    std::string _text;
 };
 
 // The newest room state the watcher received.

@@ -6,74 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <functional>
-#include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// A client program as a child process, without a window; everything it prints is collected.
-class Prozess {
-public:
-    explicit Prozess(std::vector<std::string> argumente) {
-        int rohr[2];
-        if (::pipe(rohr) != 0) return;
-        _pid = ::fork();
-        if (_pid == 0) {
-            ::dup2(rohr[1], 1);
-            ::dup2(rohr[1], 2);
-            ::close(rohr[0]);
-            ::close(rohr[1]);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-            std::vector<char*> argv;
-            std::string name = "quimo";
-            argv.push_back(name.data());
-            for (std::string& a : argumente) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(QUIMO_BINARY_DIR "/app/quimo", argv.data());
-            ::_exit(127);
-        }
-        ::close(rohr[1]);
-        _fd = rohr[0];
-        ::fcntl(_fd, F_SETFL, O_NONBLOCK);
-    }
-    ~Prozess() {
-        if (_pid > 0 && !_beendet) {
-            ::kill(_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(_pid, &status, 0);
-        }
-        if (_fd >= 0) ::close(_fd);
-    }
-    const std::string& ausgabe() {
-        char buf[8192];
-        while (_fd >= 0) {
-            ssize_t n = ::read(_fd, buf, sizeof(buf));
-            if (n <= 0) break;
-            _ausgabe.append(buf, size_t(n));
-        }
-        return _ausgabe;
-    }
-    bool laeuft() {
-        if (_pid <= 0 || _beendet) return false;
-        int status = 0;
-        if (::waitpid(_pid, &status, WNOHANG) == _pid) _beendet = true;
-        return !_beendet;
-    }
-
-private:
-    pid_t _pid = -1;
-    int _fd = -1;
-    bool _beendet = false;
-    std::string _ausgabe;
+// A client program as a child process, without a window.
+struct Prozess : QuimoProzess {
+    explicit Prozess(const std::vector<std::string>& argumente)
+        : QuimoProzess(argumente, {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=offscreen"}) {}
 };
 
 bool warte(const std::function<bool()>& fertig, int ms) {

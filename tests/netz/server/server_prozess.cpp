@@ -12,7 +12,25 @@
 
 int freier_udp_port() { return NetHost::free_udp_port(); }
 
-ServerProzess::ServerProzess(int port) : _port(port ? port : freier_udp_port()) {
+QuimoProzess::QuimoProzess(const std::vector<std::string>& argumente, const std::vector<std::string>& umgebung) {
+    // Everything the child needs is built before the fork: after it only exec-safe calls.
+    std::vector<std::string> args = {"quimo"};
+    args.insert(args.end(), argumente.begin(), argumente.end());
+    std::vector<std::string> env = umgebung;
+    for (char** e = environ; *e; ++e) {
+        const std::string eintrag = *e;
+        const std::string name = eintrag.substr(0, eintrag.find('='));
+        bool ersetzt = false;
+        for (const std::string& u : umgebung) ersetzt = ersetzt || u.substr(0, u.find('=')) == name;
+        if (!ersetzt) env.push_back(eintrag);
+    }
+    auto zeiger = [](std::vector<std::string>& v) {
+        std::vector<char*> out;
+        for (std::string& a : v) out.push_back(a.data());
+        out.push_back(nullptr);
+        return out;
+    };
+    std::vector<char*> argv = zeiger(args), envp = zeiger(env);
     int rohr[2];
     if (::pipe(rohr) != 0) return;
     _pid = ::fork();
@@ -21,21 +39,15 @@ ServerProzess::ServerProzess(int port) : _port(port ? port : freier_udp_port()) 
         ::dup2(rohr[1], 2);
         ::close(rohr[0]);
         ::close(rohr[1]);
-        std::string arg = "--port=" + std::to_string(_port);
-        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ::execl(QUIMO_BINARY_DIR "/app/quimo", "quimo", "--server", arg.c_str(), (char*)nullptr);
+        ::execve(QUIMO_BINARY_DIR "/app/quimo", argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(rohr[1]);
     _fd = rohr[0];
     ::fcntl(_fd, F_SETFL, O_NONBLOCK);
-    // A server that cannot start says so at once.
-    warte_auf("Server", 10000);
-    warte_auf("\n", 1000);
-    _gestartet = ausgabe().find("Server läuft") != std::string::npos;
 }
 
-ServerProzess::~ServerProzess() {
+QuimoProzess::~QuimoProzess() {
     if (_pid > 0) {
         ::kill(_pid, SIGTERM);
         int status = 0;
@@ -44,8 +56,15 @@ ServerProzess::~ServerProzess() {
     if (_fd >= 0) ::close(_fd);
 }
 
-const std::string& ServerProzess::ausgabe() {
-    char buf[4096];
+bool QuimoProzess::laeuft() {
+    if (_pid <= 0) return false;
+    int status = 0;
+    if (::waitpid(_pid, &status, WNOHANG) == _pid) _pid = -1;
+    return _pid > 0;
+}
+
+const std::string& QuimoProzess::ausgabe() {
+    char buf[8192];
     while (_fd >= 0) {
         ssize_t n = ::read(_fd, buf, sizeof(buf));
         if (n <= 0) break;
@@ -54,7 +73,7 @@ const std::string& ServerProzess::ausgabe() {
     return _ausgabe;
 }
 
-bool ServerProzess::warte_auf(const std::string& text, int ms) {
+bool QuimoProzess::warte_auf(const std::string& text, int ms) {
     auto ende = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < ende) {
         if (ausgabe().find(text) != std::string::npos) return true;
@@ -64,11 +83,11 @@ bool ServerProzess::warte_auf(const std::string& text, int ms) {
     return ausgabe().find(text) != std::string::npos;
 }
 
-int ServerProzess::warte_auf_ende(int ms) {
+int QuimoProzess::warte_auf_ende(int ms) {
     auto ende = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < ende) {
         int status = 0;
-        if (::waitpid(_pid, &status, WNOHANG) == _pid) {
+        if (_pid > 0 && ::waitpid(_pid, &status, WNOHANG) == _pid) {
             _pid = -1;
             ausgabe();
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -76,6 +95,15 @@ int ServerProzess::warte_auf_ende(int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return -1;
+}
+
+ServerProzess::ServerProzess(int port)
+    : _port(port ? port : freier_udp_port()),
+      _prozess({"--server", "--port=" + std::to_string(_port)}, {"SDL_AUDIODRIVER=dummy"}) {
+    // A server that cannot start says so at once.
+    warte_auf("Server", 10000);
+    warte_auf("\n", 1000);
+    _gestartet = ausgabe().find("Server läuft") != std::string::npos;
 }
 
 Client::Client() {

@@ -12,15 +12,19 @@
 
 int freier_udp_port();
 
-class ServerProzess {
+// The real program as a child process: what it prints (stdout and stderr together) is collected.
+class QuimoProzess {
 public:
-    // Starts `quimo --server --port=<port>` (a free port when 0) and waits for its start line.
-    explicit ServerProzess(int port = 0);
-    ~ServerProzess();
-    bool laeuft() const { return _gestartet; }
-    int port() const { return _port; }
+    // Starts `quimo <argumente>` with the entries "NAME=wert" of `umgebung` set over our environment.
+    QuimoProzess(const std::vector<std::string>& argumente, const std::vector<std::string>& umgebung);
+    // A process still running is ended with SIGTERM.
+    ~QuimoProzess();
+    QuimoProzess(const QuimoProzess&) = delete;
+    QuimoProzess& operator=(const QuimoProzess&) = delete;
+    // −1 once the process has ended.
     pid_t pid() const { return _pid; }
-    // Reads what the process printed so far (stdout and stderr together).
+    bool laeuft();
+    // Reads what the process printed so far.
     const std::string& ausgabe();
     // Waits until the output contains `text`.
     bool warte_auf(const std::string& text, int ms = 5000);
@@ -30,9 +34,24 @@ public:
 private:
     pid_t _pid = -1;
     int _fd = -1;
-    int _port = 0;
-    bool _gestartet = false;
     std::string _ausgabe;
+};
+
+class ServerProzess {
+public:
+    // Starts `quimo --server --port=<port>` (a free port when 0) and waits for its start line.
+    explicit ServerProzess(int port = 0);
+    bool laeuft() const { return _gestartet; }
+    int port() const { return _port; }
+    pid_t pid() const { return _prozess.pid(); }
+    const std::string& ausgabe() { return _prozess.ausgabe(); }
+    bool warte_auf(const std::string& text, int ms = 5000) { return _prozess.warte_auf(text, ms); }
+    int warte_auf_ende(int ms = 5000) { return _prozess.warte_auf_ende(ms); }
+
+private:
+    int _port = 0;
+    QuimoProzess _prozess;
+    bool _gestartet = false;
 };
 
 // A client connection with everything it received written down.

@@ -316,11 +316,6 @@ std::string RennenClient::_battle_art() const {
 }
 bool RennenClient::_battle_teams() const { return _einstellungen_voll && _einstellungen.teams; }
 
-double RennenClient::_ping_ms() const {
-    const double ping = verbindung ? verbindung->ping_ms : 0.0;
-    return std::min(ping, 1.5 * _ping_lobby + 30.0);
-}
-
 // --- Race set-up and teardown
 
 void RennenClient::_rennen_aufbauen() {
@@ -432,7 +427,7 @@ void RennenClient::_process(double delta) {
     _items_frame();
     _phase_seit += delta;
     _im_raum_seit += delta;
-    if (_phase == "lobby" && verbindung) _ping_lobby = verbindung->ping_ms > 0.0 ? verbindung->ping_ms : _ping_lobby;
+    if (_phase == "lobby" && verbindung && _fahrt) _fahrt->_uhr.lobby_ping(verbindung->ping_ms);
     if (_phase == "lobby" && _bin_host() && !_start_angefragt && optionen.has("starten_nach") &&
         _phase_seit >= optionen.get_real("starten_nach", 0.0)) {
         _start_angefragt = true;

@@ -86,7 +86,6 @@ public:
     int _arena_index() const;
     std::string _battle_art() const;
     bool _battle_teams() const;
-    double _ping_ms() const;
     // The message element `i` exists and is the own id.
     bool _von_mir(const VariantArray& daten, size_t i) const;
     // A race place (track or arena) is loaded.
@@ -196,7 +195,6 @@ private:
     bool _start_angefragt = false;
     bool _weiter_angefragt = false;
     bool _test_gewaehlt = false;
-    double _ping_lobby = 100.0;
     bool _autofahrt = false;
     bool _letztes_rueckwaerts = false;  // how the last race set up ran
     std::map<std::string, int> _zaehler;

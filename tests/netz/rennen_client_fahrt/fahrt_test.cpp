@@ -114,6 +114,18 @@ TEST(RennenFahrt, CountdownBuildsTheOwnCarAndTheCopiesLockedAtTheGrid) {
     EXPECT_EQ(f->_uhr.neuester_tick, 762);
 }
 
+TEST(RennenFahrt, TheLobbysPingCapsTheRaceClock) {
+    Raum r;
+    r.c->nachricht(N::zustand(r.zustand("lobby")));
+    r.verbindung.ping_ms = 40.0;
+    r.bilder(2);
+    r.verbindung.ping_ms = 400.0;  // a lag spike once the race runs
+    r.c->nachricht(N::zustand(r.zustand("countdown")));
+    r.bilder(2);
+    EXPECT_DOUBLE_EQ(r.c->fahrt()->_uhr.ping_lobby, 40.0);
+    EXPECT_DOUBLE_EQ(r.c->fahrt()->_uhr.ping_ms(r.verbindung.ping_ms), 1.5 * 40.0 + 30.0);
+}
+
 TEST(RennenFahrt, ACopyFarFromItsTargetIsSetOntoIt) {
     Raum r;
     r.c->nachricht(N::zustand(r.zustand("countdown")));

@@ -46,7 +46,7 @@ constexpr int MIPMAPPED_SIDE = 512;
 // Big surfaces are cut into runs of this many consecutive triangles, each with its bounds: a call
 // leaves out the runs wholly outside the pass's volume and draws the rest in their order. The
 // main thread shades and bins every vertex it is given, the clipper only then drops it.
-constexpr uint32_t RUN_TRIANGLES = 128;
+constexpr uint32_t RUN_TRIANGLES = 64;
 constexpr size_t MIN_RUNS = 4;
 // Calls with more copies are drawn whole (the test would cost more than it saves).
 constexpr uint32_t MAX_CULLED_COPIES = 8;

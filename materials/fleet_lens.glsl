@@ -1,5 +1,6 @@
 // The domed lens of a modelled lamp: clear glass tinted "tint", glowing once the lights are on
-// (per-instance "lamp_power", 1.8 when on; unset it shows only a faint day glint).
+// (per-instance "lamp_power", 1.8 when on; unset it shows only a faint day glint). Lenses joined
+// into one surface carry their tints as vertex colours under a white "tint".
 uniform vec4 tint;
 uniform float lamp_power;
 
@@ -8,9 +9,10 @@ void fragment() {
     vec3 n = normalize(NORMAL);
     float fres = pow(1.0 - clamp(dot(n, VIEW_DIR), 0.0, 1.0), 2.0);
     float power = max(lamp_power, 0.0);
-    ALBEDO = tint.rgb * 0.6;
+    vec3 t = tint.rgb * COLOR.rgb;
+    ALBEDO = t * 0.6;
     ROUGHNESS = 0.05;
     SPECULAR = 1.0;
-    EMISSION = tint.rgb * (0.06 + 0.15 * fres + power * 0.8);
+    EMISSION = t * (0.06 + 0.15 * fres + power * 0.8);
 }
 #endif

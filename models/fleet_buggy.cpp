@@ -154,7 +154,21 @@ void FleetBuggy::populate(Node3D* root) {
 
     Node3D* spare = FleetParts::wheel(root, {0, 1.3, -1.36}, "wheel-spare", 0.34, 0.22, Color::html("e3a13a"), 1);
     spare->set_basis(basis_from_axis_angle(Vec3(0, 1, 0), PI / 2) * basis_from_axis_angle(Vec3(1, 0, 0), PI / 2 - 0.35));
-    treads(spare, 0.34, 0.22, p.rubber);
+    // Every tread is the first one's mesh, stretched to its wheel, so all five draw together.
+    std::shared_ptr<Mesh> tread_mesh;
+    Vec2 tread_size;
+    auto tread = [&](Node3D* pivot, double R, double W) {
+        auto* merged = cast<MeshInstance3D>(treads(pivot, R, W, p.rubber)->find_child("BodyAndDetails", false));
+        if (!merged) return;
+        if (!tread_mesh) {
+            tread_mesh = merged->get_mesh();
+            tread_size = Vec2(W, R);
+            return;
+        }
+        merged->set_mesh(tread_mesh);
+        merged->set_scale(Vec3(W / tread_size.x, R / tread_size.y, R / tread_size.y));
+    };
+    tread(spare, 0.34, 0.22);
     for (double s : {-1.0, 1.0}) p.pipe({s * 0.36, 1.11, -1.13}, {s * 0.4, 0.77, -1.54}, 0.036, p.tube);
 
     p.cage();
@@ -177,13 +191,6 @@ void FleetBuggy::populate(Node3D* root) {
     root->add_child(std::move(driver));
 
     // The left and right tyres of an axle wear one tread mesh.
-    std::map<std::pair<double, double>, std::shared_ptr<Mesh>> tread_meshes;
-    auto tread = [&](Node3D* pivot, double R, double W) {
-        auto* merged = cast<MeshInstance3D>(treads(pivot, R, W, p.rubber)->find_child("BodyAndDetails", false));
-        if (!merged) return;
-        auto [at, fresh] = tread_meshes.try_emplace({R, W}, merged->get_mesh());
-        if (!fresh) merged->set_mesh(at->second);
-    };
     const Color rim = Color::html("ccd3d6");
     for (double s : {-1.0, 1.0}) {
         const Vec3 Af(FRONT_TRACK * s, FRONT_RADIUS, FRONT_AXLE), Ar(REAR_TRACK * s, REAR_RADIUS, REAR_AXLE);
@@ -205,4 +212,6 @@ void FleetBuggy::populate(Node3D* root) {
     VehicleGeometry::merge_solids(root);
     // The fixed fenders share one material: one mesh.
     VehicleGeometry::merge_solids(root->get_node_or_null("Fenders"));
+    FleetParts::share_wheel_sizes(root);
+    FleetLamp::join_glow(root);
 }

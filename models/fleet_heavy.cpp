@@ -68,6 +68,8 @@ void FleetHeavy::tractor(Node3D* root) {
     const Color rim = Color::html("ded1a8");
     _wheels(root, true, 0.42, 0.32, 0.65, 1.05, rim);
     _wheels(root, false, 0.65, 0.47, 0.81, -0.84, rim);
+    FleetParts::share_wheel_sizes(root);
+    FleetLamp::join_glow(root);
 }
 
 void FleetHeavy::monstertruck(Node3D* root) {
@@ -120,4 +122,5 @@ void FleetHeavy::monstertruck(Node3D* root) {
     const Color rim = Color::html("e7a961");
     _wheels(root, true, 0.69, 0.57, 1.18, 1.31, rim);
     _wheels(root, false, 0.69, 0.57, 1.18, -1.29, rim);
+    FleetLamp::join_glow(root);
 }

@@ -205,3 +205,61 @@ void FleetLamp::join_shells(Node3D* root) {
         for (Node* part : shells) lamp->remove_child(part);
     }
 }
+
+void FleetLamp::join_glow(Node3D* root) {
+    if (!root) return;
+    // The lamps' glowing parts by lamp parent and program, in tree order.
+    std::map<std::pair<Node*, std::string>, std::vector<MeshInstance3D*>> groups;
+    std::vector<std::pair<Node*, std::string>> order;
+    std::vector<Node*> todo = {root};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        const auto& children = n->get_children();
+        for (auto c = children.rbegin(); c != children.rend(); ++c) todo.push_back(*c);
+        if (!n->has_meta("lamp_shape") || !n->get_parent()) continue;
+        for (Node* c : n->get_children()) {
+            auto* part = cast<MeshInstance3D>(c);
+            if (!part || !part->get_meta("vehicle_lamp").as_bool(false) || !part->get_mesh() ||
+                part->get_mesh()->get_surface_count() != 1 || part->get_surface_override_material_count() > 0 ||
+                !part->get_instance_shader_parameters().empty())
+                continue;
+            auto m = std::dynamic_pointer_cast<ShaderMaterial>(part->get_material_override());
+            if (!m || m->get_shader_parameter("tint").is_none()) continue;
+            const std::pair<Node*, std::string> key{n->get_parent(), m->get_shader()};
+            auto [at, fresh] = groups.try_emplace(key);
+            if (fresh) order.push_back(key);
+            at->second.push_back(part);
+        }
+    }
+    for (const auto& key : order) {
+        const std::vector<MeshInstance3D*>& parts = groups[key];
+        if (parts.size() < 2) continue;
+        MeshInstance3D* first = parts.front();
+        auto placed = Mesh::create();
+        std::vector<int> all;
+        for (MeshInstance3D* part : parts) {
+            if (part->is_casting_shadow() != first->is_casting_shadow()) continue;
+            all.push_back(placed->get_surface_count());
+            VehicleGeometry::add_placed(*placed, *part->get_mesh(), 0, part->get_material_override(),
+                                        VehicleGeometry::placement(part, first));
+        }
+        if (all.size() < 2) continue;
+        // The joined look: the first part's values with a white tint; each part's tint rides on
+        // its vertices, which the programs multiply in.
+        auto own = std::static_pointer_cast<ShaderMaterial>(first->get_material_override());
+        auto joined = ShaderMaterial::create(own->get_shader());
+        for (const auto& [name, value] : own->get_shader_parameters()) joined->set_shader_parameter(name, value);
+        joined->set_shader_parameter("tint", Color(1, 1, 1, 1));
+        auto mark = [](const Mesh::Surface& surf, SurfaceArrays& j) {
+            const Color c = static_cast<const ShaderMaterial&>(*surf.material).get_shader_parameter("tint").as_color();
+            j.colors.resize(j.positions.size(), glm::vec4(c.r, c.g, c.b, c.a));
+        };
+        std::shared_ptr<Mesh> mesh = VehicleGeometry::join_parts(*placed, all, joined, mark);
+        for (MeshInstance3D* part : parts) {
+            if (part->is_casting_shadow() != first->is_casting_shadow()) continue;
+            part->set_material_override(part == first ? joined : nullptr);
+            part->set_mesh(part == first ? mesh : Mesh::create());
+        }
+    }
+}

@@ -23,6 +23,12 @@ public:
     // so that they fold with the body's colours; the lamps keep their glowing parts. Lamps whose
     // parent has no such mesh (or one shown with override materials) stay whole.
     static void join_shells(Node3D* root);
+    // For a finished model: the glowing parts of the lamps beside each other (all lamps of one
+    // parent) that wear one program draw as one call: they join the first part's node as one
+    // surface, placed where they showed, each part's "tint" in its vertex colours under a white
+    // tint; the other parts stay with empty meshes. Lamps that move apart (on a steered fork)
+    // have another parent and join on their own.
+    static void join_glow(Node3D* root);
 
 private:
     // A shell through rings of (z share of depth, size share of the lens) with a superellipse outline.

@@ -113,4 +113,5 @@ void FleetModels::_kart(Node3D* root) {
     }
     // The fixed fenders share one material: one mesh.
     VehicleGeometry::merge_solids(root->get_node_or_null("Fenders"));
+    FleetParts::share_wheel_sizes(root);
 }

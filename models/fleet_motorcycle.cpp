@@ -268,6 +268,8 @@ void FleetMotorcycle::populate(Node3D* root) {
     FleetParts::wheel(root, rear_axle(), "wheel-back-left", 0.38, REAR_TIRE_WIDTH, rim, 2)->set_meta("wheel_radius", 0.38);
     b.rider();
     VehicleGeometry::merge_solids(root);
+    FleetParts::share_wheel_sizes(root);
+    FleetLamp::join_glow(root);
 }
 
 void FleetMotorcycle::apply_livery(Node3D* root, const std::string& paint, const Color& primary_in, const Color& secondary) {

@@ -192,6 +192,8 @@ void FleetBuggy::populate(Node3D* root) {
 
     // The left and right tyres of an axle wear one tread mesh.
     const Color rim = Color::html("ccd3d6");
+    // The steered fenders are symmetric about their wheel: the right one shows the left one's mesh.
+    MeshInstance3D* steered_fender = nullptr;
     for (double s : {-1.0, 1.0}) {
         const Vec3 Af(FRONT_TRACK * s, FRONT_RADIUS, FRONT_AXLE), Ar(REAR_TRACK * s, REAR_RADIUS, REAR_AXLE);
         const char* side = s > 0 ? "left" : "right";
@@ -201,7 +203,12 @@ void FleetBuggy::populate(Node3D* root) {
         Node3D* fender = root->create_child<Node3D>("VordererKotfluegel");
         fender->set_position(Af);
         fender->set_meta("vehicle_steer_fender", true);
-        FleetParts::cycle_fender(fender, s, Vec3(0.0), FRONT_RADIUS + 0.014, FRONT_WIDTH, p.paint, Vec2(40, 142), true);
+        MeshInstance3D* steered = FleetParts::cycle_fender(fender, s, Vec3(0.0), FRONT_RADIUS + 0.014, FRONT_WIDTH, p.paint,
+                                                           Vec2(40, 142), true);
+        if (!steered_fender)
+            steered_fender = steered;
+        else if (steered)
+            steered->set_mesh(steered_fender->get_mesh());
         Node3D* back = FleetParts::wheel(root, Ar, std::string("wheel-back-") + side, REAR_RADIUS, REAR_WIDTH, rim, 4);
         back->set_meta("wheel_radius", REAR_RADIUS);
         tread(back, REAR_RADIUS, REAR_WIDTH);

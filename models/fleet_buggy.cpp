@@ -131,11 +131,21 @@ void FleetBuggy::populate(Node3D* root) {
     p.solid({0, 0.4, 0.02}, {1.02, 0.12, 2.55}, p.trim, 0.04);
     p.solid({0, 0.58, 0.08}, {1.16, 0.26, 1.62}, p.paint, 0.09);
     p.nose();
+    Node3D* number = nullptr;
     for (double s : {-1.0, 1.0}) {
         p.solid({s * 0.66, 0.56, -0.12}, {0.22, 0.24, 0.95}, p.paint, 0.06);
         p.pipe({s * 0.71, 0.42, 0.52}, {s * 0.77, 0.46, -0.64}, 0.032, p.tube);
         p.solid({s * 0.772, 0.59, 0.08}, {0.022, 0.14, 0.24}, p.enamel, 0.009);
-        FleetParts::sign_text(root, "27", {s * 0.785, 0.61, 0.08}, 0.105, s * PI / 2, Color::html("293541"));
+        // The second number is a copy of the first, so both show one mesh and draw together.
+        if (!number) {
+            number = FleetParts::sign_text(root, "27", {s * 0.785, 0.61, 0.08}, 0.105, s * PI / 2, Color::html("293541"));
+        } else {
+            std::unique_ptr<Node> copy = number->duplicate();
+            auto* other = cast<Node3D>(copy.get());
+            other->set_position({s * 0.785, 0.61, 0.08});
+            other->set_rotation(Vec3(0.0, s * PI / 2, 0.0));
+            root->add_child(std::move(copy));
+        }
         for (int k = 0; k < 3; ++k)
             VehicleGeometry::solid(root, {s * 0.765, 0.6, -0.2 - 0.12 * k}, {0.035, 0.088, 0.065}, p.trim, 0.012)
                 ->set_rotation(Vec3(-0.36, 0, 0));

@@ -305,6 +305,18 @@ void QuimoModel::join_head(Node* root) {
             if (c == own || !part || !(part->get_transform() == Transform3D())) continue;
             VehicleGeometry::join_into(own, c);
         }
+        // A head only moved from the body joins it too; its face and hood then read their
+        // positions from where the head sits.
+        Node* figure = head->get_parent();
+        auto* body = figure && figure->get_name() == "MainCharacterQuimo"
+                         ? figure->find_child_as<MeshInstance3D>("BodyAndDetails", false)
+                         : nullptr;
+        if (!body || !own->get_mesh() || !(VehicleGeometry::placement(own, body).basis == Basis(1.0))) continue;
+        const Vec3 origin = VehicleGeometry::placement(own, body).origin;
+        for (int s = 0; s < own->get_mesh()->get_surface_count(); ++s)
+            if (auto m = std::dynamic_pointer_cast<ShaderMaterial>(own->get_active_material(s)); m && figure_part(m.get()) > 2.5f)
+                m->set_shader_parameter("head_origin", origin);
+        VehicleGeometry::join_into(body, head);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -125,4 +127,76 @@ TEST(FleetLampTest, ShellsJoinTheBodyAndTheGlowingPartsStay) {
     const Aabb box = body->get_mesh()->get_aabb();
     EXPECT_NEAR(box.position.z, -1.6 - 0.05 * 0.07, 1e-4);
     EXPECT_NEAR(box.end().z, 1.6 + 0.1 * 0.07, 1e-4);
+}
+
+TEST(FleetLampTest, GlowingPartsBesideEachOtherJoinPerProgramWithTheirTints) {
+    // Two head lamps of different shapes and a tail lamp on the body, one head lamp on a steered
+    // fork that must stay apart.
+    Node3D root("r");
+    FleetLamp::build(&root, Vec3(0.3, 0.7, 1.5), Vec2(0.2, 0.2), 0.1, false, true);
+    FleetLamp::build(&root, Vec3(-0.3, 0.7, 1.5), Vec2(0.3, 0.12), 0.08);
+    FleetLamp::build(&root, Vec3(0.3, 0.8, -1.3), Vec2(0.14, 0.1), 0.05, true);
+    auto* fork = root.create_child<Node3D>("fork");
+    FleetLamp::build(fork, Vec3(0.0, 0.9, 1.0), Vec2(0.2, 0.2), 0.1, false, true);
+    const int tagged = count_tagged(&root, "");
+    // The world box of everything glowing, per program, before.
+    auto glow_boxes = [&](Node* under) {
+        std::map<std::string, Aabb> boxes;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            auto* m = cast<MeshInstance3D>(n);
+            if (m && m->get_meta("vehicle_lamp").as_bool(false) && m->get_mesh() && m->get_mesh()->get_surface_count() > 0) {
+                auto sm = std::dynamic_pointer_cast<ShaderMaterial>(m->get_active_material(0));
+                const Aabb b = m->get_mesh()->get_aabb().transformed(m->get_global_transform());
+                auto [at, fresh] = boxes.try_emplace(sm->get_shader(), b);
+                if (!fresh) at->second = at->second.merge(b);
+            }
+            for (Node* c : n->get_children())
+                if (c != fork || under == fork) walk(c);
+        };
+        walk(under);
+        return boxes;
+    };
+    const auto body_before = glow_boxes(&root), fork_before = glow_boxes(fork);
+
+    FleetLamp::join_glow(&root);
+
+    // Every glowing node stays; on the body one shows each program, the others are empty.
+    EXPECT_EQ(count_tagged(&root, ""), tagged);
+    int shown = 0;
+    std::set<std::string> tints;
+    for (Node* lamp : root.get_children()) {
+        if (lamp == fork) continue;
+        for (Node* c : lamp->get_children()) {
+            auto* m = cast<MeshInstance3D>(c);
+            if (!m || !m->get_meta("vehicle_lamp").as_bool(false) || m->get_mesh()->get_surface_count() == 0) continue;
+            ++shown;
+            auto sm = std::dynamic_pointer_cast<ShaderMaterial>(m->get_active_material(0));
+            ASSERT_NE(sm, nullptr);
+            EXPECT_EQ(sm->get_shader_parameter("tint").as_color(), Color(1, 1, 1, 1));
+            const SurfaceArrays& a = m->get_mesh()->surface_get_arrays(0);
+            ASSERT_EQ(a.colors.size(), a.positions.size());
+            for (const glm::vec4& c : a.colors) tints.insert(Color(c.r, c.g, c.b, c.a).to_html(false));
+        }
+    }
+    EXPECT_EQ(shown, 2);  // optics, lenses
+    for (const char* t : {"d9edff", "ff3440", "fa4854"}) EXPECT_TRUE(tints.count(t)) << t;
+    // Nothing moved: per program the glow fills the box it filled, on the body and on the fork.
+    for (const auto& [under, before] : {std::pair{(Node*)&root, body_before}, std::pair{(Node*)fork, fork_before}}) {
+        const auto after = glow_boxes(under);
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [program, box] : before) {
+            SCOPED_TRACE(program);
+            EXPECT_LT(glm::length(after.at(program).position - box.position), 1e-5);
+            EXPECT_LT(glm::length(after.at(program).size - box.size), 1e-5);
+        }
+    }
+    // The fork's lamp keeps its own parts and tinted materials.
+    auto* fork_lamp = cast<Node3D>(fork->get_child(0));
+    for (Node* c : fork_lamp->get_children()) {
+        auto* m = cast<MeshInstance3D>(c);
+        if (!m || !m->get_meta("vehicle_lamp").as_bool(false)) continue;
+        EXPECT_GT(m->get_mesh()->get_surface_count(), 0);
+        EXPECT_EQ(std::dynamic_pointer_cast<ShaderMaterial>(m->get_material_override())->get_shader_parameter("tint").as_color().to_html(false),
+                  "d9edff");
+    }
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -124,8 +125,7 @@ struct Font::FaceSet {
 struct Font::Atlas {
     int size = 0, outline = 0;
     int page_size = 256;
-    std::vector<std::shared_ptr<Image>> pages;
-    std::vector<std::shared_ptr<ImageTexture>> textures;
+    std::vector<std::shared_ptr<CoverageTexture>> pages;
     // Glyphs are placed as on a page of `page_size`, but a page's picture only covers the part
     // in use (each side a power of two), so a sign's few glyphs do not hold a whole page.
     std::vector<glm::ivec2> sides;
@@ -250,11 +250,9 @@ bool Font::_pack(Atlas& a, int w, int h, int& x, int& y, int& page) {
     if (a.pages.empty() || a.shelf_y + h + pad > a.page_size) {
         const bool grows = a.page_size <= GROWING_PAGE_MAX;
         const glm::ivec2 side = grows ? glm::ivec2(GROWING_PAGE_MIN) : glm::ivec2(a.page_size);
-        a.pages.push_back(Image::create(side.x, side.y, Color(1, 1, 1, 0)));
+        a.pages.push_back(std::make_shared<CoverageTexture>(side.x, side.y));
+        a.pages.back()->set_name(_source + " glyphs");
         a.sides.push_back(side);
-        auto tex = ImageTexture::create_from_image(a.pages.back());
-        tex->set_name(_source + " glyphs");
-        a.textures.push_back(tex);
         a.shelf_x = pad;
         a.shelf_y = pad;
         a.shelf_h = 0;
@@ -274,11 +272,8 @@ void Font::_cover(Atlas& a, int page, glm::ivec2 extent) {
     const glm::ivec2 side(std::min(a.page_size, std::max(old.x, power_of_two_at_least(extent.x))),
                           std::min(a.page_size, std::max(old.y, power_of_two_at_least(extent.y))));
     if (side == old) return;
-    auto grown = Image::create(side.x, side.y, Color(1, 1, 1, 0));
-    grown->blit_rect(*a.pages[size_t(page)], 0, 0, old.x, old.y, 0, 0);
-    a.pages[size_t(page)] = grown;
+    a.pages[size_t(page)]->grow(side.x, side.y);
     a.sides[size_t(page)] = side;
-    a.textures[size_t(page)]->set_image(grown);
     // Both sides are powers of two, so the scaled uvs are exact.
     const glm::vec2 k = glm::vec2(old) / glm::vec2(side);
     for (auto& [cp, g] : a.glyphs) {
@@ -341,15 +336,13 @@ const Font::Glyph& Font::get_glyph(char32_t cp, int size, int outline) {
             int w = int(bm.width), h = int(bm.rows);
             int x = 0, y = 0, page = 0;
             if (w > 0 && h > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY && _pack(a, w, h, x, y, page)) {
-                Image& img = *a.pages[page];
-                uint8_t* dst = img.data();
+                CoverageTexture& tex = *a.pages[page];
+                uint8_t* dst = tex.coverage();
                 const glm::ivec2 ps = a.sides[size_t(page)];
-                for (int row = 0; row < h; ++row) {
-                    const uint8_t* src = bm.buffer + ptrdiff_t(row) * bm.pitch;
-                    for (int col = 0; col < w; ++col) dst[(size_t(y + row) * ps.x + x + col) * 4 + 3] = src[col];
-                }
-                img.mark_changed();
-                a.textures[page]->update();
+                for (int row = 0; row < h; ++row)
+                    std::memcpy(dst + size_t(y + row) * size_t(ps.x) + size_t(x), bm.buffer + ptrdiff_t(row) * bm.pitch,
+                                size_t(w));
+                tex.changed();
                 g.page = page;
                 g.uv0 = glm::vec2(float(x) / ps.x, float(y) / ps.y);
                 g.uv1 = glm::vec2(float(x + w) / ps.x, float(y + h) / ps.y);
@@ -398,11 +391,11 @@ int Font::get_page_count(int size, int outline) {
     return int(_atlas(std::clamp(size, 1, MAX_SIZE), std::clamp(outline, 0, MAX_OUTLINE)).pages.size());
 }
 
-std::shared_ptr<ImageTexture> Font::get_page_texture(int size, int outline, int page) {
+std::shared_ptr<Texture> Font::get_page_texture(int size, int outline, int page) {
     std::lock_guard<std::recursive_mutex> guard(ft_lock());
     Atlas& a = _atlas(std::clamp(size, 1, MAX_SIZE), std::clamp(outline, 0, MAX_OUTLINE));
-    if (page < 0 || page >= int(a.textures.size())) return nullptr;
-    return a.textures[page];
+    if (page < 0 || page >= int(a.pages.size())) return nullptr;
+    return a.pages[page];
 }
 
 std::u32string Font::decode_utf8(const std::string& s) {

@@ -5,6 +5,7 @@
 // for a static family the nearest weight's file is used.
 #include "engine/core/math.h"
 #include "engine/render/image.h"
+#include "engine/render/coverage_texture.h"
 #include "engine/render/image_texture.h"
 #include "engine/render/resource.h"
 
@@ -58,7 +59,7 @@ public:
     Vec2 get_string_size(const std::string& utf8, int size);
 
     int get_page_count(int size, int outline = 0);
-    std::shared_ptr<ImageTexture> get_page_texture(int size, int outline, int page);
+    std::shared_ptr<Texture> get_page_texture(int size, int outline, int page);
 
     // Changes whenever a page of any font grows: the glyphs on it get new uvs, so text built
     // before (a control's cached drawing, a label's mesh) must be laid out again.

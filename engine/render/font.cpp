@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 
@@ -93,6 +94,19 @@ int page_size_for(int size) {
     return s;
 }
 
+// Pages up to this side start small and grow as glyphs arrive; larger ones (huge sizes) are
+// drawn halved by the renderer's mipmap limit, so they keep their full side from the start.
+constexpr int GROWING_PAGE_MAX = 512;
+constexpr int GROWING_PAGE_MIN = 32;
+
+std::atomic<uint64_t> g_layout_generation{0};
+
+int power_of_two_at_least(int n) {
+    int s = GROWING_PAGE_MIN;
+    while (s < n) s *= 2;
+    return s;
+}
+
 }  // namespace
 
 struct Font::FaceSet {
@@ -111,8 +125,10 @@ struct Font::FaceSet {
 struct Font::Atlas {
     int size = 0, outline = 0;
     int page_size = 256;
-    std::vector<std::shared_ptr<Image>> pages;
-    std::vector<std::shared_ptr<ImageTexture>> textures;
+    std::vector<std::shared_ptr<CoverageTexture>> pages;
+    // Glyphs are placed as on a page of `page_size`, but a page's picture only covers the part
+    // in use (each side a power of two), so a sign's few glyphs do not hold a whole page.
+    std::vector<glm::ivec2> sides;
     int shelf_x = 0, shelf_y = 0, shelf_h = 0;
     std::unordered_map<char32_t, Glyph> glyphs;
 };
@@ -232,10 +248,11 @@ bool Font::_pack(Atlas& a, int w, int h, int& x, int& y, int& page) {
         a.shelf_h = 0;
     }
     if (a.pages.empty() || a.shelf_y + h + pad > a.page_size) {
-        a.pages.push_back(Image::create(a.page_size, a.page_size, Color(1, 1, 1, 0)));
-        auto tex = ImageTexture::create_from_image(a.pages.back());
-        tex->set_name(_source + " glyphs");
-        a.textures.push_back(tex);
+        const bool grows = a.page_size <= GROWING_PAGE_MAX;
+        const glm::ivec2 side = grows ? glm::ivec2(GROWING_PAGE_MIN) : glm::ivec2(a.page_size);
+        a.pages.push_back(std::make_shared<CoverageTexture>(side.x, side.y));
+        a.pages.back()->set_name(_source + " glyphs");
+        a.sides.push_back(side);
         a.shelf_x = pad;
         a.shelf_y = pad;
         a.shelf_h = 0;
@@ -245,8 +262,29 @@ bool Font::_pack(Atlas& a, int w, int h, int& x, int& y, int& page) {
     page = int(a.pages.size()) - 1;
     a.shelf_x += w + pad;
     a.shelf_h = std::max(a.shelf_h, h);
+    // The padding beyond the glyph stays inside, so filtering reads the same empty border.
+    _cover(a, page, glm::ivec2(x + w + pad, y + h + pad));
     return true;
 }
+
+void Font::_cover(Atlas& a, int page, glm::ivec2 extent) {
+    const glm::ivec2 old = a.sides[size_t(page)];
+    const glm::ivec2 side(std::min(a.page_size, std::max(old.x, power_of_two_at_least(extent.x))),
+                          std::min(a.page_size, std::max(old.y, power_of_two_at_least(extent.y))));
+    if (side == old) return;
+    a.pages[size_t(page)]->grow(side.x, side.y);
+    a.sides[size_t(page)] = side;
+    // Both sides are powers of two, so the scaled uvs are exact.
+    const glm::vec2 k = glm::vec2(old) / glm::vec2(side);
+    for (auto& [cp, g] : a.glyphs) {
+        if (g.page != page) continue;
+        g.uv0 *= k;
+        g.uv1 *= k;
+    }
+    ++g_layout_generation;
+}
+
+uint64_t Font::layout_generation() { return g_layout_generation.load(); }
 
 const Font::Glyph& Font::get_glyph(char32_t cp, int size, int outline) {
     std::lock_guard<std::recursive_mutex> guard(ft_lock());
@@ -298,18 +336,16 @@ const Font::Glyph& Font::get_glyph(char32_t cp, int size, int outline) {
             int w = int(bm.width), h = int(bm.rows);
             int x = 0, y = 0, page = 0;
             if (w > 0 && h > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY && _pack(a, w, h, x, y, page)) {
-                Image& img = *a.pages[page];
-                uint8_t* dst = img.data();
-                int ps = a.page_size;
-                for (int row = 0; row < h; ++row) {
-                    const uint8_t* src = bm.buffer + ptrdiff_t(row) * bm.pitch;
-                    for (int col = 0; col < w; ++col) dst[(size_t(y + row) * ps + x + col) * 4 + 3] = src[col];
-                }
-                img.mark_changed();
-                a.textures[page]->update();
+                CoverageTexture& tex = *a.pages[page];
+                uint8_t* dst = tex.coverage();
+                const glm::ivec2 ps = a.sides[size_t(page)];
+                for (int row = 0; row < h; ++row)
+                    std::memcpy(dst + size_t(y + row) * size_t(ps.x) + size_t(x), bm.buffer + ptrdiff_t(row) * bm.pitch,
+                                size_t(w));
+                tex.changed();
                 g.page = page;
-                g.uv0 = glm::vec2(float(x) / ps, float(y) / ps);
-                g.uv1 = glm::vec2(float(x + w) / ps, float(y + h) / ps);
+                g.uv0 = glm::vec2(float(x) / ps.x, float(y) / ps.y);
+                g.uv1 = glm::vec2(float(x + w) / ps.x, float(y + h) / ps.y);
                 g.size = glm::vec2(float(w), float(h));
                 g.offset = glm::vec2(float(bg->left), float(-bg->top));
             }
@@ -355,11 +391,11 @@ int Font::get_page_count(int size, int outline) {
     return int(_atlas(std::clamp(size, 1, MAX_SIZE), std::clamp(outline, 0, MAX_OUTLINE)).pages.size());
 }
 
-std::shared_ptr<ImageTexture> Font::get_page_texture(int size, int outline, int page) {
+std::shared_ptr<Texture> Font::get_page_texture(int size, int outline, int page) {
     std::lock_guard<std::recursive_mutex> guard(ft_lock());
     Atlas& a = _atlas(std::clamp(size, 1, MAX_SIZE), std::clamp(outline, 0, MAX_OUTLINE));
-    if (page < 0 || page >= int(a.textures.size())) return nullptr;
-    return a.textures[page];
+    if (page < 0 || page >= int(a.pages.size())) return nullptr;
+    return a.pages[page];
 }
 
 std::u32string Font::decode_utf8(const std::string& s) {

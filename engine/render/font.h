@@ -5,6 +5,7 @@
 // for a static family the nearest weight's file is used.
 #include "engine/core/math.h"
 #include "engine/render/image.h"
+#include "engine/render/coverage_texture.h"
 #include "engine/render/image_texture.h"
 #include "engine/render/resource.h"
 
@@ -58,7 +59,11 @@ public:
     Vec2 get_string_size(const std::string& utf8, int size);
 
     int get_page_count(int size, int outline = 0);
-    std::shared_ptr<ImageTexture> get_page_texture(int size, int outline, int page);
+    std::shared_ptr<Texture> get_page_texture(int size, int outline, int page);
+
+    // Changes whenever a page of any font grows: the glyphs on it get new uvs, so text built
+    // before (a control's cached drawing, a label's mesh) must be laid out again.
+    static uint64_t layout_generation();
 
     // UTF-8 to code points; invalid bytes become U+FFFD.
     static std::u32string decode_utf8(const std::string& text);
@@ -72,6 +77,8 @@ private:
     Font() = default;
     Atlas& _atlas(int size, int outline);
     bool _pack(Atlas& atlas, int w, int h, int& x, int& y, int& page);
+    // Grows the page's picture (powers of two) until it covers `extent` pixels from its corner.
+    void _cover(Atlas& atlas, int page, glm::ivec2 extent);
 
     std::string _source;
     std::string _file;

@@ -655,18 +655,23 @@ unsigned GlRenderer::_viewport_texture(const ViewportTexture* vt) {
     return it->second->out_tex;
 }
 
-unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repeat) {
+unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repeat, bool flat) {
     if (!tex) return _white_tex;
     if (auto* vt = dynamic_cast<const ViewportTexture*>(tex)) return _viewport_texture(vt);
-    uint64_t key = tex->get_id() * 32 + uint64_t(filter) * 2 + (repeat ? 1 : 0);
+    // A white picture with coverage in alpha goes up as one channel read as (1, 1, 1, coverage)
+    // where it is drawn flat; in the world llvmpipe filters one channel a little differently
+    // from four, so there it goes as RGBA.
+    const std::vector<uint8_t>* coverage = flat && !mipmaps ? tex->get_coverage() : nullptr;
+    if (coverage && size_t(tex->get_width()) * size_t(tex->get_height()) != coverage->size()) coverage = nullptr;
+    uint64_t key = tex->get_id() * 32 + uint64_t(filter) * 2 + (repeat ? 1 : 0) + (coverage ? 16 : 0);
     auto& slot = _textures[key];
     uint64_t version = tex->get_content_version();
     if (slot && slot->version == version) {
         slot->last_used = _frame_number;
         return slot->id;
     }
-    std::shared_ptr<Image> img = tex->get_image();
-    if (!img || img->is_empty()) {
+    std::shared_ptr<Image> img = coverage ? nullptr : tex->get_image();
+    if (!coverage && (!img || img->is_empty())) {
         _textures.erase(key);
         return _white_tex;
     }
@@ -678,19 +683,28 @@ unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repea
     slot->last_used = _frame_number;
     glBindTexture(GL_TEXTURE_2D, slot->id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Tiling detail textures drawn in the world are halved to MIPMAPPED_SIDE first.
-    int w = img->get_width(), h = img->get_height();
-    while (mipmaps && std::max(w, h) > MIPMAPPED_SIDE) {
-        w = std::max(1, w / 2);
-        h = std::max(1, h / 2);
+    if (coverage) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, tex->get_width(), tex->get_height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                     coverage->data());
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    } else {
+        // Tiling detail textures drawn in the world are halved to MIPMAPPED_SIDE first.
+        int w = img->get_width(), h = img->get_height();
+        while (mipmaps && std::max(w, h) > MIPMAPPED_SIDE) {
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+        }
+        if (w != img->get_width() || h != img->get_height()) {
+            std::shared_ptr<Image> smaller = img->get_region(0, 0, img->get_width(), img->get_height());
+            if (smaller) smaller->resize(w, h);
+            if (smaller && smaller->get_width() == w && smaller->get_height() == h) img = smaller;
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->get_width(), img->get_height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     img->data());
+        const GLint plain[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, plain);
     }
-    if (w != img->get_width() || h != img->get_height()) {
-        std::shared_ptr<Image> smaller = img->get_region(0, 0, img->get_width(), img->get_height());
-        if (smaller) smaller->resize(w, h);
-        if (smaller && smaller->get_width() == w && smaller->get_height() == h) img = smaller;
-    }
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->get_width(), img->get_height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 img->data());
     using F = StandardMaterial::TextureFilter;
     F f = F(filter);
     bool nearest = f == F::NEAREST || f == F::NEAREST_MIPMAP;
@@ -1593,7 +1607,7 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
         if (own) _apply_material(*own, d.material.get(), nullptr);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D,
-                      _texture(d.texture.get(), false, int(StandardMaterial::TextureFilter::LINEAR), false));
+                      _texture(d.texture.get(), false, int(StandardMaterial::TextureFilter::LINEAR), false, true));
         glDrawArrays(GL_TRIANGLES, GLint(d.first), GLsizei(d.count));
         ++_canvas_draw_calls;
     }

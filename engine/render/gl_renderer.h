@@ -68,7 +68,8 @@ private:
     // The canvas program of a control's material; null when missing or broken (reported once).
     GlProgram* _canvas_program(const ShaderMaterial& m);
     GlMesh* _mesh(const Mesh* mesh, int surface);
-    unsigned _texture(Texture* tex, bool mipmaps, int filter, bool repeat);
+    // `flat`: drawn texel for pixel (the canvas), where one channel filters exactly like four.
+    unsigned _texture(Texture* tex, bool mipmaps, int filter, bool repeat, bool flat = false);
     void _ensure_targets(std::unique_ptr<Targets>& targets, glm::ivec2 size, int samples, bool viewport);
     // The whole 3D picture of one world from one camera into `out_fbo`.
     void _render(World3D* world, Camera3D* camera, glm::ivec2 size, Targets& targets, unsigned out_fbo,

@@ -26,7 +26,7 @@ int Label3D::get_glyph_count() const {
 }
 
 std::shared_ptr<Mesh> Label3D::get_mesh() const {
-    if (_dirty || !_mesh) _rebuild();
+    if (_dirty || !_mesh || _layout != Font::layout_generation()) _rebuild();
     return _mesh;
 }
 
@@ -54,6 +54,15 @@ std::shared_ptr<StandardMaterial> Label3D::_make_material(const std::shared_ptr<
 }
 
 void Label3D::_rebuild() const {
+    // A glyph added while building may grow its page and move the uvs of those before it.
+    for (int tries = 0; tries < 16; ++tries) {
+        _layout = Font::layout_generation();
+        _build();
+        if (_layout == Font::layout_generation()) break;
+    }
+}
+
+void Label3D::_build() const {
     _dirty = false;
     if (!_mesh) _mesh = Mesh::create();
     _mesh->clear_surfaces();

@@ -90,6 +90,7 @@ protected:
         c->_outline_priority = _outline_priority;
         c->_mesh = get_mesh();
         c->_glyph_count = _glyph_count;
+        c->_layout = _layout;
         c->_dirty = false;
         return c;
     }
@@ -101,6 +102,7 @@ private:
         _dirty = true;
     }
     void _rebuild() const;
+    void _build() const;
     std::shared_ptr<StandardMaterial> _make_material(const std::shared_ptr<Texture>& page, const Color& color,
                                                      int priority) const;
 
@@ -130,4 +132,5 @@ private:
     mutable bool _dirty = true;
     mutable std::shared_ptr<Mesh> _mesh;
     mutable int _glyph_count = 0;
+    mutable uint64_t _layout = 0;  // the fonts' glyph layout the mesh was built with
 };

@@ -608,7 +608,12 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         if (a.material != b.material) return a.material->get_id() < b.material->get_id();
         if (a.mesh != b.mesh) return a.mesh->get_id() < b.mesh->get_id();
         if (a.surface != b.surface) return a.surface < b.surface;
-        if (a.params_node != b.params_node) return a.params_node < b.params_node;
+        // By node id, not address: nodes made one after another stay neighbours whatever the
+        // heap did, so copies with equal values still join.
+        if (a.params_node != b.params_node) {
+            if (!a.params_node || !b.params_node) return !a.params_node;
+            return a.params_node->get_instance_id().value < b.params_node->get_instance_id().value;
+        }
         return a.first_instance < b.first_instance;
     };
     // The order is total, so the drawn items and the casters come out as if each list were sorted.

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class Texture : public Resource {
 public:
@@ -12,6 +13,9 @@ public:
     virtual int get_height() const = 0;
     // The CPU pixels, when this kind of texture has them.
     virtual std::shared_ptr<Image> get_image() const { return nullptr; }
+    // One byte per pixel, row by row from the top, when the picture is white with only this as
+    // its alpha (the GPU then holds a single channel).
+    virtual const std::vector<uint8_t>* get_coverage() const { return nullptr; }
     // Content version (the GPU copy is refreshed when it changes).
     virtual uint64_t get_content_version() const { return get_version(); }
 };

@@ -325,6 +325,12 @@ double CanvasPainter::text(Font& font, Vec2 pos, const std::string& utf8, int si
                            const Color& outline_color) {
     if (size <= 0) return 0.0;
     std::u32string s = Font::decode_utf8(utf8);
+    // Every glyph first: one added later may grow its page and move the uvs of those before it.
+    const int outline_px = outline_size > 0 && outline_color.a > 0 ? std::min(outline_size, Font::MAX_OUTLINE) : 0;
+    for (char32_t cp : s) {
+        font.get_glyph(cp, size);
+        if (outline_px > 0) font.get_glyph(cp, size, outline_px);
+    }
     auto pass = [&](int outline, const Color& col) {
         double pen = 0;
         const Font::Glyph* prev = nullptr;
@@ -343,6 +349,6 @@ double CanvasPainter::text(Font& font, Vec2 pos, const std::string& utf8, int si
         }
         return pen;
     };
-    if (outline_size > 0 && outline_color.a > 0) pass(std::min(outline_size, Font::MAX_OUTLINE), outline_color);
+    if (outline_px > 0) pass(outline_px, outline_color);
     return pass(0, c);
 }

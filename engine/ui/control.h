@@ -283,6 +283,7 @@ private:
     bool _visible = true;
     bool _clip_contents = false;
     bool _redraw = true;
+    uint64_t _glyph_layout = 0;  // the fonts' glyph layout the cached drawing was made with
     FocusMode _focus_mode = FOCUS_NONE;
     std::string _focus_neighbor[4];
     std::string _focus_next, _focus_previous;

@@ -165,7 +165,7 @@ void Gui::_draw_control(Control* c, CanvasList& list, const Color& parent_mod, c
     Rect2 r = c->get_global_rect();
     bool shown = clip.z < 0 || !r.has_area() || r.intersects(Rect2(clip.x, clip.y, clip.z, clip.w));
     if (shown) {
-        if (c->_redraw) c->_redraw_now();
+        if (c->_redraw || c->_glyph_layout != Font::layout_generation()) c->_redraw_now();
         if (c->_material) list.set_material(c->_material);
         c->_commands.emit(list, c->_global_xf, mod * c->_self_modulate, clip);
         if (c->_material) list.set_material(nullptr);

@@ -27,6 +27,8 @@ namespace {
 // One line of text as glyph quads (top-left corner at `pos`).
 void add_text(CanvasList& list, Font& font, const std::string& text, int size, glm::vec2 pos, const Color& color) {
     float pen = pos.x, base = pos.y + font.get_ascent(size);
+    // All glyphs first: a later one may grow the page and move the uvs of those before it.
+    for (char32_t cp : Font::decode_utf8(text)) font.get_glyph(cp, size);
     for (char32_t cp : Font::decode_utf8(text)) {
         const Font::Glyph& g = font.get_glyph(cp, size);
         if (g.page >= 0) {

@@ -111,3 +111,70 @@ TEST(Font, NoReadableFaceIsSaidOnce) {
     EXPECT_EQ(err.find(line, first + 1), std::string::npos) << err;
     EXPECT_NE(err.find("/nonexistent/quimo/Ersatz.ttf"), std::string::npos) << err;
 }
+
+namespace {
+
+// A glyph's place on its page in pixels, and the coverage it holds there.
+struct Placed {
+    glm::vec4 rect;
+    std::vector<float> alpha;
+};
+
+Placed placed(Font& font, char32_t cp, int size) {
+    const Font::Glyph& g = font.get_glyph(cp, size);
+    auto page = font.get_page_texture(size, 0, g.page)->get_image();
+    const glm::vec2 side(page->get_width(), page->get_height());
+    Placed p{glm::vec4(g.uv0 * side, g.uv1 * side), {}};
+    for (int y = int(p.rect.y); y < int(p.rect.w); ++y)
+        for (int x = int(p.rect.x); x < int(p.rect.z); ++x) p.alpha.push_back(page->get_pixel(x, y).a);
+    return p;
+}
+
+const char* const MANY = "ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz";
+
+}  // namespace
+
+TEST(Font, PagesCoverTheirGlyphsAndGrowWithoutMovingThem) {
+    auto font = Font::load("assets/fonts/Saira.ttf");
+    const int size = 48;
+    const Placed before = placed(*font, U'Q', size);
+    auto page = font->get_page_texture(size, 0, font->get_glyph(U'Q', size).page);
+    const int w0 = page->get_width(), h0 = page->get_height();
+    // One glyph does not hold a whole page.
+    EXPECT_LT(w0 * h0, 512 * 512);
+    const uint64_t layout = Font::layout_generation();
+    for (char32_t c : Font::decode_utf8(MANY)) font->get_glyph(c, size);
+    EXPECT_GT(page->get_width() * page->get_height(), w0 * h0);
+    EXPECT_GT(Font::layout_generation(), layout);
+    // The earlier glyph's uvs follow the grown page: same pixels, same coverage.
+    const Placed after = placed(*font, U'Q', size);
+    EXPECT_EQ(after.rect, before.rect);
+    EXPECT_EQ(after.alpha, before.alpha);
+    // Every glyph lies inside its page's picture.
+    for (char32_t c : Font::decode_utf8(MANY)) {
+        const Font::Glyph& g = font->get_glyph(c, size);
+        ASSERT_GE(g.page, 0);
+        EXPECT_LE(g.uv1.x, 1.0f);
+        EXPECT_LE(g.uv1.y, 1.0f);
+    }
+}
+
+TEST(Label3D, ItsQuadsFollowAGlyphPageThatGrew) {
+    auto font = Font::load("assets/fonts/Saira.ttf");
+    const int size = 40;
+    Label3D label;
+    label.set_font(font);
+    label.set_font_size(size);
+    label.set_outline_size(0);
+    label.set_text("Q");
+    const std::vector<glm::vec2> uvs = label.get_mesh()->get_surface(0)->arrays.uvs;
+    auto page = font->get_page_texture(size, 0, 0);
+    const glm::vec2 side0(page->get_width(), page->get_height());
+    // Another text of the same size fills the page further: it grows.
+    for (char32_t c : Font::decode_utf8(MANY)) font->get_glyph(c, size);
+    const glm::vec2 side1(page->get_width(), page->get_height());
+    ASSERT_NE(side1, side0);
+    const std::vector<glm::vec2> moved = label.get_mesh()->get_surface(0)->arrays.uvs;
+    ASSERT_EQ(moved.size(), uvs.size());
+    for (size_t i = 0; i < uvs.size(); ++i) EXPECT_EQ(moved[i] * side1, uvs[i] * side0) << i;
+}

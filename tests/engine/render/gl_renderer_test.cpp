@@ -1,6 +1,7 @@
 // Pictures on llvmpipe (offscreen): a few pixels and statistics, never whole images.
 #include "engine/render/box_mesh.h"
 #include "engine/render/camera_3d.h"
+#include "engine/render/coverage_texture.h"
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/image_texture.h"
@@ -332,6 +333,35 @@ TEST_F(Gl, CanvasDrawsOverTheFrameWithClipping) {
     EXPECT_NEAR(half.b, 0.5f, 0.05f);
     EXPECT_GT(img->get_pixel(W / 2 - 5, H / 2).r, 0.95f);  // clipped: box unchanged
     EXPECT_EQ(list.draws().size(), 2u);
+}
+
+// Glyph pages keep one byte per pixel; on the canvas they must look exactly like the same
+// picture in RGBA, drawn texel for pixel and magnified.
+TEST_F(Gl, CoveragePicturesDrawLikeTheirRgbaTwins) {
+    auto coverage = std::make_shared<CoverageTexture>(16, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) coverage->coverage()[y * 16 + x] = uint8_t((x * 17 + y * 29) % 256);
+    coverage->changed();
+    auto rgba = ImageTexture::create_from_image(coverage->get_image());
+    EXPECT_EQ(rgba->get_image()->get_pixel(3, 2).r, 1.0f);
+    auto frame = [&](const std::shared_ptr<Texture>& tex) {
+        renderer->draw_world(tree.get_world_3d(), {W, H});
+        CanvasList list;
+        list.add_rect(glm::vec4(0, 0, 16, 8), Color(1, 0.5f, 0.25f, 1), tex, glm::vec4(0, 0, 1, 1));
+        list.add_rect(glm::vec4(20, 10, 80, 40), Color(0.2f, 1, 1, 1), tex, glm::vec4(0, 0, 1, 1));
+        renderer->draw_canvas(list, {W, H});
+        return window->read_pixels();
+    };
+    camera(Vec3(0, 0, 5), Vec3(0));
+    mesh(BoxMesh::create(Vec3(20)), Vec3(0), unlit(Color(0.1f, 0.1f, 0.6f)));
+    auto a = frame(coverage), b = frame(rgba);
+    int differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            if (!(a->get_pixel(x, y) == b->get_pixel(x, y))) ++differ;
+    EXPECT_EQ(differ, 0);
+    // The picture really drew: its coverage shows over the box.
+    EXPECT_FALSE(a->get_pixel(15, 7) == a->get_pixel(W - 1, H - 1));
 }
 
 TEST_F(Gl, CanvasProgramsTakeTheirParametersIntoTheDraw) {

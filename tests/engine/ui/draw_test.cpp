@@ -137,6 +137,37 @@ TEST_F(Drawing, CustomDrawingRunsOnlyWhenAsked) {
     EXPECT_EQ(draws, 3);
 }
 
+// Text drawn once keeps its glyphs' places when later text grows their page.
+TEST_F(Drawing, CachedTextIsDrawnAgainWhenItsGlyphPageGrows) {
+    auto font = Font::load("assets/fonts/Saira.ttf");
+    const int size = 44;
+    auto* c = add<Control>();
+    c->set_size(Vec2(100, 100));
+    int draws = 0;
+    c->draw.connect([&] {
+        ++draws;
+        c->draw_string(font, Vec2(10, 50), "Q", size, Color(1, 1, 1));
+    });
+    auto page = [&] { return font->get_page_texture(size, 0, font->get_glyph(U'Q', size).page); };
+    auto texels = [&](const CanvasList& list) {
+        const CanvasVertex& v = list.vertices()[list.draws().back().first];
+        return v.uv * glm::vec2(page()->get_width(), page()->get_height());
+    };
+    CanvasList list;
+    gui->build(list);
+    const glm::vec2 before = texels(list);
+    const int drawn = draws;
+    const int w0 = page()->get_width(), h0 = page()->get_height();
+    for (char32_t cp : Font::decode_utf8("ABCDEFGHIJKLMNOPRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz"))
+        font->get_glyph(cp, size);
+    ASSERT_NE(page()->get_width() * page()->get_height(), w0 * h0);
+    gui->build(list);
+    EXPECT_EQ(draws, drawn + 1);
+    EXPECT_EQ(texels(list), before);
+    gui->build(list);
+    EXPECT_EQ(draws, drawn + 1);  // and only once
+}
+
 TEST_F(Drawing, LayersModulateAndClip) {
     auto* low = add<CanvasLayer>("Unten", 1);
     auto* high = add<CanvasLayer>("Oben", 2);

@@ -82,8 +82,9 @@ size_t SurfaceBuilder::triangle_count() const {
 void SurfaceBuilder::index() {
     if (!_indices.empty()) return;
     const size_t n = _verts.size();
-    // Equal corners found by sorting their bytes (a map keyed by copies held ~150 bytes per
-    // corner at once); the kept corners stay in the order they first came.
+    // Equal corners found through a table of corner numbers hashed by their bytes (a map keyed by
+    // copies held ~150 bytes per corner at once, sorting took n log n copies); the kept corners
+    // stay in the order they first came.
     auto bytes_of = [this](uint32_t i) {
         Vertex k = _verts[i];
         // -0.0 and 0.0 are the same corner.
@@ -91,25 +92,38 @@ void SurfaceBuilder::index() {
             if (k.position[c] == 0.0f) k.position[c] = 0.0f;
         return k;
     };
-    std::vector<uint32_t> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const Vertex ka = bytes_of(a), kb = bytes_of(b);
-        const int c = std::memcmp(&ka, &kb, sizeof(Vertex));
-        return c < 0 || (c == 0 && a < b);
-    });
-    // Each corner's first equal; then the kept ones take their places in first-come order.
+    auto hash_of = [](const Vertex& k) {
+        const auto* b = reinterpret_cast<const unsigned char*>(&k);
+        uint64_t h = 1469598103934665603ull;
+        for (size_t i = 0; i < sizeof(Vertex); ++i) h = (h ^ b[i]) * 1099511628211ull;
+        return h ^ (h >> 29);
+    };
+    size_t slots = 16;
+    while (slots < 2 * n) slots *= 2;
+    constexpr uint32_t EMPTY = 0xffffffffu;
+    std::vector<uint32_t> table(slots, EMPTY);
+    // Each corner's first equal (corners come in order, so the first one in the table is it).
     std::vector<uint32_t> first(n);
-    for (size_t r = 0; r < n; ++r) {
-        const uint32_t i = order[r];
-        bool same = false;
-        if (r > 0) {
-            const Vertex ka = bytes_of(order[r - 1]), kb = bytes_of(i);
-            same = std::memcmp(&ka, &kb, sizeof(Vertex)) == 0;
+    for (size_t i = 0; i < n; ++i) {
+        const Vertex k = bytes_of(uint32_t(i));
+        size_t at = size_t(hash_of(k)) & (slots - 1);
+        while (true) {
+            const uint32_t held = table[at];
+            if (held == EMPTY) {
+                table[at] = uint32_t(i);
+                first[i] = uint32_t(i);
+                break;
+            }
+            const Vertex other = bytes_of(held);
+            if (std::memcmp(&k, &other, sizeof(Vertex)) == 0) {
+                first[i] = held;
+                break;
+            }
+            at = (at + 1) & (slots - 1);
         }
-        first[i] = same ? first[order[r - 1]] : i;
     }
-    std::vector<uint32_t>& slot = order;  // no longer needed in sorted order
+    std::vector<uint32_t>().swap(table);
+    std::vector<uint32_t> slot(n);
     std::vector<Vertex> out;
     _indices.reserve(n);
     for (size_t i = 0; i < n; ++i) {

@@ -152,6 +152,29 @@ TEST(VehicleModels, PoliceWheelsCarryTheirProgramAndTheFlatPartsStaySeparate) {
     }
     EXPECT_NE(root->find_child("RearPoliceMark", false), nullptr);
     EXPECT_NE(root->find_child("DetailPanel", false), nullptr);
+    // The door mirrors' panes draw with the cabin glass, marked for the fleet's mirror look: the
+    // marked corners are the ones out beside the cabin, at the mirrors' height.
+    auto* body = root->find_child_as<MeshInstance3D>("BodyAndDetails", false);
+    ASSERT_NE(body, nullptr);
+    int glass = 0;
+    for (int s = 0; s < body->get_mesh()->get_surface_count(); ++s) {
+        const auto mat = body->get_mesh()->surface_get_material(s);
+        ASSERT_NE(mat, nullptr);
+        EXPECT_NE(mat->get_name(), "MirrorGlass");
+        if (mat->get_name() != "PoliceGlass") continue;
+        ++glass;
+        const SurfaceArrays& a = body->get_mesh()->surface_get_arrays(s);
+        ASSERT_EQ(a.uv2s.size(), a.positions.size());
+        int panes = 0;
+        for (size_t i = 0; i < a.positions.size(); ++i) {
+            const bool pane = a.uv2s[i].x > 0.5f;
+            panes += pane ? 1 : 0;
+            const bool beside = std::abs(a.positions[i].x) > 0.9f && std::abs(a.positions[i].y - 1.08f) < 0.05f;
+            EXPECT_EQ(pane, beside) << a.positions[i].x << " " << a.positions[i].y << " " << a.positions[i].z;
+        }
+        EXPECT_GT(panes, 0);
+    }
+    EXPECT_EQ(glass, 1);
     // Four lamp nodes draw one lens surface: the right-hand headlamp's picture is the mirrored one.
     const Lamps lamps = lamps_of(root.get(), "police_lamp");
     EXPECT_EQ(lamps.nodes, 4);

@@ -82,9 +82,9 @@ size_t SurfaceBuilder::triangle_count() const {
 void SurfaceBuilder::index() {
     if (!_indices.empty()) return;
     const size_t n = _verts.size();
-    // Equal corners found through a table of corner numbers hashed by their bytes (a map keyed by
-    // copies held ~150 bytes per corner at once, sorting took n log n copies); the kept corners
-    // stay in the order they first came.
+    // Equal corners meet in a table of corner numbers hashed by their bytes (a map keyed by
+    // copies held ~150 bytes per corner at once); each corner's first equal is the earliest one,
+    // and the kept corners stay in the order they first came.
     auto bytes_of = [this](uint32_t i) {
         Vertex k = _verts[i];
         // -0.0 and 0.0 are the same corner.
@@ -93,37 +93,34 @@ void SurfaceBuilder::index() {
         return k;
     };
     auto hash_of = [](const Vertex& k) {
-        const auto* b = reinterpret_cast<const unsigned char*>(&k);
-        uint64_t h = 1469598103934665603ull;
-        for (size_t i = 0; i < sizeof(Vertex); ++i) h = (h ^ b[i]) * 1099511628211ull;
+        uint32_t words[sizeof(Vertex) / 4];
+        std::memcpy(words, &k, sizeof words);
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (uint32_t w : words) h = (h ^ w) * 0xff51afd7ed558ccdull;
         return h ^ (h >> 29);
     };
-    size_t slots = 16;
-    while (slots < 2 * n) slots *= 2;
+    static_assert(sizeof(Vertex) % 4 == 0, "corners hash as whole words");
     constexpr uint32_t EMPTY = 0xffffffffu;
-    std::vector<uint32_t> table(slots, EMPTY);
-    // Each corner's first equal (corners come in order, so the first one in the table is it).
+    size_t cap = 16;
+    while (cap < 2 * n) cap <<= 1;
+    std::vector<uint32_t> table(cap, EMPTY);
     std::vector<uint32_t> first(n);
-    for (size_t i = 0; i < n; ++i) {
-        const Vertex k = bytes_of(uint32_t(i));
-        size_t at = size_t(hash_of(k)) & (slots - 1);
-        while (true) {
-            const uint32_t held = table[at];
-            if (held == EMPTY) {
-                table[at] = uint32_t(i);
-                first[i] = uint32_t(i);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vertex k = bytes_of(i);
+        for (size_t at = size_t(hash_of(k)) & (cap - 1);; at = (at + 1) & (cap - 1)) {
+            const uint32_t j = table[at];
+            if (j == EMPTY) {
+                table[at] = first[i] = i;
                 break;
             }
-            const Vertex other = bytes_of(held);
-            if (std::memcmp(&k, &other, sizeof(Vertex)) == 0) {
-                first[i] = held;
+            const Vertex kj = bytes_of(j);
+            if (std::memcmp(&kj, &k, sizeof(Vertex)) == 0) {
+                first[i] = j;
                 break;
             }
-            at = (at + 1) & (slots - 1);
         }
     }
-    std::vector<uint32_t>().swap(table);
-    std::vector<uint32_t> slot(n);
+    std::vector<uint32_t>& slot = table;  // no longer needed as a table; n <= cap
     std::vector<Vertex> out;
     _indices.reserve(n);
     for (size_t i = 0; i < n; ++i) {

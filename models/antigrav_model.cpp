@@ -27,6 +27,9 @@ struct Builder {
     Node3D* root;
     MatPtr hull, silver, trim, magenta, cyan, glass;
     std::vector<Vec4> body;
+    // What both engines and all four fields share, so that the renderer draws them together.
+    std::shared_ptr<Mesh> core_mesh, glow_ring_mesh, field_quad;
+    MatPtr core_glow, ring_glow, field;
 
     void shell(const std::vector<Vec4>& stations, double x, MatPtr m, double exponent) {
         std::vector<std::vector<Vec3>> rings;
@@ -94,8 +97,11 @@ struct Builder {
     }
 
     void force_field(const Vec3& at) {
-        auto m = ShaderMaterial::create("materials/antigrav_field");
-        auto* q = VehicleGeometry::mesh_instance(root, std::make_shared<QuadMesh>(Vec2(0.81, 1.22)), m,
+        if (!field) {
+            field = ShaderMaterial::create("materials/antigrav_field");
+            field_quad = std::make_shared<QuadMesh>(Vec2(0.81, 1.22));
+        }
+        auto* q = VehicleGeometry::mesh_instance(root, field_quad, field,
                                                  "AntigravField_" + std::to_string(root->get_child_count()));
         q->set_position(at);
         q->set_rotation(Vec3(-PI / 2, 0, 0));
@@ -140,8 +146,20 @@ struct Builder {
             m->set_shader_parameter("glow_tint", Color::html(tint));
             return m;
         };
-        MeshInstance3D* core = FleetParts::cylinder(moving, Vec3(x, y, -2.05), Vec3(x, y, -2.075), 0.143, glow("91f3ff"));
-        MeshInstance3D* ring = FleetParts::ring(moving, Vec3(x, y, -2.17), Vec3(0, 0, 1), 0.214, 0.235, glow("23d4ef"));
+        if (!core_glow) {
+            core_glow = glow("91f3ff");
+            ring_glow = glow("23d4ef");
+        }
+        MeshInstance3D* core = FleetParts::cylinder(moving, Vec3(x, y, -2.05), Vec3(x, y, -2.075), 0.143, core_glow);
+        MeshInstance3D* ring = FleetParts::ring(moving, Vec3(x, y, -2.17), Vec3(0, 0, 1), 0.214, 0.235, ring_glow);
+        // The shapes sit at the origin of their nodes: the second engine shows the first one's.
+        if (core_mesh) {
+            core->set_mesh(core_mesh);
+            ring->set_mesh(glow_ring_mesh);
+        } else {
+            core_mesh = core->get_mesh();
+            glow_ring_mesh = ring->get_mesh();
+        }
         for (MeshInstance3D* m : {core, ring}) m->set_meta("antigrav_engine_glow", true);
         plume(moving, Vec3(x, y, -2.175));
         auto* light = moving->create_child<OmniLight3D>("ThrustLight");
@@ -343,4 +361,5 @@ void AntigravSculpted::populate(Node3D* root) {
     }
     VehicleGeometry::solid(root, Vec3(0, 0.43, -0.15), Vec3(0.39, 0.07, 2.54), b.trim, 0.03);
     VehicleGeometry::merge_solids(root);
+    FleetParts::join_lamps(root);
 }

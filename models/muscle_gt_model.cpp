@@ -175,6 +175,7 @@ void MuscleGTModel::populate(Node3D* root) {
     spoiler(root, paint, trim);
     VehicleGeometry::solid(root, Vec3(0, 0.23, 0), Vec3(1.48, 0.08, 3.88), trim, 0.025);
     VehicleGeometry::merge_solids(root);
+    FleetParts::join_lamps(root);
 
     for (double s : {-1.0, 1.0}) {
         for (bool front : {true, false}) {

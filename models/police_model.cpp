@@ -68,9 +68,8 @@ std::shared_ptr<StandardMaterial> wordmark_material() {
 }
 
 // The door wordmark follows the body side's slope and its bulges round the wheel arches.
-void door_mark(Node3D* root, double side) {
-    auto m = wordmark_material();
-    m->set_name("ServiceWordmark");
+// Both doors' marks share one material, so that they fold into one surface.
+void door_mark(Node3D* root, double side, const std::shared_ptr<StandardMaterial>& m) {
     SurfaceBuilder sb;
     sb.begin();
     const int cols = 48, rows = 8;
@@ -98,6 +97,37 @@ void door_mark(Node3D* root, double side) {
         }
     }
     VehicleGeometry::mesh_instance(root, sb.commit(), m, "CurvedPoliceMark");
+}
+
+// The door mirrors' panes join the cabin glass's surface, marked in UV2, which the police glass
+// program draws as the fleet's mirror glass: one call for every pane.
+void join_mirror_glass(Node3D* root, const std::shared_ptr<Material>& glass) {
+    auto* body = root->find_child_as<MeshInstance3D>("BodyAndDetails", false);
+    if (!body || !body->get_mesh()) return;
+    const Mesh& mesh = *body->get_mesh();
+    int cabin = -1, mirror = -1;
+    for (int s = 0; s < mesh.get_surface_count(); ++s) {
+        const Material* m = mesh.surface_get_material(s).get();
+        if (m == glass.get()) cabin = s;
+        if (m && m->get_name() == "MirrorGlass") mirror = s;
+    }
+    if (cabin < 0 || mirror < 0) return;
+    auto mark = [&](const Mesh::Surface& part, SurfaceArrays& j) {
+        const size_t before = j.positions.size() - part.arrays.positions.size();
+        auto put = [&](auto& into, const auto& from, auto fill) {
+            if (from.empty() && into.empty()) return;
+            into.resize(before, fill);
+            if (from.empty())
+                into.resize(j.positions.size(), fill);
+            else
+                into.insert(into.end(), from.begin(), from.end());
+        };
+        put(j.uvs, part.arrays.uvs, glm::vec2(0.0f));
+        put(j.colors, part.arrays.colors, glm::vec4(1.0f));
+        put(j.tangents, part.arrays.tangents, glm::vec4(1, 0, 0, 1));
+        j.uv2s.resize(j.positions.size(), glm::vec2(part.material.get() == glass.get() ? 0.0f : 1.0f, 0.0f));
+    };
+    body->set_mesh(VehicleGeometry::join_parts(mesh, {std::min(cabin, mirror), std::max(cabin, mirror)}, glass, mark));
 }
 
 struct WheelMeshes {
@@ -161,6 +191,8 @@ void PoliceModel::_build_model(Node3D* root) {
     auto blue = VehicleGeometry::material(Color::html("145bb3"), 0.4);
     auto pale = VehicleGeometry::material(Color::html("d2e3e6"), 0.45);
     auto red = VehicleGeometry::material(Color::html("b93641"), 0.5);
+    auto wordmark = wordmark_material();
+    wordmark->set_name("ServiceWordmark");
     auto body = ShaderMaterial::create("materials/police_body");
     body->set_name("PoliceBodyPaint");
     auto glass = ShaderMaterial::create("materials/police_glass");
@@ -187,7 +219,7 @@ void PoliceModel::_build_model(Node3D* root) {
         for (double z : {-0.1, -0.91})
             VehicleGeometry::solid(root, Vec3(side * 0.947, 0.81, z), Vec3(0.024, 0.035, 0.145), silver, 0.01);
         CoachworkDetails::mirror(root, side, cabin_x(1.08), Vec3(1.025, 1.08, 0.47), silver, silver);
-        door_mark(root, side);
+        door_mark(root, side, wordmark);
         VehicleGeometry::solid(root, Vec3(side * 0.65, 0.785, 2.133), Vec3(0.45, 0.19, 0.045), trim, 0.025);
         panel(root, Vec3(side * 0.65, 0.785, 2.159), Vec2(0.42, 0.16), "headlamp_refined", false, side < 0);
         VehicleGeometry::solid(root, Vec3(side * 0.67, 0.855, -2.132), Vec3(0.37, 0.22, 0.045), trim, 0.025);
@@ -230,6 +262,8 @@ void PoliceModel::_build_model(Node3D* root) {
     VehicleGeometry::solid(root, Vec3(0, 0.405, -2.161), Vec3(1.48, 0.12, 0.035), trim, 0.022);
     VehicleGeometry::solid(root, Vec3(0, 0.3, 0), Vec3(1.38, 0.15, 3.7), trim, 0.05);
     VehicleGeometry::merge_solids(root);
+    join_mirror_glass(root, glass);
+    FleetParts::join_lamps(root);
 
     const WheelMeshes meshes = wheel_meshes(tyre, rim);
     for (double side : {-1.0, 1.0})

@@ -194,6 +194,72 @@ MeshInstance3D* FleetParts::lamp(Node* parent, const Vec3& center, const Vec2& s
     return node;
 }
 
+MeshInstance3D* FleetParts::join_lamps(Node* parent) {
+    if (!parent) return nullptr;
+    struct Lamp {
+        MeshInstance3D* node;
+        bool rear, flip;
+    };
+    std::vector<Lamp> lamps;
+    std::shared_ptr<Texture> pictures[2];  // head, tail
+    const std::string program = ShaderMaterial(LAMP_SHADER).get_program_name();
+    for (Node* c : parent->get_children()) {
+        auto* mi = cast<MeshInstance3D>(c);
+        if (!mi || !dynamic_cast<const QuadMesh*>(mi->get_mesh().get()) || mi->get_mesh()->get_surface_count() != 1 ||
+            !mi->get_instance_shader_parameters().empty() || mi->get_surface_override_material_count() > 0)
+            continue;
+        auto m = std::dynamic_pointer_cast<ShaderMaterial>(mi->get_material_override());
+        if (!m || m->get_program_name() != program) continue;
+        const bool rear = m->get_shader_parameter("rear_lamp").as_bool();
+        const std::shared_ptr<Texture> picture = m->get_shader_parameter("lens").as_texture();
+        std::shared_ptr<Texture>& kind = pictures[rear ? 1 : 0];
+        if (!kind) kind = picture;
+        if (!picture || kind != picture) continue;
+        if (!lamps.empty() && mi->is_casting_shadow() != lamps.front().node->is_casting_shadow()) continue;
+        lamps.push_back({mi, rear, m->get_shader_parameter("flip_lens").as_bool()});
+    }
+    if (lamps.size() < 2 || !pictures[0] || !pictures[1]) return nullptr;
+    // The joined quads go into the frame of a lamp that is not tilted off its parent's axes where
+    // there is one, so that the node's box stays as tight as the lamps' own.
+    auto square = [](const Basis& b) {
+        for (int c = 0; c < 3; ++c)
+            for (int r = 0; r < 3; ++r)
+                if (std::abs(b[c][r]) > 1e-9 && std::abs(std::abs(b[c][r]) - 1.0) > 1e-9) return false;
+        return true;
+    };
+    MeshInstance3D* first = lamps.front().node;
+    for (const Lamp& lamp : lamps)
+        if (square(lamp.node->get_basis())) {
+            first = lamp.node;
+            break;
+        }
+    SurfaceArrays all;
+    for (const Lamp& lamp : lamps) {
+        const Transform3D placed = VehicleGeometry::placement(lamp.node, first);
+        if (glm::determinant(placed.basis) <= 0.0) return nullptr;
+        const size_t from = all.positions.size();
+        VehicleGeometry::append_placed(all, lamp.node->get_mesh()->surface_get_arrays(0), placed);
+        if (all.uvs.size() != all.positions.size()) return nullptr;
+        for (size_t i = from; i < all.uvs.size(); ++i)
+            if (lamp.flip) all.uvs[i].x = 1.0f - all.uvs[i].x;
+        all.uv2s.resize(all.positions.size(), glm::vec2(lamp.rear ? 1.0f : 0.0f, 0.0f));
+    }
+    auto joined = ShaderMaterial::create(LAMP_SHADER);
+    joined->set_shader_parameter("joined_lamps", true);
+    joined->set_shader_parameter("lens", pictures[0]);
+    joined->set_shader_parameter("rear_lens", pictures[1]);
+    auto mesh = Mesh::create();
+    std::vector<uint32_t> full = all.indices;
+    const int at = mesh->add_surface(std::move(all));
+    // The full list as the only coarse one: a few quads have nothing to drop.
+    if (at >= 0) mesh->surface_set_lods(at, {{std::move(full), 0.0f}});
+    for (const Lamp& lamp : lamps) {
+        lamp.node->set_mesh(lamp.node == first ? mesh : Mesh::create());
+        lamp.node->set_material_override(joined);
+    }
+    return first;
+}
+
 void FleetParts::panel(Node* parent, const Vec3& center, const Vec2& size, const std::string& image, double angle) {
     auto m = std::make_shared<StandardMaterial>();
     m->albedo_color = Color(1, 1, 1, 1);

@@ -58,6 +58,15 @@ public:
                                 bool round_lens = false, const std::string& lens = "");
     static void panel(Node* parent, const Vec3& center, const Vec2& size, const std::string& image,
                       double angle = 0.0);
+    // For a finished model: the flat lamp quads directly under `parent` (LAMP_SHADER, nothing per
+    // instance, one head and one tail picture) draw as one call. Their quads join the first
+    // lamp's node as one surface, placed where they showed, with a mirrored lens written into its
+    // UVs and the tail lamps marked for their picture and glow; every lamp node stays, showing
+    // the joined material, all but one with empty meshes ("lamp_power" on that one lights all).
+    // That one is the first lamp whose pose keeps to the parent's axes (else the first lamp).
+    // Lamps of a third picture keep their own quads. The node that shows them, or null when fewer
+    // than two lamps or no head and tail pair were found.
+    static MeshInstance3D* join_lamps(Node* parent);
     // The font of every text sign (made once).
     static std::shared_ptr<Font> sign_font();
 

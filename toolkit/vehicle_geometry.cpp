@@ -198,8 +198,9 @@ bool decal_node(const MeshInstance3D* mi) {
     return m && m->kind() == Material::Kind::STANDARD && static_cast<const StandardMaterial*>(m)->is_transparent();
 }
 
-// `from`'s arrays placed by `placed`, appended to `into` (which has the same optional arrays).
-void append_placed(SurfaceArrays& into, const SurfaceArrays& from, const Transform3D& placed) {
+}  // namespace
+
+void VehicleGeometry::append_placed(SurfaceArrays& into, const SurfaceArrays& from, const Transform3D& placed) {
     const glm::dmat3 normals = glm::transpose(glm::inverse(placed.basis));
     const uint32_t base = uint32_t(into.positions.size());
     for (const glm::vec3& p : from.positions) into.positions.push_back(glm::vec3(placed.xform(Vec3(p))));
@@ -214,8 +215,6 @@ void append_placed(SurfaceArrays& into, const SurfaceArrays& from, const Transfo
     else
         for (uint32_t i : from.indices) into.indices.push_back(base + i);
 }
-
-}  // namespace
 
 Mesh& VehicleGeometry::own_mesh(MeshInstance3D* body) {
     auto copy = Mesh::create();

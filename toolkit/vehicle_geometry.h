@@ -56,6 +56,9 @@ public:
     // drawn with `material`.
     static void add_placed(Mesh& into, const Mesh& from, int surface, std::shared_ptr<Material> material,
                            const Transform3D& placed);
+    // `from`'s arrays placed by `placed` (a pose that does not mirror), appended to `into`, which
+    // carries the same optional arrays.
+    static void append_placed(SurfaceArrays& into, const SurfaceArrays& from, const Transform3D& placed);
     // `node`'s pose in the frame of `frame`, through their parents (both under one top node).
     static Transform3D placement(const Node* node, const Node* frame);
     // Every surface of the meshes below `group` (parts that never move on their own) moves into

@@ -57,14 +57,44 @@ int lit_lamps(Node3D* holder) {
     return lit;
 }
 
-// The lamps marked with `meta` and whether each one's lens is mirrored.
-std::vector<std::pair<MeshInstance3D*, bool>> lamps_of(Node3D* root, const char* meta) {
-    std::vector<std::pair<MeshInstance3D*, bool>> out;
+// The lamps marked with `meta`: how many nodes carry it, and the flat lenses they draw, each with
+// its place in the model and whether its picture is mirrored. The lenses are read as drawn (four
+// corners a quad, in the frame of the node that shows them), so lamps joined into one surface
+// count one by one.
+struct Lens {
+    Vec3 at;
+    bool rear, mirrored;
+};
+struct Lamps {
+    int nodes = 0;
+    std::set<const Material*> materials;
+    std::vector<Lens> lenses;
+};
+Lamps lamps_of(Node3D* root, const char* meta) {
+    Lamps out;
     walk(root, [&](Node* n) {
         auto* m = dynamic_cast<MeshInstance3D*>(n);
         if (!m || !m->get_meta(meta).as_bool(false)) return;
+        ++out.nodes;
         auto mat = std::dynamic_pointer_cast<ShaderMaterial>(m->get_material_override());
-        out.emplace_back(m, mat && mat->get_shader_parameter("flip_lens").as_bool());
+        out.materials.insert(mat.get());
+        if (!mat || !m->get_mesh() || m->get_mesh()->get_surface_count() != 1) return;
+        const SurfaceArrays& a = m->get_mesh()->surface_get_arrays(0);
+        const bool joined = mat->get_shader_parameter("joined_lamps").as_bool();
+        const Transform3D to_root = m->get_transform();
+        for (size_t q = 0; q + 3 < a.positions.size(); q += 4) {
+            Vec3 centre(0.0);
+            double du_dx = 0.0;
+            for (size_t k = q; k < q + 4; ++k) {
+                centre += to_root.xform(Vec3(a.positions[k])) * 0.25;
+                const double dx = to_root.xform(Vec3(a.positions[k])).x - to_root.xform(Vec3(a.positions[q])).x;
+                if (std::abs(dx) > 1e-6) du_dx = (a.uvs[k].x - a.uvs[q].x) / dx;
+            }
+            const bool rear = joined ? a.uv2s[q].x > 0.5f : mat->get_shader_parameter("rear_lamp").as_bool();
+            const bool flip = mat->get_shader_parameter("flip_lens").as_bool();
+            // Unmirrored, a front lens runs with +X across the car, a rear one (turned) against it.
+            out.lenses.push_back({centre, rear, ((du_dx > 0.0) != !rear) != flip});
+        }
     });
     return out;
 }
@@ -122,11 +152,38 @@ TEST(VehicleModels, PoliceWheelsCarryTheirProgramAndTheFlatPartsStaySeparate) {
     }
     EXPECT_NE(root->find_child("RearPoliceMark", false), nullptr);
     EXPECT_NE(root->find_child("DetailPanel", false), nullptr);
-    const auto lamps = lamps_of(root.get(), "police_lamp");
-    int flipped = 0;
-    for (const auto& [lamp, flip] : lamps) flipped += flip ? 1 : 0;
-    EXPECT_EQ(lamps.size(), 4u);
-    EXPECT_EQ(flipped, 1);  // the right-hand headlamp
+    // The door mirrors' panes draw with the cabin glass, marked for the fleet's mirror look: the
+    // marked corners are the ones out beside the cabin, at the mirrors' height.
+    auto* body = root->find_child_as<MeshInstance3D>("BodyAndDetails", false);
+    ASSERT_NE(body, nullptr);
+    int glass = 0;
+    for (int s = 0; s < body->get_mesh()->get_surface_count(); ++s) {
+        const auto mat = body->get_mesh()->surface_get_material(s);
+        ASSERT_NE(mat, nullptr);
+        EXPECT_NE(mat->get_name(), "MirrorGlass");
+        if (mat->get_name() != "PoliceGlass") continue;
+        ++glass;
+        const SurfaceArrays& a = body->get_mesh()->surface_get_arrays(s);
+        ASSERT_EQ(a.uv2s.size(), a.positions.size());
+        int panes = 0;
+        for (size_t i = 0; i < a.positions.size(); ++i) {
+            const bool pane = a.uv2s[i].x > 0.5f;
+            panes += pane ? 1 : 0;
+            const bool beside = std::abs(a.positions[i].x) > 0.9f && std::abs(a.positions[i].y - 1.08f) < 0.05f;
+            EXPECT_EQ(pane, beside) << a.positions[i].x << " " << a.positions[i].y << " " << a.positions[i].z;
+        }
+        EXPECT_GT(panes, 0);
+    }
+    EXPECT_EQ(glass, 1);
+    // Four lamp nodes draw one lens surface: the right-hand headlamp's picture is the mirrored one.
+    const Lamps lamps = lamps_of(root.get(), "police_lamp");
+    EXPECT_EQ(lamps.nodes, 4);
+    EXPECT_EQ(lamps.materials.size(), 1u);
+    ASSERT_EQ(lamps.lenses.size(), 4u);
+    for (const Lens& l : lamps.lenses) {
+        EXPECT_EQ(l.rear, l.at.z < 0.0);
+        EXPECT_EQ(l.mirrored, !l.rear && l.at.x < 0.0) << l.at.x << " " << l.at.z;
+    }
 }
 
 TEST(VehicleModels, LampPairsAndWheelsShareWhatTheRendererDrawsTogether) {
@@ -168,10 +225,14 @@ TEST(VehicleModels, EachRoadModelLightsFourLamps) {
 
 TEST(VehicleModels, GTFlipsTheRightHandLensesOnly) {
     auto root = FleetModels::build("sports");
-    const auto lamps = lamps_of(root.get(), "vehicle_lamp");
-    // The lamp faces +Z or -Z; its side is the sign of x.
-    for (const auto& [lamp, flip] : lamps) EXPECT_EQ(flip, lamp->get_position().x < 0.0);
-    EXPECT_EQ(lamps.size(), 4u);
+    const Lamps lamps = lamps_of(root.get(), "vehicle_lamp");
+    // A lens's side is the sign of x; front and rear alike, the right-hand one is mirrored.
+    EXPECT_EQ(lamps.nodes, 4);
+    ASSERT_EQ(lamps.lenses.size(), 4u);
+    for (const Lens& l : lamps.lenses) {
+        EXPECT_EQ(l.rear, l.at.z < 0.0);
+        EXPECT_EQ(l.mirrored, l.at.x < 0.0) << l.at.x << " " << l.at.z;
+    }
     EXPECT_NE(root->find_child("PaintedDecal", false), nullptr);
 }
 
@@ -208,7 +269,21 @@ TEST(VehicleModels, RepaintChangesThePaintAndKeepsTheTrim) {
     }
     for (const char* n : {"PoliceBodyPaint", "PoliceCabinPaint", "ServiceWordmark"}) EXPECT_TRUE(changed.count(n)) << n;
     EXPECT_TRUE(kept.count("PoliceSilver"));
-    EXPECT_EQ(names_of(holder.get()).count("ServiceWordmark"), 2u);
+    // Both doors' wordmarks are one surface, reaching down both flanks.
+    EXPECT_EQ(names_of(holder.get()).count("ServiceWordmark"), 1u);
+    bool left = false, right = false;
+    walk(holder.get(), [&](Node* n) {
+        auto* m = dynamic_cast<MeshInstance3D*>(n);
+        if (!m || !m->get_mesh()) return;
+        const auto mats = drawn(m);
+        for (int i = 0; i < int(mats.size()); ++i)
+            if (mats[size_t(i)] && mats[size_t(i)]->get_name() == "ServiceWordmark")
+                for (const glm::vec3& p : m->get_mesh()->surface_get_arrays(i).positions) {
+                    left = left || p.x > 0.9f;
+                    right = right || p.x < -0.9f;
+                }
+    });
+    EXPECT_TRUE(left && right);
 
     // The sedan's paint covers shell, roof, mirrors and wing; gold uses gold style 1.
     auto sedan = holder_for("sedan_sports");

@@ -1,9 +1,13 @@
 #include "toolkit/fleet_parts.h"
 
+#include "engine/render/image.h"
+#include "engine/render/image_texture.h"
 #include "engine/render/quad_mesh.h"
+#include "engine/render/shader_material.h"
 #include "engine/scene/node_3d.h"
 #include "tests/toolkit/toolkit_test_util.h"
 #include "toolkit/asset_images.h"
+#include "toolkit/kit.h"
 #include "toolkit/vehicle_geometry.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +146,104 @@ TEST(FleetParts, LampChoosesItsLensAndTagsItself) {
         // Facing: +Z for the front, -Z for the rear.
         Vec3 facing = lamp->get_basis() * Vec3(0, 0, 1);
         EXPECT_NEAR(facing.z, c.rear ? -1.0 : 1.0, 1e-9);
+    }
+}
+
+namespace {
+
+// A flat lamp as a model builds one: a quad with the lamp program and its own picture.
+MeshInstance3D* lamp_quad(Node3D* parent, const std::shared_ptr<Texture>& picture, bool rear, bool flip, const Vec3& at,
+                          double tilt = 0.0) {
+    auto m = ShaderMaterial::create(FleetParts::LAMP_SHADER);
+    m->set_shader_parameter("lens", picture);
+    m->set_shader_parameter("rear_lamp", rear);
+    if (flip) m->set_shader_parameter("flip_lens", true);
+    auto* node = VehicleGeometry::mesh_instance(parent, std::make_shared<QuadMesh>(Vec2(0.4, 0.2)), m,
+                                                rear ? "TailLamp" : "Headlamp");
+    node->set_position(at);
+    node->set_rotation(Vec3(tilt, rear ? PI : 0.0, 0.0));
+    return node;
+}
+
+std::shared_ptr<Texture> picture(const Color& c) { return ImageTexture::create_from_image(Image::create(2, 2, c)); }
+
+}  // namespace
+
+TEST(FleetParts, JoinLampsDrawsAHeadAndTailPairAsOneSurface) {
+    const auto head = picture(Color(1, 1, 1, 1)), tail = picture(Color(1, 0, 0, 1)), other = picture(Color(0, 0, 1, 1));
+    struct Case {
+        const char* what;
+        bool tilted_heads, tail_lamps, third_picture, lit_one;
+        int joined;  // lamps in the joined surface (0: nothing joins)
+    };
+    const Case cases[] = {
+        {"two pairs", false, true, false, false, 4},
+        {"tilted head lamps first: a tail lamp holds them", true, true, false, false, 4},
+        {"a third picture keeps its own quad", false, true, true, false, 4},
+        {"a lamp lit already stays apart", false, true, false, true, 3},
+        {"head lamps only", false, false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node3D root;
+        const double tilt = c.tilted_heads ? -0.45 : 0.0;
+        std::vector<MeshInstance3D*> lamps;
+        for (double side : {1.0, -1.0}) lamps.push_back(lamp_quad(&root, head, false, side < 0, Vec3(side * 0.6, 0.7, 2.1), tilt));
+        if (c.tail_lamps)
+            for (double side : {1.0, -1.0}) lamps.push_back(lamp_quad(&root, tail, true, false, Vec3(side * 0.6, 0.8, -2.1)));
+        MeshInstance3D* odd = c.third_picture ? lamp_quad(&root, other, false, false, Vec3(0, 0.5, 2.2)) : nullptr;
+        if (c.lit_one) lamps.back()->set_instance_shader_parameter("lamp_power", 1.8);
+        const Aabb before = Kit::_bounds(&root, Transform3D());
+
+        MeshInstance3D* host = FleetParts::join_lamps(&root);
+        if (c.joined == 0) {
+            EXPECT_EQ(host, nullptr);
+            for (MeshInstance3D* l : lamps) EXPECT_NE(dynamic_cast<QuadMesh*>(l->get_mesh().get()), nullptr);
+            continue;
+        }
+        ASSERT_NE(host, nullptr);
+        // Nothing moved: the lamps' box is the same (a tilted holder would blow it up).
+        const Aabb after = Kit::_bounds(&root, Transform3D());
+        expect_vec(after.position, before.position, 1e-5);
+        expect_vec(after.size, before.size, 1e-5);
+        EXPECT_EQ(host->get_basis(), c.tilted_heads ? lamps[2]->get_basis() : lamps[0]->get_basis());
+        auto* joined = dynamic_cast<ShaderMaterial*>(host->get_material_override().get());
+        ASSERT_NE(joined, nullptr);
+        EXPECT_EQ(joined->get_program_name(), "police_lamp");
+        EXPECT_TRUE(joined->get_shader_parameter("joined_lamps").as_bool());
+        EXPECT_EQ(joined->get_shader_parameter("lens").as_texture(), head);
+        EXPECT_EQ(joined->get_shader_parameter("rear_lens").as_texture(), tail);
+        ASSERT_EQ(host->get_mesh()->get_surface_count(), 1);
+        const SurfaceArrays& a = host->get_mesh()->surface_get_arrays(0);
+        ASSERT_EQ(a.positions.size(), size_t(4 * c.joined));
+        ASSERT_EQ(a.uv2s.size(), a.positions.size());
+        // Every lamp stays; all but the host show nothing of their own now.
+        int drawing = 0;
+        for (MeshInstance3D* l : lamps) {
+            const bool apart = c.lit_one && l == lamps.back();
+            drawing += l->get_mesh()->get_surface_count() > 0 ? 1 : 0;
+            if (!apart) EXPECT_EQ(l->get_material_override().get(), joined);
+        }
+        EXPECT_EQ(drawing, c.lit_one ? 2 : 1);
+        if (odd) EXPECT_NE(dynamic_cast<QuadMesh*>(odd->get_mesh().get()), nullptr);
+        // Per quad (four corners in the host's frame, back in the root frame): tail lamps are
+        // marked, and the right-hand head lamp's picture runs the other way across the car.
+        const Transform3D to_root = host->get_transform();
+        int flipped = 0, rear = 0;
+        for (size_t q = 0; q < a.positions.size(); q += 4) {
+            double du_dx = 0.0;
+            for (size_t k = q + 1; k < q + 4; ++k) {
+                const double dx = to_root.xform(Vec3(a.positions[k])).x - to_root.xform(Vec3(a.positions[q])).x;
+                if (std::abs(dx) > 1e-6) du_dx = (a.uvs[k].x - a.uvs[q].x) / dx;
+            }
+            const bool is_rear = a.uv2s[q].x > 0.5f;
+            for (size_t k = q; k < q + 4; ++k) EXPECT_EQ(a.uv2s[k].x > 0.5f, is_rear);
+            rear += is_rear ? 1 : 0;
+            // Unmirrored, a front lamp's picture runs with +X, a tail lamp's (turned) against it.
+            if ((du_dx > 0.0) != !is_rear) ++flipped;
+        }
+        EXPECT_EQ(rear, c.lit_one ? 1 : 2);
+        EXPECT_EQ(flipped, 1);
     }
 }
 

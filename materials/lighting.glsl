@@ -177,7 +177,10 @@ vec3 quimo_light(vec3 albedo, vec3 n, vec3 v, float roughness, float metallic, f
             l1 = texelFetch(u_light_grid, ivec2(cell.x * 2 + 1, cell.y), 0);
         }
     }
-    for (int i = 0; i < 8; ++i) {
+    // Bounded by the lights this spot really has: with a fixed bound of eight the compiler
+    // unrolls the loop, and the rasteriser then runs all eight bodies for every pixel.
+    int count = int(dot(step(vec4(0.0), l0), vec4(1.0)) + dot(step(vec4(0.0), l1), vec4(1.0)));
+    for (int i = 0; i < count; ++i) {
         float fi = i < 4 ? l0[i] : l1[i - 4];
         if (fi < 0.0) break;
         int k = int(fi + 0.5);

@@ -79,6 +79,10 @@ out vec4 v_color;
 out vec4 v_instance_color;
 // The eight light indices (-1 for none) two to a component, so a triangle carries one input less.
 flat out vec4 v_lights;
+#ifdef FLAT_ALBEDO
+// A material whose albedo is one uniform colour: made linear once per vertex, not per pixel.
+flat out vec3 v_albedo_linear;
+#endif
 #endif
 
 #ifdef FRAGMENT_STAGE
@@ -91,6 +95,9 @@ in vec2 v_uv2;
 in vec4 v_color;
 in vec4 v_instance_color;
 flat in vec4 v_lights;
+#ifdef FLAT_ALBEDO
+flat in vec3 v_albedo_linear;
+#endif
 layout(location = 0) out vec4 frag_color;
 
 vec3 TANGENT_WORLD;
@@ -177,10 +184,7 @@ vec3 quimo_light(vec3 albedo, vec3 n, vec3 v, float roughness, float metallic, f
             l1 = texelFetch(u_light_grid, ivec2(cell.x * 2 + 1, cell.y), 0);
         }
     }
-    // Bounded by the lights this spot really has: with a fixed bound of eight the compiler
-    // unrolls the loop, and the rasteriser then runs all eight bodies for every pixel.
-    int count = int(dot(step(vec4(0.0), l0), vec4(1.0)) + dot(step(vec4(0.0), l1), vec4(1.0)));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < 8; ++i) {
         float fi = i < 4 ? l0[i] : l1[i - 4];
         if (fi < 0.0) break;
         int k = int(fi + 0.5);
@@ -283,6 +287,9 @@ void main() {
     v_color = COLOR;
     v_instance_color = INSTANCE_COLOR;
     v_lights = (a_lights0 + 1.0) + (a_lights1 + 1.0) * 257.0;
+#ifdef FLAT_ALBEDO
+    v_albedo_linear = srgb_to_linear(u_albedo.rgb);
+#endif
     gl_Position = PROJECTION_MATRIX * (VIEW_MATRIX * world);  // two matrix-vector products, not a matrix product per vertex
 }
 #endif
@@ -315,7 +322,11 @@ void main() {
 #ifdef SHADOW_PASS
     frag_color = vec4(1.0);
 #else
+#ifdef FLAT_ALBEDO
+    vec3 albedo = v_albedo_linear;
+#else
     vec3 albedo = srgb_to_linear(ALBEDO);
+#endif
 #ifdef UNSHADED
     vec3 color = albedo;
 #else

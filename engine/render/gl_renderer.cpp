@@ -475,6 +475,8 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         if (bits & (1u << i)) defines += std::string("#define ") + names[i] + "\n";
     // The shadow map needs the colour code only where alpha cuts the shape.
     if (!shadow_pass || (bits & 64)) defines += "#define HAS_FRAGMENT_FN\n";
+    // Neither texture nor vertex colour: the albedo is the uniform, made linear per vertex.
+    if (!shadow_pass && !(bits & 3)) defines += "#define FLAT_ALBEDO\n";
     if (shadow_pass) defines += "#define SHADOW_PASS\n";
     src = &ShaderLibrary::get().program("standard");
     if (!src->ok) return nullptr;

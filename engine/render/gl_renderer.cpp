@@ -263,7 +263,8 @@ bool GlRenderer::_init() {
         return false;
     }
     // The built-in passes must work; a broken one means no usable renderer.
-    for (const char* name : {"sky", "post", "glow", "canvas"}) {
+    if (!_post_program(0, false)) return false;
+    for (const char* name : {"sky", "glow", "canvas"}) {
         const ShaderLibrary::Program& src = ShaderLibrary::get().program(name);
         const bool canvas = src.has_mode("canvas_item");
         if (!src.ok || !_build_program(std::string("pass:") + name, name, src, "", false, canvas)) return false;
@@ -1214,7 +1215,7 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
             _pass_timer.end();
         }
     }
-    GlProgram* p = _programs["pass:post"].get();
+    GlProgram* p = _post_program(env ? int(env->tonemap_mode) : 0, glow);
     glBindFramebuffer(GL_FRAMEBUFFER, out_fbo);
     glViewport(0, 0, size.x, size.y);
     if (!p) return;
@@ -1227,15 +1228,26 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
     glUniform1i(p->u("u_color"), 0);
     glUniform1i(p->u("u_glow"), 1);
-    glUniform1i(p->u("u_glow_enabled"), glow ? 1 : 0);
     glUniform1f(p->u("u_glow_intensity"), float(env ? env->glow_intensity : 0.0));
-    glUniform1i(p->u("u_tonemap"), env ? int(env->tonemap_mode) : 0);
     glUniform1f(p->u("u_exposure"), float(env ? env->tonemap_exposure : 1.0));
     glUniform1f(p->u("u_white"), float(env ? env->tonemap_white : 1.0));
     glDrawArrays(GL_TRIANGLES, 0, 3);
     _pass_timer.end();
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
+}
+
+GlRenderer::GlProgram* GlRenderer::_post_program(int tonemap, bool glow) {
+    tonemap = std::clamp(tonemap, 0, 3);
+    std::string key = "pass:post:" + std::to_string(tonemap) + (glow ? "g" : "");
+    auto it = _programs.find(key);
+    if (it != _programs.end()) return it->second.get();
+    const ShaderLibrary::Program& src = ShaderLibrary::get().program("post");
+    std::string defines = "#define TONEMAP " + std::to_string(tonemap) + "\n";
+    if (glow) defines += "#define GLOW_ON\n";
+    GlProgram* p = src.ok ? _build_program(key, "post", src, defines, false) : nullptr;
+    if (!p) _programs[key] = nullptr;
+    return p;
 }
 
 void GlRenderer::_purge() {

@@ -425,7 +425,7 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
     return raw;
 }
 
-GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass, const GeometryInstance3D*) {
+GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass, const GeometryInstance3D* params_node) {
     std::string defines;
     std::string& key = _key;  // keeps its capacity: no allocation per batch
     const ShaderLibrary::Program* src = nullptr;
@@ -436,6 +436,16 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         auto* sm = static_cast<ShaderMaterial*>(m);
         const ShaderLibrary::Program& p = ShaderLibrary::get().program(sm->get_program_name());
         key.assign("prog:").append(sm->get_program_name()).append(shadow_pass ? ":s" : "");
+        // Switches this material (or the node's own values) leaves at zero.
+        uint32_t off = 0;
+        for (size_t i = 0; i < p.switches.size() && !shadow_pass; ++i) {
+            ShaderParam v = params_node ? params_node->get_instance_shader_parameter(p.switches[i]) : ShaderParam();
+            if (v.is_none()) v = sm->get_shader_parameter(p.switches[i]);
+            const ShaderParam::Type t = v.type();
+            const bool number = t == ShaderParam::Type::FLOAT || t == ShaderParam::Type::INT || t == ShaderParam::Type::BOOL;
+            if (v.is_none() || (number && v.as_float() == 0.0f)) off |= 1u << i;
+        }
+        if (off) key.append(":o").append(std::to_string(off));
         auto it = _programs.find(key);
         if (it != _programs.end() && it->second) return it->second.get();
         if (p.ok && it == _programs.end()) {
@@ -444,6 +454,8 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
             if (p.has_mode("unshaded")) defines += "#define UNSHADED\n";
             if (p.has_mode("blend_add")) defines += "#define BLEND_ADD\n";
             if (shadow_pass) defines += "#define SHADOW_PASS\n";
+            for (size_t i = 0; i < p.switches.size(); ++i)
+                if (off & (1u << i)) defines += "#define " + p.switches[i] + "_off\n";
             if (GlProgram* gp = _build_program(key, sm->get_program_name(), p, defines, true)) return gp;
         }
         // Missing or broken: the plain lit material (reported once by the library).

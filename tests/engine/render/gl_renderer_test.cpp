@@ -315,6 +315,66 @@ void fragment() {
     }
 }
 
+TEST_F(Gl, SwitchedOffWorkFollowsEachMaterialsOwnValues) {
+    // "red" and "blue" gate their colour; a material or node that leaves one at zero gets the
+    // program built without that work, and a value set later brings it back.
+    ShaderLibrary::get().define("test_switched", R"(
+render_mode unshaded;
+switches red, blue;
+#ifdef red_off
+const float red = 0.0;
+#else
+uniform float red;
+#endif
+uniform float blue;
+void fragment() {
+    ALBEDO = vec3(0.05);
+    if (red > 0.0) ALBEDO.r = red;
+    if (blue > 0.0) ALBEDO.b = blue;
+}
+)");
+    EXPECT_EQ(ShaderLibrary::get().program("test_switched").switches, (std::vector<std::string>{"red", "blue"}));
+    camera(Vec3(0, 0, 6), Vec3(0));
+    auto box = BoxMesh::create(Vec3(1));
+    struct Case {
+        double x;
+        float red, blue;      // the material's values (negative: not set)
+        float node_red;       // the node's own value (negative: none)
+        bool want_red, want_blue;
+    };
+    const Case cases[] = {
+        {-2.4, -1.0f, -1.0f, -1.0f, false, false},
+        {-0.8, 0.9f, 0.0f, -1.0f, true, false},
+        {0.8, 0.0f, 0.9f, 0.9f, true, true},
+        {2.4, 0.9f, 0.9f, 0.0f, false, true},
+    };
+    std::vector<std::shared_ptr<ShaderMaterial>> mats;
+    for (const Case& c : cases) {
+        auto m = ShaderMaterial::create("materials/test_switched");
+        if (c.red >= 0) m->set_shader_parameter("red", c.red);
+        if (c.blue >= 0) m->set_shader_parameter("blue", c.blue);
+        auto* node = mesh(box, Vec3(c.x, 0, 0), m);
+        if (c.node_red >= 0) node->set_instance_shader_parameter("red", c.node_red);
+        mats.push_back(m);
+    }
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    auto check = [&](const std::shared_ptr<Image>& img, const char* when) {
+        for (const Case& c : cases) {
+            Vec2 p = cam->unproject_position(Vec3(c.x, 0, 0.5));
+            Color got = img->get_pixel(int(p.x), int(p.y));
+            EXPECT_EQ(got.r > 0.5f, c.want_red) << when << " at " << c.x;
+            EXPECT_EQ(got.b > 0.5f, c.want_blue) << when << " at " << c.x;
+        }
+    };
+    check(draw(), "first");
+    // Switched on afterwards: the first box turns red.
+    mats[0]->set_shader_parameter("red", 0.9f);
+    auto img = draw();
+    Vec2 p = cam->unproject_position(Vec3(-2.4, 0, 0.5));
+    EXPECT_GT(img->get_pixel(int(p.x), int(p.y)).r, 0.5f);
+    EXPECT_EQ(renderer->failed_program_count(), 0u);
+}
+
 TEST_F(Gl, CanvasDrawsOverTheFrameWithClipping) {
     camera(Vec3(0, 0, 5), Vec3(0));
     mesh(BoxMesh::create(Vec3(1)), Vec3(0), unlit(Color(1, 0, 0)));

@@ -210,10 +210,12 @@ float fog_amount(vec3 p) {
     if (!u_fog_enabled) return 0.0;
     float dist = length(p - u_camera_pos);
     float f = 1.0 - exp(-u_fog_density * dist);
+#ifdef HEIGHT_FOG  // only programs built for a world with height fog pay for it
     if (u_fog_height_density > 0.0) {
         float h = clamp((u_fog_height - p.y) * u_fog_height_density, 0.0, 1.0);
         f = f + (1.0 - f) * h * (1.0 - exp(-dist * 0.05));
     }
+#endif
     return clamp(f, 0.0, 1.0);
 }
 

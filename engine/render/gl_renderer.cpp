@@ -430,6 +430,9 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     std::string& key = _key;  // keeps its capacity: no allocation per batch
     const ShaderLibrary::Program* src = nullptr;
     bool standard = true;
+    // Height fog is compiled in only for a world that has it.
+    const Environment* env = _frame.environment;
+    const bool height_fog = !shadow_pass && env && env->fog_enabled && env->fog_height_density > 0.0;
     if (m->kind() == Material::Kind::SHADER && shadow_pass && _shadow_as_plain(*static_cast<ShaderMaterial*>(m))) {
         // Depth only: the plain caster program does the same work without the colour code.
     } else if (m->kind() == Material::Kind::SHADER) {
@@ -446,6 +449,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
             if (v.is_none() || (number && v.as_float() == 0.0f)) off |= 1u << i;
         }
         if (off) key.append(":o").append(std::to_string(off));
+        if (height_fog) key.append(":h");
         auto it = _programs.find(key);
         if (it != _programs.end() && it->second) return it->second.get();
         if (p.ok && it == _programs.end()) {
@@ -454,6 +458,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
             if (p.has_mode("unshaded")) defines += "#define UNSHADED\n";
             if (p.has_mode("blend_add")) defines += "#define BLEND_ADD\n";
             if (shadow_pass) defines += "#define SHADOW_PASS\n";
+            if (height_fog) defines += "#define HEIGHT_FOG\n";
             for (size_t i = 0; i < p.switches.size(); ++i)
                 if (off & (1u << i)) defines += "#define " + p.switches[i] + "_off\n";
             if (GlProgram* gp = _build_program(key, sm->get_program_name(), p, defines, true)) return gp;
@@ -479,6 +484,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     }
     if (shadow_pass) bits &= (1 | 64 | 128 | 256 | 512);  // only what changes shape or coverage
     key.assign("std:").append(std::to_string(bits)).append(shadow_pass ? ":s" : "");
+    if (height_fog) key.append(":h");
     auto it = _programs.find(key);
     if (it != _programs.end()) return it->second.get();
     static const char* names[] = {"ALBEDO_TEXTURE", "VERTEX_COLOR_ALBEDO", "EMISSION_ON", "EMISSION_TEXTURE",
@@ -491,6 +497,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     // Neither texture nor vertex colour: the albedo is the uniform, made linear per vertex.
     if (!shadow_pass && !(bits & 3)) defines += "#define FLAT_ALBEDO\n";
     if (shadow_pass) defines += "#define SHADOW_PASS\n";
+    if (height_fog) defines += "#define HEIGHT_FOG\n";
     src = &ShaderLibrary::get().program("standard");
     if (!src->ok) return nullptr;
     GlProgram* gp = _build_program(key, "standard", *src, defines, true);

@@ -190,6 +190,35 @@ TEST_F(Gl, EmissionFogAndTextShow) {
     EXPECT_LT(f.g, 0.1f);
 }
 
+TEST_F(Gl, HeightFogFillsTheLowGroundOnlyOnceTheWorldHasIt) {
+    camera(Vec3(0, 0, 6), Vec3(0));
+    auto green = StandardMaterial::create(Color(0, 1, 0));
+    green->shading_mode = StandardMaterial::ShadingMode::UNSHADED;
+    mesh(BoxMesh::create(Vec3(1)), Vec3(-1.5, -1.2, 0), green);  // below the fog line
+    mesh(BoxMesh::create(Vec3(1)), Vec3(1.5, 1.2, 0), green);    // above it
+    env_->fog_enabled = true;
+    env_->fog_density = 1e-4;
+    env_->fog_light_color = Color(0, 0, 1);
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    auto at = [&](const std::shared_ptr<Image>& img, const Vec3& p) {
+        Vec2 s = cam->unproject_position(p + Vec3(0, 0, 0.5));
+        return img->get_pixel(int(s.x), int(s.y));
+    };
+    // Without height fog neither box fogs; with it, only the low one takes on the fog colour.
+    for (double density : {0.0, 50.0}) {
+        env_->fog_height = 0.0;
+        env_->fog_height_density = density;
+        auto img = draw();
+        Color low = at(img, Vec3(-1.5, -1.2, 0)), high = at(img, Vec3(1.5, 1.2, 0));
+        EXPECT_GT(high.g, 0.9f) << density;
+        if (density > 0.0) {
+            EXPECT_GT(low.b, high.b + 0.2f) << density;
+        } else {
+            EXPECT_GT(low.g, 0.9f) << density;
+        }
+    }
+}
+
 TEST_F(Gl, BrokenProgramFallsBackToThePlainMaterialOnce) {
     camera(Vec3(0, 0, 5), Vec3(0));
     auto sun = tree.get_root()->create_child<DirectionalLight3D>();

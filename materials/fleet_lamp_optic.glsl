@@ -1,5 +1,6 @@
 // The light modules and light guides behind a modelled lamp's lens: "tint" coloured, bright once
-// the lights are on (per-instance "lamp_power", 1.8 when on).
+// the lights are on (per-instance "lamp_power", 1.8 when on). Joined into a lamp's lens surface
+// they are drawn by fleet_lens with this look (change the two together).
 uniform vec4 tint;
 uniform float lamp_power;
 

@@ -1,7 +1,8 @@
 // The title character drawn in one call per mesh: each vertex says which of the figure's looks it
 // wears (UV2.x): 0 a plain colour (vertex colour as albedo, UV as roughness and metallic),
 // 1 the same seen from both sides, 2 the hoodie's cloth, 3 the face, 4 the hood. Cloth is laid out
-// in the figure's frame, face and hood in the head's (each mesh's own frame). Drawn without
+// in the figure's frame, face and hood in the head's (each mesh's own frame; a head joined into the
+// body's mesh sits at "head_origin" in it). Drawn without
 // culling: parts that were one-sided drop their back faces here. The looks are those of
 // quimo_clothes, quimo_face and quimo_hood (the figure as built, before packing; the shader files
 // have no includes): change them together.
@@ -11,6 +12,7 @@ uniform vec4 lime;
 uniform sampler2D face_art;
 uniform vec4 skin;
 uniform sampler2D dino;
+uniform vec3 head_origin;
 
 #ifdef FRAGMENT_STAGE
 void fragment() {
@@ -18,6 +20,7 @@ void fragment() {
     bool two_sided = (part > 0.5 && part < 1.5) || part > 3.5;
     if (!two_sided && !FRONT_FACING) discard;
     vec3 p = LOCAL_POSITION;
+    if (part > 2.5) p -= head_origin;
     if (part < 1.5) {
         ALBEDO = COLOR.rgb;
         ROUGHNESS = UV.x;

@@ -131,11 +131,21 @@ void FleetBuggy::populate(Node3D* root) {
     p.solid({0, 0.4, 0.02}, {1.02, 0.12, 2.55}, p.trim, 0.04);
     p.solid({0, 0.58, 0.08}, {1.16, 0.26, 1.62}, p.paint, 0.09);
     p.nose();
+    Node3D* number = nullptr;
     for (double s : {-1.0, 1.0}) {
         p.solid({s * 0.66, 0.56, -0.12}, {0.22, 0.24, 0.95}, p.paint, 0.06);
         p.pipe({s * 0.71, 0.42, 0.52}, {s * 0.77, 0.46, -0.64}, 0.032, p.tube);
         p.solid({s * 0.772, 0.59, 0.08}, {0.022, 0.14, 0.24}, p.enamel, 0.009);
-        FleetParts::sign_text(root, "27", {s * 0.785, 0.61, 0.08}, 0.105, s * PI / 2, Color::html("293541"));
+        // The second number is a copy of the first, so both show one mesh and draw together.
+        if (!number) {
+            number = FleetParts::sign_text(root, "27", {s * 0.785, 0.61, 0.08}, 0.105, s * PI / 2, Color::html("293541"));
+        } else {
+            std::unique_ptr<Node> copy = number->duplicate();
+            auto* other = cast<Node3D>(copy.get());
+            other->set_position({s * 0.785, 0.61, 0.08});
+            other->set_rotation(Vec3(0.0, s * PI / 2, 0.0));
+            root->add_child(std::move(copy));
+        }
         for (int k = 0; k < 3; ++k)
             VehicleGeometry::solid(root, {s * 0.765, 0.6, -0.2 - 0.12 * k}, {0.035, 0.088, 0.065}, p.trim, 0.012)
                 ->set_rotation(Vec3(-0.36, 0, 0));
@@ -154,7 +164,21 @@ void FleetBuggy::populate(Node3D* root) {
 
     Node3D* spare = FleetParts::wheel(root, {0, 1.3, -1.36}, "wheel-spare", 0.34, 0.22, Color::html("e3a13a"), 1);
     spare->set_basis(basis_from_axis_angle(Vec3(0, 1, 0), PI / 2) * basis_from_axis_angle(Vec3(1, 0, 0), PI / 2 - 0.35));
-    treads(spare, 0.34, 0.22, p.rubber);
+    // Every tread is the first one's mesh, stretched to its wheel, so all five draw together.
+    std::shared_ptr<Mesh> tread_mesh;
+    Vec2 tread_size;
+    auto tread = [&](Node3D* pivot, double R, double W) {
+        auto* merged = cast<MeshInstance3D>(treads(pivot, R, W, p.rubber)->find_child("BodyAndDetails", false));
+        if (!merged) return;
+        if (!tread_mesh) {
+            tread_mesh = merged->get_mesh();
+            tread_size = Vec2(W, R);
+            return;
+        }
+        merged->set_mesh(tread_mesh);
+        merged->set_scale(Vec3(W / tread_size.x, R / tread_size.y, R / tread_size.y));
+    };
+    tread(spare, 0.34, 0.22);
     for (double s : {-1.0, 1.0}) p.pipe({s * 0.36, 1.11, -1.13}, {s * 0.4, 0.77, -1.54}, 0.036, p.tube);
 
     p.cage();
@@ -177,14 +201,9 @@ void FleetBuggy::populate(Node3D* root) {
     root->add_child(std::move(driver));
 
     // The left and right tyres of an axle wear one tread mesh.
-    std::map<std::pair<double, double>, std::shared_ptr<Mesh>> tread_meshes;
-    auto tread = [&](Node3D* pivot, double R, double W) {
-        auto* merged = cast<MeshInstance3D>(treads(pivot, R, W, p.rubber)->find_child("BodyAndDetails", false));
-        if (!merged) return;
-        auto [at, fresh] = tread_meshes.try_emplace({R, W}, merged->get_mesh());
-        if (!fresh) merged->set_mesh(at->second);
-    };
     const Color rim = Color::html("ccd3d6");
+    // The steered fenders are symmetric about their wheel: the right one shows the left one's mesh.
+    MeshInstance3D* steered_fender = nullptr;
     for (double s : {-1.0, 1.0}) {
         const Vec3 Af(FRONT_TRACK * s, FRONT_RADIUS, FRONT_AXLE), Ar(REAR_TRACK * s, REAR_RADIUS, REAR_AXLE);
         const char* side = s > 0 ? "left" : "right";
@@ -194,7 +213,12 @@ void FleetBuggy::populate(Node3D* root) {
         Node3D* fender = root->create_child<Node3D>("VordererKotfluegel");
         fender->set_position(Af);
         fender->set_meta("vehicle_steer_fender", true);
-        FleetParts::cycle_fender(fender, s, Vec3(0.0), FRONT_RADIUS + 0.014, FRONT_WIDTH, p.paint, Vec2(40, 142), true);
+        MeshInstance3D* steered = FleetParts::cycle_fender(fender, s, Vec3(0.0), FRONT_RADIUS + 0.014, FRONT_WIDTH, p.paint,
+                                                           Vec2(40, 142), true);
+        if (!steered_fender)
+            steered_fender = steered;
+        else if (steered)
+            steered->set_mesh(steered_fender->get_mesh());
         Node3D* back = FleetParts::wheel(root, Ar, std::string("wheel-back-") + side, REAR_RADIUS, REAR_WIDTH, rim, 4);
         back->set_meta("wheel_radius", REAR_RADIUS);
         tread(back, REAR_RADIUS, REAR_WIDTH);
@@ -205,4 +229,6 @@ void FleetBuggy::populate(Node3D* root) {
     VehicleGeometry::merge_solids(root);
     // The fixed fenders share one material: one mesh.
     VehicleGeometry::merge_solids(root->get_node_or_null("Fenders"));
+    FleetParts::share_wheel_sizes(root);
+    FleetLamp::join_glow(root);
 }

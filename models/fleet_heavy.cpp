@@ -49,13 +49,19 @@ void FleetHeavy::tractor(Node3D* root) {
     solid({0, 2.145, -0.64}, {1.16, 0.14, 1.29}, paint, 0.06);
     FleetParts::cylinder(root, {0.36, 1.13, 0.44}, {0.36, 1.83, 0.44}, 0.055, chassis);
     solid({0, 0.55, -1.51}, {0.35, 0.18, 0.3}, chassis, 0.03);
+    // The steered fenders are symmetric about their wheel: the right one shows the left one's mesh.
+    MeshInstance3D* steered_fender = nullptr;
     for (double s : {-1.0, 1.0}) {
         cab.side_window(s, {{0.015, 1.33}, {-1.2, 1.33}, {-1.2, 2.005}, {-0.16, 2.005}});
         FleetParts::cycle_fender(root, s, {s * 0.81, 0.65, -0.84}, 0.65, 0.51, fender_paint, Vec2(25, 149));
         Node3D* pivot = root->create_child<Node3D>("VordererKotfluegel");
         pivot->set_position({s * 0.65, 0.42, 1.05});
         pivot->set_meta("vehicle_steer_fender", true);
-        FleetParts::cycle_fender(pivot, s, Vec3(0.0), 0.42, 0.32, fender_paint, Vec2(37, 145));
+        MeshInstance3D* steered = FleetParts::cycle_fender(pivot, s, Vec3(0.0), 0.42, 0.32, fender_paint, Vec2(37, 145));
+        if (!steered_fender)
+            steered_fender = steered;
+        else if (steered)
+            steered->set_mesh(steered_fender->get_mesh());
         for (double y : {0.54, 0.78}) solid({s * 0.6, y, -0.18}, {0.27, 0.055, 0.3}, chassis, 0.018);
         FleetLamp::build(root, {s * 0.385, 0.96, 1.61}, {0.19, 0.19}, 0.105, false, true);
         solid({s * 0.82, 1.095, -1.417}, {0.23, 0.115, 0.1}, trim, 0.018);
@@ -68,6 +74,8 @@ void FleetHeavy::tractor(Node3D* root) {
     const Color rim = Color::html("ded1a8");
     _wheels(root, true, 0.42, 0.32, 0.65, 1.05, rim);
     _wheels(root, false, 0.65, 0.47, 0.81, -0.84, rim);
+    FleetParts::share_wheel_sizes(root);
+    FleetLamp::join_glow(root);
 }
 
 void FleetHeavy::monstertruck(Node3D* root) {
@@ -120,4 +128,5 @@ void FleetHeavy::monstertruck(Node3D* root) {
     const Color rim = Color::html("e7a961");
     _wheels(root, true, 0.69, 0.57, 1.18, 1.31, rim);
     _wheels(root, false, 0.69, 0.57, 1.18, -1.29, rim);
+    FleetLamp::join_glow(root);
 }

@@ -7,6 +7,7 @@
 #include "toolkit/fleet_parts.h"
 #include "toolkit/vehicle_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <cstdio>
@@ -203,5 +204,81 @@ void FleetLamp::join_shells(Node3D* root) {
             shells.push_back(part);
         }
         for (Node* part : shells) lamp->remove_child(part);
+    }
+}
+
+void FleetLamp::join_glow(Node3D* root) {
+    if (!root) return;
+    // The lamps' glowing parts by lamp parent, in tree order.
+    std::map<Node*, std::vector<MeshInstance3D*>> groups;
+    std::vector<Node*> order;
+    std::vector<Node*> todo = {root};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        const auto& children = n->get_children();
+        for (auto c = children.rbegin(); c != children.rend(); ++c) todo.push_back(*c);
+        if (!n->has_meta("lamp_shape") || !n->get_parent()) continue;
+        for (Node* c : n->get_children()) {
+            auto* part = cast<MeshInstance3D>(c);
+            if (!part || !part->get_meta("vehicle_lamp").as_bool(false) || !part->get_mesh() ||
+                part->get_mesh()->get_surface_count() != 1 || part->get_surface_override_material_count() > 0 ||
+                !part->get_instance_shader_parameters().empty())
+                continue;
+            auto m = std::dynamic_pointer_cast<ShaderMaterial>(part->get_material_override());
+            if (!m || m->get_shader_parameter("tint").is_none() ||
+                (m->get_shader() != LENS_SHADER && m->get_shader() != OPTIC_SHADER))
+                continue;
+            auto [at, fresh] = groups.try_emplace(n->get_parent());
+            if (fresh) order.push_back(n->get_parent());
+            at->second.push_back(part);
+        }
+    }
+    auto program = [](const MeshInstance3D* part) {
+        return static_cast<const ShaderMaterial&>(*part->get_material_override()).get_shader();
+    };
+    for (Node* parent : order) {
+        const std::vector<MeshInstance3D*>& parts = groups[parent];
+        // The joined surface sits with the first lens, which casts no shadow.
+        auto holder = std::find_if(parts.begin(), parts.end(), [&](const MeshInstance3D* p) {
+            return program(p) == LENS_SHADER && !p->is_casting_shadow();
+        });
+        if (holder == parts.end() || parts.size() < 2) continue;
+        MeshInstance3D* first = *holder;
+        auto placed = Mesh::create();
+        std::vector<int> all;
+        // Modules and guides first, lenses after, as their programs drew before.
+        for (const char* kind : {OPTIC_SHADER, LENS_SHADER})
+            for (MeshInstance3D* part : parts) {
+                if (program(part) != kind) continue;
+                all.push_back(placed->get_surface_count());
+                VehicleGeometry::add_placed(*placed, *part->get_mesh(), 0, part->get_material_override(),
+                                            VehicleGeometry::placement(part, first));
+            }
+        // The joined look: the lens program with a white tint; each part's tint rides on its
+        // vertices and UV2.x tells modules and guides (1) from lenses (0).
+        auto joined = ShaderMaterial::create(LENS_SHADER);
+        for (const auto& [name, value] : static_cast<const ShaderMaterial&>(*first->get_material_override()).get_shader_parameters())
+            joined->set_shader_parameter(name, value);
+        joined->set_shader_parameter("tint", Color(1, 1, 1, 1));
+        auto mark = [](const Mesh::Surface& surf, SurfaceArrays& j) {
+            const auto& m = static_cast<const ShaderMaterial&>(*surf.material);
+            const Color c = m.get_shader_parameter("tint").as_color();
+            j.colors.resize(j.positions.size(), glm::vec4(c.r, c.g, c.b, c.a));
+            j.uv2s.resize(j.positions.size(), glm::vec2(m.get_shader() == OPTIC_SHADER ? 1.0f : 0.0f, 0.0f));
+        };
+        std::shared_ptr<Mesh> mesh = VehicleGeometry::join_parts(*placed, all, joined, mark);
+        for (MeshInstance3D* part : parts) {
+            if (part == first) {
+                part->set_mesh(mesh);
+                part->set_material_override(joined);
+            } else if (part->is_casting_shadow()) {
+                // Drawn in the joined surface; its shadow stays its own.
+                part->set_cast_shadows_setting(GeometryInstance3D::ShadowCasting::SHADOWS_ONLY);
+            } else {
+                part->set_material_override(nullptr);
+                part->set_mesh(Mesh::create());
+            }
+        }
     }
 }

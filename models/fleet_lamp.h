@@ -23,6 +23,14 @@ public:
     // so that they fold with the body's colours; the lamps keep their glowing parts. Lamps whose
     // parent has no such mesh (or one shown with override materials) stay whole.
     static void join_shells(Node3D* root);
+    // For a finished model: the glowing parts of the lamps beside each other (all lamps of one
+    // parent) draw as one call: modules, guides and lenses join the first lens's node as one
+    // surface of the lens program, placed where they showed, each part's "tint" in its vertex
+    // colours under a white tint and UV2.x 1 for the parts that wore the optic program. Parts that
+    // cast shadows keep casting them from their own nodes (shadows only); the others stay with
+    // empty meshes. Lamps that move apart (on a steered fork) have another parent and join on
+    // their own.
+    static void join_glow(Node3D* root);
 
 private:
     // A shell through rings of (z share of depth, size share of the lens) with a superellipse outline.

@@ -101,6 +101,8 @@ void FleetModels::_kart(Node3D* root) {
     root->add_child(QuimoModel::build());
 
     const Color rim = Color::html("efa637");
+    // The steered fenders are symmetric about their wheel: the right one shows the left one's mesh.
+    MeshInstance3D* steered_fender = nullptr;
     for (double side : {-1.0, 1.0}) {
         const Vec3 front(side * 0.65, 0.27, 0.66), back(side * 0.65, 0.27, -0.67);
         FleetParts::wheel(root, front, _wheel_name(true, side, false), 0.27, 0.22, rim, 5);
@@ -108,9 +110,14 @@ void FleetModels::_kart(Node3D* root) {
         Node3D* pivot = root->create_child<Node3D>(side > 0 ? "FrontFenderLeft" : "FrontFenderRight");
         pivot->set_position(front);
         pivot->set_meta("vehicle_steer_fender", true);
-        FleetParts::cycle_fender(pivot, side, Vec3(0.0), 0.27, 0.22, fender);
+        MeshInstance3D* steered = FleetParts::cycle_fender(pivot, side, Vec3(0.0), 0.27, 0.22, fender);
+        if (!steered_fender)
+            steered_fender = steered;
+        else if (steered)
+            steered->set_mesh(steered_fender->get_mesh());
         FleetParts::cycle_fender(root, side, back, 0.27, 0.27, fender);
     }
     // The fixed fenders share one material: one mesh.
     VehicleGeometry::merge_solids(root->get_node_or_null("Fenders"));
+    FleetParts::share_wheel_sizes(root);
 }

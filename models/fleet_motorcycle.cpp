@@ -74,6 +74,8 @@ struct Bike {
         VehicleGeometry::solid(f, {0, 0.63, -0.16}, {0.37, 0.22, 0.17}, paint, 0.065);
         FleetLamp::build(f, {0, 0.63, 0.043}, {0.25, 0.25}, 0.164, false, true);
         VehicleGeometry::merge_solids(f);
+        // The fender turns with the fork: it joins the fork's mesh (and its paint there).
+        VehicleGeometry::join_into(f->find_child_as<MeshInstance3D>("BodyAndDetails", false), f->get_node_or_null("Fenders"));
     }
 
     void sleeve(double s) {
@@ -268,6 +270,8 @@ void FleetMotorcycle::populate(Node3D* root) {
     FleetParts::wheel(root, rear_axle(), "wheel-back-left", 0.38, REAR_TIRE_WIDTH, rim, 2)->set_meta("wheel_radius", 0.38);
     b.rider();
     VehicleGeometry::merge_solids(root);
+    FleetParts::share_wheel_sizes(root);
+    FleetLamp::join_glow(root);
 }
 
 void FleetMotorcycle::apply_livery(Node3D* root, const std::string& paint, const Color& primary_in, const Color& secondary) {

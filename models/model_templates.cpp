@@ -29,6 +29,7 @@ void ModelTemplates::compact(Node3D* root) {
             if (c->get_name() == "Fenders" || c->get_name().rfind("InnerArch_", 0) == 0) fixed.push_back(c);
         for (Node* group : fixed) VehicleGeometry::join_into(body, group);
     }
+    QuimoModel::join_head(root);
     QuimoModel::fold(root);
     VehicleGeometry::fold_flat_colours(root);
     VehicleGeometry::join_decals(root);

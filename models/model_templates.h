@@ -16,9 +16,9 @@ public:
                                          const RootMaker& make_root = nullptr);
     static bool has(const std::string& key);
     // Packs a finished model for drawing without changing its look: lamp shells and the fixed
-    // groups "Fenders" and "InnerArch_<n>" join the root's "BodyAndDetails", seated figures draw
-    // one program per mesh (QuimoModel::fold), every mesh's plain colours and alike materials
-    // fold (VehicleGeometry::fold_flat_colours) and decals of one look join
-    // (VehicleGeometry::join_decals).
+    // groups "Fenders" and "InnerArch_<n>" join the root's "BodyAndDetails", hair and helmet join
+    // their head (QuimoModel::join_head), seated figures draw one program per mesh
+    // (QuimoModel::fold), every mesh's plain colours and alike materials fold
+    // (VehicleGeometry::fold_flat_colours) and decals of one look join (VehicleGeometry::join_decals).
     static void compact(Node3D* root);
 };

@@ -282,6 +282,44 @@ void QuimoModel::fold(Node* root) {
     }
 }
 
+void QuimoModel::join_head(Node* root) {
+    if (!root) return;
+    std::vector<Node*> heads;
+    std::vector<Node*> todo = {root};
+    while (!todo.empty()) {
+        Node* n = todo.back();
+        todo.pop_back();
+        if (n->get_name() == "QuimoHead") {
+            heads.push_back(n);
+            continue;
+        }
+        for (Node* c : n->get_children()) todo.push_back(c);
+    }
+    // Only parts in the head's own frame join it: the figure's programs read positions in the
+    // frame of the mesh they are drawn with.
+    for (Node* head : heads) {
+        auto* own = head->find_child_as<MeshInstance3D>("BodyAndDetails", false);
+        if (!own) continue;
+        for (Node* c : head->get_children()) {
+            auto* part = cast<Node3D>(c);
+            if (c == own || !part || !(part->get_transform() == Transform3D())) continue;
+            VehicleGeometry::join_into(own, c);
+        }
+        // A head only moved from the body joins it too; its face and hood then read their
+        // positions from where the head sits.
+        Node* figure = head->get_parent();
+        auto* body = figure && figure->get_name() == "MainCharacterQuimo"
+                         ? figure->find_child_as<MeshInstance3D>("BodyAndDetails", false)
+                         : nullptr;
+        if (!body || !own->get_mesh() || !(VehicleGeometry::placement(own, body).basis == Basis(1.0))) continue;
+        const Vec3 origin = VehicleGeometry::placement(own, body).origin;
+        for (int s = 0; s < own->get_mesh()->get_surface_count(); ++s)
+            if (auto m = std::dynamic_pointer_cast<ShaderMaterial>(own->get_active_material(s)); m && figure_part(m.get()) > 2.5f)
+                m->set_shader_parameter("head_origin", origin);
+        VehicleGeometry::join_into(body, head);
+    }
+}
+
 Vec3 QuimoModel::profile(double y) {
     const Vec4* rows = HEAD_PROFILE;
     const int n = 11;

@@ -28,6 +28,12 @@ public:
     // the cloth, face or hood program draws those and its plain colours as one surface of
     // FIGURE_SHADER (the part's look in UV2.x), each part keeping its mesh frame and far copy levels.
     static void fold(Node* root);
+    // The hair, a helmet and the head never move on their own: below `root`, the meshes of each
+    // head's groups that sit in the head's frame ("QuimoHair", "Helm") join the head's
+    // "BodyAndDetails", and a head only moved from its figure's body joins that body's
+    // "BodyAndDetails" (its face and hood told where it sits by "head_origin"), each a surface of
+    // its own, so that `fold` draws them in one call; the nodes stay with empty meshes.
+    static void join_head(Node* root);
 
     // Half width, front z and back z of the head at height y (head frame).
     static Vec3 profile(double y);

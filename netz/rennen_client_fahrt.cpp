@@ -584,6 +584,7 @@ void RennenFahrt::_fremde_bewegen(double delta) {
     if (!paar.a) return;
     const double vorlauf = _puffer.vorlauf(_ping(), delta, _c.optionen.has("ohne_glaettung"), _server_tick_jetzt());
     _teile_bewegen(paar);
+    _geschosse_bewegen(paar, vorlauf);
     for (const auto& [id, eintrag] : paar.a->autos) {
         std::optional<Fremde::Ziel> ziel = _puffer.ziel_von(id, paar, vorlauf);
         if (!ziel) continue;
@@ -615,6 +616,15 @@ void RennenFahrt::_teile_bewegen(const Fremde::Paar& p) {
         Transform3D tr(basis_from_quat(glm::normalize(glm::slerp(x.drehung, y.drehung, t))), glm::mix(x.position, y.position, t));
         teile[i]->set_global_transform(tr);
     }
+}
+
+// Other machines' projectiles ride the same pair of records and the same lead as their cars.
+void RennenFahrt::_geschosse_bewegen(const Fremde::Paar& p, double vorlauf) {
+    if (!_c.rennplatz()) return;
+    const bool weiter = p.b && p.b != p.a;
+    const SpiegelTabelle::Bild a{p.a->tick, &p.a->objekte};
+    const SpiegelTabelle::Bild b = weiter ? SpiegelTabelle::Bild{p.b->tick, &p.b->objekte} : SpiegelTabelle::Bild{};
+    _c.items().spiegel.bewegen(a, b, _puffer.render_tick, weiter ? vorlauf : 0.0, _c.eigene_id, _c.welt());
 }
 
 // --- Minimap

@@ -94,6 +94,7 @@ private:
     void _kopien_steuern(double delta);
     void _fremde_bewegen(double delta);
     void _teile_bewegen(const Fremde::Paar& p);
+    void _geschosse_bewegen(const Fremde::Paar& p, double vorlauf);
     void _neben_der_strecke(double delta);
     void _zuruecksetzen();
     Transform3D _freier_platz(const BattleArena& arena) const;

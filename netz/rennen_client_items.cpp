@@ -131,9 +131,6 @@ void RennenClient::_items_frame() {
         car->special_used.connect(car, [this](const std::string& art) { _items->spezial_los(art); });
         if (_waffen() || _ist_battle()) it.item_leiste_bauen(_hud_wurzel);
     }
-    if (_letzter_snap && rennplatz())
-        it.spiegel.bewegen({_letzter_snap->tick, &_letzter_snap->objekte}, {}, double(_letzter_snap->tick), 0.0, eigene_id,
-                           _welt);
     if (_letzter_snap) {
         it.im_ziel = false;
         for (const N::AutoEintrag& a : _letzter_snap->autos)

@@ -81,6 +81,12 @@ public:
     static inline const Color TIRE_COLOR = Color::html("26313c");
     static Node3D* wheel(Node* parent, const Vec3& position, const std::string& name, double radius, double width,
                          const Color& rim_color, int style = 0);
+    // Wheels of other sizes show the first one's tyre and rim, stretched by their nodes, so the
+    // renderer draws all wheels of a model together: below `root`'s wheel pivots, a mesh that is
+    // an earlier one scaled along its axes (same vertices in order, same material look) becomes
+    // that one with the scale on its node. The tyre's look does not read the rim's settings, so
+    // tyres of one look share their wheel settings too.
+    static void share_wheel_sizes(Node* root);
 
 private:
     struct WheelMeshes {

@@ -2,9 +2,13 @@
 #include "toolkit/fleet_parts.h"
 
 #include "engine/render/cylinder_mesh.h"
+#include "engine/render/mesh_instance_3d.h"
+#include "engine/render/standard_material.h"
 #include "engine/render/surface_builder.h"
 #include "toolkit/vehicle_geometry.h"
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <tuple>
 
@@ -238,4 +242,80 @@ const FleetParts::WheelMeshes& FleetParts::_wheel_meshes(double radius, double w
     rim->set_material(rim_mat);
     meshes.rim = rim;
     return meshes;
+}
+
+namespace {
+
+// Standard materials that look alike on a wheel (the wheel look reads these).
+bool same_wheel_material(const Material* a, const Material* b) {
+    if (a == b) return true;
+    auto* x = dynamic_cast<const StandardMaterial*>(a);
+    auto* y = dynamic_cast<const StandardMaterial*>(b);
+    return x && y && x->get_name() == y->get_name() && x->albedo_color == y->albedo_color &&
+           x->albedo_texture == y->albedo_texture && x->roughness == y->roughness && x->metallic == y->metallic;
+}
+
+// The per-axis factor that takes `from` onto `to`, if `to` is `from` scaled along its axes.
+bool scaled_copy(const Mesh& from, const Mesh& to, Vec3& factor) {
+    if (from.get_surface_count() != to.get_surface_count()) return false;
+    const Aabb a = from.get_aabb(), b = to.get_aabb();
+    for (int i = 0; i < 3; ++i) {
+        if (a.size[i] <= 1e-9) return false;
+        factor[i] = b.size[i] / a.size[i];
+    }
+    for (int s = 0; s < from.get_surface_count(); ++s) {
+        const SurfaceArrays& p = from.surface_get_arrays(s);
+        const SurfaceArrays& q = to.surface_get_arrays(s);
+        if (p.positions.size() != q.positions.size() || p.indices != q.indices || p.uvs.size() != q.uvs.size() ||
+            !same_wheel_material(from.surface_get_material(s).get(), to.surface_get_material(s).get()))
+            return false;
+        for (size_t i = 0; i < p.positions.size(); ++i)
+            if (glm::length(Vec3(p.positions[i]) * factor - Vec3(q.positions[i])) > 1e-5 * glm::length(b.size)) return false;
+    }
+    return true;
+}
+
+bool wheel_pivot(const Node* n) {
+    std::string head = n->get_name().substr(0, 5);
+    for (char& c : head) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return head == "wheel";
+}
+
+}  // namespace
+
+void FleetParts::share_wheel_sizes(Node* root) {
+    if (!root) return;
+    std::vector<MeshInstance3D*> firsts;
+    std::vector<Node*> todo;
+    for (Node* c : root->get_children())
+        if (wheel_pivot(c)) todo.push_back(c);
+    std::vector<MeshInstance3D*> parts;
+    while (!todo.empty()) {
+        Node* n = todo.front();
+        todo.erase(todo.begin());
+        for (Node* c : n->get_children()) todo.push_back(c);
+        if (auto* m = cast<MeshInstance3D>(n); m && m->get_mesh() && m->get_mesh()->get_surface_count() > 0 &&
+                                              !m->get_material_override() && m->get_surface_override_material_count() == 0)
+            parts.push_back(m);
+    }
+    for (MeshInstance3D* part : parts) {
+        for (MeshInstance3D* first : firsts) {
+            Vec3 factor;
+            if (first->get_mesh() == part->get_mesh() ||
+                first->get_meta("vehicle_wheel_shader").as_string() != part->get_meta("vehicle_wheel_shader").as_string() ||
+                !scaled_copy(*first->get_mesh(), *part->get_mesh(), factor))
+                continue;
+            const bool tyre = part->get_name() == "Tire";
+            if (!tyre && !(first->get_meta("wheel_parameters") == part->get_meta("wheel_parameters"))) continue;
+            Basis b = part->get_basis();
+            for (int i = 0; i < 3; ++i) b[i] *= factor[i];
+            part->set_basis(b);
+            part->set_mesh(first->get_mesh());
+            if (tyre && first->has_meta("wheel_parameters")) part->set_meta("wheel_parameters", first->get_meta("wheel_parameters"));
+            break;
+        }
+        if (std::find(firsts.begin(), firsts.end(), part) == firsts.end() &&
+            std::none_of(firsts.begin(), firsts.end(), [&](MeshInstance3D* f) { return f->get_mesh() == part->get_mesh(); }))
+            firsts.push_back(part);
+    }
 }

@@ -82,8 +82,9 @@ size_t SurfaceBuilder::triangle_count() const {
 void SurfaceBuilder::index() {
     if (!_indices.empty()) return;
     const size_t n = _verts.size();
-    // Equal corners found by sorting their bytes (a map keyed by copies held ~150 bytes per
-    // corner at once); the kept corners stay in the order they first came.
+    // Equal corners meet in a table of corner numbers hashed by their bytes (a map keyed by
+    // copies held ~150 bytes per corner at once); each corner's first equal is the earliest one,
+    // and the kept corners stay in the order they first came.
     auto bytes_of = [this](uint32_t i) {
         Vertex k = _verts[i];
         // -0.0 and 0.0 are the same corner.
@@ -91,25 +92,35 @@ void SurfaceBuilder::index() {
             if (k.position[c] == 0.0f) k.position[c] = 0.0f;
         return k;
     };
-    std::vector<uint32_t> order(n);
-    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const Vertex ka = bytes_of(a), kb = bytes_of(b);
-        const int c = std::memcmp(&ka, &kb, sizeof(Vertex));
-        return c < 0 || (c == 0 && a < b);
-    });
-    // Each corner's first equal; then the kept ones take their places in first-come order.
+    auto hash_of = [](const Vertex& k) {
+        uint32_t words[sizeof(Vertex) / 4];
+        std::memcpy(words, &k, sizeof words);
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (uint32_t w : words) h = (h ^ w) * 0xff51afd7ed558ccdull;
+        return h ^ (h >> 29);
+    };
+    static_assert(sizeof(Vertex) % 4 == 0, "corners hash as whole words");
+    constexpr uint32_t EMPTY = 0xffffffffu;
+    size_t cap = 16;
+    while (cap < 2 * n) cap <<= 1;
+    std::vector<uint32_t> table(cap, EMPTY);
     std::vector<uint32_t> first(n);
-    for (size_t r = 0; r < n; ++r) {
-        const uint32_t i = order[r];
-        bool same = false;
-        if (r > 0) {
-            const Vertex ka = bytes_of(order[r - 1]), kb = bytes_of(i);
-            same = std::memcmp(&ka, &kb, sizeof(Vertex)) == 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Vertex k = bytes_of(i);
+        for (size_t at = size_t(hash_of(k)) & (cap - 1);; at = (at + 1) & (cap - 1)) {
+            const uint32_t j = table[at];
+            if (j == EMPTY) {
+                table[at] = first[i] = i;
+                break;
+            }
+            const Vertex kj = bytes_of(j);
+            if (std::memcmp(&kj, &k, sizeof(Vertex)) == 0) {
+                first[i] = j;
+                break;
+            }
         }
-        first[i] = same ? first[order[r - 1]] : i;
     }
-    std::vector<uint32_t>& slot = order;  // no longer needed in sorted order
+    std::vector<uint32_t>& slot = table;  // no longer needed as a table; n <= cap
     std::vector<Vertex> out;
     _indices.reserve(n);
     for (size_t i = 0; i < n; ++i) {

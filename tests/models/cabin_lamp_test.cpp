@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -125,4 +127,77 @@ TEST(FleetLampTest, ShellsJoinTheBodyAndTheGlowingPartsStay) {
     const Aabb box = body->get_mesh()->get_aabb();
     EXPECT_NEAR(box.position.z, -1.6 - 0.05 * 0.07, 1e-4);
     EXPECT_NEAR(box.end().z, 1.6 + 0.1 * 0.07, 1e-4);
+}
+
+TEST(FleetLampTest, GlowingPartsBesideEachOtherDrawAsOneWithTheirTints) {
+    // Two head lamps of different shapes and a tail lamp on the body, one head lamp on a steered
+    // fork that must stay apart.
+    Node3D root("r");
+    FleetLamp::build(&root, Vec3(0.3, 0.7, 1.5), Vec2(0.2, 0.2), 0.1, false, true);
+    FleetLamp::build(&root, Vec3(-0.3, 0.7, 1.5), Vec2(0.3, 0.12), 0.08);
+    FleetLamp::build(&root, Vec3(0.3, 0.8, -1.3), Vec2(0.14, 0.1), 0.05, true);
+    auto* fork = root.create_child<Node3D>("fork");
+    FleetLamp::build(fork, Vec3(0.0, 0.9, 1.0), Vec2(0.2, 0.2), 0.1, false, true);
+    const int tagged = count_tagged(&root, "");
+    // What the glowing parts below `under` draw and cast: the drawn nodes and the world boxes.
+    struct Glow {
+        std::vector<MeshInstance3D*> drawn;
+        Aabb drawn_box;
+        std::vector<std::pair<const Mesh*, Aabb>> casters;
+    };
+    auto glow = [&](Node* under) {
+        Glow g;
+        bool any = false;
+        std::function<void(Node*)> walk = [&](Node* n) {
+            auto* m = cast<MeshInstance3D>(n);
+            if (m && m->get_meta("vehicle_lamp").as_bool(false) && m->get_mesh() && m->get_mesh()->get_surface_count() > 0) {
+                const Aabb b = m->get_mesh()->get_aabb().transformed(m->get_global_transform());
+                if (m->get_cast_shadows_setting() != GeometryInstance3D::ShadowCasting::SHADOWS_ONLY) {
+                    g.drawn.push_back(m);
+                    g.drawn_box = any ? g.drawn_box.merge(b) : b;
+                    any = true;
+                }
+                if (m->is_casting_shadow()) g.casters.emplace_back(m->get_mesh().get(), b);
+            }
+            for (Node* c : n->get_children())
+                if (c != fork || under == fork) walk(c);
+        };
+        walk(under);
+        return g;
+    };
+    const Glow body_before = glow(&root), fork_before = glow(fork);
+    ASSERT_GT(body_before.drawn.size(), 2u);
+    ASSERT_FALSE(body_before.casters.empty());
+
+    FleetLamp::join_glow(&root);
+
+    // Every glowing node stays; on the body and on the fork one draws, filling what all drew.
+    EXPECT_EQ(count_tagged(&root, ""), tagged);
+    for (const auto& [under, before] : {std::pair{(Node*)&root, body_before}, std::pair{(Node*)fork, fork_before}}) {
+        SCOPED_TRACE(under->get_name());
+        const Glow after = glow(under);
+        ASSERT_EQ(after.drawn.size(), 1u);
+        EXPECT_LT(glm::length(after.drawn_box.position - before.drawn_box.position), 1e-5);
+        EXPECT_LT(glm::length(after.drawn_box.size - before.drawn_box.size), 1e-5);
+        // The modules still cast their shadows from where they were.
+        ASSERT_EQ(after.casters.size(), before.casters.size());
+        for (size_t i = 0; i < before.casters.size(); ++i) {
+            EXPECT_EQ(after.casters[i].first, before.casters[i].first);
+            EXPECT_LT(glm::length(after.casters[i].second.position - before.casters[i].second.position), 1e-9);
+        }
+        auto sm = std::dynamic_pointer_cast<ShaderMaterial>(after.drawn[0]->get_active_material(0));
+        ASSERT_NE(sm, nullptr);
+        EXPECT_EQ(sm->get_shader(), FleetLamp::LENS_SHADER);
+        EXPECT_EQ(sm->get_shader_parameter("tint").as_color(), Color(1, 1, 1, 1));
+        EXPECT_FALSE(after.drawn[0]->is_casting_shadow());
+    }
+    // The body's joined surface: each part's tint, modules and guides told apart from lenses.
+    const SurfaceArrays& a = glow(&root).drawn[0]->get_mesh()->surface_get_arrays(0);
+    ASSERT_EQ(a.colors.size(), a.positions.size());
+    ASSERT_EQ(a.uv2s.size(), a.positions.size());
+    std::set<std::pair<std::string, float>> looks;
+    for (size_t i = 0; i < a.colors.size(); ++i)
+        looks.insert({Color(a.colors[i].r, a.colors[i].g, a.colors[i].b, a.colors[i].a).to_html(false), a.uv2s[i].x});
+    const std::set<std::pair<std::string, float>> want = {{"d9edff", 1.0f}, {"d9edff", 0.0f}, {"ff3440", 1.0f}, {"fa4854", 0.0f}};
+    EXPECT_EQ(looks, want);
 }

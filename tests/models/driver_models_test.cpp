@@ -15,6 +15,7 @@
 #include "models/vehicle_details.h"
 #include "models/wheel_look.h"
 #include "toolkit/kit.h"
+#include "toolkit/vehicle_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -443,4 +444,56 @@ TEST(DriverModels, FoldDrawsEachFigureMeshInOneProgramWithEveryPart) {
     }
     EXPECT_TRUE(looks.count(0.0f));  // plain colours
     for (float look : {2.0f, 3.0f, 4.0f}) EXPECT_TRUE(looks.count(look)) << look;  // cloth, face, hood
+}
+
+TEST(DriverModels, HeadsJoinTheMeshTheyAreDrawnWith) {
+    struct Case {
+        const char* id;
+        const char* drawn_with;  // path from the model root of the mesh the head's parts join
+        bool head_moved;         // whether the face is drawn from the body's frame
+    };
+    const Case cases[] = {{"kart", "MainCharacterQuimo/BodyAndDetails", true},
+                          {"buggy", "MainCharacterQuimo/BodyAndDetails", true},
+                          {"motorrad", "QuimoHead/BodyAndDetails", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto root = FleetModels::build(c.id);
+        auto* head = root->find_child_as<Node3D>("QuimoHead");
+        ASSERT_NE(head, nullptr);
+        auto* drawn = dynamic_cast<MeshInstance3D*>(root->get_node_or_null(c.drawn_with));
+        ASSERT_NE(drawn, nullptr);
+        // The hair's (and helmet's) nodes stay, with nothing left to draw of their own.
+        ASSERT_NE(head->find_child("QuimoHair", false), nullptr);
+        walk(head, [&](Node* n) {
+            auto* m = dynamic_cast<MeshInstance3D*>(n);
+            if (m && m != drawn && m->get_mesh()) EXPECT_EQ(m->get_mesh()->get_surface_count(), 0) << n->get_name();
+        });
+        // One figure surface carries the face, the hood (if any) and the hair's gold.
+        int figure_surfaces = 0;
+        for (int s = 0; s < drawn->get_mesh()->get_surface_count(); ++s) {
+            auto sm = std::dynamic_pointer_cast<ShaderMaterial>(drawn->get_mesh()->surface_get_material(s));
+            if (!sm || sm->get_shader() != QuimoModel::FIGURE_SHADER) continue;
+            ++figure_surfaces;
+            const SurfaceArrays& a = drawn->get_mesh()->surface_get_arrays(s);
+            const ShaderParam at = sm->get_shader_parameter("head_origin");
+            const Vec3 origin = at.is_none() ? Vec3(0.0) : Vec3(glm::vec3(at.as_vec4()));
+            const Vec3 head_at = VehicleGeometry::placement(head, drawn).origin;
+            EXPECT_LT(glm::length(origin - (c.head_moved ? head_at : Vec3(0.0))), 1e-6);
+            // The face, in the frame its picture is laid out in, spans the head's height.
+            double lo = 1e9, hi = -1e9;
+            bool gold = false;
+            for (size_t i = 0; i < a.positions.size(); ++i) {
+                if (std::abs(a.uv2s[i].x - 3.0f) < 0.1f) {
+                    lo = std::min(lo, double(a.positions[i].y) - origin.y);
+                    hi = std::max(hi, double(a.positions[i].y) - origin.y);
+                }
+                gold = gold || Color(a.colors[i].r, a.colors[i].g, a.colors[i].b).to_html(false) == "efb638";
+            }
+            EXPECT_GT(lo, -0.27);
+            EXPECT_LT(hi, 0.37);
+            EXPECT_GT(hi - lo, 0.3);
+            EXPECT_TRUE(gold);
+        }
+        EXPECT_EQ(figure_surfaces, 1);
+    }
 }

@@ -275,3 +275,45 @@ TEST(FleetParts, WheelPartsCarryTheirMaterialsOnTheSurfaces) {
         EXPECT_EQ(p.get("rim_color", Color()).as_color(), Color(0.8f, 0.8f, 0.8f));
     }
 }
+
+TEST(FleetParts, WheelsOfOtherSizesShowTheFirstWheelStretched) {
+    // A front and a back wheel of other sizes, a spare with another rim colour and a pivot whose
+    // mesh is no stretched wheel.
+    Node3D root;
+    const Color rim(0.8f, 0.7f, 0.3f);
+    Node3D* front = FleetParts::wheel(&root, Vec3(0.7, 0.3, 1.2), "wheel-front-left", 0.3, 0.22, rim, 2);
+    Node3D* back = FleetParts::wheel(&root, Vec3(0.8, 0.45, -1.1), "wheel-back-left", 0.45, 0.34, rim, 2);
+    Node3D* spare = FleetParts::wheel(&root, Vec3(0.0, 1.2, -1.4), "wheel-spare", 0.33, 0.2, Color(0.2f, 0.3f, 0.9f), 1);
+    Node3D* odd = root.create_child<Node3D>("wheel-odd");
+    VehicleGeometry::solid(odd, Vec3(0.0), Vec3(0.2, 0.5, 0.5), VehicleGeometry::material(Color(1, 0, 0)), 0.02);
+    auto part = [](Node3D* pivot, const char* name) { return dynamic_cast<MeshInstance3D*>(pivot->get_node_or_null(name)); };
+    struct Seen {
+        MeshInstance3D* node;
+        std::shared_ptr<Mesh> mesh;
+        Aabb box;
+    };
+    std::vector<Seen> before;
+    for (Node3D* pivot : {front, back, spare})
+        for (const char* name : {"Tire", "Rim"}) before.push_back({part(pivot, name), part(pivot, name)->get_mesh(), box_of(part(pivot, name))});
+    auto* odd_mesh = dynamic_cast<MeshInstance3D*>(odd->get_child(0));
+    const auto odd_before = odd_mesh->get_mesh();
+
+    FleetParts::share_wheel_sizes(&root);
+
+    // Every part still fills the box it filled, now showing the front wheel's mesh where it can.
+    for (const Seen& s : before) {
+        SCOPED_TRACE(s.node->get_parent()->get_name() + "/" + s.node->get_name());
+        expect_vec(box_of(s.node).position, s.box.position, 1e-5);
+        expect_vec(box_of(s.node).size, s.box.size, 1e-5);
+    }
+    EXPECT_EQ(part(back, "Tire")->get_mesh(), part(front, "Tire")->get_mesh());
+    EXPECT_EQ(part(back, "Rim")->get_mesh(), part(front, "Rim")->get_mesh());
+    // The spare's tyre looks alike and shares too (with the front's wheel settings); its rim of
+    // another colour keeps its own mesh and settings.
+    EXPECT_EQ(part(spare, "Tire")->get_mesh(), part(front, "Tire")->get_mesh());
+    EXPECT_TRUE(part(spare, "Tire")->get_meta("wheel_parameters") == part(front, "Tire")->get_meta("wheel_parameters"));
+    EXPECT_EQ(part(spare, "Rim")->get_mesh(), before[5].mesh);
+    EXPECT_FALSE(part(spare, "Rim")->get_meta("wheel_parameters") == part(front, "Rim")->get_meta("wheel_parameters"));
+    EXPECT_EQ(odd_mesh->get_mesh(), odd_before);
+    EXPECT_EQ(part(front, "Tire")->get_scale(), Vec3(1.0));
+}

@@ -522,6 +522,8 @@ def lagerhalle():
     P = [(-125, 0, 0), (0, 0, 0), (105, 0, 0), (137, 0, 20), (105, 0, 40), (0, 0, 40), (-105, 0, 40),
          (-137, 0, 60), (-105, 0, 80), (0, 0, 80), (105, 0, 80), (137, 0, 100), (105, 0, 120), (0, 0, 120),
          (-105, 0, 120), (-155, 0, 120), (-180, 0, 90), (-185, 0, 50), (-175, 0, 12)]
+    # The hall's floor sits 1 cm up: the centre line rides 5 cm above it to keep the road on top.
+    P = [(x, 0.05, z) for x, _, z in P]
     t = Track("lagerhalle", "Kordal-Lagerhalle", P, smooth=0.36)
     t.set_finish_point(0)
     L = t.curve.length

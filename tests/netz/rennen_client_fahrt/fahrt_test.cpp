@@ -8,6 +8,7 @@
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/label.h"
 #include "hud/minimap.h"
+#include "netz/items_klient.h"
 #include "netz/kern/verbindung.h"
 #include "netz/online_hud.h"
 #include "netz/rennen_client.h"
@@ -248,4 +249,38 @@ TEST(RennenFahrt, OwnCarStandsOnItsArenaSpotDrivesAndIsPutBackAfterAFall) {
         r.bilder(2);
         EXPECT_TRUE(ich->is_benched());
     }
+}
+
+TEST(RennenFahrt, AnotherPlayersRocketMovesEveryFrameBetweenItsSnapshots) {
+    Raum r;
+    r.c->nachricht(N::zustand(r.zustand("countdown")));
+    ASSERT_TRUE(r.c->strecke());
+    const Vec3 start = r.eintrag(2, 2).position + Vec3(0, 1, 0);
+    auto rakete = [&](int64_t tick, int besitzer) {
+        N::Objekt o;
+        o.id = -(besitzer * 100 + 1);
+        o.art = "rocket";
+        o.position = start + Vec3(0.5 * double(tick - 760), 0, 0);  // 30 m/s along x
+        o.besitzer = besitzer;
+        return o;
+    };
+    std::vector<double> xs;
+    for (int64_t t = 760; t < 820; t += 2) {
+        N::Snap s;
+        s.tick = t;
+        s.autos = {r.eintrag(1, 0), r.eintrag(2, 2)};
+        s.objekte = {rakete(t, 2), rakete(t, 1)};  // the own one is the real rocket: no mirror
+        r.c->nachricht(N::snap(s));
+        for (int i = 0; i < 2; ++i) {
+            r.bilder(1);
+            if (Node3D* m = r.c->items().spiegel.spiegel(-201)) xs.push_back(m->get_global_position().x);
+        }
+    }
+    EXPECT_EQ(r.c->items().spiegel.anzahl(), 1u);
+    ASSERT_GT(xs.size(), 20u);
+    // Interpolated between the records around the render tick, not parked at the newest record for
+    // a frame and then jumping two ticks on.
+    for (size_t i = xs.size() - 20; i < xs.size(); ++i) EXPECT_GT(xs[i], xs[i - 1]) << i;
+    const double neueste = rakete(818, 2).position.x;
+    EXPECT_NEAR(xs.back(), neueste, 6.0);
 }

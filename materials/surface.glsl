@@ -3,7 +3,7 @@
 // glow, lit windows at night and a detail texture placed by world position (kit meshes carry
 // texture coordinates, but the detail must tile at the same scale on every model).
 uniform vec4 albedo;
-switches use_tex, detail_strength, normal_strength, moss, snow, windows;
+switches use_tex, detail_strength, normal_strength, moss, snow, windows, glow;
 #ifdef use_tex_off
 const bool use_tex = false;
 #else
@@ -26,7 +26,11 @@ const float moss = 0.0;
 uniform float moss;
 #endif
 uniform float wet;
+#ifdef glow_off
+const float glow = 0.0;
+#else
 uniform float glow;
+#endif
 #ifdef windows_off
 const float windows = 0.0;
 #else

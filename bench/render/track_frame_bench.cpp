@@ -93,7 +93,7 @@ void run(benchmark::State& state, const std::string& track, bool passes) {
     GlRenderer& r = *stage->renderer;
     if (passes) r.pass_timer().set_mode(PassTimer::Mode::FINISH);
     double pass_ms[PassTimer::PASS_COUNT] = {};
-    double draw_calls = 0, triangles = 0, lights = 0;
+    double draw_calls = 0, triangles = 0, left_out = 0, shadow_triangles = 0, lights = 0;
     int frames = 0;
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = process_cpu_seconds();
@@ -104,6 +104,8 @@ void run(benchmark::State& state, const std::string& track, bool passes) {
         const RenderFrame::Stats& s = r.get_stats();
         draw_calls += s.draw_calls + s.shadow_draw_calls;
         triangles += double(s.triangles);
+        left_out += double(s.triangles_left_out);
+        shadow_triangles += double(s.shadow_triangles);
         lights += s.lights;
     }
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -113,6 +115,8 @@ void run(benchmark::State& state, const std::string& track, bool passes) {
     state.counters["work_ms"] = (process_cpu_seconds() - c0) * 1000.0 / frames;
     state.counters["draw_calls"] = draw_calls / frames;
     state.counters["triangles"] = triangles / frames;
+    state.counters["triangles_left_out"] = left_out / frames;  // of those, outside the view
+    state.counters["shadow_triangles"] = shadow_triangles / frames;
     state.counters["lights"] = lights / frames;
     state.counters["peak_MB"] = double(process_peak_rss_bytes()) / 1048576.0;
     if (passes)

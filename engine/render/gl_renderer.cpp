@@ -19,6 +19,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <regex>
 #include <sstream>
 
@@ -41,6 +42,14 @@ constexpr int MAX_UNITS = 16;
 // Mipmapped textures are drawn no larger than this: at 1280x720 a larger base level is hardly
 // ever sampled, and each 1024 texture holds 5.6 MB.
 constexpr int MIPMAPPED_SIDE = 512;
+
+// Big surfaces are cut into runs of this many consecutive triangles, each with its bounds: a call
+// leaves out the runs wholly outside the pass's volume and draws the rest in their order. The
+// main thread shades and bins every vertex it is given, the clipper only then drops it.
+constexpr uint32_t RUN_TRIANGLES = 64;
+constexpr size_t MIN_RUNS = 4;
+// Calls with more copies are drawn whole (the test would cost more than it saves).
+constexpr uint32_t MAX_CULLED_COPIES = 8;
 
 constexpr float LOD_CELL_PIXELS = 6.0f;
 constexpr float LOD_SHADOW_TEXELS = 2.0f;
@@ -77,6 +86,41 @@ glm::mat4 to_f(const glm::dmat4& m) { return glm::mat4(m); }
 
 }  // namespace
 
+// A run of consecutive triangles of one index list (or of vertices, unindexed) and its bounds in
+// the mesh's frame.
+struct SurfaceRun {
+    uint32_t first = 0, count = 0;  // indices (vertices when unindexed)
+    glm::vec3 lo{0.0f}, hi{0.0f};
+};
+
+namespace {
+
+// Runs of a list; none when it is too small to gain from leaving parts out.
+std::vector<SurfaceRun> runs_of(const std::vector<glm::vec3>& positions, const uint32_t* indices, size_t count) {
+    std::vector<SurfaceRun> runs;
+    const size_t step = size_t(RUN_TRIANGLES) * 3;
+    if (count < step * MIN_RUNS) return runs;
+    runs.reserve((count + step - 1) / step);
+    for (size_t first = 0; first < count; first += step) {
+        SurfaceRun r;
+        r.first = uint32_t(first);
+        r.count = uint32_t(std::min(step, count - first));
+        r.lo = glm::vec3(std::numeric_limits<float>::max());
+        r.hi = glm::vec3(std::numeric_limits<float>::lowest());
+        for (size_t k = first; k < first + r.count; ++k) {
+            const size_t v = indices ? indices[k] : k;
+            if (v >= positions.size()) continue;
+            r.lo = glm::min(r.lo, positions[v]);
+            r.hi = glm::max(r.hi, positions[v]);
+        }
+        if (!(r.lo.x <= r.hi.x)) r.lo = r.hi = glm::vec3(0.0f);  // no valid corner (bad indices)
+        runs.push_back(r);
+    }
+    return runs;
+}
+
+}  // namespace
+
 struct GlRenderer::GlMesh {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int count = 0;
@@ -90,6 +134,9 @@ struct GlRenderer::GlMesh {
     };
     Lod lods[LOD_LEVELS];
     int lod_levels = 0;
+    // Runs of each index list (0 the full surface, then the coarse ones); empty for small lists and
+    // for vertices that change in place.
+    std::vector<SurfaceRun> runs[LOD_LEVELS + 1];
     uint64_t version = 0;
     uint64_t shape_version = 0;
     size_t counts[6] = {};  // entries of each vertex array, as uploaded
@@ -116,6 +163,7 @@ struct GlRenderer::GlTexture {
 struct GlRenderer::GlProgram {
     unsigned id = 0;
     bool standard = false;  // drawn with the standard material's uniforms
+    bool moves_vertices = false;  // its vertex stage places corners apart from the mesh's positions
     const ShaderLibrary::Program* source = nullptr;
     // Looked up by plain text: no string is made per uniform set.
     struct NameHash {
@@ -363,6 +411,8 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
     }
     auto p = std::make_unique<GlProgram>();
     p->id = prog;
+    for (const char* d : {"HAS_VERTEX_FN", "BILLBOARD_ENABLED", "BILLBOARD_FIXED_Y", "FIXED_SIZE"})
+        if (defines.find(d) != std::string::npos) p->moves_vertices = true;
     p->source = &src;
     int count = 0;
     glGetProgramiv(prog, GL_ACTIVE_UNIFORMS, &count);
@@ -542,6 +592,8 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         }
         slot->version = s->version;
         slot->last_used = _frame_number;
+        // Moved vertices leave the runs' bounds behind.
+        for (auto& r : slot->runs) r.clear();
         return slot.get();
     }
     slot = std::make_unique<GlMesh>();
@@ -588,6 +640,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(a.indices.size() * 4), a.indices.data(), GL_STATIC_DRAW);
         g.indexed = true;
         g.count = int(a.indices.size());
+        g.runs[0] = runs_of(a.positions, a.indices.data(), a.indices.size());
         auto add_lod = [&](const std::vector<uint32_t>& indices, float cell) {
             GlMesh::Lod& l = g.lods[g.lod_levels++];
             glGenBuffers(1, &l.ebo);
@@ -595,6 +648,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
             l.count = int(indices.size());
             l.cell = cell;
+            g.runs[g.lod_levels] = runs_of(a.positions, indices.data(), indices.size());
         };
         if (!s->lods.empty()) {
             // The mesh's own coarse lists: their outline error stands for the cell.
@@ -606,6 +660,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     } else {
         g.count = int(n);
+        g.runs[0] = runs_of(a.positions, nullptr, n);
     }
     glBindVertexArray(0);
     return &g;
@@ -1046,6 +1101,38 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
     }
 }
 
+uint32_t GlRenderer::_visible_spans(const std::vector<SurfaceRun>& runs, const InstanceData* copies, uint32_t n,
+                                    bool shadow_pass) {
+    _spans.clear();
+    uint32_t drawn = 0;
+    const CullPlanes& planes = shadow_pass ? _shadow_planes : _view_planes;
+    const Vec3 sweep = _frame.shadow_sweep;
+    const double margin = _frame.shadow_margin;
+    for (const SurfaceRun& r : runs) {
+        bool shown = false;
+        const glm::vec3 c = (r.lo + r.hi) * 0.5f, e = (r.hi - r.lo) * 0.5f;
+        for (uint32_t k = 0; k < n && !shown; ++k) {
+            // The run's box in the world: its centre moved, its half size through |M|.
+            const glm::mat4& m = copies[k].model;
+            const glm::vec3 wc = glm::vec3(m * glm::vec4(c, 1.0f));
+            const glm::vec3 we = glm::abs(glm::vec3(m[0])) * e.x + glm::abs(glm::vec3(m[1])) * e.y +
+                                 glm::abs(glm::vec3(m[2])) * e.z;
+            // A little more for the rounding of single precision.
+            const Vec3 grow = Vec3(we) + 1e-5 * (glm::length(Vec3(wc)) + 1.0);
+            const Vec3 lo = Vec3(wc) - grow, hi = Vec3(wc) + grow;
+            shown = box_in(planes, lo, hi) &&
+                    (!shadow_pass || swept_box_in(_view_planes, lo - Vec3(margin), hi + Vec3(margin), sweep));
+        }
+        if (!shown) continue;
+        drawn += r.count;
+        if (!_spans.empty() && _spans.back().first + _spans.back().second == r.first)
+            _spans.back().second += r.count;
+        else
+            _spans.push_back({r.first, r.count});
+    }
+    return drawn;
+}
+
 void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent,
                                const std::vector<LodSplit>* splits) {
     Material* last_material = nullptr;
@@ -1096,14 +1183,38 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 80));
             glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + 96));
         };
-        auto draw = [&] {
+        // Only where the mesh's positions are where the corners land can runs be left out.
+        const bool cull_runs = _run_culling && !p->moves_vertices && _frame.has_camera;
+        auto submit = [&](int level, uint32_t first, uint32_t n, bool count) {
+            const std::vector<SurfaceRun>& runs = gm->runs[level];
+            const int total = level == 0 ? gm->count : gm->lods[level - 1].count;
+            const GLenum mode = GL_TRIANGLES;
+            auto call = [&](uint32_t from, uint32_t len) {
+                if (gm->indexed)
+                    glDrawElementsInstanced(mode, GLsizei(len), GL_UNSIGNED_INT,
+                                            reinterpret_cast<void*>(size_t(from) * 4), GLsizei(n));
+                else
+                    glDrawArraysInstanced(mode, GLint(from), GLsizei(len), GLsizei(n));
+            };
+            uint32_t drawn = uint32_t(total);
+            if (!cull_runs || runs.empty() || n > MAX_CULLED_COPIES) {
+                call(0, uint32_t(total));
+            } else {
+                drawn = _visible_spans(runs, _frame.batched_instances.data() + first, n, shadow_pass);
+                for (const auto& [from, len] : _spans) call(from, len);
+            }
+            if (!count) return;
+            if (shadow_pass)
+                _frame.stats.shadow_triangles += size_t(drawn / 3) * n;
+            else
+                _frame.stats.triangles_left_out += size_t((uint32_t(total) - drawn) / 3) * n;
+        };
+        // The depth-first pass of a surface draws its triangles twice: they count once.
+        auto draw = [&](bool count) {
             // Near copies with the full surface, farther ones (after them) with coarser indices.
             if (split[0] > 0) {
                 instances_from(b.first);
-                if (gm->indexed)
-                    glDrawElementsInstanced(GL_TRIANGLES, gm->count, GL_UNSIGNED_INT, nullptr, GLsizei(split[0]));
-                else
-                    glDrawArraysInstanced(GL_TRIANGLES, 0, gm->count, GLsizei(split[0]));
+                submit(0, b.first, split[0], count);
             }
             uint32_t from = b.first + split[0];
             for (int l = 0; l < gm->lod_levels; ++l) {
@@ -1111,7 +1222,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                 if (!n) continue;
                 instances_from(from);
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->lods[l].ebo);
-                glDrawElementsInstanced(GL_TRIANGLES, gm->lods[l].count, GL_UNSIGNED_INT, nullptr, GLsizei(n));
+                submit(l + 1, from, n, count);
                 glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ebo);
                 from += n;
             }
@@ -1127,16 +1238,16 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             d.depth_write = true;
             apply_state(d);
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-            draw();
+            draw(false);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             st.depth_write = false;
             apply_state(st);
             glDepthFunc(GL_LEQUAL);
-            draw();
+            draw(true);
             glDepthFunc(GL_LESS);
         } else {
             apply_state(st);
-            draw();
+            draw(true);
         }
     }
     glBindVertexArray(0);
@@ -1365,6 +1476,8 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     FrameBuilder::batch(_frame);
     _split_far(_frame.opaque_batches, _near_opaque);
     _split_far(_frame.shadow_batches, _near_shadow);
+    _view_planes = frustum_planes(_frame.projection * _frame.view);
+    _shadow_planes = frustum_planes(_frame.shadow_view_projection);
     // Stream of instances and the light table for this frame.
     glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
     size_t bytes = _frame.batched_instances.size() * sizeof(InstanceData);

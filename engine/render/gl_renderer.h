@@ -2,6 +2,7 @@
 // The OpenGL 3.3 core renderer. Needs a current context (Window). Uploads meshes and textures
 // lazily and follows their changes, draws one instanced call per batch (sorted by program and
 // material), a sun shadow map, the sky, fog, and a tone-mapped HDR frame with glow.
+#include "engine/render/cull_planes.h"
 #include "engine/render/pass_timer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader_library.h"
@@ -16,6 +17,7 @@ class StandardMaterial;
 class ShaderMaterial;
 class Camera3D;
 class ViewportTexture;
+struct SurfaceRun;
 
 class GlRenderer : public Renderer {
 public:
@@ -43,6 +45,9 @@ public:
     // Pass timing (off until switched on) and the CPU time of the last draw_world in ms.
     PassTimer& pass_timer() { return _pass_timer; }
     double get_cpu_ms() const { return _cpu_ms; }
+    // Leaving out the parts of big surfaces outside a pass's volume (on unless switched off, to
+    // compare pictures).
+    void set_run_culling(bool on) { _run_culling = on; }
 
 protected:
     void _draw_viewport(SubViewport& viewport, RenderFrame::Stats& stats) override;
@@ -76,6 +81,10 @@ private:
     using LodSplit = std::array<uint32_t, LOD_LEVELS + 1>;
     // Orders each batch's copies of detailed surfaces from fine to coarse (counted per batch).
     void _split_far(std::vector<RenderFrame::Batch>& batches, std::vector<LodSplit>& splits);
+    // The spans of `runs` (merged where they follow on) that any of the copies may show in the
+    // pass's volume, into _spans; returns the indices they hold.
+    uint32_t _visible_spans(const std::vector<SurfaceRun>& runs, const InstanceData* copies, uint32_t n,
+                            bool shadow_pass);
     void _draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent,
                        const std::vector<LodSplit>* splits = nullptr);
     void _draw_sky();
@@ -91,6 +100,8 @@ private:
     std::vector<LodSplit> _near_opaque, _near_shadow;
     std::vector<InstanceData> _lod_scratch;
     std::vector<uint8_t> _lod_level;
+    CullPlanes _view_planes{}, _shadow_planes{};
+    std::vector<std::pair<uint32_t, uint32_t>> _spans;  // first index, count
     std::unique_ptr<Targets> _targets;
     std::unordered_map<uint64_t, std::unique_ptr<Targets>> _viewport_targets;  // by viewport instance id
     const SubViewport* _drawing_viewport = nullptr;
@@ -116,4 +127,5 @@ private:
     double _last_clock = -1.0;
     PassTimer _pass_timer;
     double _cpu_ms = 0.0;
+    bool _run_culling = true;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/stable_hash.h"
 #include "engine/render/camera_3d.h"
+#include "engine/render/cull_planes.h"
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/label_3d.h"
 #include "engine/render/mesh_instance_3d.h"
@@ -24,42 +25,6 @@
 namespace {
 
 constexpr int SHADOW_MAP_SIZE_FOR_SNAP = 2048;
-
-using Planes = std::array<glm::dvec4, 6>;
-
-Planes frustum_planes(const glm::dmat4& m) {
-    Planes p;
-    glm::dvec4 r0(m[0][0], m[1][0], m[2][0], m[3][0]);
-    glm::dvec4 r1(m[0][1], m[1][1], m[2][1], m[3][1]);
-    glm::dvec4 r2(m[0][2], m[1][2], m[2][2], m[3][2]);
-    glm::dvec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
-    p[0] = r3 + r0;
-    p[1] = r3 - r0;
-    p[2] = r3 + r1;
-    p[3] = r3 - r1;
-    p[4] = r3 + r2;
-    p[5] = r3 - r2;
-    for (auto& pl : p) {
-        double l = glm::length(glm::dvec3(pl));
-        if (l > 0) pl /= l;
-    }
-    return p;
-}
-
-bool aabb_in(const Planes& planes, const Aabb& b) {
-    Vec3 lo = b.position, hi = b.end();
-    for (const auto& pl : planes) {
-        Vec3 pv(pl.x >= 0 ? hi.x : lo.x, pl.y >= 0 ? hi.y : lo.y, pl.z >= 0 ? hi.z : lo.z);
-        if (pl.x * pv.x + pl.y * pv.y + pl.z * pv.z + pl.w < 0) return false;
-    }
-    return true;
-}
-
-bool sphere_in(const Planes& planes, const Vec3& c, double r) {
-    for (const auto& pl : planes)
-        if (pl.x * c.x + pl.y * c.y + pl.z * c.z + pl.w < -r) return false;
-    return true;
-}
 
 // Squared distance from a point to a box (0 inside).
 double dist2_point_aabb(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
@@ -283,6 +248,8 @@ void RenderFrame::clear() {
     has_camera = false;
     has_sun = false;
     sun_shadow = false;
+    shadow_sweep = glm::dvec3(0.0);
+    shadow_margin = 0.0;
     environment = nullptr;
     stats = Stats();
 }
@@ -332,7 +299,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     frame.view = Camera3D::get_view_matrix_for(cam_t);
     frame.projection = camera->get_projection_matrix(aspect);
     frame.camera_position = cam_t.origin;
-    Planes planes = frustum_planes(frame.projection * frame.view);
+    const CullPlanes planes = frustum_planes(frame.projection * frame.view);
     uint32_t cull_mask = camera->get_cull_mask();
 
     // Lights: the first visible sun, and the omni/spot lights that reach into the view.
@@ -436,7 +403,11 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         }
     }
 
-    Planes shadow_planes{};
+    CullPlanes shadow_planes{};
+    // A caster counts only where the volume it darkens (swept along the light through the box)
+    // meets the view; the margin covers the filter's reach and the receivers' offset.
+    Vec3& shadow_sweep = frame.shadow_sweep;
+    double& shadow_margin = frame.shadow_margin;
     if (sun) {
         frame.has_sun = true;
         frame.sun_direction = glm::vec3(sun->get_direction());
@@ -466,6 +437,10 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
             frame.shadow_view_projection = fit.view_projection;
             frame.shadow_texels = fit.texels;
             shadow_planes = frustum_planes(frame.shadow_view_projection);
+            const glm::dmat4& svp = frame.shadow_view_projection;
+            const double depth = 2.0 / std::max(1e-12, glm::length(glm::dvec3(svp[0][2], svp[1][2], svp[2][2])));
+            shadow_sweep = Vec3(normalized(Vec3(frame.sun_direction))) * depth;
+            shadow_margin = 4.0 * fit.texel_size + 3.0 * std::abs(double(frame.sun_shadow_bias)) + 0.05;
         }
     }
 
@@ -513,9 +488,11 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         if (!(g->get_layer_mask() & cull_mask) || !g->is_visible_in_tree()) continue;
         const Transform3D gt = g->interpolation_state().displayed(*g, steps, fraction);
         Aabb waabb = g->get_aabb().transformed(gt);
-        bool visible = aabb_in(planes, waabb);
+        bool visible = box_in(planes, waabb);
         bool casts = frame.sun_shadow && g->is_casting_shadow();
-        bool shadow = casts && aabb_in(shadow_planes, waabb);
+        bool shadow = casts && box_in(shadow_planes, waabb) &&
+                      swept_box_in(planes, waabb.position - Vec3(shadow_margin), waabb.end() + Vec3(shadow_margin),
+                                   shadow_sweep);
         if (!visible && !shadow) continue;
         if (visible) ++frame.stats.visible;
         glm::vec3 lo(waabb.position), hi(waabb.end());
@@ -586,6 +563,10 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                     inst.lights[0] = inst.lights[1] = glm::vec4(-1.0f);
                     return inst;
                 };
+                auto casts_copy = [&](const Vec3& centre, double radius) {
+                    return sphere_in(shadow_planes, centre, radius) &&
+                           swept_sphere_in(planes, centre, radius + shadow_margin, shadow_sweep);
+                };
                 Vec3 centre;
                 double radius = 0.0;
                 uint32_t first = uint32_t(frame.instances.size());
@@ -593,7 +574,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 for (int i = 0; i < count; ++i) {
                     const Transform3D it = copy_at(i, centre, radius);
                     const bool in_view = visible && sphere_in(planes, centre, radius);
-                    if (shadow && in_view != sphere_in(shadow_planes, centre, radius)) same = false;
+                    if (shadow && in_view != casts_copy(centre, radius)) same = false;
                     if (!in_view) continue;
                     InstanceData& inst = add_copy(i, it);
                     if (any_near) {
@@ -609,7 +590,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                     const uint32_t casters = uint32_t(frame.instances.size());
                     for (int i = 0; i < count; ++i) {
                         const Transform3D it = copy_at(i, centre, radius);
-                        if (sphere_in(shadow_planes, centre, radius)) add_copy(i, it);
+                        if (casts_copy(centre, radius)) add_copy(i, it);
                     }
                     const uint32_t cast = uint32_t(frame.instances.size()) - casters;
                     if (cast > 0) push_items(g, mm->get_mesh().get(), casters, cast, waabb, false, true, material_of);

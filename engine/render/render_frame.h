@@ -70,6 +70,10 @@ struct RenderFrame {
         int shadow_draw_calls = 0;
         int program_switches = 0;
         size_t triangles = 0;
+        // Set by the GL renderer: of `triangles`, those left out as outside the view, and the
+        // triangles drawn into the shadow map.
+        size_t triangles_left_out = 0;
+        size_t shadow_triangles = 0;
     };
 
     glm::ivec2 size{0};
@@ -97,6 +101,9 @@ struct RenderFrame {
     float sun_shadow_bias = 0.03f;
     glm::dmat4 shadow_view_projection{1.0};
     glm::ivec2 shadow_texels{0};  // the part of the shadow map in use, from its corner
+    // What a caster darkens: its bounds grown by the margin, swept along the light through the box.
+    glm::dvec3 shadow_sweep{0.0};
+    double shadow_margin = 0.0;
 
     // Consecutive items of one surface and material become one instanced call; their instances
     // are gathered in call order.

@@ -3,6 +3,7 @@
 #include "tests/support/alloc_counter.h"
 #include "engine/render/box_mesh.h"
 #include "engine/render/camera_3d.h"
+#include "engine/render/cull_planes.h"
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/multi_mesh.h"
@@ -232,4 +233,64 @@ TEST(FrameBuild, WideFieldCullsEachCopy) {
     camera->look_at_from_position(Vec3(0, 2, 0), Vec3(0, 2, 20));
     renderer.draw_world(tree.get_world_3d(), {1280, 720});
     EXPECT_TRUE(renderer.get_last_frame().opaque_batches.empty());
+}
+
+// Inside the sun's shadow box, only casters whose shadow can fall into the view go to the map:
+// one beside the view whose shadow falls into it stays, one whose shadow falls away from the view
+// is left out. The same holds for the copies of a field.
+TEST(FrameBuild, CastersWhoseShadowMissesTheViewAreLeftOut) {
+    SceneTree tree;
+    auto* camera = tree.get_root()->create_child<Camera3D>();
+    camera->set_fov(70.0);
+    camera->look_at_from_position(Vec3(0, 2, 0), Vec3(0, 2, -20));
+    camera->make_current();
+    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->shadow_max_distance = 50.0;
+    // The light travels towards +X and down at 45 degrees.
+    sun->set_transform(Transform3D(basis_looking_at(Vec3(1, -1, 0)), Vec3(0)));
+    std::shared_ptr<Mesh> box = BoxMesh::create(Vec3(1));
+    struct Case {
+        Vec3 at;
+        bool casts;
+    };
+    // At 20 m ahead the view reaches about 25 m to each side and from 12 m below the eye.
+    const std::vector<Case> cases = {
+        {Vec3(0, 0.5, -20), true},   // in view
+        {Vec3(-30, 8, -20), true},   // off to the left, its shadow lands in view
+        {Vec3(30, 8, -20), false},   // off to the right, its shadow goes farther right
+        {Vec3(75, 0.5, -45), false}, // far right on the ground, out of view
+    };
+    auto field = MultiMesh::create();
+    field->set_mesh(box);
+    field->set_instance_count(int(cases.size()));
+    std::vector<MeshInstance3D*> singles;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        auto* mi = tree.get_root()->create_child<MeshInstance3D>();
+        mi->set_mesh(box);
+        mi->set_position(cases[i].at);
+        singles.push_back(mi);
+        field->set_instance_transform(int(i), Transform3D(Basis(1.0), cases[i].at + Vec3(0, 0, 0.25)));
+    }
+    auto* copies = tree.get_root()->create_child<MultiMeshInstance3D>();
+    copies->set_multimesh(field);
+    NullRenderer renderer;
+    renderer.draw_world(tree.get_world_3d(), {1280, 720});
+    const RenderFrame& f = renderer.get_last_frame();
+    ASSERT_TRUE(f.sun_shadow);
+    const CullPlanes shadow_box = frustum_planes(f.shadow_view_projection);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Vec3 at = cases[i].at;
+        // Each one lies in the shadow box: only where its shadow falls decides.
+        EXPECT_TRUE(box_in(shadow_box, at - Vec3(0.5), at + Vec3(0.5))) << i;
+        bool single = false, copy = false;
+        for (const RenderFrame::Batch& b : f.shadow_batches)
+            for (uint32_t k = 0; k < b.count; ++k) {
+                const glm::vec3 p(f.batched_instances[b.first + k].model[3]);
+                single |= glm::distance(glm::dvec3(p), at) < 0.01;
+                copy |= glm::distance(glm::dvec3(p), at + Vec3(0, 0, 0.25)) < 0.01;
+            }
+        EXPECT_EQ(single, cases[i].casts) << "node " << i;
+        EXPECT_EQ(copy, cases[i].casts) << "copy " << i;
+    }
 }

@@ -517,3 +517,41 @@ TEST_F(Gl, DetailedSurfacesDrawCoarserTheFartherTheyStand) {
     }
     EXPECT_LT(previous * 8, full);
 }
+
+TEST_F(Gl, PartsOfABigSurfaceOutsideThePassAreLeftOutOfItsCall) {
+    // A wide, finely cut ground seen from low down near its middle, with the sun's shadows of a
+    // few boxes on it: leaving out the parts outside the view (and outside the shadow map) draws
+    // far fewer triangles and the very same picture.
+    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->set_rotation(Vec3(deg_to_rad(-50), deg_to_rad(30), 0));
+    sun->shadow_max_distance = 30.0;
+    camera(Vec3(8, 4, 8), Vec3(-7, 0, -7));
+    auto ground = std::make_shared<PlaneMesh>(Vec2(200, 200), 79, 79);
+    mesh(ground, Vec3(0), StandardMaterial::create(Color(0.8f, 0.8f, 0.8f)));
+    const size_t ground_triangles = ground->get_surface(0)->arrays.index_count() / 3;
+    for (const Vec3& at : {Vec3(-4, 1, -4), Vec3(0, 1, -8), Vec3(60, 1, 60)})
+        mesh(BoxMesh::create(Vec3(2)), at, StandardMaterial::create(Color(0.9f, 0.3f, 0.2f)));
+    renderer->set_run_culling(false);
+    auto whole = draw();
+    const RenderFrame::Stats all = renderer->get_stats();
+    renderer->set_run_culling(true);
+    auto cut = draw();
+    const RenderFrame::Stats some = renderer->get_stats();
+    ASSERT_TRUE(whole && cut);
+    EXPECT_GE(all.triangles, ground_triangles);
+    EXPECT_EQ(all.triangles_left_out, 0u);
+    EXPECT_EQ(some.triangles, all.triangles);
+    EXPECT_GT(some.triangles_left_out * 4, ground_triangles);
+    EXPECT_LT(some.shadow_triangles, all.shadow_triangles);
+    EXPECT_EQ(some.draw_calls, all.draw_calls);
+    int differing = 0, shadowed = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Color a = whole->get_pixel(x, y), b = cut->get_pixel(x, y);
+            differing += a.r != b.r || a.g != b.g || a.b != b.b;
+            shadowed += a.r < 0.25f && a.g < 0.25f;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(shadowed, 0);  // the shadows are in the picture that is compared
+}

@@ -16,7 +16,12 @@ uniform bool height_from_color;
 uniform float graffiti_bottom;
 uniform sampler2D graffiti_mask;
 uniform sampler2D graffiti_color;
+switches graffiti;
+#ifdef graffiti_off
+const float graffiti = 0.0;
+#else
 uniform float graffiti;
+#endif
 
 #ifdef FRAGMENT_STAGE
 vec3 concrete_weights(vec3 n) {

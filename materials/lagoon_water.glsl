@@ -8,7 +8,12 @@
 render_mode blend_mix;
 uniform vec2 cove_center;
 uniform vec2 cove_flow;
+switches cove_pier_count;
+#ifdef cove_pier_count_off
+const int cove_pier_count = 0;
+#else
 uniform int cove_pier_count;
+#endif
 uniform vec4 cove_piers[12];
 uniform sampler2D height_map;
 uniform vec2 map_origin;

@@ -79,6 +79,10 @@ out vec4 v_color;
 out vec4 v_instance_color;
 // The eight light indices (-1 for none) two to a component, so a triangle carries one input less.
 flat out vec4 v_lights;
+#ifdef FLAT_ALBEDO
+// A material whose albedo is one uniform colour: made linear once per vertex, not per pixel.
+flat out vec3 v_albedo_linear;
+#endif
 #endif
 
 #ifdef FRAGMENT_STAGE
@@ -91,6 +95,9 @@ in vec2 v_uv2;
 in vec4 v_color;
 in vec4 v_instance_color;
 flat in vec4 v_lights;
+#ifdef FLAT_ALBEDO
+flat in vec3 v_albedo_linear;
+#endif
 layout(location = 0) out vec4 frag_color;
 
 vec3 TANGENT_WORLD;
@@ -203,10 +210,12 @@ float fog_amount(vec3 p) {
     if (!u_fog_enabled) return 0.0;
     float dist = length(p - u_camera_pos);
     float f = 1.0 - exp(-u_fog_density * dist);
+#ifdef HEIGHT_FOG  // only programs built for a world with height fog pay for it
     if (u_fog_height_density > 0.0) {
         float h = clamp((u_fog_height - p.y) * u_fog_height_density, 0.0, 1.0);
         f = f + (1.0 - f) * h * (1.0 - exp(-dist * 0.05));
     }
+#endif
     return clamp(f, 0.0, 1.0);
 }
 
@@ -280,6 +289,9 @@ void main() {
     v_color = COLOR;
     v_instance_color = INSTANCE_COLOR;
     v_lights = (a_lights0 + 1.0) + (a_lights1 + 1.0) * 257.0;
+#ifdef FLAT_ALBEDO
+    v_albedo_linear = srgb_to_linear(u_albedo.rgb);
+#endif
     gl_Position = PROJECTION_MATRIX * (VIEW_MATRIX * world);  // two matrix-vector products, not a matrix product per vertex
 }
 #endif
@@ -312,7 +324,11 @@ void main() {
 #ifdef SHADOW_PASS
     frag_color = vec4(1.0);
 #else
+#ifdef FLAT_ALBEDO
+    vec3 albedo = v_albedo_linear;
+#else
     vec3 albedo = srgb_to_linear(ALBEDO);
+#endif
 #ifdef UNSHADED
     vec3 color = albedo;
 #else

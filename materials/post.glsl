@@ -1,4 +1,9 @@
-// Final pass: exposure, tone mapping, glow and the sRGB encoding of the frame.
+// Final pass: exposure, tone mapping, glow and the sRGB encoding of the frame. The engine builds
+// it for the frame's tone mapper (TONEMAP) and glow (GLOW_ON): the rasteriser would run every
+// branch for every pixel.
+#ifndef TONEMAP
+#define TONEMAP 0
+#endif
 #ifdef VERTEX_STAGE
 out vec2 v_uv;
 void main() { v_uv = full_screen_corner(0.0) * 0.5 + 0.5; }
@@ -9,9 +14,7 @@ in vec2 v_uv;
 layout(location = 0) out vec4 frag_color;
 uniform sampler2D u_color;
 uniform sampler2D u_glow;
-uniform bool u_glow_enabled;
 uniform float u_glow_intensity;
-uniform int u_tonemap;  // 0 linear, 1 Reinhard, 2 filmic, 3 ACES
 uniform float u_exposure;
 uniform float u_white;
 
@@ -27,16 +30,19 @@ vec3 aces(vec3 x) {
 void main() {
     vec4 src = texture(u_color, v_uv);
     vec3 c = src.rgb;
-    if (u_glow_enabled) c += texture(u_glow, v_uv).rgb * u_glow_intensity;
+#ifdef GLOW_ON
+    c += texture(u_glow, v_uv).rgb * u_glow_intensity;
+#endif
     c *= u_exposure;
     float w = max(u_white, 0.001);
-    if (u_tonemap == 1) {
-        c = c / (1.0 + c) * (1.0 + w) / w;
-    } else if (u_tonemap == 2) {
-        c = filmic(c * 2.0) / filmic(vec3(w * 2.0 + 9.2));
-    } else if (u_tonemap == 3) {
-        c = aces(c / max(w, 1.0) * 0.8);
-    }
+    // 0 linear, 1 Reinhard, 2 filmic, 3 ACES
+#if TONEMAP == 1
+    c = c / (1.0 + c) * (1.0 + w) / w;
+#elif TONEMAP == 2
+    c = filmic(c * 2.0) / filmic(vec3(w * 2.0 + 9.2));
+#elif TONEMAP == 3
+    c = aces(c / max(w, 1.0) * 0.8);
+#endif
     c = clamp(c, 0.0, 1.0);
     c = mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
     frag_color = vec4(c, src.a);

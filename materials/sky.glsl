@@ -45,8 +45,11 @@ void main() {
     vec3 dir = normalize(far_p.xyz / far_p.w - u_camera_pos);
     float up = dir.y;
     vec3 c;
-    if (up >= 0.0) {
-        float t = 1.0 - pow(1.0 - up, 1.0 / max(u_sky_curve, 0.001));
+    // One pow for both halves (the rasteriser runs both sides of a branch): 1 - |up| is 1 - up
+    // above the horizon and 1 + up below it.
+    bool above = up >= 0.0;
+    float t = 1.0 - pow(1.0 - abs(up), 1.0 / max(above ? u_sky_curve : u_ground_curve, 0.001));
+    if (above) {
         c = mix(u_sky_horizon, u_sky_top, clamp(t, 0.0, 1.0));
         if (u_stars > 0.0) {
             vec3 cell = floor(dir * 300.0);
@@ -55,7 +58,6 @@ void main() {
             c += vec3(star) * (0.5 + 0.5 * fract(h * 91.7));
         }
     } else {
-        float t = 1.0 - pow(1.0 + up, 1.0 / max(u_ground_curve, 0.001));
         c = mix(u_ground_horizon, u_ground_bottom, clamp(t, 0.0, 1.0));
     }
     c *= u_sky_energy;

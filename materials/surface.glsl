@@ -3,23 +3,52 @@
 // glow, lit windows at night and a detail texture placed by world position (kit meshes carry
 // texture coordinates, but the detail must tile at the same scale on every model).
 uniform vec4 albedo;
+switches use_tex, detail_strength, normal_strength, moss, snow, windows, glow;
+#ifdef use_tex_off
+const bool use_tex = false;
+#else
 uniform bool use_tex;
+#endif
 uniform bool use_vertex_color;
 uniform sampler2D albedo_tex;
 uniform float roughness_base;
 uniform float metallic_base;
 uniform vec4 tint_color;
 uniform float tint_strength;
+#ifdef snow_off
+const float snow = 0.0;
+#else
 uniform float snow;
+#endif
+#ifdef moss_off
+const float moss = 0.0;
+#else
 uniform float moss;
+#endif
 uniform float wet;
+#ifdef glow_off
+const float glow = 0.0;
+#else
 uniform float glow;
+#endif
+#ifdef windows_off
+const float windows = 0.0;
+#else
 uniform float windows;
+#endif
 uniform sampler2D detail_tex;
+#ifdef detail_strength_off
+const float detail_strength = 0.0;
+#else
 uniform float detail_strength;
+#endif
 uniform float detail_scale;
 uniform sampler2D detail_normal;
+#ifdef normal_strength_off
+const float normal_strength = 0.0;
+#else
 uniform float normal_strength;
+#endif
 
 #ifdef FRAGMENT_STAGE
 float surf_hash(vec3 p) {

@@ -15,7 +15,12 @@ uniform float wave_speed;
 uniform float wave_relief;
 uniform float surface_roughness;
 uniform float shore_strength;
+switches cave_life;
+#ifdef cave_life_off
+const bool cave_life = false;
+#else
 uniform bool cave_life;
+#endif
 uniform float surface_specular;
 uniform vec4 cave_ray_centers;
 uniform vec4 cave_ray_axes;

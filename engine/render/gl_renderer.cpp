@@ -311,7 +311,8 @@ bool GlRenderer::_init() {
         return false;
     }
     // The built-in passes must work; a broken one means no usable renderer.
-    for (const char* name : {"sky", "post", "glow", "canvas"}) {
+    if (!_post_program(0, false)) return false;
+    for (const char* name : {"sky", "glow", "canvas"}) {
         const ShaderLibrary::Program& src = ShaderLibrary::get().program(name);
         const bool canvas = src.has_mode("canvas_item");
         if (!src.ok || !_build_program(std::string("pass:") + name, name, src, "", false, canvas)) return false;
@@ -474,17 +475,31 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
     return raw;
 }
 
-GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass, const GeometryInstance3D*) {
+GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass, const GeometryInstance3D* params_node) {
     std::string defines;
     std::string& key = _key;  // keeps its capacity: no allocation per batch
     const ShaderLibrary::Program* src = nullptr;
     bool standard = true;
+    // Height fog is compiled in only for a world that has it.
+    const Environment* env = _frame.environment;
+    const bool height_fog = !shadow_pass && env && env->fog_enabled && env->fog_height_density > 0.0;
     if (m->kind() == Material::Kind::SHADER && shadow_pass && _shadow_as_plain(*static_cast<ShaderMaterial*>(m))) {
         // Depth only: the plain caster program does the same work without the colour code.
     } else if (m->kind() == Material::Kind::SHADER) {
         auto* sm = static_cast<ShaderMaterial*>(m);
         const ShaderLibrary::Program& p = ShaderLibrary::get().program(sm->get_program_name());
         key.assign("prog:").append(sm->get_program_name()).append(shadow_pass ? ":s" : "");
+        // Switches this material (or the node's own values) leaves at zero.
+        uint32_t off = 0;
+        for (size_t i = 0; i < p.switches.size() && !shadow_pass; ++i) {
+            ShaderParam v = params_node ? params_node->get_instance_shader_parameter(p.switches[i]) : ShaderParam();
+            if (v.is_none()) v = sm->get_shader_parameter(p.switches[i]);
+            const ShaderParam::Type t = v.type();
+            const bool number = t == ShaderParam::Type::FLOAT || t == ShaderParam::Type::INT || t == ShaderParam::Type::BOOL;
+            if (v.is_none() || (number && v.as_float() == 0.0f)) off |= 1u << i;
+        }
+        if (off) key.append(":o").append(std::to_string(off));
+        if (height_fog) key.append(":h");
         auto it = _programs.find(key);
         if (it != _programs.end() && it->second) return it->second.get();
         if (p.ok && it == _programs.end()) {
@@ -493,6 +508,9 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
             if (p.has_mode("unshaded")) defines += "#define UNSHADED\n";
             if (p.has_mode("blend_add")) defines += "#define BLEND_ADD\n";
             if (shadow_pass) defines += "#define SHADOW_PASS\n";
+            if (height_fog) defines += "#define HEIGHT_FOG\n";
+            for (size_t i = 0; i < p.switches.size(); ++i)
+                if (off & (1u << i)) defines += "#define " + p.switches[i] + "_off\n";
             if (GlProgram* gp = _build_program(key, sm->get_program_name(), p, defines, true)) return gp;
         }
         // Missing or broken: the plain lit material (reported once by the library).
@@ -516,6 +534,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     }
     if (shadow_pass) bits &= (1 | 64 | 128 | 256 | 512);  // only what changes shape or coverage
     key.assign("std:").append(std::to_string(bits)).append(shadow_pass ? ":s" : "");
+    if (height_fog) key.append(":h");
     auto it = _programs.find(key);
     if (it != _programs.end()) return it->second.get();
     static const char* names[] = {"ALBEDO_TEXTURE", "VERTEX_COLOR_ALBEDO", "EMISSION_ON", "EMISSION_TEXTURE",
@@ -525,7 +544,10 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         if (bits & (1u << i)) defines += std::string("#define ") + names[i] + "\n";
     // The shadow map needs the colour code only where alpha cuts the shape.
     if (!shadow_pass || (bits & 64)) defines += "#define HAS_FRAGMENT_FN\n";
+    // Neither texture nor vertex colour: the albedo is the uniform, made linear per vertex.
+    if (!shadow_pass && !(bits & 3)) defines += "#define FLAT_ALBEDO\n";
     if (shadow_pass) defines += "#define SHADOW_PASS\n";
+    if (height_fog) defines += "#define HEIGHT_FOG\n";
     src = &ShaderLibrary::get().program("standard");
     if (!src->ok) return nullptr;
     GlProgram* gp = _build_program(key, "standard", *src, defines, true);
@@ -1337,7 +1359,7 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
             _pass_timer.end();
         }
     }
-    GlProgram* p = _programs["pass:post"].get();
+    GlProgram* p = _post_program(env ? int(env->tonemap_mode) : 0, glow);
     glBindFramebuffer(GL_FRAMEBUFFER, out_fbo);
     glViewport(0, 0, size.x, size.y);
     if (!p) return;
@@ -1350,15 +1372,26 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
     glUniform1i(p->u("u_color"), 0);
     glUniform1i(p->u("u_glow"), 1);
-    glUniform1i(p->u("u_glow_enabled"), glow ? 1 : 0);
     glUniform1f(p->u("u_glow_intensity"), float(env ? env->glow_intensity : 0.0));
-    glUniform1i(p->u("u_tonemap"), env ? int(env->tonemap_mode) : 0);
     glUniform1f(p->u("u_exposure"), float(env ? env->tonemap_exposure : 1.0));
     glUniform1f(p->u("u_white"), float(env ? env->tonemap_white : 1.0));
     glDrawArrays(GL_TRIANGLES, 0, 3);
     _pass_timer.end();
     glBindVertexArray(0);
     glActiveTexture(GL_TEXTURE0);
+}
+
+GlRenderer::GlProgram* GlRenderer::_post_program(int tonemap, bool glow) {
+    tonemap = std::clamp(tonemap, 0, 3);
+    std::string key = "pass:post:" + std::to_string(tonemap) + (glow ? "g" : "");
+    auto it = _programs.find(key);
+    if (it != _programs.end()) return it->second.get();
+    const ShaderLibrary::Program& src = ShaderLibrary::get().program("post");
+    std::string defines = "#define TONEMAP " + std::to_string(tonemap) + "\n";
+    if (glow) defines += "#define GLOW_ON\n";
+    GlProgram* p = src.ok ? _build_program(key, "post", src, defines, false) : nullptr;
+    if (!p) _programs[key] = nullptr;
+    return p;
 }
 
 void GlRenderer::_purge() {

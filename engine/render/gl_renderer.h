@@ -90,6 +90,8 @@ private:
                        const std::vector<LodSplit>* splits = nullptr);
     void _draw_sky();
     void _post(glm::ivec2 size, Targets& targets, unsigned out_fbo);
+    // The final pass built for this tone mapper and glow (null when it does not build).
+    GlProgram* _post_program(int tonemap, bool glow);
     void _purge();
 
     std::unordered_map<uint64_t, std::unique_ptr<GlMesh>> _meshes;

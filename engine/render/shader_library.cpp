@@ -26,19 +26,29 @@ ShaderLibrary::Program ShaderLibrary::parse(const std::string& name, const std::
     std::string line, out;
     while (std::getline(in, line)) {
         size_t first = line.find_first_not_of(" \t");
-        if (first != std::string::npos && line.compare(first, 11, "render_mode") == 0) {
-            std::string modes = line.substr(first + 11);
+        // A list of names after a keyword, separated by commas or blanks.
+        auto names = [&](size_t from, auto&& add) {
             std::string cur;
-            for (char c : modes) {
+            for (char c : line.substr(from)) {
                 if (c == ',' || c == ';' || c == ' ' || c == '\t') {
-                    if (!cur.empty()) p.render_modes.insert(cur);
+                    if (!cur.empty()) add(cur);
                     cur.clear();
                 } else {
                     cur.push_back(c);
                 }
             }
-            if (!cur.empty()) p.render_modes.insert(cur);
+            if (!cur.empty()) add(cur);
+        };
+        if (first != std::string::npos && line.compare(first, 11, "render_mode") == 0) {
+            names(first + 11, [&](const std::string& n) { p.render_modes.insert(n); });
             out += "\n";  // keeps line numbers of compile errors right
+            continue;
+        }
+        if (first != std::string::npos && line.compare(first, 9, "switches ") == 0) {
+            names(first + 9, [&](const std::string& n) {
+                if (p.switches.size() < 16) p.switches.push_back(n);
+            });
+            out += "\n";
             continue;
         }
         out += line;

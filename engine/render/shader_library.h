@@ -1,12 +1,14 @@
 #pragma once
 // The shader programs in materials/, read on the CPU: the program text, its render modes
-// (a line "render_mode blend_add, unshaded;"), and whether it defines vertex() / fragment().
+// (a line "render_mode blend_add, unshaded;"), its switches (a line "switches graffiti;") and
+// whether it defines vertex() / fragment().
 // Both renderers use it, so a missing program is reported (once) even in headless runs.
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ShaderLibrary {
 public:
@@ -15,6 +17,10 @@ public:
         std::string path;  // the file it came from
         std::string code;  // the text with the render_mode line blanked
         std::set<std::string, std::less<>> render_modes;
+        // Uniforms named on a line "switches a, b;": where a material leaves one at zero, the
+        // program is built with "<name>_off" defined, so the work it gates is compiled out
+        // (the rasteriser runs both sides of a branch for every pixel).
+        std::vector<std::string> switches;
         bool has_vertex = false;
         bool has_fragment = false;
         bool ok = false;

@@ -191,6 +191,35 @@ TEST_F(Gl, EmissionFogAndTextShow) {
     EXPECT_LT(f.g, 0.1f);
 }
 
+TEST_F(Gl, HeightFogFillsTheLowGroundOnlyOnceTheWorldHasIt) {
+    camera(Vec3(0, 0, 6), Vec3(0));
+    auto green = StandardMaterial::create(Color(0, 1, 0));
+    green->shading_mode = StandardMaterial::ShadingMode::UNSHADED;
+    mesh(BoxMesh::create(Vec3(1)), Vec3(-1.5, -1.2, 0), green);  // below the fog line
+    mesh(BoxMesh::create(Vec3(1)), Vec3(1.5, 1.2, 0), green);    // above it
+    env_->fog_enabled = true;
+    env_->fog_density = 1e-4;
+    env_->fog_light_color = Color(0, 0, 1);
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    auto at = [&](const std::shared_ptr<Image>& img, const Vec3& p) {
+        Vec2 s = cam->unproject_position(p + Vec3(0, 0, 0.5));
+        return img->get_pixel(int(s.x), int(s.y));
+    };
+    // Without height fog neither box fogs; with it, only the low one takes on the fog colour.
+    for (double density : {0.0, 50.0}) {
+        env_->fog_height = 0.0;
+        env_->fog_height_density = density;
+        auto img = draw();
+        Color low = at(img, Vec3(-1.5, -1.2, 0)), high = at(img, Vec3(1.5, 1.2, 0));
+        EXPECT_GT(high.g, 0.9f) << density;
+        if (density > 0.0) {
+            EXPECT_GT(low.b, high.b + 0.2f) << density;
+        } else {
+            EXPECT_GT(low.g, 0.9f) << density;
+        }
+    }
+}
+
 TEST_F(Gl, BrokenProgramFallsBackToThePlainMaterialOnce) {
     camera(Vec3(0, 0, 5), Vec3(0));
     auto sun = tree.get_root()->create_child<DirectionalLight3D>();
@@ -314,6 +343,66 @@ void fragment() {
         EXPECT_LT(c.r, 0.2f) << x;
         EXPECT_LT(c.b, 0.2f) << x;
     }
+}
+
+TEST_F(Gl, SwitchedOffWorkFollowsEachMaterialsOwnValues) {
+    // "red" and "blue" gate their colour; a material or node that leaves one at zero gets the
+    // program built without that work, and a value set later brings it back.
+    ShaderLibrary::get().define("test_switched", R"(
+render_mode unshaded;
+switches red, blue;
+#ifdef red_off
+const float red = 0.0;
+#else
+uniform float red;
+#endif
+uniform float blue;
+void fragment() {
+    ALBEDO = vec3(0.05);
+    if (red > 0.0) ALBEDO.r = red;
+    if (blue > 0.0) ALBEDO.b = blue;
+}
+)");
+    EXPECT_EQ(ShaderLibrary::get().program("test_switched").switches, (std::vector<std::string>{"red", "blue"}));
+    camera(Vec3(0, 0, 6), Vec3(0));
+    auto box = BoxMesh::create(Vec3(1));
+    struct Case {
+        double x;
+        float red, blue;      // the material's values (negative: not set)
+        float node_red;       // the node's own value (negative: none)
+        bool want_red, want_blue;
+    };
+    const Case cases[] = {
+        {-2.4, -1.0f, -1.0f, -1.0f, false, false},
+        {-0.8, 0.9f, 0.0f, -1.0f, true, false},
+        {0.8, 0.0f, 0.9f, 0.9f, true, true},
+        {2.4, 0.9f, 0.9f, 0.0f, false, true},
+    };
+    std::vector<std::shared_ptr<ShaderMaterial>> mats;
+    for (const Case& c : cases) {
+        auto m = ShaderMaterial::create("materials/test_switched");
+        if (c.red >= 0) m->set_shader_parameter("red", c.red);
+        if (c.blue >= 0) m->set_shader_parameter("blue", c.blue);
+        auto* node = mesh(box, Vec3(c.x, 0, 0), m);
+        if (c.node_red >= 0) node->set_instance_shader_parameter("red", c.node_red);
+        mats.push_back(m);
+    }
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    auto check = [&](const std::shared_ptr<Image>& img, const char* when) {
+        for (const Case& c : cases) {
+            Vec2 p = cam->unproject_position(Vec3(c.x, 0, 0.5));
+            Color got = img->get_pixel(int(p.x), int(p.y));
+            EXPECT_EQ(got.r > 0.5f, c.want_red) << when << " at " << c.x;
+            EXPECT_EQ(got.b > 0.5f, c.want_blue) << when << " at " << c.x;
+        }
+    };
+    check(draw(), "first");
+    // Switched on afterwards: the first box turns red.
+    mats[0]->set_shader_parameter("red", 0.9f);
+    auto img = draw();
+    Vec2 p = cam->unproject_position(Vec3(-2.4, 0, 0.5));
+    EXPECT_GT(img->get_pixel(int(p.x), int(p.y)).r, 0.5f);
+    EXPECT_EQ(renderer->failed_program_count(), 0u);
 }
 
 TEST_F(Gl, CanvasDrawsOverTheFrameWithClipping) {

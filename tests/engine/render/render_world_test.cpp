@@ -10,6 +10,7 @@
 #include "engine/render/standard_material.h"
 #include "engine/scene/scene_tree.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,6 +190,10 @@ TEST(ShaderLibrary, RenderModesAndMissingProgramsAreReportedOnce) {
     EXPECT_TRUE(p.has_fragment);
     EXPECT_FALSE(p.has_vertex);
     EXPECT_EQ(p.code.find("render_mode"), std::string::npos);
+    ShaderLibrary::Program q = ShaderLibrary::parse("y", "uniform float a;\n  switches a, b;\nvoid fragment() {}\n");
+    EXPECT_EQ(q.switches, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(q.code.find("switches"), std::string::npos);
+    EXPECT_EQ(std::count(q.code.begin(), q.code.end(), '\n'), 3);  // line numbers kept
     const auto& missing = ShaderLibrary::get().program("gibt_es_nicht");
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(ShaderLibrary::get().failed().count("gibt_es_nicht"), 1u);

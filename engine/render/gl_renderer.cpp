@@ -1263,6 +1263,16 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             apply_state(st);
             draw(true);
         }
+        if (!shadow_pass && !transparent) {
+            // A software rasteriser starts on a scene only once it is flushed: handing over the
+            // opaque scene in parts lets its raster threads shade the first part while this
+            // thread still sets up the rest (a flush costs next to nothing on a GPU).
+            _unflushed_triangles += size_t(gm->count / 3) * b.count;
+            if (_unflushed_triangles > FLUSH_TRIANGLES) {
+                glFlush();
+                _unflushed_triangles = 0;
+            }
+        }
     }
     glBindVertexArray(0);
 }
@@ -1553,6 +1563,7 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     glClearColor(0, 0, 0, transparent ? 0.0f : 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // The sky after the opaque scene, only where nothing covers it.
+    _unflushed_triangles = 0;
     if (_frame.has_camera) _draw_batches(_frame.opaque_batches, false, false, &_near_opaque);
     if (!transparent) _draw_sky();
     if (_frame.has_camera) _draw_batches(_frame.transparent_batches, false, true);

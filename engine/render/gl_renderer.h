@@ -125,6 +125,9 @@ private:
     uint64_t _frame_number = 0;
     GlProgram* _bound = nullptr;
     int _program_switches = 0;
+    // Opaque triangles handed over since the last flush.
+    static constexpr size_t FLUSH_TRIANGLES = 40000;
+    size_t _unflushed_triangles = 0;
     double _last_clock = -1.0;
     PassTimer _pass_timer;
     double _cpu_ms = 0.0;

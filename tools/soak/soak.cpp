@@ -13,6 +13,7 @@
 #include "netz/kern/protokoll.h"
 #include "netz/nachrichten.h"
 #include "netz/strecken.h"
+#include "tests/netz/server/server_prozess.h"
 #include "tests/netz/support/skript_fahrer.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
@@ -91,46 +92,29 @@ struct Optionen {
 
 // ---------------------------------------------------------------- the server process
 
-class ServerProzess {
+// The server under load: the test child process, its lines sorted, its CPU and memory read.
+class SoakServer {
 public:
     bool starten(const std::string& quimo, int port) {
-        int rohr[2];
-        if (::pipe(rohr) != 0) return false;
-        _pid = ::fork();
-        if (_pid == 0) {
-            ::dup2(rohr[1], 1);
-            ::dup2(rohr[1], 2);
-            ::close(rohr[0]);
-            ::close(rohr[1]);
-            std::string arg = "--port=" + std::to_string(port);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            ::execl(quimo.c_str(), "quimo", "--server", arg.c_str(), (char*)nullptr);
-            ::_exit(127);
-        }
-        ::close(rohr[1]);
-        _fd = rohr[0];
-        ::fcntl(_fd, F_SETFL, O_NONBLOCK);
-        for (int i = 0; i < 1000 && _ausgabe.find("Server läuft") == std::string::npos; ++i) {
+        _prozess = std::make_unique<QuimoProzess>(
+            std::vector<std::string>{"--server", "--port=" + std::to_string(port)},
+            std::vector<std::string>{"SDL_AUDIODRIVER=dummy"}, quimo);
+        for (int i = 0; i < 1000 && _prozess->ausgabe().find("Server läuft") == std::string::npos; ++i) {
             lesen();
             if (!lebt()) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return _ausgabe.find("Server läuft") != std::string::npos;
+        return ausgabe().find("Server läuft") != std::string::npos;
     }
 
-    // Takes in what the server wrote; the pipe must never fill, or the server would block on it.
+    // Takes in what the server wrote (the pipe must never fill, or the server would block on it)
+    // and sorts its new lines.
     void lesen() {
-        char buf[65536];
-        while (_fd >= 0) {
-            ssize_t n = ::read(_fd, buf, sizeof(buf));
-            if (n <= 0) break;
-            _ausgabe.append(buf, size_t(n));
-            _rest.append(buf, size_t(n));
-        }
+        const std::string& alles = ausgabe();
         size_t nl;
-        while ((nl = _rest.find('\n')) != std::string::npos) {
-            std::string zeile = _rest.substr(0, nl);
-            _rest.erase(0, nl + 1);
+        while ((nl = alles.find('\n', _gelesen)) != std::string::npos) {
+            const std::string zeile = alles.substr(_gelesen, nl - _gelesen);
+            _gelesen = nl + 1;
             if (zeile.rfind("STAT", 0) == 0) stat_zeilen.push_back(zeile);
             for (const char* zeichen : {"Fehler", "lässt sich nicht", "Sanitizer", "runtime error", "terminate called"})
                 if (zeile.find(zeichen) != std::string::npos) {
@@ -141,21 +125,11 @@ public:
         }
     }
 
-    bool lebt() {
-        if (_pid <= 0) return false;
-        int status = 0;
-        pid_t r = ::waitpid(_pid, &status, WNOHANG);
-        if (r == _pid) {
-            _pid = -1;
-            _status = status;
-            return false;
-        }
-        return true;
-    }
+    bool lebt() { return _prozess && _prozess->laeuft(); }
 
     // Seconds of CPU (user and system) the process has used so far.
     double cpu_sekunden() const {
-        std::ifstream f("/proc/" + std::to_string(_pid) + "/stat");
+        std::ifstream f("/proc/" + std::to_string(pid()) + "/stat");
         std::string s((std::istreambuf_iterator<char>(f)), {});
         size_t p = s.rfind(')');
         if (p == std::string::npos) return 0.0;
@@ -170,7 +144,7 @@ public:
     }
 
     double rss_mb() const {
-        std::ifstream f("/proc/" + std::to_string(_pid) + "/status");
+        std::ifstream f("/proc/" + std::to_string(pid()) + "/status");
         std::string zeile;
         while (std::getline(f, zeile))
             if (zeile.rfind("VmRSS:", 0) == 0) return std::stod(zeile.substr(6)) / 1024.0;
@@ -179,39 +153,23 @@ public:
 
     // SIGTERM and the exit code (-1 for a crash or no end in time).
     int beenden() {
-        if (_pid > 0) ::kill(_pid, SIGTERM);
-        for (int i = 0; i < 1000 && lebt(); ++i) {
-            lesen();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        if (lebt()) {
-            ::kill(_pid, SIGKILL);
-            ::waitpid(_pid, &_status, 0);
-            _pid = -1;
-            return -1;
-        }
+        if (!_prozess) return -1;
+        const int code = _prozess->beenden(10000);
         lesen();
-        return WIFEXITED(_status) ? WEXITSTATUS(_status) : -1;
+        return code;
     }
 
-    ~ServerProzess() {
-        if (_pid > 0) {
-            ::kill(_pid, SIGKILL);
-            ::waitpid(_pid, nullptr, 0);
-        }
-        if (_fd >= 0) ::close(_fd);
+    pid_t pid() const { return _prozess ? _prozess->pid() : -1; }
+    const std::string& ausgabe() {
+        static const std::string keine;
+        return _prozess ? _prozess->ausgabe() : keine;
     }
-
-    pid_t pid() const { return _pid; }
-    const std::string& ausgabe() const { return _ausgabe; }
     std::vector<std::string> stat_zeilen, fehler_zeilen;
     long zeilen = 0;
 
 private:
-    pid_t _pid = -1;
-    int _fd = -1;
-    int _status = 0;
-    std::string _ausgabe, _rest;
+    std::unique_ptr<QuimoProzess> _prozess;
+    size_t _gelesen = 0;  // how much of the output has been sorted into lines
 };
 
 // ---------------------------------------------------------------- clients
@@ -713,7 +671,7 @@ int main(int argc, char** argv) {
     s.zufall.seed(s.opt.seed);
     TrackSceneLoader::install();
     if (!s.opt.port) s.opt.port = NetHost::free_udp_port();
-    ServerProzess server;
+    SoakServer server;
     if (!server.starten(s.opt.quimo, s.opt.port)) {
         std::fprintf(stderr, "soak: der Server startet nicht (%s):\n%s\n", s.opt.quimo.c_str(), server.ausgabe().c_str());
         return 1;

@@ -12,7 +12,9 @@
 
 int freier_udp_port() { return NetHost::free_udp_port(); }
 
-QuimoProzess::QuimoProzess(const std::vector<std::string>& argumente, const std::vector<std::string>& umgebung) {
+QuimoProzess::QuimoProzess(const std::vector<std::string>& argumente, const std::vector<std::string>& umgebung,
+                           const std::string& programm) {
+    const std::string pfad = programm.empty() ? std::string(QUIMO_BINARY_DIR "/app/quimo") : programm;
     // Everything the child needs is built before the fork: after it only exec-safe calls.
     std::vector<std::string> args = {"quimo"};
     args.insert(args.end(), argumente.begin(), argumente.end());
@@ -39,7 +41,7 @@ QuimoProzess::QuimoProzess(const std::vector<std::string>& argumente, const std:
         ::dup2(rohr[1], 2);
         ::close(rohr[0]);
         ::close(rohr[1]);
-        ::execve(QUIMO_BINARY_DIR "/app/quimo", argv.data(), envp.data());
+        ::execve(pfad.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(rohr[1]);
@@ -50,18 +52,21 @@ QuimoProzess::QuimoProzess(const std::vector<std::string>& argumente, const std:
 QuimoProzess::~QuimoProzess() {
     if (_pid > 0) {
         ::kill(_pid, SIGTERM);
-        int status = 0;
-        ::waitpid(_pid, &status, 0);
+        _abholen(true);
     }
     if (_fd >= 0) ::close(_fd);
 }
 
-bool QuimoProzess::laeuft() {
-    if (_pid <= 0) return false;
+bool QuimoProzess::_abholen(bool warten) {
+    if (_pid <= 0) return true;
     int status = 0;
-    if (::waitpid(_pid, &status, WNOHANG) == _pid) _pid = -1;
-    return _pid > 0;
+    if (::waitpid(_pid, &status, warten ? 0 : WNOHANG) != _pid) return false;
+    _pid = -1;
+    _status = status;
+    return true;
 }
+
+bool QuimoProzess::laeuft() { return !_abholen(false); }
 
 const std::string& QuimoProzess::ausgabe() {
     char buf[8192];
@@ -85,16 +90,24 @@ bool QuimoProzess::warte_auf(const std::string& text, int ms) {
 
 int QuimoProzess::warte_auf_ende(int ms) {
     auto ende = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < ende) {
-        int status = 0;
-        if (_pid > 0 && ::waitpid(_pid, &status, WNOHANG) == _pid) {
-            _pid = -1;
-            ausgabe();
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
+    while (!_abholen(false)) {
+        if (std::chrono::steady_clock::now() >= ende) return -1;
+        ausgabe();  // the pipe must never fill, or the process would block on it
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return -1;
+    ausgabe();
+    return WIFEXITED(_status) ? WEXITSTATUS(_status) : -1;
+}
+
+int QuimoProzess::beenden(int ms) {
+    if (_pid > 0) ::kill(_pid, SIGTERM);
+    const int code = warte_auf_ende(ms);
+    if (_pid > 0) {
+        ::kill(_pid, SIGKILL);
+        _abholen(true);
+        return -1;
+    }
+    return code;
 }
 
 ServerProzess::ServerProzess(int port)

@@ -15,8 +15,10 @@ int freier_udp_port();
 // The real program as a child process: what it prints (stdout and stderr together) is collected.
 class QuimoProzess {
 public:
-    // Starts `quimo <argumente>` with the entries "NAME=wert" of `umgebung` set over our environment.
-    QuimoProzess(const std::vector<std::string>& argumente, const std::vector<std::string>& umgebung);
+    // Starts `quimo <argumente>` (the build's own program unless `programm` names another) with the
+    // entries "NAME=wert" of `umgebung` set over our environment.
+    QuimoProzess(const std::vector<std::string>& argumente, const std::vector<std::string>& umgebung,
+                 const std::string& programm = "");
     // A process still running is ended with SIGTERM.
     ~QuimoProzess();
     QuimoProzess(const QuimoProzess&) = delete;
@@ -28,12 +30,18 @@ public:
     const std::string& ausgabe();
     // Waits until the output contains `text`.
     bool warte_auf(const std::string& text, int ms = 5000);
-    // Waits for the process to end by itself; its exit code, or -1 when it did not end in time.
+    // Waits for the process to end by itself; its exit code, or -1 when it did not end in time
+    // (or ended by a signal).
     int warte_auf_ende(int ms = 5000);
+    // SIGTERM, then up to `ms` for the end; a process still running then is killed (-1).
+    int beenden(int ms = 10000);
 
 private:
+    // Collects the child's end, with its status, when it has ended (or at once when `warten`).
+    bool _abholen(bool warten);
     pid_t _pid = -1;
     int _fd = -1;
+    int _status = -1;
     std::string _ausgabe;
 };
 

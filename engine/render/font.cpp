@@ -286,6 +286,15 @@ void Font::_cover(Atlas& a, int page, glm::ivec2 extent) {
 
 uint64_t Font::layout_generation() { return g_layout_generation.load(); }
 
+void Font::lay_out_stably(uint64_t& generation, const std::function<void()>& lay_out) {
+    // Pages only grow, so a few rounds always settle.
+    for (int tries = 0; tries < 16; ++tries) {
+        generation = layout_generation();
+        lay_out();
+        if (generation == layout_generation()) break;
+    }
+}
+
 const Font::Glyph& Font::get_glyph(char32_t cp, int size, int outline) {
     std::lock_guard<std::recursive_mutex> guard(ft_lock());
     size = std::clamp(size, 1, MAX_SIZE);

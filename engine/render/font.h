@@ -12,6 +12,7 @@
 #include <glm/glm.hpp>
 
 #include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -64,6 +65,9 @@ public:
     // Changes whenever a page of any font grows: the glyphs on it get new uvs, so text built
     // before (a control's cached drawing, a label's mesh) must be laid out again.
     static uint64_t layout_generation();
+    // Runs `lay_out` again while glyphs it added grew a page (moving the uvs of those laid out
+    // before them); `generation` ends as the layout the result was made with.
+    static void lay_out_stably(uint64_t& generation, const std::function<void()>& lay_out);
 
     // UTF-8 to code points; invalid bytes become U+FFFD.
     static std::u32string decode_utf8(const std::string& text);

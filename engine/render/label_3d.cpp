@@ -54,12 +54,7 @@ std::shared_ptr<StandardMaterial> Label3D::_make_material(const std::shared_ptr<
 }
 
 void Label3D::_rebuild() const {
-    // A glyph added while building may grow its page and move the uvs of those before it.
-    for (int tries = 0; tries < 16; ++tries) {
-        _layout = Font::layout_generation();
-        _build();
-        if (_layout == Font::layout_generation()) break;
-    }
+    Font::lay_out_stably(_layout, [this] { _build(); });
 }
 
 void Label3D::_build() const {

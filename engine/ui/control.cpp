@@ -408,14 +408,11 @@ std::shared_ptr<StyleBoxFlat> Control::get_theme_stylebox(const std::string& nam
 
 void Control::_redraw_now() {
     _redraw = false;
-    // Text drawn here may grow a glyph page and move the uvs of glyphs drawn before it.
-    for (int tries = 0; tries < 16; ++tries) {
-        _glyph_layout = Font::layout_generation();
+    Font::lay_out_stably(_glyph_layout, [this] {
         _commands.clear();
         _draw();
         draw.emit();
-        if (_glyph_layout == Font::layout_generation()) break;
-    }
+    });
 }
 
 void Control::draw_line(Vec2 a, Vec2 b, const Color& c, double width, bool aa) { CanvasPainter(_commands).line(a, b, c, width, aa); }

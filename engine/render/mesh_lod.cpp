@@ -14,6 +14,16 @@ int normal_class(const glm::vec3& n) {
     return n.z >= 0 ? 4 : 5;
 }
 
+// The surface's area over an index list.
+double area_of(const SurfaceArrays& a, const std::vector<uint32_t>& indices) {
+    double sum = 0.0;
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const glm::dvec3 p0(a.positions[indices[t]]), p1(a.positions[indices[t + 1]]), p2(a.positions[indices[t + 2]]);
+        sum += 0.5 * glm::length(glm::cross(p1 - p0, p2 - p0));
+    }
+    return sum;
+}
+
 }  // namespace
 
 std::vector<uint32_t> clustered_indices(const SurfaceArrays& a, int grid, float* moved) {
@@ -81,6 +91,10 @@ std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& a, int levels) {
     // it never, the shadow map (one list coarser than the view) takes it while the view draws the
     // surface whole, so that a near lamp keeps its head in its shadow and its own shade.
     if (small && levels > 1) out.push_back({a.indices, 0.0f});
+    // A small part's thin pieces (a lamp's arm, its pole) are thinner than a cell and fold away
+    // whole, or leave holes, long before their corners have moved far: a list that loses a tenth
+    // of the area is not taken.
+    const double area = small ? area_of(a, a.indices) : 0.0;
     // The coarsest grids serve small round parts (coconuts), which only halve once their cells
     // span them.
     size_t before = a.indices.size();
@@ -90,6 +104,7 @@ std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& a, int levels) {
         float moved = 0.0f;
         std::vector<uint32_t> coarse = clustered_indices(a, grid, small ? &moved : nullptr);
         if (coarse.empty() || coarse.size() * 2 > before) continue;
+        if (small && area_of(a, coarse) < 0.9 * area) continue;
         before = coarse.size();
         const float cell = extent / float(grid);
         out.push_back({std::move(coarse), small ? 2.0f * std::max(cell, moved) : cell});

@@ -1,4 +1,5 @@
 #include "engine/render/mesh_lod.h"
+#include "engine/render/cylinder_mesh.h"
 #include "engine/render/sphere_mesh.h"
 
 #include <gtest/gtest.h>
@@ -118,4 +119,22 @@ TEST(MeshLod, ClusteringTellsHowFarAVertexMoves) {
     SurfaceArrays empty;
     EXPECT_TRUE(clustered_indices(empty, 4, &none).empty());
     EXPECT_EQ(none, 0.0f);
+}
+
+TEST(MeshLod, ThinPolesOfSmallPartsNeitherVanishNorOpen) {
+    // A lamp pole: 5 m tall, 10 cm thick, far thinner than any cell. Clustering folds its sides
+    // away whole; no list may lose a tenth of its area.
+    auto pole = std::make_shared<CylinderMesh>(0.05, 0.05, 5.0, 12, 4);
+    const SurfaceArrays& a = pole->get_surface(0)->arrays;
+    ASSERT_GE(a.indices.size() / 3, size_t(LOD_MIN_TRIANGLES));
+    ASSERT_LT(a.indices.size() / 3, size_t(LOD_FULL_TRIANGLES));
+    auto area = [&a](const std::vector<uint32_t>& idx) {
+        double sum = 0.0;
+        for (size_t t = 0; t + 2 < idx.size(); t += 3)
+            sum += 0.5 * glm::length(glm::cross(a.positions[idx[t + 1]] - a.positions[idx[t]],
+                                                a.positions[idx[t + 2]] - a.positions[idx[t]]));
+        return sum;
+    };
+    const double full = area(a.indices);
+    for (const Mesh::Lod& l : coarse_levels(a, 3)) EXPECT_GE(area(l.indices), 0.9 * full) << l.indices.size() / 3;
 }

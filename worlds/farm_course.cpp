@@ -15,6 +15,7 @@
 #include "track/forest_trees.h"
 #include "track/props.h"
 #include "track/race_track.h"
+#include "worlds/hidden_faces.h"
 
 #include <cmath>
 #include <cstdio>
@@ -40,52 +41,17 @@ void blob(Node3D* parent, const std::shared_ptr<Mesh>& mesh, const Vec3& centre,
     node->set_scale(semi_axes);
 }
 
-// Leaves out the triangles of a bevelled box that nobody sees: those wholly within `zone` of one
-// end along its z (a rail's ends sit in its posts; a negative zone keeps both ends) and, with
-// `floor`, those on its bottom (a post stands on the flat ground). The rest keep the normals the
-// whole box gave them.
-void drop_hidden(MeshInstance3D* part, double zone, bool floor) {
-    const Mesh* mesh = part ? part->get_mesh().get() : nullptr;
-    if (!mesh || mesh->get_surface_count() != 1) return;
-    SurfaceArrays a = mesh->surface_get_arrays(0);
-    if (!a.indices.empty() || a.positions.size() % 3 != 0) return;
-    const Aabb box = mesh->get_aabb();
-    const double eps = 1e-6;
-    auto hidden = [&](size_t t) {
-        bool near_lo = zone >= 0.0, near_hi = zone >= 0.0, bottom = floor;
-        for (size_t c = t; c < t + 3; ++c) {
-            const Vec3 p(a.positions[c]);
-            near_lo = near_lo && p.z <= box.position.z + zone + eps;
-            near_hi = near_hi && p.z >= box.end().z - zone - eps;
-            bottom = bottom && p.y <= box.position.y + eps;
-        }
-        return near_lo || near_hi || bottom;
-    };
-    SurfaceArrays kept;
-    auto copy = [](const auto& from, auto& to, size_t t) {
-        if (!from.empty()) to.insert(to.end(), from.begin() + long(t), from.begin() + long(t + 3));
-    };
-    for (size_t t = 0; t < a.positions.size(); t += 3) {
-        if (hidden(t)) continue;
-        copy(a.positions, kept.positions, t);
-        copy(a.normals, kept.normals, t);
-        copy(a.tangents, kept.tangents, t);
-        copy(a.uvs, kept.uvs, t);
-        copy(a.uv2s, kept.uv2s, t);
-        copy(a.colors, kept.colors, t);
-    }
-    part->get_mesh()->surface_update(0, std::move(kept));
-}
-
-// A box turned so its local z runs from a to b, centred between them, its ends left out (each
-// sits in a post half its width deep: `zone` past the end's bevel).
+// A box turned so its local z runs from a to b, centred between them; its ends and their bevels
+// sit in the posts, half a post deep, and are left out.
 void beam(Node3D* parent, const Vec3& a, const Vec3& b, double width, double height,
           const std::shared_ptr<Material>& material) {
     const double len = glm::length(b - a);
     if (!(len > 1e-6)) return;
     const double bevel = 0.025;
     auto* part = VehicleGeometry::solid(parent, Vec3(0.0), Vec3(width, height, len), material, bevel);
-    drop_hidden(part, bevel, false);
+    const Aabb box = part->get_mesh()->get_aabb();
+    const Vec3 end_zone(box.size.x, box.size.y, bevel);
+    HiddenFaces::drop_within(*part->get_mesh(), {Aabb(box.position, end_zone), Aabb(box.end() - end_zone, end_zone)});
     part->set_transform(Transform3D(basis_looking_at(b - a, Vec3(0, 1, 0)), (a + b) * 0.5));
 }
 
@@ -314,8 +280,9 @@ void FarmCourse::_fences(RaceTrack& track, Node3D* farm, const Vec2&, const Curv
                 have_last = false;
                 continue;
             }
-            drop_hidden(VehicleGeometry::solid(fences, post + Vec3(0, 0.82, 0), Vec3(0.3, 1.64, 0.3), white, 0.045),
-                        -1.0, true);
+            auto* part = VehicleGeometry::solid(fences, post + Vec3(0, 0.82, 0), Vec3(0.3, 1.64, 0.3), white, 0.045);
+            const Aabb box = part->get_mesh()->get_aabb();
+            HiddenFaces::drop_within(*part->get_mesh(), {Aabb(box.position, Vec3(box.size.x, 0.0, box.size.z))});
             if (have_last)
                 for (double h : {0.61, 1.2}) beam(fences, last + Vec3(0, h, 0), post + Vec3(0, h, 0), 0.14, 0.22, white);
             last = post;

@@ -8,9 +8,9 @@
 
 namespace {
 
-std::shared_ptr<Mesh> bevelled_box(const Vec3& size) {
+std::shared_ptr<Mesh> bevelled_box(const Vec3& size, double bevel = 0.05) {
     Node3D scratch;
-    return VehicleGeometry::solid(&scratch, Vec3(0.0), size, nullptr, 0.05)->get_mesh();
+    return VehicleGeometry::solid(&scratch, Vec3(0.0), size, nullptr, bevel)->get_mesh();
 }
 
 }  // namespace
@@ -60,4 +60,22 @@ TEST(HiddenFaces, IndexedOrManySurfacedMeshesStayAsTheyAre) {
     two->add_surface(two->surface_get_arrays(0));
     EXPECT_FALSE(HiddenFaces::drop_within(*two, {Aabb(Vec3(-1), Vec3(2))}));
     EXPECT_EQ(two->surface_get_arrays(0).positions.size(), 180u);
+}
+
+TEST(HiddenFaces, ABoxWithoutBevelsKeepsItsTwelveRealTriangles) {
+    // Without bevels four of the five bands and half of each cap fold to nothing; with them
+    // every triangle has an area and stays.
+    auto sharp = bevelled_box(Vec3(1.9, 2.0, 1.9), 0.0);
+    ASSERT_EQ(sharp->surface_get_arrays(0).positions.size(), 180u);
+    EXPECT_TRUE(HiddenFaces::drop_flat(*sharp));
+    const SurfaceArrays& a = sharp->surface_get_arrays(0);
+    ASSERT_EQ(a.positions.size(), 36u);
+    double area = 0.0;
+    for (size_t t = 0; t < a.positions.size(); t += 3)
+        area += 0.5 * glm::length(glm::cross(a.positions[t + 1] - a.positions[t], a.positions[t + 2] - a.positions[t]));
+    EXPECT_NEAR(area, 2 * (1.9 * 1.9) + 4 * (1.9 * 2.0), 1e-4);  // the whole outside is still there
+    EXPECT_LT(glm::length(sharp->get_aabb().size - Vec3(1.9, 2.0, 1.9)), 1e-5);  // float corners
+    auto soft = bevelled_box(Vec3(1));
+    EXPECT_TRUE(HiddenFaces::drop_flat(*soft));
+    EXPECT_EQ(soft->surface_get_arrays(0).positions.size(), 180u);
 }

@@ -77,9 +77,10 @@ std::vector<uint32_t> clustered_indices(const SurfaceArrays& a, int grid, float*
     return out;
 }
 
-std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& a, int levels) {
+std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& a, int levels, bool small_parts) {
     std::vector<Mesh::Lod> out;
-    if (a.indices.empty() || a.indices.size() / 3 < size_t(LOD_MIN_TRIANGLES)) return out;
+    const size_t least = size_t(small_parts ? LOD_MIN_TRIANGLES : LOD_FULL_TRIANGLES);
+    if (a.indices.empty() || a.indices.size() / 3 < least) return out;
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (const glm::vec3& p : a.positions) {
         lo = glm::min(lo, p);

@@ -20,6 +20,8 @@ std::vector<uint32_t> clustered_indices(const SurfaceArrays& arrays, int grid, f
 // it moves: their error is twice the farthest a vertex moves, and their first list is the surface
 // itself with the error of the next (the shadow map takes one list coarser than the view, which
 // would lose a near lamp's head from its shadow).
+// Without `small_parts` those get no lists at all (lists that are joined level by level with
+// other parts' must not lead with the surface itself).
 constexpr int LOD_MIN_TRIANGLES = 64;
 constexpr int LOD_FULL_TRIANGLES = 300;
-std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& arrays, int levels);
+std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& arrays, int levels, bool small_parts = true);

@@ -84,6 +84,13 @@ TEST(MeshLod, SmallPartsSwitchLaterAndKeepTheirShadowWhole) {
         ASSERT_EQ(triangles < size_t(LOD_MIN_TRIANGLES), !c.lists);
         ASSERT_EQ(triangles < size_t(LOD_FULL_TRIANGLES), c.small || !c.lists);
         const std::vector<Mesh::Lod> lods = coarse_levels(a, 3);
+        // Lists joined level by level with other parts' leave small parts whole.
+        const std::vector<Mesh::Lod> joined = coarse_levels(a, 3, false);
+        EXPECT_EQ(joined.empty(), c.small || !c.lists);
+        if (!joined.empty()) {
+            ASSERT_EQ(joined.size(), lods.size());
+            for (size_t l = 0; l < lods.size(); ++l) EXPECT_EQ(joined[l].indices, lods[l].indices);
+        }
         if (!c.lists) {
             EXPECT_TRUE(lods.empty());
             continue;

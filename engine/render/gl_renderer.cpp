@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -54,14 +55,14 @@ constexpr size_t MIN_RUNS = 4;
 constexpr uint32_t MAX_CULLED_COPIES = 8;
 
 constexpr float LOD_CELL_PIXELS = 6.0f;
+constexpr float LOD_SHADOW_TEXELS = 2.0f;
 
 // llvmpipe runs its whole vertex pipeline once for every instance of a call, which costs more
 // than a small mesh's own triangles. A small mesh drawn in at least MIN_REPLICA_COPIES copies
-// gets a second buffer holding it side by side up to REPLICA_VERTICES vertices (16-bit indices),
-// so one call draws as many copies as fit.
-constexpr uint32_t MIN_REPLICA_COPIES = 16;
+// gets a second buffer holding it side by side (as often as the call that asked for it had
+// copies, up to REPLICA_VERTICES vertices; 16-bit indices), so one call draws many copies.
+constexpr uint32_t MIN_REPLICA_COPIES = 32;
 constexpr size_t REPLICA_VERTICES = 4096;
-constexpr float LOD_SHADOW_TEXELS = 2.0f;
 
 // Blanks a function's body (keeps line numbers), so a stage never compiles code it cannot run.
 std::string strip_function(const std::string& code, const char* name) {
@@ -295,8 +296,8 @@ bool GlRenderer::_init() {
         return false;
     }
     glGenBuffers(1, &_instance_vbo);
-    // The vertex stage reads each copy's values from the stream itself: an instanced attribute
-    // would be fetched again for every vertex and set up again for every draw.
+    // The instance stream read as a buffer texture, for calls that draw many copies side by side
+    // (see REPLICA_VERTICES): there the vertex number, not the instance, tells the copy.
     static_assert(sizeof(InstanceData) == 7 * 16, "a copy is seven RGBA texels");
     glBindBuffer(GL_TEXTURE_BUFFER, _instance_vbo);
     glBufferData(GL_TEXTURE_BUFFER, sizeof(InstanceData), nullptr, GL_STREAM_DRAW);
@@ -706,7 +707,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
     return &g;
 }
 
-bool GlRenderer::_replica(GlMesh& g) {
+bool GlRenderer::_replica(GlMesh& g, uint32_t wanted) {
     if (g.replica_copies) return g.replica_copies > 0;
     static const int COMPONENTS[6] = {3, 3, 4, 2, 2, 4};
     const size_t n = g.counts[0];
@@ -714,7 +715,7 @@ bool GlRenderer::_replica(GlMesh& g) {
     if (n == 0 || n * 2 > REPLICA_VERTICES) return false;
     for (int k = 1; k < 6; ++k)
         if (g.counts[k] && g.counts[k] != n) return false;  // arrays of unequal length: drawn as they are
-    const int copies = int(REPLICA_VERTICES / n);
+    const int copies = int(std::min(REPLICA_VERTICES / n, size_t(std::bit_ceil(wanted))));
     // The values as uploaded, read back from the buffers (the mesh's own arrays may be gone).
     size_t bytes = 0;
     for (int k = 0; k < 6; ++k) bytes += g.counts[k] * size_t(COMPONENTS[k]) * 4;
@@ -1306,7 +1307,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                     glDrawArraysInstanced(mode, GLint(from), GLsizei(len), GLsizei(n));
             };
             uint32_t drawn = uint32_t(total);
-            if (_copy_merging && n >= MIN_REPLICA_COPIES && _replica(*gm)) {
+            if (_copy_merging && n >= MIN_REPLICA_COPIES && _replica(*gm, n)) {
                 // Copies side by side: one call for as many as the buffer holds.
                 glBindVertexArray(gm->replica_vao);
                 if (gm->indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->replica_ebo[level]);

@@ -71,8 +71,9 @@ private:
     // The canvas program of a control's material; null when missing or broken (reported once).
     GlProgram* _canvas_program(const ShaderMaterial& m);
     GlMesh* _mesh(const Mesh* mesh, int surface);
-    // Builds the mesh's side-by-side copies once; false where it is too big for them.
-    bool _replica(GlMesh& mesh);
+    // Builds the mesh's side-by-side copies once (room for `wanted`, if it fits); false where the
+    // mesh is too big for them.
+    bool _replica(GlMesh& mesh, uint32_t wanted);
     // `flat`: drawn texel for pixel (the canvas), where one channel filters exactly like four.
     unsigned _texture(Texture* tex, bool mipmaps, int filter, bool repeat, bool flat = false);
     void _ensure_targets(std::unique_ptr<Targets>& targets, glm::ivec2 size, int samples, bool viewport);

@@ -57,6 +57,7 @@ public:
         Transform3D pose;
         uint64_t content = 0;     // mesh, materials and settings as one hash
         uint64_t cached_in = 0;   // generation of the cached shadow map that holds it
+        uint64_t first_seen = 0;  // the cache's frame count then
         bool seen = false;
         bool changed = false;     // ever moved or changed after it was first seen
         bool still_materials = false;

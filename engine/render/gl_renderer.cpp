@@ -301,6 +301,7 @@ bool GlRenderer::_init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    _copy_image = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     glGenFramebuffers(1, &_shadow_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadow_tex, 0);
@@ -1068,9 +1069,9 @@ void apply_state(const RenderState& s) {
 
 void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vector<LodSplit>& splits) {
     splits.resize(batches.size());
-    // The still casters' map serves frames from other places: its detail follows its texels only.
-    const bool still = &batches == &_frame.still_batches;
-    const bool shadow = still || &batches == &_frame.shadow_batches;
+    // The still casters' map takes the detail a fresh map would take from where the camera stands
+    // when it is made.
+    const bool shadow = &batches == &_frame.still_batches || &batches == &_frame.shadow_batches;
     const glm::vec3 cam(_frame.camera_position);
     // Screen pixels per metre at one metre away.
     const float pixels = float(_frame.projection[1][1]) * float(_frame.size.y) * 0.5f;
@@ -1099,7 +1100,7 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
             int level = 0;
             while (level < gm->lod_levels) {
                 const float cell = gm->lods[level].cell * scale;
-                if (!(shadow && cell <= shadow_cell) && (still || cell * pixels > reach)) break;
+                if (!(shadow && cell <= shadow_cell) && cell * pixels > reach) break;
                 ++level;
             }
             // Shadows are blurred by the filter: they take one level coarser still.
@@ -1343,9 +1344,15 @@ void GlRenderer::_draw_still_map() {
 void GlRenderer::_copy_still_map(glm::ivec2 used) {
     const RenderFrame::ShadowCache& cache = _frame.shadow_cache;
     const glm::ivec2 from = cache.frame_box.origin - cache.box.origin;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, _still_fbo);
-    glBlitFramebuffer(from.x, from.y, from.x + used.x, from.y + used.y, 0, 0, used.x, used.y, GL_DEPTH_BUFFER_BIT,
-                      GL_NEAREST);
+    // A plain copy where the driver has one (a blit of depth may be drawn as a quad).
+    if (_copy_image) {
+        glCopyImageSubData(_still_tex, GL_TEXTURE_2D, 0, from.x, from.y, 0, _shadow_tex, GL_TEXTURE_2D, 0, 0, 0, 0,
+                           used.x, used.y, 1);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _still_fbo);
+        glBlitFramebuffer(from.x, from.y, from.x + used.x, from.y + used.y, 0, 0, used.x, used.y,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
     // Beyond the used corner the filter's taps find nothing in the way, as in a cleared map.
     glEnable(GL_SCISSOR_TEST);

@@ -29,6 +29,11 @@ constexpr int SHADOW_MAP_SIZE_FOR_SNAP = 2048;
 // serves the frames after it until the camera has moved on that far.
 constexpr int STILL_MARGIN_TEXELS = 160;
 constexpr double STILL_MARGIN_DEPTH = 40.0;
+// A caster counts as still once it has stood so many frames as first seen (an animal standing
+// about for a moment is not kept), and the map is made anew once the still casters it lacks
+// come to more than this share of those it holds.
+constexpr uint64_t QUIET_FRAMES = 30;
+constexpr size_t RIPE_SHARE = 16;
 // Of the depth span the view needs.
 constexpr double SHADOW_DEPTH_BIAS = 0.0005;
 
@@ -446,7 +451,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
             RenderFrame::ShadowCache& sc = frame.shadow_cache;
             const glm::dmat4 inv_vp = glm::inverse(frame.projection * frame.view);
             SunShadowFit fit = fit_sun_shadow(inv_vp, -cam_t.basis[2], cam_t.origin, d, r, Vec3(frame.sun_direction),
-                                              SHADOW_MAP_SIZE_FOR_SNAP);
+                                              SHADOW_MAP_SIZE_FOR_SNAP, sc.wanted ? sc.texel_size : 0.0);
             const double own_span = fit.box.near - fit.box.far;
             if (sc.wanted) {
                 // The cached map serves this frame only if it was made on the same grid and holds the box.
@@ -454,9 +459,10 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                                        sc.camera == camera->get_instance_id().value &&
                                        sc.sun_direction == frame.sun_direction && sc.texel_size == fit.texel_size;
                 sc.active = true;
-                if (!same_grid || sc.stale || !sun_shadow_box_holds(sc.box, fit.box)) {
+                ++sc.frames;
+                if (!same_grid || sc.stale || sc.ripened || !sun_shadow_box_holds(sc.box, fit.box)) {
                     sc.rebuild = true;
-                    sc.stale = false;
+                    sc.stale = sc.ripened = false;
                     sc.box = grown_sun_shadow_box(fit.box, STILL_MARGIN_TEXELS, STILL_MARGIN_DEPTH);
                     sc.world = &world;
                     sc.camera = camera->get_instance_id().value;
@@ -553,6 +559,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         }
         GeometryInstance3D::Stillness& st = g->stillness();
         if (st.seen && (st.content != h || st.pose != gt)) st.changed = true;
+        if (!st.seen) st.first_seen = cache.frames;
         if (!st.seen || st.content != h) {
             st.still_materials = bool(cache.still_material);
             for (int s = 0; s < mesh->get_surface_count() && st.still_materials; ++s) {
@@ -563,9 +570,10 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         st.seen = true;
         st.pose = gt;
         st.content = h;
-        return !st.changed && st.still_materials;
+        return !st.changed && st.still_materials && cache.frames - st.first_seen >= QUIET_FRAMES;
     };
     size_t cached_seen = 0;
+    size_t ripe = 0;
 
     for (GeometryInstance3D* g : world.geometries()) {
         if (!(g->get_layer_mask() & cull_mask) || !g->is_visible_in_tree()) continue;
@@ -593,6 +601,10 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         bool shadow = casts && !still && box_in(shadow_planes, waabb) &&
                       swept_box_in(planes, waabb.position - Vec3(shadow_margin), waabb.end() + Vec3(shadow_margin),
                                    shadow_sweep);
+        // Casters drawn into this frame's map are watched too, so that they can ripen.
+        if (shadow && cache.active && !cache.rebuild && g->stillness().cached_in != cache.generation &&
+            stands_still(g, gt))
+            ++ripe;
         if (!visible && !shadow && !into_cache) continue;
         if (visible) ++frame.stats.visible;
         glm::vec3 lo(waabb.position), hi(waabb.end());
@@ -711,6 +723,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         }
     }
     frame.stats.max_lights_per_object = max_lights;
+    if (cache.active && !cache.rebuild && ripe * RIPE_SHARE > cache.count) cache.ripened = true;
     // A node the map holds was hidden or left the world.
     if (cache.active && !cache.rebuild && cached_seen != cache.count) cache.stale = true;
     // A map that no longer holds what stands there is made anew now, not a frame late (the

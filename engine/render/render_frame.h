@@ -141,6 +141,8 @@ struct RenderFrame {
         uint64_t generation = 0;  // 0: nothing cached yet
         size_t count = 0;         // still nodes drawn into it
         bool stale = false;       // something it holds changed or left: drawn anew next frame
+        bool ripened = false;     // enough still casters it lacks: drawn anew next frame
+        uint64_t frames = 0;      // frames built with it
         // This frame: still casters are left to the cached map; it is drawn anew.
         bool active = false;
         bool rebuild = false;

@@ -9,13 +9,16 @@ namespace {
 
 // Casters this far towards the sun from the nearest receiver still throw their shadow in.
 constexpr double CASTER_REACH = 300.0;
-// Steps of the texel size's ladder: at most this much coarser than asked for.
+// A texel kept from an earlier fit may be this much coarser than asked for, so that a field of
+// view breathing with the speed keeps one size; one that grew too fine is replaced by one a step
+// coarser than asked for, so that a view still widening keeps it for a while.
+constexpr double TEXEL_KEPT = 1.0405;
 constexpr double TEXEL_STEP = 1.02;
 
 }  // namespace
 
 SunShadowFit fit_sun_shadow(const glm::dmat4& inv_vp, const Vec3& forward, const Vec3& cam, double distance,
-                            double radius, const Vec3& dir, int map_size) {
+                            double radius, const Vec3& dir, int map_size, double keep_texel) {
     SunShadowFit fit;
     fit.light = basis_looking_at(dir, std::abs(dir.y) > 0.99 ? Vec3(0, 0, 1) : Vec3(0, 1, 0));
     const Basis to_light = glm::transpose(fit.light);
@@ -33,8 +36,12 @@ SunShadowFit fit_sun_shadow(const glm::dmat4& inv_vp, const Vec3& forward, const
             hi = glm::max(hi, l);
         }
     }
-    const double rung = std::ceil(std::log(std::max(radius, 1e-6)) / std::log(TEXEL_STEP) - 1e-9);
-    const double texel = 2.0 * std::pow(TEXEL_STEP, rung) / map_size;
+    const double exact = 2.0 * radius / map_size;
+    double texel = exact;
+    if (keep_texel >= exact && keep_texel <= exact * TEXEL_KEPT)
+        texel = keep_texel;
+    else if (keep_texel > 0.0 && keep_texel < exact)
+        texel = exact * TEXEL_STEP;
     fit.texel_size = texel;
     SunShadowBox& box = fit.box;
     box.origin = glm::ivec2(int(std::floor(lo.x / texel)), int(std::floor(lo.y / texel)));

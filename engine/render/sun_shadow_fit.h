@@ -28,11 +28,12 @@ struct SunShadowFit {
 
 // `view_projection_inverse` takes the camera's clip space to the world; the slice ends `distance`
 // ahead along `camera_forward`; `radius` bounds it whichever way the camera turns (with
-// `map_size`, it sets the texel size: rounded up to a fixed ladder of sizes, so that texels keep
-// their size while the field of view breathes with the speed).
+// `map_size`, it sets the texel size). A `keep_texel` from an earlier fit stays as long as it is
+// at most a few per cent coarser than that, so that the grid holds while the field of view
+// breathes with the speed.
 SunShadowFit fit_sun_shadow(const glm::dmat4& view_projection_inverse, const Vec3& camera_forward,
                             const Vec3& camera_position, double distance, double radius, const Vec3& sun_direction,
-                            int map_size);
+                            int map_size, double keep_texel = 0.0);
 
 // The fit with the depth span of `depths` (which must hold the fit's own), so that a map made
 // for that box gives the same depth values.

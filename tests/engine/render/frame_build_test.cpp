@@ -299,9 +299,9 @@ TEST(FrameBuild, CastersWhoseShadowMissesTheViewAreLeftOut) {
     }
 }
 
-// Casters that stand still go to the kept shadow map, and only on the frames that make it anew;
-// whatever moved, changed, went away or has a shadow that moves by itself is drawn every frame,
-// and a map that no longer holds what stands there is made anew in that same frame.
+// Casters that have stood still for a while go to the kept shadow map, and only on the frames that
+// make it anew; whatever moved, changed, went away or has a shadow that moves by itself is drawn
+// every frame, and a map that no longer holds what stands there is made anew in that same frame.
 TEST(FrameBuild, StillCastersGoToTheKeptMapWhenItIsMadeAnew) {
     SceneTree tree;
     auto* camera = tree.get_root()->create_child<Camera3D>();
@@ -351,8 +351,25 @@ TEST(FrameBuild, StillCastersGoToTheKeptMapWhenItIsMadeAnew) {
         bool anew;
         Names kept, drawn;  // into the kept map, into this frame's
     };
+    auto frame = [&] {
+        FrameBuilder::build(world, camera, {1280, 720}, 0.0, f);
+        FrameBuilder::batch(f);
+    };
+    // Just come into the world, nothing counts as still yet.
+    frame();
+    EXPECT_TRUE(f.shadow_cache.rebuild);
+    EXPECT_TRUE(f.still_batches.empty());
+    EXPECT_EQ(names_in(f.shadow_batches), (Names{"still", "mover", "grass", "field"}));
+    int settling = 0;
+    do {
+        frame();
+        ++settling;
+    } while (!f.shadow_cache.rebuild && settling < 1000);
+    // Once they have stood long enough, the map is made anew with them.
+    EXPECT_GT(settling, 30);
+    EXPECT_LT(settling, 300);
     const std::vector<Step> steps = {
-        {"first frame", [] {}, true, {"still", "mover", "field"}, {"grass"}},
+        {"settled", [] {}, true, {"still", "mover", "field"}, {"grass"}},
         {"nothing changed", [] {}, false, {}, {"grass"}},
         {"a kept caster moved", [&] { mover->set_position(Vec3(2.2, 0.5, -12)); }, true, {"still", "field"},
          {"mover", "grass"}},
@@ -365,10 +382,12 @@ TEST(FrameBuild, StillCastersGoToTheKeptMapWhenItIsMadeAnew) {
          {"field", "mover", "grass"}},
         {"still again", [] {}, false, {}, {"field", "mover", "grass"}},
     };
-    for (const Step& s : steps) {
-        s.act();
-        FrameBuilder::build(world, camera, {1280, 720}, 0.0, f);
-        FrameBuilder::batch(f);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        if (i > 0) {
+            s.act();
+            frame();
+        }
         ASSERT_TRUE(f.shadow_cache.active) << s.what;
         EXPECT_EQ(f.shadow_cache.rebuild, s.anew) << s.what;
         EXPECT_EQ(names_in(f.still_batches), s.kept) << s.what;

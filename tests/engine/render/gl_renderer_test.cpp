@@ -138,6 +138,8 @@ TEST_F(Gl, KeptShadowsOfStillCastersLookLikeAFreshMap) {
     std::unique_ptr<GlRenderer> fresh = GlRenderer::create();
     ASSERT_TRUE(fresh);
     fresh->set_shadow_cache(false);
+    // Long enough for the boxes to count as standing still.
+    for (int i = 0; i < 120; ++i) renderer->draw_world(tree.get_world_3d(), {W, H});
     int made = 0, kept = 0;
     Comparison c;
     for (int step = 0; step < 30; ++step) {

@@ -4,7 +4,6 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
-#include <set>
 #include <vector>
 
 namespace {
@@ -32,9 +31,7 @@ TEST(SunShadowFit, CoversTheViewSliceWithSteadyTexels) {
         for (const Vec3& pos : {Vec3(0, 3, 0), Vec3(153.37, 8.2, -41.9)}) {
             View v = camera_at(pos, yaw);
             SunShadowFit fit = fit_sun_shadow(v.inv_vp, v.forward, v.position, distance, radius, sun, map);
-            // The sphere's texel, or at most one step of the ladder coarser.
-            EXPECT_GE(fit.texel_size, 2.0 * radius / map);
-            EXPECT_LE(fit.texel_size, 1.02 * 2.0 * radius / map);
+            EXPECT_DOUBLE_EQ(fit.texel_size, 2.0 * radius / map);
             EXPECT_GE(fit.texels.x, 1);
             EXPECT_LE(fit.texels.x, map);
             EXPECT_LE(fit.texels.y, map);
@@ -64,22 +61,26 @@ TEST(SunShadowFit, CoversTheViewSliceWithSteadyTexels) {
     }
 }
 
-// While the field of view breathes, the texel size keeps to a ladder of a few sizes, so that a
-// map kept from an earlier frame stays on the same grid.
-TEST(SunShadowFit, TexelsKeepToALadderOfSizes) {
+// While the field of view breathes, an earlier texel size stays as long as it is at most a few per
+// cent coarser than the view asks for; one grown too fine gives way to one a step coarser.
+TEST(SunShadowFit, AnEarlierTexelStaysWhileItIsCloseEnough) {
     const Vec3 sun = normalized(Vec3(0.4, -0.75, -0.5));
     View v = camera_at(Vec3(0, 3, 0), 0.3);
-    std::set<double> sizes;
-    double last = 0.0;
-    for (double radius = 150.0; radius <= 225.0; radius += 0.25) {
-        const double texel = fit_sun_shadow(v.inv_vp, v.forward, v.position, 120.0, radius, sun, 2048).texel_size;
-        EXPECT_GE(texel, last);
-        last = texel;
-        sizes.insert(texel);
+    const double exact = 2.0 * 200.0 / 2048;
+    struct Case {
+        double kept, texel;
+    };
+    const std::vector<Case> cases = {
+        {0.0, exact},                  // none yet
+        {exact, exact},
+        {exact * 1.03, exact * 1.03},  // a little coarser: kept
+        {exact * 1.06, exact},         // too coarse
+        {exact * 0.99, exact * 1.02},  // too fine: the view widens
+    };
+    for (const Case& c : cases) {
+        const double texel = fit_sun_shadow(v.inv_vp, v.forward, v.position, 120.0, 200.0, sun, 2048, c.kept).texel_size;
+        EXPECT_DOUBLE_EQ(texel, c.texel) << c.kept / exact;
     }
-    // 1.5 times the radius in steps of 2 %.
-    EXPECT_LE(sizes.size(), 22u);
-    EXPECT_GE(sizes.size(), 20u);
 }
 
 // Boxes on the grid: which hold which, grown ones, and a fit that takes a wider depth span

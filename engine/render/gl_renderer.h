@@ -51,6 +51,9 @@ public:
     // Keeping the shadows of casters that stand still in a map of their own between frames (on
     // unless switched off, to compare pictures).
     void set_shadow_cache(bool on);
+    // Drawing many copies of a small mesh in few calls from a buffer that holds it side by side
+    // (on unless switched off, to compare pictures).
+    void set_copy_merging(bool on) { _copy_merging = on; }
 
 protected:
     void _draw_viewport(SubViewport& viewport, RenderFrame::Stats& stats) override;
@@ -71,6 +74,9 @@ private:
     // The canvas program of a control's material; null when missing or broken (reported once).
     GlProgram* _canvas_program(const ShaderMaterial& m);
     GlMesh* _mesh(const Mesh* mesh, int surface);
+    // Builds the mesh's side-by-side copies once (room for `wanted`, if it fits); false where the
+    // mesh is too big for them.
+    bool _replica(GlMesh& mesh, uint32_t wanted);
     // `flat`: drawn texel for pixel (the canvas), where one channel filters exactly like four.
     unsigned _texture(Texture* tex, bool mipmaps, int filter, bool repeat, bool flat = false);
     void _ensure_targets(std::unique_ptr<Targets>& targets, glm::ivec2 size, int samples, bool viewport);
@@ -117,6 +123,7 @@ private:
     const SubViewport* _drawing_viewport = nullptr;
     bool _msaa_warned = false;
     unsigned _instance_vbo = 0;
+    unsigned _copies_tex = 0;  // the instance stream as a buffer texture
     size_t _instance_capacity = 0;
     unsigned _lights_ubo = 0;
     unsigned _empty_vao = 0;
@@ -146,4 +153,5 @@ private:
     double _cpu_ms = 0.0;
     bool _run_culling = true;
     bool _shadow_cache = true;
+    bool _copy_merging = true;
 };

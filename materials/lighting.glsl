@@ -118,6 +118,7 @@ uniform mat4 u_shadow_matrix;
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadow_bias;
 uniform float u_shadow_texel;
+uniform float u_shadow_depth_bias;  // of the map's depth span
 uniform vec2 u_shadow_scale;  // the used part of the map
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
@@ -149,7 +150,7 @@ float sun_shadow(vec3 p, vec3 n) {
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     // Four filtered taps a texel apart: the same 4x4 texel footprint as a 3x3 grid of taps.
     vec2 uv = c.xy * u_shadow_scale;
-    float t = u_shadow_texel, z = c.z - 0.0005;
+    float t = u_shadow_texel, z = c.z - u_shadow_depth_bias;
     float s = texture(u_shadow_map, vec3(uv + vec2(-t, -t), z)) + texture(u_shadow_map, vec3(uv + vec2(t, -t), z)) +
               texture(u_shadow_map, vec3(uv + vec2(-t, t), z)) + texture(u_shadow_map, vec3(uv + vec2(t, t), z));
     s *= 0.25;

@@ -175,7 +175,8 @@ void run(benchmark::State& state, const std::string& track, bool passes) {
     r.set_tally_batches(rows > 0);
     Breakdown breakdown;
     double pass_ms[PassTimer::PASS_COUNT] = {};
-    double draw_calls = 0, triangles = 0, left_out = 0, shadow_triangles = 0, lights = 0;
+    double draw_calls = 0, triangles = 0, left_out = 0, shadow_triangles = 0, still_triangles = 0, lights = 0;
+    int still_redraws = 0;
     int frames = 0;
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = process_cpu_seconds();
@@ -188,6 +189,8 @@ void run(benchmark::State& state, const std::string& track, bool passes) {
         triangles += double(s.triangles);
         left_out += double(s.triangles_left_out);
         shadow_triangles += double(s.shadow_triangles);
+        still_triangles += double(s.still_shadow_triangles);
+        still_redraws += s.still_shadow_triangles > 0;
         lights += s.lights;
         if (rows) breakdown.add(r.get_last_frame());
     }
@@ -204,6 +207,9 @@ void run(benchmark::State& state, const std::string& track, bool passes) {
     state.counters["triangles"] = triangles / frames;
     state.counters["triangles_left_out"] = left_out / frames;  // of those, outside the view
     state.counters["shadow_triangles"] = shadow_triangles / frames;
+    // Into the kept map of still casters, on the frames that draw it anew.
+    state.counters["still_triangles"] = still_triangles / frames;
+    state.counters["still_redraws"] = still_redraws;
     state.counters["lights"] = lights / frames;
     state.counters["peak_MB"] = double(process_peak_rss_bytes()) / 1048576.0;
     if (passes)

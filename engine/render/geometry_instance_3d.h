@@ -52,6 +52,18 @@ public:
     // Poses for drawing between physics steps (PhysicsInterpolation).
     InterpolationState& interpolation_state() const { return _interpolation; }
 
+    // What the frame builder last saw of the node, to tell casters that stand still.
+    struct Stillness {
+        Transform3D pose;
+        uint64_t content = 0;     // mesh, materials and settings as one hash
+        uint64_t cached_in = 0;   // generation of the cached shadow map that holds it
+        uint64_t first_seen = 0;  // the cache's frame count then
+        bool seen = false;
+        bool changed = false;     // ever moved or changed after it was first seen
+        bool still_materials = false;
+    };
+    Stillness& stillness() const { return _stillness; }
+
 protected:
     void _enter_tree() override;
     void _exit_tree() override;
@@ -78,4 +90,5 @@ private:
     uint32_t _layers = 1;
     RenderWorld* _render_world = nullptr;
     mutable InterpolationState _interpolation;
+    mutable Stillness _stillness;
 };

@@ -279,6 +279,8 @@ GlRenderer::~GlRenderer() {
     glDeleteTextures(1, &_normal_tex);
     glDeleteFramebuffers(1, &_shadow_fbo);
     glDeleteTextures(1, &_shadow_tex);
+    glDeleteFramebuffers(1, &_still_fbo);
+    glDeleteTextures(1, &_still_tex);
     glDeleteTextures(1, &_light_grid_tex);
     glDeleteVertexArrays(1, &_canvas_vao);
     glDeleteBuffers(1, &_canvas_vbo);
@@ -335,6 +337,7 @@ bool GlRenderer::_init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    _copy_image = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     glGenFramebuffers(1, &_shadow_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadow_tex, 0);
@@ -971,7 +974,7 @@ Ambient ambient_of(const Environment* env) {
 }  // namespace
 
 void GlRenderer::_upload_frame_uniforms(GlProgram& p, bool shadow_pass) {
-    uint64_t stamp = _frame_number * 2 + (shadow_pass ? 1 : 0);
+    uint64_t stamp = _frame_number * 4 + (shadow_pass ? 1 : 0) + (_drawing_still ? 2 : 0);
     if (p.stamp == stamp) return;
     p.stamp = stamp;
     const RenderFrame& f = _frame;
@@ -992,6 +995,7 @@ void GlRenderer::_upload_frame_uniforms(GlProgram& p, bool shadow_pass) {
     glm::mat4 sm = to_f(f.shadow_view_projection);
     glUniformMatrix4fv(p.u("u_shadow_matrix"), 1, GL_FALSE, &sm[0][0]);
     glUniform1f(p.u("u_shadow_bias"), f.sun_shadow_bias);
+    glUniform1f(p.u("u_shadow_depth_bias"), f.shadow_depth_bias);
     glUniform1f(p.u("u_shadow_texel"), 1.0f / SHADOW_MAP_SIZE);
     glm::vec2 used = glm::vec2(glm::clamp(f.shadow_texels, glm::ivec2(1), glm::ivec2(SHADOW_MAP_SIZE))) / float(SHADOW_MAP_SIZE);
     glUniform2f(p.u("u_shadow_scale"), used.x, used.y);
@@ -1161,7 +1165,9 @@ void apply_state(const RenderState& s) {
 
 void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vector<LodSplit>& splits) {
     splits.resize(batches.size());
-    const bool shadow = &batches == &_frame.shadow_batches;
+    // The still casters' map takes the detail a fresh map would take from where the camera stands
+    // when it is made.
+    const bool shadow = &batches == &_frame.still_batches || &batches == &_frame.shadow_batches;
     const glm::vec3 cam(_frame.camera_position);
     // Screen pixels per metre at one metre away.
     const float pixels = float(_frame.projection[1][1]) * float(_frame.size.y) * 0.5f;
@@ -1215,7 +1221,7 @@ uint32_t GlRenderer::_visible_spans(const std::vector<SurfaceRun>& runs, const I
                                     bool shadow_pass) {
     _spans.clear();
     uint32_t drawn = 0;
-    const CullPlanes& planes = shadow_pass ? _shadow_planes : _view_planes;
+    const CullPlanes& planes = _drawing_still ? _still_planes : shadow_pass ? _shadow_planes : _view_planes;
     const Vec3 sweep = _frame.shadow_sweep;
     const double margin = _frame.shadow_margin;
     for (const SurfaceRun& r : runs) {
@@ -1230,8 +1236,8 @@ uint32_t GlRenderer::_visible_spans(const std::vector<SurfaceRun>& runs, const I
             // A little more for the rounding of single precision.
             const Vec3 grow = Vec3(we) + 1e-5 * (glm::length(Vec3(wc)) + 1.0);
             const Vec3 lo = Vec3(wc) - grow, hi = Vec3(wc) + grow;
-            shown = box_in(planes, lo, hi) &&
-                    (!shadow_pass || swept_box_in(_view_planes, lo - Vec3(margin), hi + Vec3(margin), sweep));
+            shown = box_in(planes, lo, hi) && (!shadow_pass || _drawing_still ||
+                                               swept_box_in(_view_planes, lo - Vec3(margin), hi + Vec3(margin), sweep));
         }
         if (!shown) continue;
         drawn += r.count;
@@ -1337,7 +1343,8 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             if (!count) return;
             if (tally) (*tally)[bi] += size_t(drawn / 3) * n;
             if (shadow_pass)
-                _frame.stats.shadow_triangles += size_t(drawn / 3) * n;
+                (_drawing_still ? _frame.stats.still_shadow_triangles : _frame.stats.shadow_triangles) +=
+                    size_t(drawn / 3) * n;
             else
                 _frame.stats.triangles_left_out += size_t((uint32_t(total) - drawn) / 3) * n;
         };
@@ -1393,6 +1400,85 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
         }
     }
     glBindVertexArray(0);
+}
+
+void GlRenderer::set_shadow_cache(bool on) {
+    // Nothing was followed while it was off.
+    if (on && !_shadow_cache) _frame.shadow_cache.stale = true;
+    _shadow_cache = on;
+}
+
+bool GlRenderer::_still_shadow(Material* m, const GeometryInstance3D* params_node) {
+    GlProgram* p = _scene_program(m, true, params_node);
+    // Corners placed by the program (swaying, turned to the camera) or time in its code move the
+    // shadow from one frame to the next.
+    return p && !p->moves_vertices && (!p->source || p->source->code.find("TIME") == std::string::npos);
+}
+
+void GlRenderer::_draw_still_map() {
+    const RenderFrame::ShadowCache& cache = _frame.shadow_cache;
+    const glm::ivec2 need = glm::max(cache.box.texels, glm::ivec2(1));
+    if (!_still_tex || need.x > _still_size.x || need.y > _still_size.y) {
+        // Grown in steps, so that a box a little larger than the last makes no new texture.
+        _still_size = glm::max(_still_size, (need + 255) / 256 * 256);
+        if (!_still_tex) glGenTextures(1, &_still_tex);
+        glBindTexture(GL_TEXTURE_2D, _still_tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _still_size.x, _still_size.y, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        if (!_still_fbo) glGenFramebuffers(1, &_still_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, _still_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _still_tex, 0);
+        glDrawBuffer(GL_NONE);
+        glReadBuffer(GL_NONE);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            std::fprintf(stderr, "GlRenderer: Puffer der ruhenden Schatten unvollständig\n");
+            glDeleteFramebuffers(1, &_still_fbo);
+            glDeleteTextures(1, &_still_tex);
+            _still_fbo = _still_tex = 0;
+            _still_size = glm::ivec2(0);
+            _shadow_cache = false;
+            return;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _still_fbo);
+    glViewport(0, 0, need.x, need.y);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, need.x, need.y);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    // The frame's own matrix stands in for the map's while its casters are drawn.
+    const glm::dmat4 frame_vp = _frame.shadow_view_projection;
+    _frame.shadow_view_projection = cache.view_projection;
+    _drawing_still = true;
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    _draw_batches(_frame.still_batches, true, false, &_near_still);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    _drawing_still = false;
+    _frame.shadow_view_projection = frame_vp;
+}
+
+void GlRenderer::_copy_still_map(glm::ivec2 used) {
+    const RenderFrame::ShadowCache& cache = _frame.shadow_cache;
+    const glm::ivec2 from = cache.frame_box.origin - cache.box.origin;
+    // A plain copy where the driver has one (a blit of depth may be drawn as a quad).
+    if (_copy_image) {
+        glCopyImageSubData(_still_tex, GL_TEXTURE_2D, 0, from.x, from.y, 0, _shadow_tex, GL_TEXTURE_2D, 0, 0, 0, 0,
+                           used.x, used.y, 1);
+    } else {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _still_fbo);
+        glBlitFramebuffer(from.x, from.y, from.x + used.x, from.y + used.y, 0, 0, used.x, used.y,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
+    // Beyond the used corner the filter's taps find nothing in the way, as in a cleared map.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(used.x, 0, std::min(2, SHADOW_MAP_SIZE - used.x), std::min(used.y + 2, SHADOW_MAP_SIZE));
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glScissor(0, used.y, std::min(used.x + 2, SHADOW_MAP_SIZE), std::min(2, SHADOW_MAP_SIZE - used.y));
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void GlRenderer::_draw_sky() {
@@ -1608,6 +1694,12 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     ++_frame_number;
     _program_switches = 0;
     RenderWorld* rw = RenderWorld::of(world);
+    // Only the window's own view keeps a map of still casters (a sub-viewport between its frames
+    // would make it anew each time).
+    RenderFrame::ShadowCache& cache = _frame.shadow_cache;
+    cache.wanted = _shadow_cache && !_drawing_viewport;
+    if (!cache.still_material)
+        cache.still_material = [this](Material* m, const GeometryInstance3D* g) { return _still_shadow(m, g); };
     if (rw) {
         if (cam) cam->set_viewport_size(Vec2(size));
         FrameBuilder::build(*rw, cam, size, _time, _frame, _fraction);
@@ -1618,8 +1710,10 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     FrameBuilder::batch(_frame);
     _split_far(_frame.opaque_batches, _near_opaque);
     _split_far(_frame.shadow_batches, _near_shadow);
+    _split_far(_frame.still_batches, _near_still);
     _view_planes = frustum_planes(_frame.projection * _frame.view);
     _shadow_planes = frustum_planes(_frame.shadow_view_projection);
+    _still_planes = frustum_planes(_frame.shadow_cache.view_projection);
     // Stream of instances and the light table for this frame.
     glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
     size_t bytes = _frame.batched_instances.size() * sizeof(InstanceData);
@@ -1657,17 +1751,22 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     // Shadow map.
     if (_frame.sun_shadow) {
         _pass_timer.begin(PassTimer::SHADOW);
-        glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
         glm::ivec2 used = glm::clamp(_frame.shadow_texels, glm::ivec2(1), glm::ivec2(SHADOW_MAP_SIZE));
-        glViewport(0, 0, used.x, used.y);
         glDepthMask(GL_TRUE);
-        // Only the used corner (and one texel beyond, which the filter's taps reach).
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(0, 0, std::min(used.x + 2, SHADOW_MAP_SIZE), std::min(used.y + 2, SHADOW_MAP_SIZE));
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-        glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
+        if (cache.active && cache.rebuild) _draw_still_map();
+        glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
+        glViewport(0, 0, used.x, used.y);
+        if (cache.active && _still_tex) {
+            _copy_still_map(used);
+        } else {
+            // Only the used corner (and one texel beyond, which the filter's taps reach).
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, std::min(used.x + 2, SHADOW_MAP_SIZE), std::min(used.y + 2, SHADOW_MAP_SIZE));
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glEnable(GL_POLYGON_OFFSET_FILL);
         _draw_batches(_frame.shadow_batches, true, false, &_near_shadow);
         glDisable(GL_POLYGON_OFFSET_FILL);
         _pass_timer.end();

@@ -48,6 +48,9 @@ public:
     // Leaving out the parts of big surfaces outside a pass's volume (on unless switched off, to
     // compare pictures).
     void set_run_culling(bool on) { _run_culling = on; }
+    // Keeping the shadows of casters that stand still in a map of their own between frames (on
+    // unless switched off, to compare pictures).
+    void set_shadow_cache(bool on);
     // Drawing many copies of a small mesh in few calls from a buffer that holds it side by side
     // (on unless switched off, to compare pictures).
     void set_copy_merging(bool on) { _copy_merging = on; }
@@ -92,6 +95,12 @@ private:
     // pass's volume, into _spans; returns the indices they hold.
     uint32_t _visible_spans(const std::vector<SurfaceRun>& runs, const InstanceData* copies, uint32_t n,
                             bool shadow_pass);
+    // Whether a material's shadow keeps its shape from frame to frame.
+    bool _still_shadow(Material* m, const GeometryInstance3D* params_node);
+    // Draws the still casters into their map (sized to its box).
+    void _draw_still_map();
+    // The still casters' map into the frame's shadow map, then a frame of its own border.
+    void _copy_still_map(glm::ivec2 used);
     void _draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent,
                        const std::vector<LodSplit>* splits = nullptr);
     void _draw_sky();
@@ -104,10 +113,10 @@ private:
     std::unordered_map<uint64_t, std::unique_ptr<GlTexture>> _textures;
     std::unordered_map<std::string, std::unique_ptr<GlProgram>> _programs;
     std::unordered_map<std::string, bool> _plain_shadow;  // by program name
-    std::vector<LodSplit> _near_opaque, _near_shadow;
+    std::vector<LodSplit> _near_opaque, _near_shadow, _near_still;
     std::vector<InstanceData> _lod_scratch;
     std::vector<uint8_t> _lod_level;
-    CullPlanes _view_planes{}, _shadow_planes{};
+    CullPlanes _view_planes{}, _shadow_planes{}, _still_planes{};
     std::vector<std::pair<uint32_t, uint32_t>> _spans;  // first index, count
     std::unique_ptr<Targets> _targets;
     std::unordered_map<uint64_t, std::unique_ptr<Targets>> _viewport_targets;  // by viewport instance id
@@ -121,6 +130,10 @@ private:
     unsigned _white_tex = 0;
     unsigned _normal_tex = 0;
     unsigned _shadow_fbo = 0, _shadow_tex = 0;
+    unsigned _still_fbo = 0, _still_tex = 0;
+    glm::ivec2 _still_size{0};
+    bool _drawing_still = false;  // the shadow pass draws the still casters' map
+    bool _copy_image = false;     // glCopyImageSubData is there
     unsigned _light_grid_tex = 0;
     unsigned _canvas_vao = 0, _canvas_vbo = 0;
     unsigned _target_fbo = 0;
@@ -139,5 +152,6 @@ private:
     PassTimer _pass_timer;
     double _cpu_ms = 0.0;
     bool _run_culling = true;
+    bool _shadow_cache = true;
     bool _copy_merging = true;
 };

@@ -25,6 +25,19 @@
 namespace {
 
 constexpr int SHADOW_MAP_SIZE_FOR_SNAP = 2048;
+// A cached map of the still casters reaches this far beyond the box the view needs, so that it
+// serves the frames after it until the camera has moved on that far.
+constexpr int STILL_MARGIN_TEXELS = 160;
+constexpr double STILL_MARGIN_DEPTH = 40.0;
+// A caster counts as still once it has stood so many frames as first seen (an animal standing
+// about for a moment is not kept), and the map is made anew once the still casters it lacks
+// come to more than this share of those it holds.
+constexpr uint64_t QUIET_FRAMES = 30;
+constexpr size_t RIPE_SHARE = 16;
+// Of the depth span the view needs.
+constexpr double SHADOW_DEPTH_BIAS = 0.0005;
+
+uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001b3ull + (h >> 29); }
 
 // Squared distance from a point to a box (0 inside).
 double dist2_point_aabb(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
@@ -234,6 +247,9 @@ void RenderFrame::clear() {
     opaque.clear();
     transparent.clear();
     shadow_casters.clear();
+    still_casters.clear();
+    still_batches.clear();
+    shadow_cache.active = shadow_cache.rebuild = false;
     lights.clear();
     if (!light_grid.empty()) {
         for (uint32_t c : _light_grid_written) light_grid[c * 2] = light_grid[c * 2 + 1] = glm::vec4(-1.0f);
@@ -406,7 +422,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         }
     }
 
-    CullPlanes shadow_planes{};
+    CullPlanes shadow_planes{}, cache_planes{};
     // A caster counts only where the volume it darkens (swept along the light through the box)
     // meets the view; the margin covers the filter's reach and the receivers' offset.
     Vec3& shadow_sweep = frame.shadow_sweep;
@@ -435,9 +451,36 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 }
             }
             double r = std::sqrt(hx * hx + hy * hy + d * d * 0.25);
-            SunShadowFit fit = fit_sun_shadow(glm::inverse(frame.projection * frame.view), -cam_t.basis[2],
-                                              cam_t.origin, d, r, Vec3(frame.sun_direction), SHADOW_MAP_SIZE_FOR_SNAP);
+            RenderFrame::ShadowCache& sc = frame.shadow_cache;
+            const glm::dmat4 inv_vp = glm::inverse(frame.projection * frame.view);
+            SunShadowFit fit = fit_sun_shadow(inv_vp, -cam_t.basis[2], cam_t.origin, d, r, Vec3(frame.sun_direction),
+                                              SHADOW_MAP_SIZE_FOR_SNAP, sc.wanted ? sc.texel_size : 0.0);
+            const double own_span = fit.box.near - fit.box.far;
+            if (sc.wanted) {
+                // The cached map serves this frame only if it was made on the same grid and holds the box.
+                const bool same_grid = sc.generation && sc.world == &world &&
+                                       sc.camera == camera->get_instance_id().value &&
+                                       sc.sun_direction == frame.sun_direction && sc.texel_size == fit.texel_size;
+                sc.active = true;
+                ++sc.frames;
+                if (!same_grid || sc.stale || sc.ripened || !sun_shadow_box_holds(sc.box, fit.box)) {
+                    sc.rebuild = true;
+                    sc.stale = sc.ripened = false;
+                    sc.box = grown_sun_shadow_box(fit.box, STILL_MARGIN_TEXELS, STILL_MARGIN_DEPTH);
+                    sc.world = &world;
+                    sc.camera = camera->get_instance_id().value;
+                    sc.sun_direction = frame.sun_direction;
+                    sc.texel_size = fit.texel_size;
+                    ++sc.generation;
+                    sc.count = 0;
+                }
+                take_sun_shadow_depths(fit, sc.box);
+                sc.view_projection = sun_shadow_view_projection(fit, sc.box);
+                sc.frame_box = fit.box;
+                cache_planes = frustum_planes(sc.view_projection);
+            }
             frame.shadow_view_projection = fit.view_projection;
+            frame.shadow_depth_bias = float(SHADOW_DEPTH_BIAS * own_span / std::max(1e-9, fit.box.near - fit.box.far));
             frame.shadow_texels = fit.texels;
             shadow_planes = frustum_planes(frame.shadow_view_projection);
             const glm::dmat4& svp = frame.shadow_view_projection;
@@ -454,8 +497,9 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     solid_lists.clear();
     int max_lights = 0;
     glm::dvec3 cam_pos = frame.camera_position;
+    // `still`: the copies cast into the cached map of still casters, not this frame's.
     auto push_items = [&](const GeometryInstance3D* g, const Mesh* mesh, uint32_t first, uint32_t count,
-                          const Aabb& waabb, bool visible, bool shadow, auto&& material_of) {
+                          const Aabb& waabb, bool visible, bool shadow, auto&& material_of, bool still = false) {
         float depth = float(glm::length(glm::dvec3(waabb.center()) - cam_pos));
         bool has_params = !g->get_instance_shader_parameters().empty();
         auto shadow_mode = g->get_cast_shadows_setting();
@@ -483,10 +527,57 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 if (drawn) frame.transparent.push_back(it);
             } else if (drawn || shadow) {
                 solid.push_back(it);
-                solid_lists.push_back(uint8_t((drawn ? 1 : 0) | (shadow ? 2 : 0)));
+                solid_lists.push_back(uint8_t((drawn ? 1 : 0) | (shadow ? 2 : 0) | (still ? 4 : 0)));
             }
         }
     };
+
+    RenderFrame::ShadowCache& cache = frame.shadow_cache;
+    // Whether the node stands as it stood when first seen (pose, mesh, materials, settings), with
+    // materials whose shadow keeps its shape.
+    auto stands_still = [&](const GeometryInstance3D* g, const Transform3D& gt) {
+        const MeshInstance3D* mi = nullptr;
+        const MultiMesh* mm = nullptr;
+        const Mesh* mesh = nullptr;
+        if (g->get_kind() == GeometryInstance3D::Kind::MESH) {
+            mi = static_cast<const MeshInstance3D*>(g);
+            mesh = mi->get_mesh().get();
+        } else if (g->get_kind() == GeometryInstance3D::Kind::MULTIMESH) {
+            mm = static_cast<const MultiMeshInstance3D*>(g)->get_multimesh().get();
+            mesh = mm ? mm->get_mesh().get() : nullptr;
+        }
+        if (!mesh) return false;
+        uint64_t h = mix(mix(0xcbf29ce484222325ull, mesh->get_id()), mesh->get_version());
+        if (mm) h = mix(mix(h, mm->get_id()), mm->get_version());
+        h = mix(mix(h, g->get_instance_parameters_version()), uint64_t(g->get_cast_shadows_setting()));
+        Material* over = g->get_material_override().get();
+        auto material_at = [&](int s) -> Material* {
+            if (mi) return mi->get_active_material_ptr(s);
+            if (over) return over;
+            const Mesh::Surface* surf = mesh->get_surface(s);
+            return surf ? surf->material.get() : nullptr;
+        };
+        for (int s = 0; s < mesh->get_surface_count(); ++s) {
+            const Material* m = material_at(s);
+            h = mix(h, m ? mix(m->get_id(), m->get_version()) : 0);
+        }
+        GeometryInstance3D::Stillness& st = g->stillness();
+        if (st.seen && (st.content != h || st.pose != gt)) st.changed = true;
+        if (!st.seen) st.first_seen = cache.frames;
+        if (!st.seen || st.content != h) {
+            st.still_materials = bool(cache.still_material);
+            for (int s = 0; s < mesh->get_surface_count() && st.still_materials; ++s) {
+                Material* m = material_at(s);
+                st.still_materials = cache.still_material(m ? m : default_material(), g);
+            }
+        }
+        st.seen = true;
+        st.pose = gt;
+        st.content = h;
+        return !st.changed && st.still_materials && cache.frames - st.first_seen >= QUIET_FRAMES;
+    };
+    size_t cached_seen = 0;
+    size_t ripe = 0;
 
     for (GeometryInstance3D* g : world.geometries()) {
         if (!(g->get_layer_mask() & cull_mask) || !g->is_visible_in_tree()) continue;
@@ -494,10 +585,31 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         Aabb waabb = g->get_aabb().transformed(gt);
         bool visible = box_in(planes, waabb);
         bool casts = frame.sun_shadow && g->is_casting_shadow();
-        bool shadow = casts && box_in(shadow_planes, waabb) &&
+        // A still caster's shadow comes from the cached map: drawn into it when the map is made,
+        // left out of the frames after. One that changed since makes the map stale.
+        bool still = false, into_cache = false;
+        if (casts && cache.active) {
+            GeometryInstance3D::Stillness& st = g->stillness();
+            if (!cache.rebuild && st.cached_in == cache.generation) {
+                still = stands_still(g, gt);
+                if (still)
+                    ++cached_seen;
+                else
+                    cache.stale = true;
+            } else if (cache.rebuild && box_in(cache_planes, waabb) && stands_still(g, gt)) {
+                still = into_cache = true;
+                st.cached_in = cache.generation;
+                ++cache.count;
+            }
+        }
+        bool shadow = casts && !still && box_in(shadow_planes, waabb) &&
                       swept_box_in(planes, waabb.position - Vec3(shadow_margin), waabb.end() + Vec3(shadow_margin),
                                    shadow_sweep);
-        if (!visible && !shadow) continue;
+        // Casters drawn into this frame's map are watched too, so that they can ripen.
+        if (shadow && cache.active && !cache.rebuild && g->stillness().cached_in != cache.generation &&
+            stands_still(g, gt))
+            ++ripe;
+        if (!visible && !shadow && !into_cache) continue;
         if (visible) ++frame.stats.visible;
         glm::vec3 lo(waabb.position), hi(waabb.end());
         switch (g->get_kind()) {
@@ -522,11 +634,11 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 uint32_t first = uint32_t(frame.instances.size());
                 frame.instances.push_back(inst);
                 ++frame.stats.instances;
-                push_items(g, mesh, first, 1, waabb, visible, shadow, [&](int s, const Mesh::Surface& surf) {
+                push_items(g, mesh, first, 1, waabb, visible, shadow || into_cache, [&](int s, const Mesh::Surface& surf) {
                     if (mi) return mi->get_active_material_ptr(s);
                     if (Material* m = g->get_material_override().get()) return m;
                     return surf.material.get();
-                });
+                }, into_cache);
                 break;
             }
             case GeometryInstance3D::Kind::MULTIMESH: {
@@ -599,12 +711,31 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                     const uint32_t cast = uint32_t(frame.instances.size()) - casters;
                     if (cast > 0) push_items(g, mm->get_mesh().get(), casters, cast, waabb, false, true, material_of);
                 }
+                if (into_cache) {
+                    const uint32_t casters = uint32_t(frame.instances.size());
+                    for (int i = 0; i < count; ++i) {
+                        const Transform3D it = copy_at(i, centre, radius);
+                        if (sphere_in(cache_planes, centre, radius)) add_copy(i, it);
+                    }
+                    const uint32_t cast = uint32_t(frame.instances.size()) - casters;
+                    if (cast > 0)
+                        push_items(g, mm->get_mesh().get(), casters, cast, waabb, false, true, material_of, true);
+                }
                 break;
             }
             default: break;
         }
     }
     frame.stats.max_lights_per_object = max_lights;
+    if (cache.active && !cache.rebuild && ripe * RIPE_SHARE > cache.count) cache.ripened = true;
+    // A node the map holds was hidden or left the world.
+    if (cache.active && !cache.rebuild && cached_seen != cache.count) cache.stale = true;
+    // A map that no longer holds what stands there is made anew now, not a frame late (the
+    // second time round makes it, so this goes no deeper).
+    if (cache.active && !cache.rebuild && cache.stale) {
+        build(world, camera, size, time, frame, fraction);
+        return;
+    }
 
     auto opaque_less = [](const DrawItem& a, const DrawItem& b) {
         if (a.priority != b.priority) return a.priority < b.priority;
@@ -627,7 +758,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return opaque_less(solid[a], solid[b]); });
     for (uint32_t i : order) {
         if (solid_lists[i] & 1) frame.opaque.push_back(solid[i]);
-        if (solid_lists[i] & 2) frame.shadow_casters.push_back(solid[i]);
+        if (solid_lists[i] & 2) (solid_lists[i] & 4 ? frame.still_casters : frame.shadow_casters).push_back(solid[i]);
     }
     // Equal depths keep the order of entry (instance, then surface): a plain sort with that as the
     // last key needs no buffer, unlike a stable one.
@@ -675,4 +806,5 @@ void FrameBuilder::batch(RenderFrame& frame) {
     run(frame.opaque, frame.opaque_batches, true);
     run(frame.transparent, frame.transparent_batches, false);
     run(frame.shadow_casters, frame.shadow_batches, true);
+    run(frame.still_casters, frame.still_batches, true);
 }

@@ -5,10 +5,12 @@
 #include "engine/render/environment.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/sun_shadow_fit.h"
 
 #include <glm/glm.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class GeometryInstance3D;
@@ -75,6 +77,8 @@ struct RenderFrame {
         // triangles drawn into the shadow map.
         size_t triangles_left_out = 0;
         size_t shadow_triangles = 0;
+        // Triangles drawn into the map of still casters this frame (none while it serves).
+        size_t still_shadow_triangles = 0;
     };
 
     glm::ivec2 size{0};
@@ -102,6 +106,9 @@ struct RenderFrame {
     float sun_shadow_bias = 0.03f;
     glm::dmat4 shadow_view_projection{1.0};
     glm::ivec2 shadow_texels{0};  // the part of the shadow map in use, from its corner
+    // Receivers count as lit this much nearer the sun (of the map's depth span): the same
+    // distance whatever span a kept map lends the frame.
+    float shadow_depth_bias = 0.0005f;
     // What a caster darkens: its bounds grown by the margin, swept along the light through the box.
     glm::dvec3 shadow_sweep{0.0};
     double shadow_margin = 0.0;
@@ -120,6 +127,33 @@ struct RenderFrame {
     // left-out runs): where a frame's triangles go. Filled only while `tally_batches` is on.
     bool tally_batches = false;
     std::vector<size_t> opaque_tally, transparent_tally, shadow_tally;
+    // Casters that stand still (same pose, mesh and materials since first seen) can be kept in a
+    // depth map of their own between frames; then `shadow_casters` holds only the others, and on
+    // frames that draw that map anew `still_casters` holds the still ones in its box. Kept from
+    // frame to frame (clear() leaves it).
+    struct ShadowCache {
+        bool wanted = false;  // set by the renderer before building
+        // Whether a material's shadow keeps its shape from frame to frame (set with `wanted`).
+        std::function<bool(Material*, const GeometryInstance3D*)> still_material;
+        // What the cached map holds.
+        const void* world = nullptr;
+        uint64_t camera = 0;  // instance id (never reused, unlike an address)
+        double texel_size = 0.0;
+        glm::vec3 sun_direction{0.0f};
+        SunShadowBox box;
+        glm::dmat4 view_projection{1.0};
+        SunShadowBox frame_box;  // this frame's box, within `box`
+        uint64_t generation = 0;  // 0: nothing cached yet
+        size_t count = 0;         // still nodes drawn into it
+        bool stale = false;       // something it holds changed or left: drawn anew next frame
+        bool ripened = false;     // enough still casters it lacks: drawn anew next frame
+        uint64_t frames = 0;      // frames built with it
+        // This frame: still casters are left to the cached map; it is drawn anew.
+        bool active = false;
+        bool rebuild = false;
+    } shadow_cache;
+    std::vector<DrawItem> still_casters;
+    std::vector<Batch> still_batches;
 
     Stats stats;
 

@@ -10,6 +10,7 @@
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/omni_light_3d.h"
+#include "engine/render/render_world.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/spot_light_3d.h"
 #include "engine/render/sphere_mesh.h"
@@ -20,7 +21,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -292,5 +296,104 @@ TEST(FrameBuild, CastersWhoseShadowMissesTheViewAreLeftOut) {
             }
         EXPECT_EQ(single, cases[i].casts) << "node " << i;
         EXPECT_EQ(copy, cases[i].casts) << "copy " << i;
+    }
+}
+
+// Casters that have stood still for a while go to the kept shadow map, and only on the frames that
+// make it anew; whatever moved, changed, went away or has a shadow that moves by itself is drawn
+// every frame, and a map that no longer holds what stands there is made anew in that same frame.
+TEST(FrameBuild, StillCastersGoToTheKeptMapWhenItIsMadeAnew) {
+    SceneTree tree;
+    auto* camera = tree.get_root()->create_child<Camera3D>();
+    camera->look_at_from_position(Vec3(0, 3, 0), Vec3(0, 0, -20));
+    camera->make_current();
+    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->shadow_max_distance = 80.0;
+    sun->set_transform(Transform3D(basis_looking_at(Vec3(0.3, -1, -0.4)), Vec3(0)));
+    auto swaying = StandardMaterial::create(Color(0.2f, 0.6f, 0.2f));
+    std::map<std::string, const Mesh*> meshes;
+    auto add = [&](const std::string& name, const Vec3& at) {
+        auto* mi = tree.get_root()->create_child<MeshInstance3D>(name);
+        auto m = BoxMesh::create(Vec3(1));
+        meshes[name] = m.get();
+        mi->set_mesh(m);
+        mi->set_position(at);
+        return mi;
+    };
+    MeshInstance3D* still = add("still", Vec3(-2, 0.5, -10));
+    MeshInstance3D* mover = add("mover", Vec3(2, 0.5, -12));
+    MeshInstance3D* grass = add("grass", Vec3(0, 0.5, -15));
+    grass->set_material_override(swaying);
+    auto field = MultiMesh::create();
+    auto copy = BoxMesh::create(Vec3(0.5));
+    meshes["field"] = copy.get();
+    field->set_mesh(copy);
+    field->set_instance_count(3);
+    for (int i = 0; i < 3; ++i) field->set_instance_transform(i, Transform3D(Basis(1.0), Vec3(-4 + i * 4, 0.25, -20)));
+    tree.get_root()->create_child<MultiMeshInstance3D>("field")->set_multimesh(field);
+
+    RenderFrame f;
+    f.shadow_cache.wanted = true;
+    f.shadow_cache.still_material = [&](Material* m, const GeometryInstance3D*) { return m != swaying.get(); };
+    RenderWorld& world = *RenderWorld::of(tree.get_world_3d());
+    auto names_in = [&](const std::vector<RenderFrame::Batch>& batches) {
+        std::set<std::string> out;
+        for (const RenderFrame::Batch& b : batches)
+            for (const auto& [name, mesh] : meshes)
+                if (b.item->mesh == mesh) out.insert(name);
+        return out;
+    };
+    using Names = std::set<std::string>;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool anew;
+        Names kept, drawn;  // into the kept map, into this frame's
+    };
+    auto frame = [&] {
+        FrameBuilder::build(world, camera, {1280, 720}, 0.0, f);
+        FrameBuilder::batch(f);
+    };
+    // Just come into the world, nothing counts as still yet.
+    frame();
+    EXPECT_TRUE(f.shadow_cache.rebuild);
+    EXPECT_TRUE(f.still_batches.empty());
+    EXPECT_EQ(names_in(f.shadow_batches), (Names{"still", "mover", "grass", "field"}));
+    int settling = 0;
+    do {
+        frame();
+        ++settling;
+    } while (!f.shadow_cache.rebuild && settling < 1000);
+    // Once they have stood long enough, the map is made anew with them.
+    EXPECT_GT(settling, 30);
+    EXPECT_LT(settling, 300);
+    const std::vector<Step> steps = {
+        {"settled", [] {}, true, {"still", "mover", "field"}, {"grass"}},
+        {"nothing changed", [] {}, false, {}, {"grass"}},
+        {"a kept caster moved", [&] { mover->set_position(Vec3(2.2, 0.5, -12)); }, true, {"still", "field"},
+         {"mover", "grass"}},
+        {"it moves on", [&] { mover->set_position(Vec3(2.4, 0.5, -12)); }, false, {}, {"mover", "grass"}},
+        {"a kept caster hidden", [&] { still->set_visible(false); }, true, {"field"}, {"mover", "grass"}},
+        {"a copy of the field moved",
+         [&] { field->set_instance_transform(0, Transform3D(Basis(1.0), Vec3(-4, 0.25, -21))); }, true, {},
+         {"field", "mover", "grass"}},
+        {"the camera stepped back far", [&] { camera->look_at_from_position(Vec3(0, 3, 40), Vec3(0, 0, 20)); }, true, {},
+         {"field", "mover", "grass"}},
+        {"still again", [] {}, false, {}, {"field", "mover", "grass"}},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& s = steps[i];
+        if (i > 0) {
+            s.act();
+            frame();
+        }
+        ASSERT_TRUE(f.shadow_cache.active) << s.what;
+        EXPECT_EQ(f.shadow_cache.rebuild, s.anew) << s.what;
+        EXPECT_EQ(names_in(f.still_batches), s.kept) << s.what;
+        EXPECT_EQ(names_in(f.shadow_batches), s.drawn) << s.what;
+        // The frame's box lies inside the kept one and shares its depths.
+        EXPECT_TRUE(sun_shadow_box_holds(f.shadow_cache.box, f.shadow_cache.frame_box)) << s.what;
+        EXPECT_EQ(f.shadow_cache.box.near, f.shadow_cache.frame_box.near) << s.what;
     }
 }

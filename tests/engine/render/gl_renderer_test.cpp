@@ -50,6 +50,19 @@ struct Gl : GlTestContext<W, H> {
     }
 };
 
+// Pixels where two pictures differ, and where the second is in shadow (dark red and green).
+struct Comparison {
+    int differing = 0, shadowed = 0;
+};
+void compare(const Image& a, const Image& b, Comparison& c) {
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
+            c.differing += p.r != q.r || p.g != q.g || p.b != q.b;
+            c.shadowed += q.r < 0.25f && q.g < 0.25f;
+        }
+}
+
 }  // namespace
 
 TEST_F(Gl, UnlitBoxCoversTheCentreAndBackgroundStaysClear) {
@@ -109,6 +122,53 @@ TEST_F(Gl, SunShadowDarkensTheGroundBehindABox) {
     EXPECT_GT(l, 0.3f);
     EXPECT_LT(s, l * 0.5f);
     EXPECT_GT(renderer->get_stats().shadow_draw_calls, 0);
+}
+
+// Driving past the shadows of still boxes and of one that moves along: every picture drawn with
+// the kept map of still casters (made anew only now and then) is the one a fresh map gives.
+TEST_F(Gl, KeptShadowsOfStillCastersLookLikeAFreshMap) {
+    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->set_rotation(Vec3(deg_to_rad(-50), deg_to_rad(30), 0));
+    sun->shadow_max_distance = 30.0;
+    Camera3D* cam = camera(Vec3(0, 4, 6), Vec3(0, 0, -6));
+    mesh(std::make_shared<PlaneMesh>(Vec2(200, 200), 19, 19), Vec3(0), StandardMaterial::create(Color(0.8f, 0.8f, 0.8f)));
+    for (int i = 0; i < 12; ++i)
+        mesh(BoxMesh::create(Vec3(1.5, 1 + i % 3, 1.5)), Vec3(i % 2 ? 3.5 : -3.5, 0.5 + 0.5 * (i % 3), -6.0 * i),
+             StandardMaterial::create(Color(0.9f, 0.3f, 0.2f)));
+    MeshInstance3D* mover = mesh(BoxMesh::create(Vec3(1)), Vec3(0, 0.5, 0), StandardMaterial::create(Color(0.2f, 0.3f, 0.9f)));
+    std::unique_ptr<GlRenderer> fresh = GlRenderer::create();
+    ASSERT_TRUE(fresh);
+    fresh->set_shadow_cache(false);
+    // Long enough for the boxes to count as standing still.
+    for (int i = 0; i < 120; ++i) renderer->draw_world(tree.get_world_3d(), {W, H});
+    int made = 0, kept = 0;
+    Comparison c;
+    for (int step = 0; step < 30; ++step) {
+        const double z = -2.0 * step;
+        cam->look_at_from_position(Vec3(0.3 * std::sin(step * 0.4), 4, 6 + z), Vec3(0, 0, -6 + z));
+        mover->set_position(Vec3(0, 0.5, -4 + z));
+        renderer->draw_world(tree.get_world_3d(), {W, H});
+        auto with_kept = window->read_pixels();
+        const RenderFrame::Stats a = renderer->get_stats();
+        fresh->draw_world(tree.get_world_3d(), {W, H});
+        auto with_fresh = window->read_pixels();
+        const RenderFrame::Stats b = fresh->get_stats();
+        ASSERT_TRUE(with_kept && with_fresh);
+        if (a.still_shadow_triangles > 0)
+            ++made;
+        else
+            ++kept;
+        // This frame's own map takes the one that moves and nothing else.
+        EXPECT_LT(a.shadow_triangles, b.shadow_triangles) << step;
+        EXPECT_EQ(b.still_shadow_triangles, 0u);
+        compare(*with_kept, *with_fresh, c);
+    }
+    EXPECT_EQ(c.differing, 0);
+    EXPECT_GT(c.shadowed, 30 * 20);  // shadows in every picture compared
+    // The kept map served most frames and was made anew as the camera went on.
+    EXPECT_GT(kept, made);
+    EXPECT_GE(made, 2);
 }
 
 TEST_F(Gl, ManyOmniLightsLightTheirOwnSpotsOfOneBigGround) {
@@ -597,6 +657,8 @@ TEST_F(Gl, PartsOfABigSurfaceOutsideThePassAreLeftOutOfItsCall) {
     const size_t ground_triangles = ground->get_surface(0)->arrays.index_count() / 3;
     for (const Vec3& at : {Vec3(-4, 1, -4), Vec3(0, 1, -8), Vec3(60, 1, 60)})
         mesh(BoxMesh::create(Vec3(2)), at, StandardMaterial::create(Color(0.9f, 0.3f, 0.2f)));
+    // Every caster drawn into this frame's map, not kept from an earlier one.
+    renderer->set_shadow_cache(false);
     renderer->set_run_culling(false);
     auto whole = draw();
     const RenderFrame::Stats all = renderer->get_stats();
@@ -610,15 +672,10 @@ TEST_F(Gl, PartsOfABigSurfaceOutsideThePassAreLeftOutOfItsCall) {
     EXPECT_GT(some.triangles_left_out * 4, ground_triangles);
     EXPECT_LT(some.shadow_triangles, all.shadow_triangles);
     EXPECT_EQ(some.draw_calls, all.draw_calls);
-    int differing = 0, shadowed = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const Color a = whole->get_pixel(x, y), b = cut->get_pixel(x, y);
-            differing += a.r != b.r || a.g != b.g || a.b != b.b;
-            shadowed += a.r < 0.25f && a.g < 0.25f;
-        }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(shadowed, 0);  // the shadows are in the picture that is compared
+    Comparison c;
+    compare(*cut, *whole, c);
+    EXPECT_EQ(c.differing, 0);
+    EXPECT_GT(c.shadowed, 0);  // the shadows are in the picture that is compared
 }
 
 TEST_F(Gl, ManyCopiesOfASmallMeshDrawTheSameInFewCallsAsOnePerCopy) {

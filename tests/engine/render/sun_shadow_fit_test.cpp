@@ -4,6 +4,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct View {
@@ -56,6 +58,75 @@ TEST(SunShadowFit, CoversTheViewSliceWithSteadyTexels) {
             double u = glm::dot(Vec3(corner) / corner.w, light_x) / fit.texel_size;
             EXPECT_NEAR(u, std::round(u), 1e-4);
         }
+    }
+}
+
+// While the field of view breathes, an earlier texel size stays as long as it is at most a few per
+// cent coarser than the view asks for; one grown too fine gives way to one a step coarser.
+TEST(SunShadowFit, AnEarlierTexelStaysWhileItIsCloseEnough) {
+    const Vec3 sun = normalized(Vec3(0.4, -0.75, -0.5));
+    View v = camera_at(Vec3(0, 3, 0), 0.3);
+    const double exact = 2.0 * 200.0 / 2048;
+    struct Case {
+        double kept, texel;
+    };
+    const std::vector<Case> cases = {
+        {0.0, exact},                  // none yet
+        {exact, exact},
+        {exact * 1.03, exact * 1.03},  // a little coarser: kept
+        {exact * 1.06, exact},         // too coarse
+        {exact * 0.99, exact * 1.02},  // too fine: the view widens
+    };
+    for (const Case& c : cases) {
+        const double texel = fit_sun_shadow(v.inv_vp, v.forward, v.position, 120.0, 200.0, sun, 2048, c.kept).texel_size;
+        EXPECT_DOUBLE_EQ(texel, c.texel) << c.kept / exact;
+    }
+}
+
+// Boxes on the grid: which hold which, grown ones, and a fit that takes a wider depth span
+// keeps its texels where they were.
+TEST(SunShadowFit, BoxesHoldGrowAndShareDepths) {
+    const SunShadowBox outer{{-10, -10}, {100, 80}, 300.0, -50.0};
+    struct Case {
+        SunShadowBox inner;
+        bool held;
+    };
+    const std::vector<Case> cases = {
+        {{{0, 0}, {50, 50}, 250.0, -20.0}, true},
+        {outer, true},
+        {{{-11, 0}, {50, 50}, 250.0, -20.0}, false},  // sticks out to the left
+        {{{0, 0}, {91, 50}, 250.0, -20.0}, false},    // and to the right
+        {{{0, 0}, {50, 71}, 250.0, -20.0}, false},    // beyond the top
+        {{{0, 0}, {50, 50}, 301.0, -20.0}, false},    // nearer the sun
+        {{{0, 0}, {50, 50}, 250.0, -51.0}, false},    // deeper
+    };
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(sun_shadow_box_holds(outer, cases[i].inner), cases[i].held) << i;
+    const SunShadowBox g = grown_sun_shadow_box(outer, 5, 10.0);
+    EXPECT_EQ(g, (SunShadowBox{{-15, -15}, {110, 90}, 310.0, -60.0}));
+    EXPECT_TRUE(sun_shadow_box_holds(g, outer));
+
+    const Vec3 sun = normalized(Vec3(0.4, -0.75, -0.5));
+    View v = camera_at(Vec3(20, 3, -7), 1.1);
+    SunShadowFit fit = fit_sun_shadow(v.inv_vp, v.forward, v.position, 120.0, 200.0, sun, 2048);
+    const SunShadowFit own = fit;
+    const SunShadowBox wide = grown_sun_shadow_box(fit.box, 16, 40.0);
+    take_sun_shadow_depths(fit, wide);
+    EXPECT_EQ(fit.box.origin, own.box.origin);
+    EXPECT_EQ(fit.box.texels, own.box.texels);
+    const glm::dmat4 kept = sun_shadow_view_projection(fit, wide);
+    for (const Vec3& p : {v.position, v.position + v.forward * 60.0 - sun * 30.0}) {
+        const glm::dvec4 a = own.view_projection * glm::dvec4(p, 1.0), b = fit.view_projection * glm::dvec4(p, 1.0),
+                         c = kept * glm::dvec4(p, 1.0);
+        // Same spot on the map, a depth of the wider span, and the same depth in the kept map.
+        EXPECT_NEAR(a.x, b.x, 1e-9);
+        EXPECT_NEAR(a.y, b.y, 1e-9);
+        EXPECT_NE(a.z, b.z);
+        EXPECT_NEAR(b.z, c.z, 1e-9);
+        // The kept map's texel under the point is the frame's, moved by the boxes' offset.
+        const glm::dvec2 tf = (glm::dvec2(b) * 0.5 + 0.5) * glm::dvec2(fit.box.texels);
+        const glm::dvec2 tk = (glm::dvec2(c) * 0.5 + 0.5) * glm::dvec2(wide.texels);
+        EXPECT_NEAR(tk.x - tf.x, fit.box.origin.x - wide.origin.x, 1e-6);
+        EXPECT_NEAR(tk.y - tf.y, fit.box.origin.y - wide.origin.y, 1e-6);
     }
 }
 

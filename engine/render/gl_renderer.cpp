@@ -246,6 +246,7 @@ GlRenderer::~GlRenderer() {
     _programs.clear();
     _targets.reset();
     _viewport_targets.clear();
+    if (_flushed_part) glDeleteSync(_flushed_part);
     glDeleteBuffers(1, &_instance_vbo);
     glDeleteBuffers(1, &_lights_ubo);
     glDeleteVertexArrays(1, &_empty_vao);
@@ -1266,15 +1267,24 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
         if (!shadow_pass && !transparent) {
             // A software rasteriser starts on a scene only once it is flushed: handing over the
             // opaque scene in parts lets its raster threads shade the first part while this
-            // thread still sets up the rest (a flush costs next to nothing on a GPU).
+            // thread still sets up the rest (a flush costs next to nothing on a GPU). A part is
+            // handed over only once the one before is done: llvmpipe makes a new scene for each
+            // part it cannot start yet, and every scene it ever made keeps its binned data (tens
+            // of MB) until it is used again.
             _unflushed_triangles += size_t(gm->count / 3) * b.count;
-            if (_unflushed_triangles > FLUSH_TRIANGLES) {
+            if (_unflushed_triangles > FLUSH_TRIANGLES && _flushed_part_done()) {
+                if (_flushed_part) glDeleteSync(_flushed_part);
+                _flushed_part = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
                 glFlush();
                 _unflushed_triangles = 0;
             }
         }
     }
     glBindVertexArray(0);
+}
+
+bool GlRenderer::_flushed_part_done() const {
+    return !_flushed_part || glClientWaitSync(_flushed_part, 0, 0) != GL_TIMEOUT_EXPIRED;
 }
 
 void GlRenderer::_draw_sky() {

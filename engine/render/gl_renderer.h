@@ -128,6 +128,9 @@ private:
     // Opaque triangles handed over since the last flush.
     static constexpr size_t FLUSH_TRIANGLES = 40000;
     size_t _unflushed_triangles = 0;
+    // Signalled once the last part handed over is drawn.
+    struct __GLsync* _flushed_part = nullptr;
+    bool _flushed_part_done() const;
     double _last_clock = -1.0;
     PassTimer _pass_timer;
     double _cpu_ms = 0.0;

@@ -51,6 +51,10 @@ constexpr size_t MIN_RUNS = 4;
 // Calls with more copies are drawn whole (the test would cost more than it saves).
 constexpr uint32_t MAX_CULLED_COPIES = 8;
 
+// Floats per vertex of each array, in the order they lie in a mesh's buffer: positions, normals,
+// tangents, uvs, second uvs, colours.
+constexpr int VERTEX_COMPONENTS[6] = {3, 3, 4, 2, 2, 4};
+
 constexpr float LOD_CELL_PIXELS = 6.0f;
 constexpr float LOD_SHADOW_TEXELS = 2.0f;
 
@@ -141,6 +145,10 @@ struct GlRenderer::GlMesh {
     uint64_t shape_version = 0;
     size_t counts[6] = {};  // entries of each vertex array, as uploaded
     uint64_t last_used = 0;
+    // A GPU-only mesh's arrays live here alone: kept, used or not, until the mesh goes.
+    const Mesh* owner = nullptr;
+    int surface = 0;
+    std::weak_ptr<const void> owner_alive;
     ~GlMesh() {
         if (vao) glDeleteVertexArrays(1, &vao);
         if (vbo) glDeleteBuffers(1, &vbo);
@@ -241,6 +249,9 @@ std::unique_ptr<GlRenderer> GlRenderer::create() {
 GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() {
+    // Meshes whose arrays only this renderer held take them back: another renderer may draw them.
+    glBindVertexArray(0);
+    for (auto& [key, g] : _meshes) _give_back(*g);
     _meshes.clear();
     _textures.clear();
     _programs.clear();
@@ -575,19 +586,19 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         slot->last_used = _frame_number;
         return slot.get();
     }
+    if (s->arrays_dropped) return nullptr;  // nothing to upload from (changed after it went)
     const SurfaceArrays& a = s->arrays;
     size_t n = a.positions.size();
     const size_t counts[6] = {n, a.normals.size(), a.tangents.size(), a.uvs.size(), a.uv2s.size(), a.colors.size()};
     const void* data[6] = {a.positions.data(), a.normals.data(), a.tangents.data(),
                            a.uvs.data(),      a.uv2s.data(),    a.colors.data()};
-    static const int COMPONENTS[6] = {3, 3, 4, 2, 2, 4};
     if (slot && slot->shape_version == s->shape_version && std::equal(counts, counts + 6, slot->counts)) {
         // Only vertex values changed (skinning): new values into the same buffer, indices and
         // coarse lists kept.
         glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
         size_t off = 0;
         for (int k = 0; k < 6; ++k) {
-            size_t sz = counts[k] * size_t(COMPONENTS[k]) * 4;
+            size_t sz = counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
             if (sz) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data[k]);
             off += sz;
         }
@@ -664,7 +675,40 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         g.runs[0] = runs_of(a.positions, nullptr, n);
     }
     glBindVertexArray(0);
+    if (mesh->is_gpu_only()) {
+        g.owner = mesh;
+        g.surface = surface;
+        g.owner_alive = mesh->alive_token();
+        mesh->surface_drop_arrays(surface);
+    }
     return &g;
+}
+
+void GlRenderer::_give_back(GlMesh& g) {
+    if (!g.owner || g.owner_alive.expired()) return;
+    const Mesh::Surface* s = g.owner->get_surface(g.surface);
+    if (!s || !s->arrays_dropped) return;
+    SurfaceArrays a;
+    a.positions.resize(g.counts[0]);
+    a.normals.resize(g.counts[1]);
+    a.tangents.resize(g.counts[2]);
+    a.uvs.resize(g.counts[3]);
+    a.uv2s.resize(g.counts[4]);
+    a.colors.resize(g.counts[5]);
+    void* data[6] = {a.positions.data(), a.normals.data(), a.tangents.data(), a.uvs.data(), a.uv2s.data(), a.colors.data()};
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    size_t off = 0;
+    for (int k = 0; k < 6; ++k) {
+        size_t sz = g.counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
+        if (sz) glGetBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data[k]);
+        off += sz;
+    }
+    if (g.indexed) {
+        a.indices.resize(size_t(g.count));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(a.indices.size() * 4), a.indices.data());
+    }
+    g.owner->surface_restore_arrays(g.surface, std::move(a));
 }
 
 unsigned GlRenderer::_viewport_texture(const ViewportTexture* vt) {
@@ -1416,8 +1460,11 @@ GlRenderer::GlProgram* GlRenderer::_post_program(int tonemap, bool glow) {
 
 void GlRenderer::_purge() {
     if (_frame_number % 120 != 0) return;
-    for (auto it = _meshes.begin(); it != _meshes.end();)
-        it = _frame_number - it->second->last_used > 600 ? _meshes.erase(it) : std::next(it);
+    auto stale = [this](const GlMesh& g) {
+        if (g.owner) return g.owner_alive.expired();  // nothing to upload it from again
+        return _frame_number - g.last_used > 600;
+    };
+    for (auto it = _meshes.begin(); it != _meshes.end();) it = stale(*it->second) ? _meshes.erase(it) : std::next(it);
     for (auto it = _textures.begin(); it != _textures.end();)
         it = _frame_number - it->second->last_used > 600 ? _textures.erase(it) : std::next(it);
 }

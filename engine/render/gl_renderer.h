@@ -68,6 +68,8 @@ private:
     // The canvas program of a control's material; null when missing or broken (reported once).
     GlProgram* _canvas_program(const ShaderMaterial& m);
     GlMesh* _mesh(const Mesh* mesh, int surface);
+    // Reads a GPU-only mesh's arrays back into it.
+    void _give_back(GlMesh& g);
     // `flat`: drawn texel for pixel (the canvas), where one channel filters exactly like four.
     unsigned _texture(Texture* tex, bool mipmaps, int filter, bool repeat, bool flat = false);
     void _ensure_targets(std::unique_ptr<Targets>& targets, glm::ivec2 size, int samples, bool viewport);

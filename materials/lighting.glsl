@@ -69,6 +69,12 @@ layout(location = 6) in mat4 a_model;
 layout(location = 10) in vec4 a_instance_color;
 layout(location = 11) in vec4 a_lights0;
 layout(location = 12) in vec4 a_lights1;
+// Where a buffer holds a small mesh many times over and one call draws many copies, the vertex
+// number tells the copy, and its values (model matrix, colour, light indices: seven texels) come
+// from the frame's copy stream, starting at the call's first copy.
+uniform samplerBuffer u_copies;
+uniform int u_copy_base;
+uniform int u_copy_vertices;  // vertices of one copy in such a buffer; 0 for instanced calls
 out vec3 v_world_pos;
 out vec3 v_local_pos;
 out vec3 v_normal;
@@ -241,6 +247,16 @@ mat3 cofactor(mat3 m) { return mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(
 
 void main() {
     MODEL_MATRIX = a_model;
+    INSTANCE_COLOR = a_instance_color;
+    vec4 lights0 = a_lights0, lights1 = a_lights1;
+    if (u_copy_vertices > 0) {
+        int copy = (u_copy_base + gl_VertexID / u_copy_vertices) * 7;
+        MODEL_MATRIX = mat4(texelFetch(u_copies, copy), texelFetch(u_copies, copy + 1), texelFetch(u_copies, copy + 2),
+                            texelFetch(u_copies, copy + 3));
+        INSTANCE_COLOR = texelFetch(u_copies, copy + 4);
+        lights0 = texelFetch(u_copies, copy + 5);
+        lights1 = texelFetch(u_copies, copy + 6);
+    }
     VIEW_MATRIX = u_view;
     PROJECTION_MATRIX = u_projection;
     VERTEX = a_position;
@@ -248,8 +264,7 @@ void main() {
     TANGENT = a_tangent;
     UV = a_uv;
     UV2 = a_uv2;
-    INSTANCE_COLOR = a_instance_color;
-    COLOR = a_color * a_instance_color;
+    COLOR = a_color * INSTANCE_COLOR;
     TIME = u_time;
     CAMERA_POSITION = u_camera_pos;
 #ifdef HAS_VERTEX_FN
@@ -288,7 +303,7 @@ void main() {
     v_uv2 = UV2;
     v_color = COLOR;
     v_instance_color = INSTANCE_COLOR;
-    v_lights = (a_lights0 + 1.0) + (a_lights1 + 1.0) * 257.0;
+    v_lights = (lights0 + 1.0) + (lights1 + 1.0) * 257.0;
 #ifdef FLAT_ALBEDO
     v_albedo_linear = srgb_to_linear(u_albedo.rgb);
 #endif

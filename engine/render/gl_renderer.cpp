@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -25,13 +26,15 @@
 
 namespace {
 
-// Texture units: 0 the shadow map, 1-3 the standard material's, 4+ a program's own samplers.
+// Texture units: 0 the shadow map, 1-3 the standard material's, 4 the light grid, 5 the frame's
+// copies, 6+ a program's own samplers.
 constexpr int UNIT_SHADOW = 0;
 constexpr int UNIT_ALBEDO = 1;
 constexpr int UNIT_EMISSION = 2;
 constexpr int UNIT_NORMAL = 3;
 constexpr int UNIT_LIGHT_GRID = 4;
-constexpr int UNIT_USER = 5;
+constexpr int UNIT_COPIES = 5;
+constexpr int UNIT_USER = 6;
 constexpr int MAX_UNITS = 16;
 
 // Far copies of detailed surfaces are drawn with clustered indices: a chain of coarser index lists
@@ -57,6 +60,13 @@ constexpr int VERTEX_COMPONENTS[6] = {3, 3, 4, 2, 2, 4};
 
 constexpr float LOD_CELL_PIXELS = 6.0f;
 constexpr float LOD_SHADOW_TEXELS = 2.0f;
+
+// llvmpipe runs its whole vertex pipeline once for every instance of a call, which costs more
+// than a small mesh's own triangles. A small mesh drawn in at least MIN_REPLICA_COPIES copies
+// gets a second buffer holding it side by side (as often as the call that asked for it had
+// copies, up to REPLICA_VERTICES vertices; 16-bit indices), so one call draws many copies.
+constexpr uint32_t MIN_REPLICA_COPIES = 32;
+constexpr size_t REPLICA_VERTICES = 4096;
 
 // Blanks a function's body (keeps line numbers), so a stage never compiles code it cannot run.
 std::string strip_function(const std::string& code, const char* name) {
@@ -149,7 +159,21 @@ struct GlRenderer::GlMesh {
     const Mesh* owner = nullptr;
     int surface = 0;
     std::weak_ptr<const void> owner_alive;
+    // The side-by-side copies (see REPLICA_VERTICES); `replica_copies` 0 until built, -1 where the
+    // mesh is too big for it.
+    unsigned replica_vao = 0, replica_vbo = 0;
+    unsigned replica_ebo[LOD_LEVELS + 1] = {};
+    int replica_copies = 0;
+    void drop_replica() {
+        if (replica_vao) glDeleteVertexArrays(1, &replica_vao);
+        if (replica_vbo) glDeleteBuffers(1, &replica_vbo);
+        for (unsigned& e : replica_ebo)
+            if (e) glDeleteBuffers(1, &e), e = 0;
+        replica_vao = replica_vbo = 0;
+        replica_copies = 0;
+    }
     ~GlMesh() {
+        drop_replica();
         if (vao) glDeleteVertexArrays(1, &vao);
         if (vbo) glDeleteBuffers(1, &vbo);
         if (ebo) glDeleteBuffers(1, &ebo);
@@ -191,6 +215,7 @@ struct GlRenderer::GlProgram {
     };
     std::vector<Start> starts;
     uint64_t stamp = 0;
+    int copy_base = -1, copy_vertices = -1;
     int u(std::string_view name) const {
         auto it = loc.find(name);
         return it == loc.end() ? -1 : it->second;
@@ -259,6 +284,7 @@ GlRenderer::~GlRenderer() {
     _viewport_targets.clear();
     if (_flushed_part) glDeleteSync(_flushed_part);
     glDeleteBuffers(1, &_instance_vbo);
+    glDeleteTextures(1, &_copies_tex);
     glDeleteBuffers(1, &_lights_ubo);
     glDeleteVertexArrays(1, &_empty_vao);
     glDeleteTextures(1, &_white_tex);
@@ -282,6 +308,16 @@ bool GlRenderer::_init() {
         return false;
     }
     glGenBuffers(1, &_instance_vbo);
+    // The instance stream read as a buffer texture, for calls that draw many copies side by side
+    // (see REPLICA_VERTICES): there the vertex number, not the instance, tells the copy.
+    static_assert(sizeof(InstanceData) == 7 * 16, "a copy is seven RGBA texels");
+    glBindBuffer(GL_TEXTURE_BUFFER, _instance_vbo);
+    glBufferData(GL_TEXTURE_BUFFER, sizeof(InstanceData), nullptr, GL_STREAM_DRAW);
+    glGenTextures(1, &_copies_tex);
+    glBindTexture(GL_TEXTURE_BUFFER, _copies_tex);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, _instance_vbo);
+    glBindTexture(GL_TEXTURE_BUFFER, 0);
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
     glGenBuffers(1, &_lights_ubo);
     glBindBuffer(GL_UNIFORM_BUFFER, _lights_ubo);
     glBufferData(GL_UNIFORM_BUFFER, MAX_FRAME_LIGHTS * 4 * 16, nullptr, GL_DYNAMIC_DRAW);
@@ -457,7 +493,7 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
                 default: break;
             }
         }
-        if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW) {
+        if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_SHADOW || type == GL_SAMPLER_BUFFER) {
             int unit;
             if (canvas && uname == "u_texture")
                 unit = 0;
@@ -471,6 +507,8 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
                 unit = UNIT_NORMAL;
             else if (uname == "u_light_grid")
                 unit = UNIT_LIGHT_GRID;
+            else if (uname == "u_copies")
+                unit = UNIT_COPIES;
             else if (!scene)
                 unit = next_unit - UNIT_USER, ++next_unit;
             else
@@ -479,6 +517,8 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
             if ((scene || canvas) && unit >= UNIT_USER) p->user_samplers.push_back({uname, unit});
         }
     }
+    p->copy_base = p->u("u_copy_base");
+    p->copy_vertices = p->u("u_copy_vertices");
     unsigned block = glGetUniformBlockIndex(prog, "Lights");
     if (block != GL_INVALID_INDEX) glUniformBlockBinding(prog, block, 0);
     _bound = nullptr;
@@ -604,8 +644,9 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         }
         slot->version = s->version;
         slot->last_used = _frame_number;
-        // Moved vertices leave the runs' bounds behind.
+        // Moved vertices leave the runs' bounds and the side-by-side copies behind.
         for (auto& r : slot->runs) r.clear();
+        slot->drop_replica();
         return slot.get();
     }
     slot = std::make_unique<GlMesh>();
@@ -709,6 +750,60 @@ void GlRenderer::_give_back(GlMesh& g) {
         glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(a.indices.size() * 4), a.indices.data());
     }
     g.owner->surface_restore_arrays(g.surface, std::move(a));
+}
+
+bool GlRenderer::_replica(GlMesh& g, uint32_t wanted) {
+    if (g.replica_copies) return g.replica_copies > 0;
+    const size_t n = g.counts[0];
+    g.replica_copies = -1;
+    if (n == 0 || n * 2 > REPLICA_VERTICES) return false;
+    for (int k = 1; k < 6; ++k)
+        if (g.counts[k] && g.counts[k] != n) return false;  // arrays of unequal length: drawn as they are
+    const int copies = int(std::min(REPLICA_VERTICES / n, size_t(std::bit_ceil(wanted))));
+    // The values as uploaded, read back from the buffers (the mesh's own arrays may be gone).
+    size_t bytes = 0;
+    for (int k = 0; k < 6; ++k) bytes += g.counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
+    std::vector<uint8_t> one(bytes);
+    glBindBuffer(GL_COPY_READ_BUFFER, g.vbo);
+    glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(bytes), one.data());
+    std::vector<uint8_t> many(bytes * size_t(copies));
+    glGenVertexArrays(1, &g.replica_vao);
+    glBindVertexArray(g.replica_vao);
+    glGenBuffers(1, &g.replica_vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.replica_vbo);
+    size_t from = 0, to = 0;
+    for (int k = 0; k < 6; ++k) {
+        const size_t sz = g.counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
+        if (!sz) {
+            glDisableVertexAttribArray(GLuint(k));
+            continue;
+        }
+        glEnableVertexAttribArray(GLuint(k));
+        glVertexAttribPointer(GLuint(k), VERTEX_COMPONENTS[k], GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(to));
+        for (int c = 0; c < copies; ++c, to += sz) std::memcpy(many.data() + to, one.data() + from, sz);
+        from += sz;
+    }
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(many.size()), many.data(), GL_STATIC_DRAW);
+    if (g.indexed) {
+        for (int level = 0; level <= g.lod_levels; ++level) {
+            const unsigned src = level == 0 ? g.ebo : g.lods[level - 1].ebo;
+            const size_t count = size_t(level == 0 ? g.count : g.lods[level - 1].count);
+            std::vector<uint32_t> indices(count);
+            glBindBuffer(GL_COPY_READ_BUFFER, src);
+            glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(count * 4), indices.data());
+            std::vector<uint16_t> repeated;
+            repeated.reserve(count * size_t(copies));
+            for (int c = 0; c < copies; ++c)
+                for (uint32_t i : indices) repeated.push_back(uint16_t(std::min<size_t>(i, n - 1) + size_t(c) * n));
+            glGenBuffers(1, &g.replica_ebo[level]);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.replica_ebo[level]);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(repeated.size() * 2), repeated.data(), GL_STATIC_DRAW);
+        }
+    }
+    glBindVertexArray(0);
+    glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    g.replica_copies = copies;
+    return true;
 }
 
 unsigned GlRenderer::_viewport_texture(const ViewportTexture* vt) {
@@ -1256,7 +1351,23 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                     glDrawArraysInstanced(mode, GLint(from), GLsizei(len), GLsizei(n));
             };
             uint32_t drawn = uint32_t(total);
-            if (!cull_runs || runs.empty() || n > MAX_CULLED_COPIES) {
+            if (_copy_merging && n >= MIN_REPLICA_COPIES && _replica(*gm, n)) {
+                // Copies side by side: one call for as many as the buffer holds.
+                glBindVertexArray(gm->replica_vao);
+                if (gm->indexed) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->replica_ebo[level]);
+                const uint32_t per_call = uint32_t(gm->replica_copies);
+                glUniform1i(p->copy_vertices, GLint(gm->counts[0]));
+                for (uint32_t done = 0; done < n; done += per_call) {
+                    const uint32_t m = std::min(per_call, n - done);
+                    glUniform1i(p->copy_base, GLint(first + done));
+                    if (gm->indexed)
+                        glDrawElements(mode, GLsizei(size_t(total) * m), GL_UNSIGNED_SHORT, nullptr);
+                    else
+                        glDrawArrays(mode, 0, GLsizei(size_t(total) * m));
+                }
+                glUniform1i(p->copy_vertices, 0);
+                glBindVertexArray(gm->vao);
+            } else if (!cull_runs || runs.empty() || n > MAX_CULLED_COPIES) {
                 call(0, uint32_t(total));
             } else {
                 drawn = _visible_spans(runs, _frame.batched_instances.data() + first, n, shadow_pass);
@@ -1586,6 +1697,8 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
         glBufferSubData(GL_UNIFORM_BUFFER, 0, GLsizeiptr(table.size() * 16), table.data());
         glBindBufferBase(GL_UNIFORM_BUFFER, 0, _lights_ubo);
     }
+    glActiveTexture(GL_TEXTURE0 + UNIT_COPIES);
+    glBindTexture(GL_TEXTURE_BUFFER, _copies_tex);
     glActiveTexture(GL_TEXTURE0 + UNIT_LIGHT_GRID);
     glBindTexture(GL_TEXTURE_2D, _light_grid_tex);
     if (!_frame.light_grid.empty())

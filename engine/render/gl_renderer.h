@@ -48,6 +48,9 @@ public:
     // Leaving out the parts of big surfaces outside a pass's volume (on unless switched off, to
     // compare pictures).
     void set_run_culling(bool on) { _run_culling = on; }
+    // Drawing many copies of a small mesh in few calls from a buffer that holds it side by side
+    // (on unless switched off, to compare pictures).
+    void set_copy_merging(bool on) { _copy_merging = on; }
 
 protected:
     void _draw_viewport(SubViewport& viewport, RenderFrame::Stats& stats) override;
@@ -70,6 +73,9 @@ private:
     GlMesh* _mesh(const Mesh* mesh, int surface);
     // Reads a GPU-only mesh's arrays back into it.
     void _give_back(GlMesh& g);
+    // Builds the mesh's side-by-side copies once (room for `wanted`, if it fits); false where the
+    // mesh is too big for them.
+    bool _replica(GlMesh& mesh, uint32_t wanted);
     // `flat`: drawn texel for pixel (the canvas), where one channel filters exactly like four.
     unsigned _texture(Texture* tex, bool mipmaps, int filter, bool repeat, bool flat = false);
     void _ensure_targets(std::unique_ptr<Targets>& targets, glm::ivec2 size, int samples, bool viewport);
@@ -110,6 +116,7 @@ private:
     const SubViewport* _drawing_viewport = nullptr;
     bool _msaa_warned = false;
     unsigned _instance_vbo = 0;
+    unsigned _copies_tex = 0;  // the instance stream as a buffer texture
     size_t _instance_capacity = 0;
     unsigned _lights_ubo = 0;
     unsigned _empty_vao = 0;
@@ -137,4 +144,5 @@ private:
     PassTimer _pass_timer;
     double _cpu_ms = 0.0;
     bool _run_culling = true;
+    bool _copy_merging = true;
 };

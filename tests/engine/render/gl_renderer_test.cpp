@@ -7,6 +7,7 @@
 #include "engine/render/image_texture.h"
 #include "engine/render/label_3d.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/plane_mesh.h"
 #include "engine/render/render_world.h"
@@ -626,4 +627,86 @@ TEST_F(Gl, PartsOfABigSurfaceOutsideThePassAreLeftOutOfItsCall) {
         }
     EXPECT_EQ(differing, 0);
     EXPECT_GT(shadowed, 0);  // the shadows are in the picture that is compared
+}
+
+TEST_F(Gl, ManyCopiesOfASmallMeshDrawTheSameInFewCallsAsOnePerCopy) {
+    // A field of small shapes, each copy turned, scaled and coloured its own way; more copies than
+    // one merged call holds, indexed and unindexed, lit and in the sun's shadow. Drawn from the
+    // side-by-side buffer, the picture is exactly the one of an instanced call; moving the mesh's
+    // vertices in place moves every copy.
+    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->set_rotation(Vec3(deg_to_rad(-55), deg_to_rad(20), 0));
+    camera(Vec3(0, 9, 14), Vec3(0, 0, 0));
+    mesh(std::make_shared<PlaneMesh>(Vec2(40, 40)), Vec3(0), StandardMaterial::create(Color(0.7f, 0.7f, 0.7f)));
+    auto box = BoxMesh::create(Vec3(0.5));
+    // The same box without indices.
+    const SurfaceArrays& shared = box->get_surface(0)->arrays;
+    SurfaceArrays loose;
+    for (uint32_t i : shared.indices) {
+        loose.positions.push_back(shared.positions[i]);
+        loose.normals.push_back(shared.normals[i]);
+    }
+    auto unindexed = Mesh::create();
+    unindexed->add_surface(std::move(loose));
+    ASSERT_TRUE(unindexed->get_surface(0)->arrays.indices.empty());
+    std::vector<std::shared_ptr<MultiMesh>> fields;
+    for (const auto& [shape, x0] : {std::pair{std::shared_ptr<Mesh>(box), -10.0}, {unindexed, 1.0}}) {
+        auto mm = MultiMesh::create();
+        mm->set_mesh(shape);
+        mm->set_use_colors(true);
+        mm->set_instance_count(30 * 20);
+        for (int i = 0; i < 30 * 20; ++i) {
+            const double x = x0 + (i % 30) * 0.3, z = -6.0 + (i / 30) * 0.6;
+            const Transform3D t(basis_from_euler(Vec3(0.1 * i, 0.37 * i, 0.0)) * basis_from_scale(Vec3(0.5 + 0.001 * i)),
+                                Vec3(x, 0.3, z));
+            mm->set_instance_transform(i, t);
+            mm->set_instance_color(i, Color(float(i % 7) / 6.0f, float(i % 11) / 10.0f, float(i % 5) / 4.0f));
+        }
+        auto* node = tree.get_root()->create_child<MultiMeshInstance3D>();
+        auto mat = StandardMaterial::create(Color(1, 1, 1));
+        mat->vertex_color_use_as_albedo = true;
+        node->set_material_override(mat);
+        node->set_multimesh(mm);
+        fields.push_back(mm);
+    }
+    renderer->set_copy_merging(false);
+    auto apart = draw();
+    const RenderFrame::Stats one_each = renderer->get_stats();
+    renderer->set_copy_merging(true);
+    auto merged = draw();
+    const RenderFrame::Stats few = renderer->get_stats();
+    ASSERT_TRUE(apart && merged);
+    EXPECT_EQ(few.triangles, one_each.triangles);
+    EXPECT_EQ(few.shadow_triangles, one_each.shadow_triangles);
+    EXPECT_EQ(few.draw_calls, one_each.draw_calls);
+    auto differing = [](const Image& a, const Image& b) {
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
+                n += p.r != q.r || p.g != q.g || p.b != q.b;
+            }
+        return n;
+    };
+    EXPECT_EQ(differing(*apart, *merged), 0);
+    int coloured = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Color c = merged->get_pixel(x, y);
+            coloured += std::abs(c.r - c.g) > 0.2f || std::abs(c.g - c.b) > 0.2f;
+        }
+    EXPECT_GT(coloured, W * H / 20);  // the copies' own colours are in the compared picture
+
+    // Every vertex of the box lifted in place: the merged copies follow.
+    SurfaceArrays* edit = box->surface_arrays_to_edit(0);
+    ASSERT_NE(edit, nullptr);
+    for (glm::vec3& p : edit->positions) p.y += 2.0f;
+    box->surface_edited(0);
+    renderer->set_copy_merging(false);
+    auto lifted_apart = draw();
+    renderer->set_copy_merging(true);
+    auto lifted = draw();
+    EXPECT_GT(differing(*merged, *lifted), W * H / 50);
+    EXPECT_EQ(differing(*lifted_apart, *lifted), 0);
 }

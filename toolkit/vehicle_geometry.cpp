@@ -106,7 +106,8 @@ std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, co
         if (indices.empty())
             for (uint32_t i = 0; i < a.positions.size(); ++i) indices.push_back(i);
         for (uint32_t i : indices) j.indices.push_back(base + i);
-        own.emplace_back(base, surf.lods.empty() ? coarse_levels(a, LOD_LIST_LIMIT) : surf.lods);
+        // Small parts stay whole: their lists would lead with the part itself, a level out of step.
+        own.emplace_back(base, surf.lods.empty() ? coarse_levels(a, LOD_LIST_LIMIT, false) : surf.lods);
         full.push_back(std::move(indices));
         levels = std::max(levels, own.back().second.size());
     }

@@ -19,6 +19,7 @@
 #include "worlds/castle_drawbridge.h"
 #include "worlds/castle_gallery.h"
 #include "worlds/castle_village.h"
+#include "worlds/hidden_faces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -306,7 +307,7 @@ void CastleGrounds::_torch(Node3D* holder, const Vec3& where) {
 
 void CastleGrounds::_brazier(Node3D* holder, const Vec3& where) {
     static const std::shared_ptr<Material> post = _look(Color(0.15f, 0.13f, 0.12f));
-    VehicleGeometry::solid(holder, where + Vec3(0, 1.3, 0), Vec3(0.5, 2.6, 0.5), post, 0.0);
+    HiddenFaces::drop_flat(*VehicleGeometry::solid(holder, where + Vec3(0, 1.3, 0), Vec3(0.5, 2.6, 0.5), post, 0.0)->get_mesh());
     _torch(holder, where + Vec3(0, 3.0, 0));
     auto* l = holder->create_child<OmniLight3D>("Feuerschale");
     l->set_position(where + Vec3(0, 3.5, 0));
@@ -431,7 +432,8 @@ void CastleGrounds::_build_keep(Node3D* holder) {
 }
 
 void CastleGrounds::_block(Node3D* holder, const Vec3& size, const Vec3& where, const Mat& look) {
-    VehicleGeometry::solid(holder, where, size, look, 0.0);
+    // Built without bevels: four of its five bands and half its caps have no area.
+    HiddenFaces::drop_flat(*VehicleGeometry::solid(holder, where, size, look, 0.0)->get_mesh());
 }
 
 void CastleGrounds::_gable(Node3D* holder, const GroundRect& area) {
@@ -471,6 +473,7 @@ int CastleGrounds::_build_palas(Node3D* holder) {
     for (double x : {x0, x1})
         for (int i = 0; i < along_z; ++i) merlons.push_back(Vec3(x, 22.0, z0 + MERLON_STEP * i));
     auto box = VehicleGeometry::solid(holder, Vec3(0), Vec3(1.9, 2.0, 1.9), stone, 0.0);
+    HiddenFaces::drop_flat(*box->get_mesh());
     auto mm = MultiMesh::create();
     mm->set_mesh(box->get_mesh());
     mm->set_instance_count(int(merlons.size()));

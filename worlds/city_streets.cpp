@@ -15,6 +15,7 @@
 #include "track/edges.h"
 #include "track/props.h"
 #include "track/race_track.h"
+#include "worlds/hidden_faces.h"
 #include "worlds/industrial_park.h"
 #include "worlds/inner_city_rail.h"
 #include "worlds/warehouse.h"
@@ -318,18 +319,24 @@ void CityStreets::_block(Side& s, double d) {
         Warehouse::barrier(s.holder, Transform3D(Basis(glm::cross(y, z), y, z), at), BLOCK_LENGTH);
         return;
     }
+    const Vec3 block_size(0.8, 1.05, BLOCK_LENGTH);
+    const double block_y = 0.53, stripe_y = 0.78;
     if (!_block_mesh) {
-        _block_mesh = mesh_of_box(Vec3(0.8, 1.05, BLOCK_LENGTH));
+        _block_mesh = mesh_of_box(block_size);
         _stripe_mesh = mesh_of_box(Vec3(0.82, 0.22, BLOCK_LENGTH * 0.92));
+        // The stripe's top, bottom and ends lie inside its block, the block's bottom on the ground.
+        const Aabb block(-block_size * 0.5, block_size);
+        HiddenFaces::drop_within(*_stripe_mesh, {Aabb(block.position - Vec3(0, stripe_y - block_y, 0), block.size)});
+        HiddenFaces::drop_within(*_block_mesh, {Aabb(block.position, Vec3(block.size.x, 0.0, block.size.z))});
         _block_material = VehicleGeometry::material(Color(0.68f, 0.68f, 0.66f), 0.9);
         _stripe_material = VehicleGeometry::material(Color(0.95f, 0.72f, 0.08f), 0.9);
     }
     const Vec3 y(0, 1, 0), z = s.along(t);
     const Basis turn(glm::cross(y, z), y, z);
     auto* block = VehicleGeometry::mesh_instance(s.holder, _block_mesh, _block_material, "Betonblock");
-    block->set_transform(Transform3D(turn, at + Vec3(0, 0.53, 0)));
+    block->set_transform(Transform3D(turn, at + Vec3(0, block_y, 0)));
     auto* stripe = VehicleGeometry::mesh_instance(s.holder, _stripe_mesh, _stripe_material, "Warnband");
-    stripe->set_transform(Transform3D(turn, at + Vec3(0, 0.78, 0)));
+    stripe->set_transform(Transform3D(turn, at + Vec3(0, stripe_y, 0)));
 }
 
 void CityStreets::_lamp(Side& s, double d) {

@@ -15,6 +15,7 @@
 #include "track/forest_trees.h"
 #include "track/props.h"
 #include "track/race_track.h"
+#include "worlds/hidden_faces.h"
 
 #include <cmath>
 #include <cstdio>
@@ -40,12 +41,17 @@ void blob(Node3D* parent, const std::shared_ptr<Mesh>& mesh, const Vec3& centre,
     node->set_scale(semi_axes);
 }
 
-// A box turned so its local z runs from a to b, centred between them.
+// A box turned so its local z runs from a to b, centred between them; its ends and their bevels
+// sit in the posts, half a post deep, and are left out.
 void beam(Node3D* parent, const Vec3& a, const Vec3& b, double width, double height,
           const std::shared_ptr<Material>& material) {
     const double len = glm::length(b - a);
     if (!(len > 1e-6)) return;
-    auto* part = VehicleGeometry::solid(parent, Vec3(0.0), Vec3(width, height, len), material, 0.025);
+    const double bevel = 0.025;
+    auto* part = VehicleGeometry::solid(parent, Vec3(0.0), Vec3(width, height, len), material, bevel);
+    const Aabb box = part->get_mesh()->get_aabb();
+    const Vec3 end_zone(box.size.x, box.size.y, bevel);
+    HiddenFaces::drop_within(*part->get_mesh(), {Aabb(box.position, end_zone), Aabb(box.end() - end_zone, end_zone)});
     part->set_transform(Transform3D(basis_looking_at(b - a, Vec3(0, 1, 0)), (a + b) * 0.5));
 }
 
@@ -274,7 +280,9 @@ void FarmCourse::_fences(RaceTrack& track, Node3D* farm, const Vec2&, const Curv
                 have_last = false;
                 continue;
             }
-            VehicleGeometry::solid(fences, post + Vec3(0, 0.82, 0), Vec3(0.3, 1.64, 0.3), white, 0.045);
+            auto* part = VehicleGeometry::solid(fences, post + Vec3(0, 0.82, 0), Vec3(0.3, 1.64, 0.3), white, 0.045);
+            const Aabb box = part->get_mesh()->get_aabb();
+            HiddenFaces::drop_within(*part->get_mesh(), {Aabb(box.position, Vec3(box.size.x, 0.0, box.size.z))});
             if (have_last)
                 for (double h : {0.61, 1.2}) beam(fences, last + Vec3(0, h, 0), post + Vec3(0, h, 0), 0.14, 0.22, white);
             last = post;

@@ -1291,6 +1291,11 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                                const std::vector<LodSplit>* splits) {
     Material* last_material = nullptr;
     GlProgram* last_program = nullptr;
+    std::vector<size_t>* tally = !_frame.tally_batches ? nullptr
+                                 : shadow_pass        ? &_frame.shadow_tally
+                                 : transparent        ? &_frame.transparent_tally
+                                                      : &_frame.opaque_tally;
+    if (tally) tally->assign(batches.size(), 0);
     for (size_t bi = 0; bi < batches.size(); ++bi) {
         const RenderFrame::Batch& b = batches[bi];
         LodSplit split{};
@@ -1374,6 +1379,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                 for (const auto& [from, len] : _spans) call(from, len);
             }
             if (!count) return;
+            if (tally) (*tally)[bi] += size_t(drawn / 3) * n;
             if (shadow_pass)
                 _frame.stats.shadow_triangles += size_t(drawn / 3) * n;
             else

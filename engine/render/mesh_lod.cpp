@@ -14,10 +14,21 @@ int normal_class(const glm::vec3& n) {
     return n.z >= 0 ? 4 : 5;
 }
 
+// The surface's area over an index list.
+double area_of(const SurfaceArrays& a, const std::vector<uint32_t>& indices) {
+    double sum = 0.0;
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        const glm::dvec3 p0(a.positions[indices[t]]), p1(a.positions[indices[t + 1]]), p2(a.positions[indices[t + 2]]);
+        sum += 0.5 * glm::length(glm::cross(p1 - p0, p2 - p0));
+    }
+    return sum;
+}
+
 }  // namespace
 
-std::vector<uint32_t> clustered_indices(const SurfaceArrays& a, int grid) {
+std::vector<uint32_t> clustered_indices(const SurfaceArrays& a, int grid, float* moved) {
     std::vector<uint32_t> out;
+    if (moved) *moved = 0.0f;
     if (a.indices.empty() || a.positions.empty() || grid < 1) return out;
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (const glm::vec3& p : a.positions) {
@@ -37,6 +48,7 @@ std::vector<uint32_t> clustered_indices(const SurfaceArrays& a, int grid) {
         uint64_t key = (uint64_t(c.x) << 42) | (uint64_t(c.y) << 21) | (uint64_t(c.z) << 3) |
                        uint64_t(normals ? normal_class(a.normals[i]) : 0);
         rep[i] = first.emplace(key, uint32_t(i)).first->second;
+        if (moved) *moved = std::max(*moved, glm::distance(a.positions[i], a.positions[rep[i]]));
     }
     out.reserve(a.indices.size() / 2);
     // Many triangles of a cluster triple land on the same one; it is kept once per winding.
@@ -65,24 +77,40 @@ std::vector<uint32_t> clustered_indices(const SurfaceArrays& a, int grid) {
     return out;
 }
 
-std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& a, int levels) {
+std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& a, int levels, bool small_parts) {
     std::vector<Mesh::Lod> out;
-    if (a.indices.empty() || a.indices.size() / 3 < size_t(LOD_MIN_TRIANGLES)) return out;
+    const size_t least = size_t(small_parts ? LOD_MIN_TRIANGLES : LOD_FULL_TRIANGLES);
+    if (a.indices.empty() || a.indices.size() / 3 < least) return out;
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (const glm::vec3& p : a.positions) {
         lo = glm::min(lo, p);
         hi = glm::max(hi, p);
     }
     const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    const bool small = a.indices.size() / 3 < size_t(LOD_FULL_TRIANGLES);
+    // A small part's first list is the surface itself, switched with the next: the view takes
+    // it never, the shadow map (one list coarser than the view) takes it while the view draws the
+    // surface whole, so that a near lamp keeps its head in its shadow and its own shade.
+    if (small && levels > 1) out.push_back({a.indices, 0.0f});
+    // A small part's thin pieces (a lamp's arm, its pole) are thinner than a cell and fold away
+    // whole, or leave holes, long before their corners have moved far: a list that loses a tenth
+    // of the area is not taken.
+    const double area = small ? area_of(a, a.indices) : 0.0;
     // The coarsest grids serve small round parts (coconuts), which only halve once their cells
     // span them.
     size_t before = a.indices.size();
+    const size_t own = out.size();
     for (int grid : {32, 24, 16, 12, 8, 6, 4, 3, 2}) {
         if (int(out.size()) >= levels) break;
-        std::vector<uint32_t> coarse = clustered_indices(a, grid);
+        float moved = 0.0f;
+        std::vector<uint32_t> coarse = clustered_indices(a, grid, small ? &moved : nullptr);
         if (coarse.empty() || coarse.size() * 2 > before) continue;
+        if (small && area_of(a, coarse) < 0.9 * area) continue;
         before = coarse.size();
-        out.push_back({std::move(coarse), extent / float(grid)});
+        const float cell = extent / float(grid);
+        out.push_back({std::move(coarse), small ? 2.0f * std::max(cell, moved) : cell});
     }
+    if (out.size() == own) out.clear();  // nothing coarser: no lists at all
+    if (own && !out.empty()) out.front().error = out[own].error;
     return out;
 }

@@ -8,12 +8,20 @@
 #include <cstdint>
 #include <vector>
 
-// `grid` cells along the box's longest side. Empty when the surface has no indices.
-std::vector<uint32_t> clustered_indices(const SurfaceArrays& arrays, int grid);
+// `grid` cells along the box's longest side. Empty when the surface has no indices. `moved`, when
+// given, is set to the farthest any vertex lies from the one it is moved to.
+std::vector<uint32_t> clustered_indices(const SurfaceArrays& arrays, int grid, float* moved = nullptr);
 
 // Up to `levels` coarse lists as the renderer derives them for a surface without its own: none
-// below LOD_MIN_TRIANGLES triangles (low enough for small parts that groves repeat by the hundred,
-// a palm's frond spines), else each on the finest grid that at least halves the list before, its
-// error the cell size.
-constexpr int LOD_MIN_TRIANGLES = 300;
-std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& arrays, int levels);
+// below LOD_MIN_TRIANGLES triangles (a bevelled box has 60, and nothing coarser keeps its outline
+// or closes its shadow), else each on the finest grid that at least halves the list before, its
+// error the cell size. Small parts (fewer than LOD_FULL_TRIANGLES: lamp posts, wheel rims, the
+// kit trees of a castle, repeated by the dozen) have few features, each a corner that shows when
+// it moves: their error is twice the farthest a vertex moves, and their first list is the surface
+// itself with the error of the next (the shadow map takes one list coarser than the view, which
+// would lose a near lamp's head from its shadow).
+// Without `small_parts` those get no lists at all (lists that are joined level by level with
+// other parts' must not lead with the surface itself).
+constexpr int LOD_MIN_TRIANGLES = 64;
+constexpr int LOD_FULL_TRIANGLES = 300;
+std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& arrays, int levels, bool small_parts = true);

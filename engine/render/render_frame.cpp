@@ -245,6 +245,9 @@ void RenderFrame::clear() {
     transparent_batches.clear();
     shadow_batches.clear();
     batched_instances.clear();
+    opaque_tally.clear();
+    transparent_tally.clear();
+    shadow_tally.clear();
     has_camera = false;
     has_sun = false;
     sun_shadow = false;
@@ -466,6 +469,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
             it.surface = s;
             it.material = m;
             it.params_node = has_params ? g : nullptr;
+            it.node = g;
             it.first_instance = first;
             it.instance_count = count;
             it.program_key = program_key_of(m, it.transparent);

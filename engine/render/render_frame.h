@@ -35,6 +35,7 @@ struct DrawItem {
     Material* material = nullptr;  // never null: the default material stands in
     // The node whose per-instance shader parameters apply (null when it has none).
     const GeometryInstance3D* params_node = nullptr;
+    const GeometryInstance3D* node = nullptr;  // the node it comes from (the first, once batched)
     uint32_t first_instance = 0;
     uint32_t instance_count = 0;
     uint64_t program_key = 0;
@@ -114,6 +115,11 @@ struct RenderFrame {
     };
     std::vector<Batch> opaque_batches, transparent_batches, shadow_batches;
     std::vector<InstanceData> batched_instances;
+
+    // Per batch of each list, the triangles the GL renderer handed over (after detail levels and
+    // left-out runs): where a frame's triangles go. Filled only while `tally_batches` is on.
+    bool tally_batches = false;
+    std::vector<size_t> opaque_tally, transparent_tally, shadow_tally;
 
     Stats stats;
 

@@ -28,6 +28,8 @@ public:
     virtual void draw_world(World3D* world, glm::ivec2 size) = 0;
     const RenderFrame& get_last_frame() const { return _frame; }
     const RenderFrame::Stats& get_stats() const { return _frame.stats; }
+    // Counts the triangles of each batch into the frame's tallies (the GL renderer only).
+    void set_tally_batches(bool on) { _frame.tally_batches = on; }
     // Draws 2D triangles over what is drawn so far (after draw_world), in list order. `size` is
     // in 2D units; they cover the target's pixels at the content scale (1: units are pixels).
     void draw_canvas(const CanvasList& list, glm::ivec2 size);

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <numeric>
 
 namespace {
 
@@ -589,6 +590,39 @@ TEST_F(Gl, DetailedSurfacesDrawCoarserTheFartherTheyStand) {
         previous = drawn;
     }
     EXPECT_LT(previous * 8, full);
+}
+
+TEST_F(Gl, BatchTalliesAddUpToTheTrianglesHandedOver) {
+    // Far copies at coarse levels, a big ground partly left out and the shadow map: the
+    // triangles counted per batch are what the frame's totals say was handed over, pass by pass.
+    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->set_rotation(Vec3(deg_to_rad(-50), deg_to_rad(30), 0));
+    sun->shadow_max_distance = 40.0;
+    camera(Vec3(8, 4, 8), Vec3(-7, 0, -7));
+    mesh(std::make_shared<PlaneMesh>(Vec2(200, 200), 79, 79), Vec3(0), StandardMaterial::create(Color(0.8f, 0.8f, 0.8f)));
+    auto sphere = SphereMesh::create(1.0, 64, 32);
+    for (const Vec3& at : {Vec3(-3, 1, -3), Vec3(-20, 1, -25), Vec3(-60, 1, -70)})
+        mesh(sphere, at, StandardMaterial::create(Color(0.9f, 0.3f, 0.2f)));
+    auto glass = StandardMaterial::create(Color(0.2f, 0.4f, 0.9f, 0.5f));
+    glass->transparency = StandardMaterial::Transparency::ALPHA;
+    mesh(BoxMesh::create(Vec3(1)), Vec3(-2, 1, -5), glass);
+    renderer->set_tally_batches(true);
+    ASSERT_TRUE(draw());
+    const RenderFrame& f = renderer->get_last_frame();
+    const RenderFrame::Stats& s = f.stats;
+    auto sum = [](const std::vector<size_t>& v) { return std::accumulate(v.begin(), v.end(), size_t(0)); };
+    EXPECT_EQ(f.opaque_tally.size(), f.opaque_batches.size());
+    EXPECT_EQ(f.shadow_tally.size(), f.shadow_batches.size());
+    EXPECT_EQ(f.transparent_tally.size(), f.transparent_batches.size());
+    EXPECT_FALSE(f.transparent_batches.empty());
+    EXPECT_GT(s.triangles_left_out, 0u);
+    EXPECT_EQ(sum(f.opaque_tally) + sum(f.transparent_tally), s.triangles - s.triangles_left_out);
+    EXPECT_EQ(sum(f.shadow_tally), s.shadow_triangles);
+    EXPECT_GT(s.shadow_triangles, 0u);
+    renderer->set_tally_batches(false);
+    ASSERT_TRUE(draw());
+    EXPECT_TRUE(renderer->get_last_frame().opaque_tally.empty());
 }
 
 TEST_F(Gl, PartsOfABigSurfaceOutsideThePassAreLeftOutOfItsCall) {

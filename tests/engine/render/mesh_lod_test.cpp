@@ -1,4 +1,5 @@
 #include "engine/render/mesh_lod.h"
+#include "engine/render/cylinder_mesh.h"
 #include "engine/render/sphere_mesh.h"
 
 #include <gtest/gtest.h>
@@ -64,4 +65,83 @@ TEST(MeshLod, ThinPartsKeepTheirSidesAndBadInputGivesNothing) {
     broken.indices = {0, 1, 99};
     EXPECT_TRUE(clustered_indices(broken, 8).empty());
     EXPECT_TRUE(clustered_indices(a, 0).empty());
+}
+
+TEST(MeshLod, SmallPartsSwitchLaterAndKeepTheirShadowWhole) {
+    // Sphere sizes around the thresholds: none below the minimum, and small parts lead with the
+    // surface itself carrying the next list's error (so a view drawing them whole leaves their
+    // shadow whole); each coarse list at least halves the one before, with a growing error.
+    struct Case {
+        int segments, rings;
+        bool lists, small;
+    };
+    const Case cases[] = {{6, 4, false, false}, {10, 6, true, true}, {16, 8, true, true}, {40, 20, true, false}};
+    for (const Case& c : cases) {
+        auto sphere = SphereMesh::create(1.0, c.segments, c.rings);
+        const SurfaceArrays& a = sphere->get_surface(0)->arrays;
+        const size_t triangles = a.indices.size() / 3;
+        SCOPED_TRACE(triangles);
+        ASSERT_EQ(triangles < size_t(LOD_MIN_TRIANGLES), !c.lists);
+        ASSERT_EQ(triangles < size_t(LOD_FULL_TRIANGLES), c.small || !c.lists);
+        const std::vector<Mesh::Lod> lods = coarse_levels(a, 3);
+        // Lists joined level by level with other parts' leave small parts whole.
+        const std::vector<Mesh::Lod> joined = coarse_levels(a, 3, false);
+        EXPECT_EQ(joined.empty(), c.small || !c.lists);
+        if (!joined.empty()) {
+            ASSERT_EQ(joined.size(), lods.size());
+            for (size_t l = 0; l < lods.size(); ++l) EXPECT_EQ(joined[l].indices, lods[l].indices);
+        }
+        if (!c.lists) {
+            EXPECT_TRUE(lods.empty());
+            continue;
+        }
+        ASSERT_GE(lods.size(), c.small ? 2u : 1u);
+        EXPECT_LE(lods.size(), 3u);
+        size_t first_coarse = 0;
+        if (c.small) {
+            EXPECT_EQ(lods[0].indices, a.indices);
+            EXPECT_EQ(lods[0].error, lods[1].error);
+            first_coarse = 1;
+        }
+        for (size_t l = first_coarse; l < lods.size(); ++l) {
+            const size_t before = l == 0 || (c.small && l == 1) ? a.indices.size() : lods[l - 1].indices.size();
+            EXPECT_LE(lods[l].indices.size() * 2, before) << "list " << l;
+            if (l > first_coarse) EXPECT_GT(lods[l].error, lods[l - 1].error);
+        }
+    }
+}
+
+TEST(MeshLod, ClusteringTellsHowFarAVertexMoves) {
+    auto sphere = SphereMesh::create(1.0, 32, 16);
+    const SurfaceArrays& a = sphere->get_surface(0)->arrays;
+    float coarse = 0.0f, fine = 0.0f;
+    ASSERT_FALSE(clustered_indices(a, 4, &coarse).empty());
+    ASSERT_FALSE(clustered_indices(a, 16, &fine).empty());
+    // Within its cell (2 m across the box, 4 or 16 cells), and less on the finer grid.
+    EXPECT_GT(coarse, 0.0f);
+    EXPECT_LE(coarse, 2.0f / 4 * 1.7321f);
+    EXPECT_LT(fine, coarse);
+    EXPECT_LE(fine, 2.0f / 16 * 1.7321f);
+    float none = -1.0f;
+    SurfaceArrays empty;
+    EXPECT_TRUE(clustered_indices(empty, 4, &none).empty());
+    EXPECT_EQ(none, 0.0f);
+}
+
+TEST(MeshLod, ThinPolesOfSmallPartsNeitherVanishNorOpen) {
+    // A lamp pole: 5 m tall, 10 cm thick, far thinner than any cell. Clustering folds its sides
+    // away whole; no list may lose a tenth of its area.
+    auto pole = std::make_shared<CylinderMesh>(0.05, 0.05, 5.0, 12, 4);
+    const SurfaceArrays& a = pole->get_surface(0)->arrays;
+    ASSERT_GE(a.indices.size() / 3, size_t(LOD_MIN_TRIANGLES));
+    ASSERT_LT(a.indices.size() / 3, size_t(LOD_FULL_TRIANGLES));
+    auto area = [&a](const std::vector<uint32_t>& idx) {
+        double sum = 0.0;
+        for (size_t t = 0; t + 2 < idx.size(); t += 3)
+            sum += 0.5 * glm::length(glm::cross(a.positions[idx[t + 1]] - a.positions[idx[t]],
+                                                a.positions[idx[t + 2]] - a.positions[idx[t]]));
+        return sum;
+    };
+    const double full = area(a.indices);
+    for (const Mesh::Lod& l : coarse_levels(a, 3)) EXPECT_GE(area(l.indices), 0.9 * full) << l.indices.size() / 3;
 }

@@ -128,6 +128,8 @@ void RaceTrack::_start_up() {
     GrassTufts::build(this);
     RoadPatches::start(this);
     WorldTextures::apply(this);
+    // The dressing's own meshes are finished: once drawn, the renderer alone need hold them.
+    mark_unshared_meshes_gpu_only(this);
 }
 
 void RaceTrack::_remove(const std::string& node_name) {

@@ -54,6 +54,10 @@ constexpr size_t MIN_RUNS = 4;
 // Calls with more copies are drawn whole (the test would cost more than it saves).
 constexpr uint32_t MAX_CULLED_COPIES = 8;
 
+// Floats per vertex of each array, in the order they lie in a mesh's buffer: positions, normals,
+// tangents, uvs, second uvs, colours.
+constexpr int VERTEX_COMPONENTS[6] = {3, 3, 4, 2, 2, 4};
+
 constexpr float LOD_CELL_PIXELS = 6.0f;
 constexpr float LOD_SHADOW_TEXELS = 2.0f;
 
@@ -151,6 +155,10 @@ struct GlRenderer::GlMesh {
     uint64_t shape_version = 0;
     size_t counts[6] = {};  // entries of each vertex array, as uploaded
     uint64_t last_used = 0;
+    // A GPU-only mesh's arrays live here alone: kept, used or not, until the mesh goes.
+    const Mesh* owner = nullptr;
+    int surface = 0;
+    std::weak_ptr<const void> owner_alive;
     // The side-by-side copies (see REPLICA_VERTICES); `replica_copies` 0 until built, -1 where the
     // mesh is too big for it.
     unsigned replica_vao = 0, replica_vbo = 0;
@@ -266,11 +274,15 @@ std::unique_ptr<GlRenderer> GlRenderer::create() {
 GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() {
+    // Meshes whose arrays only this renderer held take them back: another renderer may draw them.
+    glBindVertexArray(0);
+    for (auto& [key, g] : _meshes) _give_back(*g);
     _meshes.clear();
     _textures.clear();
     _programs.clear();
     _targets.reset();
     _viewport_targets.clear();
+    if (_flushed_part) glDeleteSync(_flushed_part);
     glDeleteBuffers(1, &_instance_vbo);
     glDeleteTextures(1, &_copies_tex);
     glDeleteBuffers(1, &_lights_ubo);
@@ -617,19 +629,19 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         slot->last_used = _frame_number;
         return slot.get();
     }
+    if (s->arrays_dropped) return nullptr;  // nothing to upload from (changed after it went)
     const SurfaceArrays& a = s->arrays;
     size_t n = a.positions.size();
     const size_t counts[6] = {n, a.normals.size(), a.tangents.size(), a.uvs.size(), a.uv2s.size(), a.colors.size()};
     const void* data[6] = {a.positions.data(), a.normals.data(), a.tangents.data(),
                            a.uvs.data(),      a.uv2s.data(),    a.colors.data()};
-    static const int COMPONENTS[6] = {3, 3, 4, 2, 2, 4};
     if (slot && slot->shape_version == s->shape_version && std::equal(counts, counts + 6, slot->counts)) {
         // Only vertex values changed (skinning): new values into the same buffer, indices and
         // coarse lists kept.
         glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
         size_t off = 0;
         for (int k = 0; k < 6; ++k) {
-            size_t sz = counts[k] * size_t(COMPONENTS[k]) * 4;
+            size_t sz = counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
             if (sz) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data[k]);
             off += sz;
         }
@@ -707,12 +719,44 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         g.runs[0] = runs_of(a.positions, nullptr, n);
     }
     glBindVertexArray(0);
+    if (mesh->is_gpu_only()) {
+        g.owner = mesh;
+        g.surface = surface;
+        g.owner_alive = mesh->alive_token();
+        mesh->surface_drop_arrays(surface);
+    }
     return &g;
+}
+
+void GlRenderer::_give_back(GlMesh& g) {
+    if (!g.owner || g.owner_alive.expired()) return;
+    const Mesh::Surface* s = g.owner->get_surface(g.surface);
+    if (!s || !s->arrays_dropped) return;
+    SurfaceArrays a;
+    a.positions.resize(g.counts[0]);
+    a.normals.resize(g.counts[1]);
+    a.tangents.resize(g.counts[2]);
+    a.uvs.resize(g.counts[3]);
+    a.uv2s.resize(g.counts[4]);
+    a.colors.resize(g.counts[5]);
+    void* data[6] = {a.positions.data(), a.normals.data(), a.tangents.data(), a.uvs.data(), a.uv2s.data(), a.colors.data()};
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    size_t off = 0;
+    for (int k = 0; k < 6; ++k) {
+        size_t sz = g.counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
+        if (sz) glGetBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data[k]);
+        off += sz;
+    }
+    if (g.indexed) {
+        a.indices.resize(size_t(g.count));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+        glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(a.indices.size() * 4), a.indices.data());
+    }
+    g.owner->surface_restore_arrays(g.surface, std::move(a));
 }
 
 bool GlRenderer::_replica(GlMesh& g, uint32_t wanted) {
     if (g.replica_copies) return g.replica_copies > 0;
-    static const int COMPONENTS[6] = {3, 3, 4, 2, 2, 4};
     const size_t n = g.counts[0];
     g.replica_copies = -1;
     if (n == 0 || n * 2 > REPLICA_VERTICES) return false;
@@ -721,7 +765,7 @@ bool GlRenderer::_replica(GlMesh& g, uint32_t wanted) {
     const int copies = int(std::min(REPLICA_VERTICES / n, size_t(std::bit_ceil(wanted))));
     // The values as uploaded, read back from the buffers (the mesh's own arrays may be gone).
     size_t bytes = 0;
-    for (int k = 0; k < 6; ++k) bytes += g.counts[k] * size_t(COMPONENTS[k]) * 4;
+    for (int k = 0; k < 6; ++k) bytes += g.counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
     std::vector<uint8_t> one(bytes);
     glBindBuffer(GL_COPY_READ_BUFFER, g.vbo);
     glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(bytes), one.data());
@@ -732,13 +776,13 @@ bool GlRenderer::_replica(GlMesh& g, uint32_t wanted) {
     glBindBuffer(GL_ARRAY_BUFFER, g.replica_vbo);
     size_t from = 0, to = 0;
     for (int k = 0; k < 6; ++k) {
-        const size_t sz = g.counts[k] * size_t(COMPONENTS[k]) * 4;
+        const size_t sz = g.counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
         if (!sz) {
             glDisableVertexAttribArray(GLuint(k));
             continue;
         }
         glEnableVertexAttribArray(GLuint(k));
-        glVertexAttribPointer(GLuint(k), COMPONENTS[k], GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(to));
+        glVertexAttribPointer(GLuint(k), VERTEX_COMPONENTS[k], GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(to));
         for (int c = 0; c < copies; ++c, to += sz) std::memcpy(many.data() + to, one.data() + from, sz);
         from += sz;
     }
@@ -1391,9 +1435,17 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
         if (!shadow_pass && !transparent) {
             // A software rasteriser starts on a scene only once it is flushed: handing over the
             // opaque scene in parts lets its raster threads shade the first part while this
-            // thread still sets up the rest (a flush costs next to nothing on a GPU).
+            // thread still sets up the rest (a flush costs next to nothing on a GPU). A part is
+            // handed over only once the one before is done: llvmpipe makes a new scene for each
+            // part it cannot start yet, and every scene it ever made keeps its binned data (tens
+            // of MB) until it is used again. Should this thread get so far ahead that the part it
+            // holds grows to three parts, it waits for the rasteriser rather than bin on.
             _unflushed_triangles += size_t(gm->count / 3) * b.count;
-            if (_unflushed_triangles > FLUSH_TRIANGLES) {
+            if (_unflushed_triangles > 3 * FLUSH_TRIANGLES && _flushed_part)
+                glClientWaitSync(_flushed_part, 0, 1000000000ull);
+            if (_unflushed_triangles > FLUSH_TRIANGLES && _flushed_part_done()) {
+                if (_flushed_part) glDeleteSync(_flushed_part);
+                _flushed_part = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
                 glFlush();
                 _unflushed_triangles = 0;
             }
@@ -1479,6 +1531,10 @@ void GlRenderer::_copy_still_map(glm::ivec2 used) {
     glScissor(0, used.y, std::min(used.x + 2, SHADOW_MAP_SIZE), std::min(2, SHADOW_MAP_SIZE - used.y));
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
+}
+
+bool GlRenderer::_flushed_part_done() const {
+    return !_flushed_part || glClientWaitSync(_flushed_part, 0, 0) != GL_TIMEOUT_EXPIRED;
 }
 
 void GlRenderer::_draw_sky() {
@@ -1610,8 +1666,11 @@ GlRenderer::GlProgram* GlRenderer::_post_program(int tonemap, bool glow) {
 
 void GlRenderer::_purge() {
     if (_frame_number % 120 != 0) return;
-    for (auto it = _meshes.begin(); it != _meshes.end();)
-        it = _frame_number - it->second->last_used > 600 ? _meshes.erase(it) : std::next(it);
+    auto stale = [this](const GlMesh& g) {
+        if (g.owner) return g.owner_alive.expired();  // nothing to upload it from again
+        return _frame_number - g.last_used > 600;
+    };
+    for (auto it = _meshes.begin(); it != _meshes.end();) it = stale(*it->second) ? _meshes.erase(it) : std::next(it);
     for (auto it = _textures.begin(); it != _textures.end();)
         it = _frame_number - it->second->last_used > 600 ? _textures.erase(it) : std::next(it);
 }

@@ -74,6 +74,8 @@ private:
     // The canvas program of a control's material; null when missing or broken (reported once).
     GlProgram* _canvas_program(const ShaderMaterial& m);
     GlMesh* _mesh(const Mesh* mesh, int surface);
+    // Reads a GPU-only mesh's arrays back into it.
+    void _give_back(GlMesh& g);
     // Builds the mesh's side-by-side copies once (room for `wanted`, if it fits); false where the
     // mesh is too big for them.
     bool _replica(GlMesh& mesh, uint32_t wanted);
@@ -148,6 +150,9 @@ private:
     // Opaque triangles handed over since the last flush.
     static constexpr size_t FLUSH_TRIANGLES = 40000;
     size_t _unflushed_triangles = 0;
+    // Signalled once the last part handed over is drawn.
+    struct __GLsync* _flushed_part = nullptr;
+    bool _flushed_part_done() const;
     double _last_clock = -1.0;
     PassTimer _pass_timer;
     double _cpu_ms = 0.0;

@@ -25,6 +25,12 @@ void drop_if_bad(std::vector<T>& v, size_t n, const char* what, const char* arra
     }
 }
 
+void take_counts(Mesh::Surface& s) {
+    s.vertex_count = s.arrays.vertex_count();
+    s.index_count = s.arrays.index_count();
+    s.arrays_dropped = false;
+}
+
 }  // namespace
 
 bool SurfaceArrays::validate(const char* what) {
@@ -51,12 +57,14 @@ bool SurfaceArrays::validate(const char* what) {
 }
 
 int Mesh::add_surface(SurfaceArrays arrays, std::shared_ptr<Material> material, PrimitiveType primitive) {
+    _gpu_only = false;
     arrays.validate();
     Surface s;
     s.primitive = primitive;
     s.aabb = arrays_aabb(arrays);
     s.arrays = std::move(arrays);
     s.material = std::move(material);
+    take_counts(s);
     _changed();
     s.version = s.shape_version = get_version();
     _surfaces.push_back(std::move(s));
@@ -64,9 +72,19 @@ int Mesh::add_surface(SurfaceArrays arrays, std::shared_ptr<Material> material, 
     return int(_surfaces.size()) - 1;
 }
 
+const Mesh::Surface* Mesh::_readable(int surface) const {
+    if (surface < 0 || surface >= int(_surfaces.size())) return nullptr;
+    const Surface& s = _surfaces[surface];
+    if (s.arrays_dropped && !_warned_dropped) {
+        std::fprintf(stderr, "Mesh %s: Ecken schon an die Grafik übergeben, hier leer\n", get_name().c_str());
+        _warned_dropped = true;
+    }
+    return &s;
+}
+
 const SurfaceArrays& Mesh::surface_get_arrays(int surface) const {
-    if (surface < 0 || surface >= int(_surfaces.size())) return EMPTY_ARRAYS;
-    return _surfaces[surface].arrays;
+    const Surface* s = _readable(surface);
+    return s ? s->arrays : EMPTY_ARRAYS;
 }
 
 PrimitiveType Mesh::surface_get_primitive(int surface) const {
@@ -91,12 +109,14 @@ const Mesh::Surface* Mesh::get_surface(int surface) const {
 
 void Mesh::surface_remove(int surface) {
     if (surface < 0 || surface >= int(_surfaces.size())) return;
+    _gpu_only = false;
     _surfaces.erase(_surfaces.begin() + surface);
     _changed();
     _recompute_aabb();
 }
 
 void Mesh::clear_surfaces() {
+    _gpu_only = false;
     _surfaces.clear();
     _changed();
     _recompute_aabb();
@@ -104,11 +124,13 @@ void Mesh::clear_surfaces() {
 
 void Mesh::surface_update(int surface, SurfaceArrays arrays) {
     if (surface < 0 || surface >= int(_surfaces.size())) return;
+    _gpu_only = false;
     arrays.validate();
     Surface& s = _surfaces[surface];
     s.aabb = arrays_aabb(arrays);
     s.arrays = std::move(arrays);
     s.lods.clear();
+    take_counts(s);
     _changed();
     s.version = s.shape_version = get_version();
     _recompute_aabb();
@@ -132,8 +154,25 @@ void Mesh::surface_set_lods(int surface, std::vector<Lod> lods) {
 }
 
 SurfaceArrays* Mesh::surface_arrays_to_edit(int surface) {
-    if (surface < 0 || surface >= int(_surfaces.size())) return nullptr;
+    if (!_readable(surface)) return nullptr;
+    _gpu_only = false;
     return &_surfaces[surface].arrays;
+}
+
+void Mesh::surface_drop_arrays(int surface) const {
+    if (surface < 0 || surface >= int(_surfaces.size())) return;
+    // The arrays are the mesh's memory, not its shape: the sizes and bounds stay as they were.
+    Surface& s = const_cast<Surface&>(_surfaces[surface]);
+    s.arrays = SurfaceArrays();
+    s.arrays_dropped = true;
+}
+
+void Mesh::surface_restore_arrays(int surface, SurfaceArrays arrays) const {
+    if (surface < 0 || surface >= int(_surfaces.size())) return;
+    Surface& s = const_cast<Surface&>(_surfaces[surface]);
+    if (!s.arrays_dropped || arrays.vertex_count() != s.vertex_count || arrays.index_count() != s.index_count) return;
+    s.arrays = std::move(arrays);
+    s.arrays_dropped = false;
 }
 
 void Mesh::surface_edited(int surface) {
@@ -148,14 +187,16 @@ void Mesh::surface_edited(int surface) {
 size_t Mesh::get_triangle_count() const {
     size_t n = 0;
     for (const Surface& s : _surfaces)
-        if (s.primitive == PrimitiveType::TRIANGLES) n += s.arrays.index_count() / 3;
+        if (s.primitive == PrimitiveType::TRIANGLES) n += s.index_count / 3;
     return n;
 }
 
 void Mesh::merge(const Mesh& other, const Transform3D& transform) {
+    _gpu_only = false;
     glm::mat3 basis = glm::mat3(transform.basis);
     glm::mat3 normal_m = glm::transpose(glm::inverse(basis));
-    for (const Surface& src : other._surfaces) {
+    for (int si = 0; si < other.get_surface_count(); ++si) {
+        const Surface& src = *other._readable(si);
         int target = -1;
         for (size_t i = 0; i < _surfaces.size(); ++i) {
             if (_surfaces[i].material == src.material && _surfaces[i].primitive == src.primitive) {
@@ -207,6 +248,7 @@ void Mesh::merge(const Mesh& other, const Transform3D& transform) {
         extend(dst.uv2s, a.uv2s, glm::vec2(0), same2);
         extend(dst.colors, a.colors, glm::vec4(1), [](const glm::vec4& v) { return v; });
         _surfaces[target].aabb = arrays_aabb(dst);
+        take_counts(_surfaces[target]);
     }
     _changed();
     for (Surface& s : _surfaces) s.version = s.shape_version = get_version();
@@ -217,7 +259,7 @@ void Mesh::_recompute_aabb() {
     bool first = true;
     _aabb = Aabb();
     for (const Surface& s : _surfaces) {
-        if (s.arrays.positions.empty()) continue;
+        if (s.vertex_count == 0) continue;
         _aabb = first ? s.aabb : _aabb.merge(s.aabb);
         first = false;
     }

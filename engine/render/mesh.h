@@ -45,6 +45,10 @@ public:
         // Changes with the arrays' lengths, the indices or the coarse lists, not with vertex
         // values edited in place: the GPU copy then keeps its buffers and only takes new values.
         uint64_t shape_version = 0;
+        // The arrays' sizes, kept when the arrays themselves have gone to the GPU.
+        size_t vertex_count = 0;
+        size_t index_count = 0;
+        bool arrays_dropped = false;
     };
 
     Mesh() = default;
@@ -72,6 +76,19 @@ public:
     SurfaceArrays* surface_arrays_to_edit(int surface);
     void surface_edited(int surface);
 
+    // For meshes nothing reads once they are drawn (scenery made for one track): the renderer
+    // then keeps its GPU copy (on a software rasteriser that is host memory as well) for as long
+    // as the mesh lives and lets the arrays here go. Reading a surface's arrays after that gives
+    // empty arrays (with a line on stderr); the renderer hands them back when it closes. Any
+    // change made to the mesh later ends it: a mesh still being worked on keeps its arrays.
+    void set_gpu_only(bool gpu_only) { _gpu_only = gpu_only; }
+    bool is_gpu_only() const { return _gpu_only; }
+    // For the renderer: lets a surface's arrays go (its sizes and bounds stay), or puts them back.
+    void surface_drop_arrays(int surface) const;
+    void surface_restore_arrays(int surface, SurfaceArrays arrays) const;
+    // Expires with the mesh: lets a holder of a plain pointer see that it has gone.
+    std::weak_ptr<const void> alive_token() const { return _alive; }
+
     Aabb get_aabb() const { return _aabb; }
     // Total triangles over all triangle surfaces.
     size_t get_triangle_count() const;
@@ -83,4 +100,10 @@ protected:
     void _recompute_aabb();
     std::vector<Surface> _surfaces;
     Aabb _aabb;
+
+private:
+    const Surface* _readable(int surface) const;
+    bool _gpu_only = false;
+    mutable bool _warned_dropped = false;
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

@@ -24,3 +24,14 @@ Material* MeshInstance3D::get_active_material_ptr(int surface) const {
     const Mesh::Surface* s = _mesh ? _mesh->get_surface(surface) : nullptr;
     return s ? s->material.get() : nullptr;
 }
+
+size_t mark_unshared_meshes_gpu_only(Node* root) {
+    if (!root) return 0;
+    size_t marked = 0;
+    if (auto* mi = dynamic_cast<MeshInstance3D*>(root); mi && mi->get_mesh() && mi->get_mesh().use_count() == 1) {
+        mi->get_mesh()->set_gpu_only(true);
+        ++marked;
+    }
+    for (Node* child : root->get_children()) marked += mark_unshared_meshes_gpu_only(child);
+    return marked;
+}

@@ -38,3 +38,8 @@ private:
     std::shared_ptr<Mesh> _mesh;
     std::vector<std::shared_ptr<Material>> _surface_overrides;
 };
+
+// Marks the meshes under `root` that only their one node holds (made for that place: no
+// template, cache or other node shares them) as GPU-only; returns how many. For a finished
+// scene whose meshes nothing reads again.
+size_t mark_unshared_meshes_gpu_only(Node* root);

@@ -505,7 +505,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         auto shadow_mode = g->get_cast_shadows_setting();
         for (int s = 0; s < mesh->get_surface_count(); ++s) {
             const Mesh::Surface* surf = mesh->get_surface(s);
-            if (!surf || surf->arrays.positions.empty() || surf->primitive != PrimitiveType::TRIANGLES) continue;
+            if (!surf || surf->vertex_count == 0 || surf->primitive != PrimitiveType::TRIANGLES) continue;
             Material* m = material_of(s, *surf);
             if (!m) m = default_material();
             DrawItem it;
@@ -521,7 +521,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
             it.depth = depth;
             it.double_sided_shadow = shadow_mode == GeometryInstance3D::ShadowCasting::DOUBLE_SIDED;
             bool drawn = visible && shadow_mode != GeometryInstance3D::ShadowCasting::SHADOWS_ONLY;
-            if (drawn) frame.stats.triangles += surf->arrays.index_count() / 3 * count;
+            if (drawn) frame.stats.triangles += surf->index_count / 3 * count;
             if (it.transparent) {
                 // Transparent things cast no shadow map shadow (their alpha is not known there).
                 if (drawn) frame.transparent.push_back(it);

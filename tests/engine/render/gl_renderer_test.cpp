@@ -314,6 +314,48 @@ TEST_F(Gl, UploadsFollowChangesLazily) {
     EXPECT_LT(draw()->get_pixel(W / 2, H / 2).b, 0.1f);
 }
 
+// A GPU-only mesh's arrays live in the renderer alone once drawn: it must stay drawable however
+// long it goes unseen, its GPU copy must go with the mesh, and a closing renderer hands the
+// arrays back whole.
+TEST_F(Gl, AGpuOnlyMeshIsKeptOnTheGpuAloneAndGetsItsArraysBack) {
+    camera(Vec3(0, 0, 5), Vec3(0));
+    auto shape = BoxMesh::create(Vec3(1));
+    const SurfaceArrays original = shape->surface_get_arrays(0);
+    auto box = Mesh::create();
+    box->add_surface(original);
+    box->set_gpu_only(true);
+    MeshInstance3D* mi = mesh(box, Vec3(0), unlit(Color(1, 1, 1)));
+    const size_t triangles = box->get_triangle_count();
+    EXPECT_GT(draw()->get_pixel(W / 2, H / 2).r, 0.9f);
+    const Mesh::Surface* s = box->get_surface(0);
+    EXPECT_TRUE(s->arrays.positions.empty());
+    EXPECT_EQ(s->vertex_count, original.vertex_count());
+    EXPECT_EQ(box->get_triangle_count(), triangles);
+    mi->set_visible(false);
+    for (int i = 0; i < 800; ++i) renderer->draw_world(tree.get_world_3d(), {W, H});
+    mi->set_visible(true);
+    EXPECT_GT(draw()->get_pixel(W / 2, H / 2).r, 0.9f);  // not evicted: nothing to upload it from
+
+    renderer.reset();
+    renderer = GlRenderer::create();
+    ASSERT_TRUE(renderer);
+    const SurfaceArrays& back = box->surface_get_arrays(0);
+    EXPECT_EQ(back.positions, original.positions);
+    EXPECT_EQ(back.normals, original.normals);
+    EXPECT_EQ(back.tangents, original.tangents);
+    EXPECT_EQ(back.uvs, original.uvs);
+    EXPECT_EQ(back.colors, original.colors);
+    EXPECT_EQ(back.indices, original.indices);
+    EXPECT_GT(draw()->get_pixel(W / 2, H / 2).r, 0.9f);
+
+    const size_t cached = renderer->cached_mesh_count();
+    mi->queue_free();
+    tree.end_of_frame();
+    box.reset();
+    for (int i = 0; i < 130; ++i) renderer->draw_world(tree.get_world_3d(), {W, H});
+    EXPECT_LT(renderer->cached_mesh_count(), cached);
+}
+
 TEST_F(Gl, SpotLightLightsInsideItsConeOnly) {
     camera(Vec3(0, 20, 0.01), Vec3(0));
     mesh(std::make_shared<PlaneMesh>(Vec2(30, 30), 15, 15), Vec3(0), StandardMaterial::create(Color(1, 1, 1)));

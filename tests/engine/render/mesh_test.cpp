@@ -2,6 +2,7 @@
 #include "engine/render/capsule_mesh.h"
 #include "engine/render/cylinder_mesh.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_instance_3d.h"
 #include "engine/render/plane_mesh.h"
 #include "engine/render/quad_mesh.h"
 #include "engine/render/sphere_mesh.h"
@@ -212,6 +213,45 @@ TEST(Mesh, MergeJoinsSurfacesByMaterialObject) {
     EXPECT_EQ(merged.get_triangle_count(), a->get_triangle_count() + b->get_triangle_count() + c->get_triangle_count());
     EXPECT_NEAR(merged.get_aabb().end().y, 5.5, 1e-5);
     EXPECT_NEAR(merged.get_aabb().position.y, -5.5, 1e-5);
+}
+
+// Only a mesh no template or second node shares may live on the GPU alone; a mesh changed after
+// the marking is still being worked on and keeps its arrays.
+TEST(Mesh, OnlyMeshesHeldByTheirOneNodeBecomeGpuOnlyUntilTheyChange) {
+    Node3D root;
+    auto own = BoxMesh::create(Vec3(1));
+    auto shared = BoxMesh::create(Vec3(1));
+    auto* a = root.create_child<MeshInstance3D>();
+    a->set_mesh(own);
+    root.create_child<MeshInstance3D>()->set_mesh(shared);
+    root.create_child<Node3D>()->create_child<MeshInstance3D>()->set_mesh(shared);
+    auto* edited = root.create_child<MeshInstance3D>();
+    edited->set_mesh(BoxMesh::create(Vec3(2)));
+    auto* updated = root.create_child<MeshInstance3D>();
+    updated->set_mesh(BoxMesh::create(Vec3(3)));
+    own.reset();
+    EXPECT_EQ(mark_unshared_meshes_gpu_only(&root), 3u);
+    EXPECT_TRUE(a->get_mesh()->is_gpu_only());
+    EXPECT_FALSE(shared->is_gpu_only());
+    edited->get_mesh()->surface_arrays_to_edit(0);
+    updated->get_mesh()->surface_update(0, updated->get_mesh()->surface_get_arrays(0));
+    EXPECT_FALSE(edited->get_mesh()->is_gpu_only());
+    EXPECT_FALSE(updated->get_mesh()->is_gpu_only());
+
+    // Dropped, a surface keeps its sizes and bounds and takes back only arrays that fit them.
+    const Mesh& m = *a->get_mesh();
+    const SurfaceArrays whole = m.surface_get_arrays(0);
+    const Aabb bounds = m.get_aabb();
+    m.surface_drop_arrays(0);
+    EXPECT_TRUE(m.get_surface(0)->arrays.positions.empty());
+    EXPECT_EQ(m.get_triangle_count(), whole.index_count() / 3);
+    EXPECT_EQ(m.get_aabb().size, bounds.size);
+    SurfaceArrays short_one = whole;
+    short_one.positions.pop_back();
+    m.surface_restore_arrays(0, short_one);
+    EXPECT_TRUE(m.get_surface(0)->arrays_dropped);
+    m.surface_restore_arrays(0, whole);
+    EXPECT_EQ(m.get_surface(0)->arrays.positions, whole.positions);
 }
 
 TEST(PrimitiveMesh, EveryPrimitiveFacesOutwardsWithMatchingNormals) {

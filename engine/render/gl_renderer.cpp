@@ -1438,11 +1438,8 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             // thread still sets up the rest (a flush costs next to nothing on a GPU). A part is
             // handed over only once the one before is done: llvmpipe makes a new scene for each
             // part it cannot start yet, and every scene it ever made keeps its binned data (tens
-            // of MB) until it is used again. Should this thread get so far ahead that the part it
-            // holds grows to three parts, it waits for the rasteriser rather than bin on.
+            // of MB) until it is used again.
             _unflushed_triangles += size_t(gm->count / 3) * b.count;
-            if (_unflushed_triangles > 3 * FLUSH_TRIANGLES && _flushed_part)
-                glClientWaitSync(_flushed_part, 0, 1000000000ull);
             if (_unflushed_triangles > FLUSH_TRIANGLES && _flushed_part_done()) {
                 if (_flushed_part) glDeleteSync(_flushed_part);
                 _flushed_part = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);

@@ -109,7 +109,7 @@ private:
             Row& r = _rows[label(it)];
             r.triangles[pass] += double(tally[i]);
             r.copies[pass] += batches[i].count;
-            r.surface_triangles = it.mesh->get_surface(it.surface)->arrays.index_count() / 3;
+            r.surface_triangles = it.mesh->get_surface(it.surface)->index_count / 3;  // the arrays may be gone
         }
     }
 

@@ -67,8 +67,8 @@ MeshInstance3D* FleetParts::capsule(Node* parent, const Vec3& a, const Vec3& b, 
 }
 
 MeshInstance3D* FleetParts::ring(Node* parent, const Vec3& center, const Vec3& axis, double inner, double outer,
-                                 std::shared_ptr<Material> material) {
-    auto mesh = std::make_shared<TorusMesh>(inner, outer, 28, 8);
+                                 std::shared_ptr<Material> material, int rings, int ring_segments) {
+    auto mesh = std::make_shared<TorusMesh>(inner, outer, rings, ring_segments);
     MeshInstance3D* node = VehicleGeometry::mesh_instance(parent, mesh, std::move(material), "RoundedRing");
     if (!node) return nullptr;
     node->set_position(center);

@@ -39,9 +39,10 @@ public:
     // A capsule "RoundedLimb" whose round ends are centred on a and b.
     static MeshInstance3D* capsule(Node* parent, const Vec3& a, const Vec3& b, double radius,
                                    std::shared_ptr<Material> material);
-    // A torus "RoundedRing" between the radii, its axis along `axis`.
+    // A torus "RoundedRing" between the radii, its axis along `axis`, with `rings` steps round the
+    // axis and `ring_segments` round its bar.
     static MeshInstance3D* ring(Node* parent, const Vec3& center, const Vec3& axis, double inner, double outer,
-                                std::shared_ptr<Material> material);
+                                std::shared_ptr<Material> material, int rings = 28, int ring_segments = 8);
     // A skin "Coachwork" through rings of equal point count. Rings that follow one another along +Z
     // run from -X over the top to +X to face outwards. With `cap` each ring is a closed loop and
     // both end rings are filled.

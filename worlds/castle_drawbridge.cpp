@@ -3,7 +3,6 @@
 #include "engine/render/cpu_particles_3d.h"
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/surface_builder.h"
-#include "engine/render/torus_mesh.h"
 #include "engine/scene/tween.h"
 #include "toolkit/fleet_parts.h"
 #include "toolkit/special_fx.h"
@@ -130,9 +129,9 @@ void Drawbridge::_build_arch(Node3D* works, double width) {
 void Drawbridge::_link(Node3D* holder, const Vec3& at, const Vec3& tangent, const Vec3& width_axis, const Mat& iron) {
     // A link is a hand's breadth of iron seen from the road at metres: 16 steps round it and 6
     // round its bar keep its outline within a pixel there (the shackles' rings likewise).
-    auto* link = VehicleGeometry::mesh_instance(holder, std::make_shared<TorusMesh>(0.122, 0.204, 16, 6), iron,
-                                                "Kettenglied");
+    auto* link = FleetParts::ring(holder, Vec3(0), Vec3(0, 1, 0), 0.122, 0.204, iron, 16, 6);
     if (!link) return;
+    link->set_name("Kettenglied");
     const Vec3 second = glm::cross(tangent, width_axis);
     link->set_transform(Transform3D(Basis(width_axis * 0.78, second, tangent * 1.62), at));
 }
@@ -152,9 +151,7 @@ void Drawbridge::_chain(Node3D* holder, const Vec3& from, const Vec3& to, const 
 
 void Drawbridge::_shackle(Node3D* holder, const Vec3& at, const Mat& iron, const Mat& joint) {
     VehicleGeometry::solid(holder, at + Vec3(0, 0, 0.34), Vec3(0.94, 1.06, 0.23), iron, 0.11);
-    auto* ring = VehicleGeometry::mesh_instance(holder, std::make_shared<TorusMesh>(0.18, 0.29, 16, 6), joint,
-                                                "RoundedRing");
-    if (ring) ring->set_transform(Transform3D(VehicleGeometry::basis_from_up(Vec3(1, 0, 0)), at));
+    FleetParts::ring(holder, at, Vec3(1, 0, 0), 0.18, 0.29, joint, 16, 6);
     for (double x : {-0.31, 0.31})
         for (double y : {-0.34, 0.34})
             FleetParts::cylinder(holder, at + Vec3(x, y, 0.14), at + Vec3(x, y, 0.29), 0.081, joint);

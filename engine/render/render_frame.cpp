@@ -39,6 +39,14 @@ constexpr double SHADOW_DEPTH_BIAS = 0.0005;
 
 uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x100000001b3ull + (h >> 29); }
 
+// The material a node draws its mesh's surface `s` with (null where the default stands in): an
+// instance's own choice, else the node's override, else the surface's.
+Material* drawn_material(const GeometryInstance3D* g, const MeshInstance3D* mi, const Mesh::Surface* surf, int s) {
+    if (mi) return mi->get_active_material_ptr(s);
+    if (Material* m = g->get_material_override().get()) return m;
+    return surf ? surf->material.get() : nullptr;
+}
+
 // Squared distance from a point to a box (0 inside).
 double dist2_point_aabb(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
     glm::vec3 q = glm::clamp(p, lo, hi);
@@ -550,13 +558,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         uint64_t h = mix(mix(0xcbf29ce484222325ull, mesh->get_id()), mesh->get_version());
         if (mm) h = mix(mix(h, mm->get_id()), mm->get_version());
         h = mix(mix(h, g->get_instance_parameters_version()), uint64_t(g->get_cast_shadows_setting()));
-        Material* over = g->get_material_override().get();
-        auto material_at = [&](int s) -> Material* {
-            if (mi) return mi->get_active_material_ptr(s);
-            if (over) return over;
-            const Mesh::Surface* surf = mesh->get_surface(s);
-            return surf ? surf->material.get() : nullptr;
-        };
+        auto material_at = [&](int s) { return drawn_material(g, mi, mesh->get_surface(s), s); };
         for (int s = 0; s < mesh->get_surface_count(); ++s) {
             const Material* m = material_at(s);
             h = mix(h, m ? mix(m->get_id(), m->get_version()) : 0);
@@ -634,11 +636,8 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 uint32_t first = uint32_t(frame.instances.size());
                 frame.instances.push_back(inst);
                 ++frame.stats.instances;
-                push_items(g, mesh, first, 1, waabb, visible, shadow || into_cache, [&](int s, const Mesh::Surface& surf) {
-                    if (mi) return mi->get_active_material_ptr(s);
-                    if (Material* m = g->get_material_override().get()) return m;
-                    return surf.material.get();
-                }, into_cache);
+                push_items(g, mesh, first, 1, waabb, visible, shadow || into_cache,
+                           [&](int s, const Mesh::Surface& surf) { return drawn_material(g, mi, &surf, s); }, into_cache);
                 break;
             }
             case GeometryInstance3D::Kind::MULTIMESH: {
@@ -658,9 +657,8 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 const Aabb local = mm->get_mesh()->get_aabb();
                 const Vec3 local_center = local.center();
                 const double local_radius = glm::length(local.size) * 0.5;
-                const auto material_of = [&](int, const Mesh::Surface& surf) {
-                    if (Material* m = g->get_material_override().get()) return m;
-                    return surf.material.get();
+                const auto material_of = [&](int s, const Mesh::Surface& surf) {
+                    return drawn_material(g, nullptr, &surf, s);
                 };
                 // Each copy is culled on its own (a grove is wide, the view sees part of it): first
                 // the copies in view, then, unless they are the same, the ones casting into the map.

@@ -56,6 +56,18 @@ Color kernel(SurfaceBuilder& sb, const Vec3& centre, const Vec3& half, const Col
     return last;
 }
 
+// The far level of a plant shows one sector of an ear's kernel (a kite of two triangles, see
+// `kernel`). Seen from afar it is one triangle with the kite's box and area: the sector's two belt
+// corners moved down to its lowest point, under its tip. It goes last into the builder, in a
+// smoothing group of its own; its corners take the kite's normals (the tip's, and the belt's bent
+// down towards the bottom's), so it shades as the kite does on average.
+void far_sliver(SurfaceBuilder& sb, const Vec3& centre, const Vec3& half, const Color& colour) {
+    const Vec3 down(0, half.y, 0);
+    sb.set_smooth_group(1);
+    tri(sb, centre + Vec3(half.x, 0, 0) - down, centre + down, centre + Vec3(0, 0, half.z) - down, colour);
+    sb.set_smooth_group(0);
+}
+
 std::shared_ptr<Mesh> build_plant(bool detailed) {
     const double H = WheatField::H;
     SurfaceBuilder sb;
@@ -64,8 +76,14 @@ std::shared_ptr<Mesh> build_plant(bool detailed) {
     leaf(sb, Vec3(0, 0.42 * H, 0), Vec3(-0.13, 0.68 * H, 0.03), Vec3(-0.03, 0.02, 0.03));
     leaf(sb, Vec3(0, 0.3 * H, 0), Vec3(0.13, 0.55 * H, -0.02), Vec3(0.03, 0.02, 0.02));
     Color ear = Color::html("f4bf4c");
+    // The kernel whose first sector stands for the plant from afar.
+    Vec3 far_centre, far_half;
+    Color far_colour;
     if (!detailed) {
-        kernel(sb, Vec3(0, 0.78 * H + 0.123, 0), Vec3(0.041, 0.139, 0.023), ear);
+        far_centre = Vec3(0, 0.78 * H + 0.123, 0);
+        far_half = Vec3(0.041, 0.139, 0.023);
+        far_colour = ear;
+        kernel(sb, far_centre, far_half, ear);
     } else {
         for (int r = 0; r < 5; ++r) {
             for (double side : {-1.0, 1.0}) {
@@ -75,18 +93,38 @@ std::shared_ptr<Mesh> build_plant(bool detailed) {
                 tri(sb, base + Vec3(0, 0, -0.003), base + Vec3(side * 0.028, 0.106, 0), base + Vec3(0, 0, 0.003), last);
             }
         }
-        kernel(sb, Vec3(0, 0.78 * H + 0.233, 0), Vec3(0.013, 0.028, 0.014), ear.lightened(0.12));
+        far_centre = Vec3(0, 0.78 * H + 0.233, 0);
+        far_half = Vec3(0.013, 0.028, 0.014);
+        far_colour = ear.lightened(0.12);
+        kernel(sb, far_centre, far_half, far_colour);
     }
+    far_sliver(sb, far_centre, far_half, far_colour);
     sb.generate_normals();
     sb.index();
+    SurfaceArrays arrays = sb.commit_to_arrays();
+    // The sliver's corners stay in the vertex arrays, out of the full list.
+    std::vector<uint32_t> sliver(arrays.indices.end() - 3, arrays.indices.end());
+    arrays.indices.resize(arrays.indices.size() - 3);
+    auto normal_at = [&arrays](const Vec3& p) {
+        const glm::vec3 at(p);
+        for (size_t i = 0; i < arrays.positions.size(); ++i)
+            if (arrays.positions[i] == at) return arrays.normals[i];
+        return glm::vec3(0, 1, 0);
+    };
+    const glm::vec3 bottom = normal_at(far_centre - Vec3(0, far_half.y, 0));
+    // In the order tri() emitted the corners: first, third, second.
+    arrays.normals[sliver[0]] = glm::normalize(normal_at(far_centre + Vec3(far_half.x, 0, 0)) + bottom);
+    arrays.normals[sliver[1]] = glm::normalize(normal_at(far_centre + Vec3(0, 0, far_half.z)) + bottom);
+    arrays.normals[sliver[2]] = normal_at(far_centre + Vec3(0, far_half.y, 0));
+
     auto m = std::make_shared<StandardMaterial>();
     m->roughness = 0.88;
     m->vertex_color_use_as_albedo = true;
     m->cull_mode = StandardMaterial::CullMode::DISABLED;
-    sb.set_material(m);
-    auto mesh = sb.commit();
+    auto mesh = Mesh::create();
+    mesh->add_surface(std::move(arrays), m);
     // Coarse lists for the thousands of plants seen from afar: one stem blade and the ear, then
-    // one sector of the ear's kernel (the triangles by their place in the order built above).
+    // the sliver (the triangles by their place in the order built above).
     const std::vector<uint32_t>& idx = mesh->surface_get_arrays(0).indices;
     auto pick = [&idx](std::initializer_list<std::pair<int, int>> ranges) {
         std::vector<uint32_t> out;
@@ -95,7 +133,7 @@ std::shared_ptr<Mesh> build_plant(bool detailed) {
         return out;
     };
     if (!detailed) {
-        mesh->surface_set_lods(0, {{pick({{0, 2}, {8, 16}}), 0.05f}, {pick({{8, 10}}), 0.2f}});
+        mesh->surface_set_lods(0, {{pick({{0, 2}, {8, 16}}), 0.05f}, {sliver, 0.2f}});
     } else {
         // 8 triangles of stem and leaves, ten small kernels of nine (eight and an awn), the tip's eight.
         std::vector<uint32_t> awns = pick({{0, 2}, {4, 8}, {98, 106}});
@@ -103,7 +141,7 @@ std::shared_ptr<Mesh> build_plant(bool detailed) {
             const std::vector<uint32_t> awn = pick({{16 + 9 * k, 17 + 9 * k}});
             awns.insert(awns.end(), awn.begin(), awn.end());
         }
-        mesh->surface_set_lods(0, {{awns, 0.05f}, {pick({{98, 100}}), 0.2f}});
+        mesh->surface_set_lods(0, {{awns, 0.05f}, {sliver, 0.2f}});
     }
     return mesh;
 }

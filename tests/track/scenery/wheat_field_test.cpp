@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -101,6 +102,33 @@ TEST(WheatField, PlantsCarryCoarserListsForFarCopies) {
             EXPECT_GT(l.error, error);
             before = l.indices.size();
             error = l.error;
+        }
+    }
+}
+
+// From afar a plant is one triangle up in its ear, drawn from corners the full plant leaves out.
+TEST(WheatField, FarPlantsAreOneTriangleInTheEar) {
+    for (int v = 0; v < 2; ++v) {
+        const Mesh::Surface* s = Props::Wheat::plant_mesh(v)->get_surface(0);
+        ASSERT_NE(s, nullptr);
+        const std::vector<uint32_t>& far = s->lods.back().indices;
+        ASSERT_EQ(far.size(), 3u) << v;
+        const std::vector<uint32_t>& full = s->arrays.indices;
+        Aabb ear;
+        bool any = false;
+        for (uint32_t i : full) {
+            const Vec3 p(s->arrays.positions[i]);
+            if (p.y < 0.72 * Props::Wheat::H) continue;  // above the leaves
+            ear = any ? ear.expand(p) : Aabb(p, Vec3(0.0));
+            any = true;
+        }
+        ASSERT_TRUE(any);
+        for (uint32_t i : far) {
+            EXPECT_EQ(std::count(full.begin(), full.end(), i), 0) << "a far corner in the full plant";
+            const Vec3 p(s->arrays.positions[i]);
+            EXPECT_TRUE(ear.grow(1e-6).has_point(p)) << v << ": " << p.x << " " << p.y << " " << p.z;
+            const glm::vec4 c = s->arrays.colors[i];
+            EXPECT_GT(c.r, c.b * 2.0f) << "gold, as the ear";
         }
     }
 }

@@ -144,6 +144,68 @@ void OrchardShortcut::_solid_trunk(StaticBody3D* body, const Vec3& point, double
     shape->set_position(point + Vec3(0, height / 2.0, 0));
 }
 
+namespace {
+
+// Appends to `arrays` the corners of a coarse ellipsoid of `segments` around and `rings` from pole
+// to pole with the given half sizes (its normals those of the ellipsoid), returns its triangles.
+std::vector<uint32_t> coarse_ellipsoid(SurfaceArrays& arrays, double r, double hh, int segments, int rings) {
+    const uint32_t base = uint32_t(arrays.positions.size());
+    auto add = [&](const glm::vec3& p, const glm::vec3& n) {
+        arrays.positions.push_back(p);
+        if (!arrays.normals.empty()) arrays.normals.push_back(n);
+        if (!arrays.tangents.empty()) arrays.tangents.push_back(glm::vec4(1, 0, 0, 1));
+        if (!arrays.uvs.empty()) arrays.uvs.push_back(glm::vec2(0.5f));
+        if (!arrays.uv2s.empty()) arrays.uv2s.push_back(glm::vec2(0.0f));
+        if (!arrays.colors.empty()) arrays.colors.push_back(glm::vec4(1.0f));
+    };
+    add(glm::vec3(0, hh, 0), glm::vec3(0, 1, 0));
+    for (int k = 1; k < rings; ++k) {
+        const double phi = PI * k / rings;
+        for (int j = 0; j < segments; ++j) {
+            const double a = TAU * j / segments;
+            const glm::vec3 p(std::sin(phi) * r * std::sin(a), std::cos(phi) * hh, std::sin(phi) * r * std::cos(a));
+            add(p, glm::normalize(glm::vec3(p.x / (r * r), p.y / (hh * hh), p.z / (r * r))));
+        }
+    }
+    add(glm::vec3(0, -hh, 0), glm::vec3(0, -1, 0));
+    const uint32_t bottom = uint32_t(arrays.positions.size() - 1);
+    auto at = [&](int ring, int j) {
+        return ring == 0 ? base : ring == rings ? bottom : base + 1 + uint32_t((ring - 1) * segments + j % segments);
+    };
+    std::vector<uint32_t> out;
+    // Outward as the engine turns a face: (p2 - p0) x (p1 - p0) along the outside.
+    auto face = [&](uint32_t i0, uint32_t i1, uint32_t i2) {
+        const glm::vec3 &p0 = arrays.positions[i0], &p1 = arrays.positions[i1], &p2 = arrays.positions[i2];
+        if (glm::dot(glm::cross(p2 - p0, p1 - p0), p0 + p1 + p2) < 0.0f) std::swap(i1, i2);
+        out.insert(out.end(), {i0, i1, i2});
+    };
+    for (int k = 0; k < rings; ++k)
+        for (int j = 0; j < segments; ++j) {
+            if (k > 0) face(at(k, j), at(k + 1, j), at(k, j + 1));
+            if (k + 1 < rings) face(at(k, j + 1), at(k + 1, j), at(k + 1, j + 1));
+        }
+    return out;
+}
+
+// An apple: a sphere of eight segments and four rings. Apples a few pixels across take coarser
+// shapes on corners of their own, grown to the sphere's outline area (an inscribed polygon has
+// less): 24 triangles from about six pixels wide, then an octahedron from about three (their
+// errors put the sphere's radius at 6 / 2 and 6 / 1 pixels: the renderer allows 6 of error).
+std::shared_ptr<Mesh> apple_mesh() {
+    constexpr double RADIUS = 0.13, HALF_HEIGHT = 0.12;
+    SphereMesh sphere(RADIUS, 2.0 * HALF_HEIGHT, 8, 4);
+    SurfaceArrays arrays = sphere.surface_get_arrays(0);
+    // Hexagons in both directions hold 0.79 of the circle's area, the octahedron 0.55.
+    std::vector<uint32_t> six = coarse_ellipsoid(arrays, RADIUS * 1.125, HALF_HEIGHT * 1.125, 6, 3);
+    std::vector<uint32_t> four = coarse_ellipsoid(arrays, RADIUS * 1.35, HALF_HEIGHT * 1.35, 4, 2);
+    auto mesh = Mesh::create();
+    mesh->add_surface(std::move(arrays), sphere.get_material());
+    mesh->surface_set_lods(0, {{std::move(six), float(3.0 * RADIUS)}, {std::move(four), float(6.0 * RADIUS)}});
+    return mesh;
+}
+
+}  // namespace
+
 void OrchardShortcut::_plant_rows(StaticBody3D* shortcut, const Curve3D& route, double L) {
     Rng rng(1127);
     struct Planted {
@@ -172,7 +234,7 @@ void OrchardShortcut::_plant_rows(StaticBody3D* shortcut, const Curve3D& route, 
             apples.push_back(Transform3D(Basis(1.0), p.at + offset * p.size));
         }
     auto mm = MultiMesh::create();
-    mm->set_mesh(std::make_shared<SphereMesh>(0.13, 0.24, 8, 4));
+    mm->set_mesh(apple_mesh());
     mm->set_instance_count(int(apples.size()));
     for (size_t i = 0; i < apples.size(); ++i) mm->set_instance_transform(int(i), apples[i]);
     auto* node = shortcut->create_child<MultiMeshInstance3D>("Rote Äpfel");

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 TEST(OrchardShortcut, RouteLeavesAndRejoinsTheRoadThroughTheFieldPoints) {
     SceneTree tree;
@@ -195,4 +196,47 @@ TEST(OrchardShortcut, FencesLeaveAGapWhereTheLaneRuns) {
             }
         }
     EXPECT_GT(checked, 1000);
+}
+
+// Far apples take coarser shapes of their own corners: closed, turned outwards and no smaller
+// than the sphere, so a far crown keeps its red dots.
+TEST(OrchardShortcut, FarApplesAreClosedShapesAsLargeAsTheApple) {
+    SceneTree tree;
+    RaceTrack* t = load_world_track(tree, "bauernhof");
+    ASSERT_NE(t, nullptr);
+    FarmCourse::build(t);
+    auto* apples = cast<MultiMeshInstance3D>(t->get_node_or_null(std::string(FarmCourse::HOLDER) + "/" +
+                                                                 OrchardShortcut::BODY + "/Rote Äpfel"));
+    ASSERT_TRUE(apples && apples->get_multimesh());
+    const Mesh::Surface* s = apples->get_multimesh()->get_mesh()->get_surface(0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->lods.size(), 2u);
+    const auto& pos = s->arrays.positions;
+    size_t before = s->arrays.indices.size();
+    for (const Mesh::Lod& l : s->lods) {
+        EXPECT_LT(l.indices.size(), before);
+        before = l.indices.size();
+        std::map<std::pair<uint32_t, uint32_t>, int> edges;  // directed: a closed shape has each once, both ways
+        glm::vec3 lo(1e9f), hi(-1e9f);
+        for (size_t i = 0; i + 2 < l.indices.size(); i += 3) {
+            const uint32_t c[3] = {l.indices[i], l.indices[i + 1], l.indices[i + 2]};
+            for (int k = 0; k < 3; ++k) {
+                ++edges[{c[k], c[(k + 1) % 3]}];
+                lo = glm::min(lo, pos[c[k]]);
+                hi = glm::max(hi, pos[c[k]]);
+            }
+            const glm::vec3 front = glm::cross(pos[c[2]] - pos[c[0]], pos[c[1]] - pos[c[0]]);
+            EXPECT_GT(glm::dot(front, pos[c[0]] + pos[c[1]] + pos[c[2]]), 0.0f) << "turned inwards";
+        }
+        for (const auto& [e, n] : edges) {
+            EXPECT_EQ(n, 1);
+            EXPECT_EQ(edges.count({e.second, e.first}), 1u) << "an open edge";
+        }
+        glm::vec3 sphere(0.0f);
+        for (uint32_t i : s->arrays.indices) sphere = glm::max(sphere, glm::abs(pos[i]));
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(hi[k] - lo[k], 2.0f * sphere[k] * 0.8f) << k;
+            EXPECT_LE(hi[k] - lo[k], 2.0f * sphere[k] * 1.4f) << k;
+        }
+    }
 }

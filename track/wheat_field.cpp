@@ -56,8 +56,8 @@ Color kernel(SurfaceBuilder& sb, const Vec3& centre, const Vec3& half, const Col
     return last;
 }
 
-// The far level of a plant shows one sector of an ear's kernel (a kite of two triangles, see
-// `kernel`). Seen from afar it is one triangle with the kite's box and area: the sector's two belt
+// The far level of a plain plant shows one sector of its ear's kernel (a kite of two triangles,
+// see `kernel`). Seen from afar it is one triangle with the kite's box and area: the sector's two belt
 // corners moved down to its lowest point, under its tip. It goes last into the builder, in a
 // smoothing group of its own; its corners take the kite's normals (the tip's, and the belt's bent
 // down towards the bottom's), so it shades as the kite does on average.
@@ -76,14 +76,11 @@ std::shared_ptr<Mesh> build_plant(bool detailed) {
     leaf(sb, Vec3(0, 0.42 * H, 0), Vec3(-0.13, 0.68 * H, 0.03), Vec3(-0.03, 0.02, 0.03));
     leaf(sb, Vec3(0, 0.3 * H, 0), Vec3(0.13, 0.55 * H, -0.02), Vec3(0.03, 0.02, 0.02));
     Color ear = Color::html("f4bf4c");
-    // The kernel whose first sector stands for the plant from afar.
-    Vec3 far_centre, far_half;
-    Color far_colour;
+    // The plain plant's kernel, whose first sector stands for the plant from afar.
+    const Vec3 far_centre(0, 0.78 * H + 0.123, 0), far_half(0.041, 0.139, 0.023);
     if (!detailed) {
-        far_centre = Vec3(0, 0.78 * H + 0.123, 0);
-        far_half = Vec3(0.041, 0.139, 0.023);
-        far_colour = ear;
         kernel(sb, far_centre, far_half, ear);
+        far_sliver(sb, far_centre, far_half, ear);
     } else {
         for (int r = 0; r < 5; ++r) {
             for (double side : {-1.0, 1.0}) {
@@ -93,29 +90,28 @@ std::shared_ptr<Mesh> build_plant(bool detailed) {
                 tri(sb, base + Vec3(0, 0, -0.003), base + Vec3(side * 0.028, 0.106, 0), base + Vec3(0, 0, 0.003), last);
             }
         }
-        far_centre = Vec3(0, 0.78 * H + 0.233, 0);
-        far_half = Vec3(0.013, 0.028, 0.014);
-        far_colour = ear.lightened(0.12);
-        kernel(sb, far_centre, far_half, far_colour);
+        kernel(sb, Vec3(0, 0.78 * H + 0.233, 0), Vec3(0.013, 0.028, 0.014), ear.lightened(0.12));
     }
-    far_sliver(sb, far_centre, far_half, far_colour);
     sb.generate_normals();
     sb.index();
     SurfaceArrays arrays = sb.commit_to_arrays();
-    // The sliver's corners stay in the vertex arrays, out of the full list.
-    std::vector<uint32_t> sliver(arrays.indices.end() - 3, arrays.indices.end());
-    arrays.indices.resize(arrays.indices.size() - 3);
-    auto normal_at = [&arrays](const Vec3& p) {
-        const glm::vec3 at(p);
-        for (size_t i = 0; i < arrays.positions.size(); ++i)
-            if (arrays.positions[i] == at) return arrays.normals[i];
-        return glm::vec3(0, 1, 0);
-    };
-    const glm::vec3 bottom = normal_at(far_centre - Vec3(0, far_half.y, 0));
-    // In the order tri() emitted the corners: first, third, second.
-    arrays.normals[sliver[0]] = glm::normalize(normal_at(far_centre + Vec3(far_half.x, 0, 0)) + bottom);
-    arrays.normals[sliver[1]] = glm::normalize(normal_at(far_centre + Vec3(0, 0, far_half.z)) + bottom);
-    arrays.normals[sliver[2]] = normal_at(far_centre + Vec3(0, far_half.y, 0));
+    std::vector<uint32_t> sliver;
+    if (!detailed) {
+        // The sliver's corners stay in the vertex arrays, out of the full list.
+        sliver.assign(arrays.indices.end() - 3, arrays.indices.end());
+        arrays.indices.resize(arrays.indices.size() - 3);
+        auto normal_at = [&arrays](const Vec3& p) {
+            const glm::vec3 at(p);
+            for (size_t i = 0; i < arrays.positions.size(); ++i)
+                if (arrays.positions[i] == at) return arrays.normals[i];
+            return glm::vec3(0, 1, 0);
+        };
+        const glm::vec3 bottom = normal_at(far_centre - Vec3(0, far_half.y, 0));
+        // In the order tri() emitted the corners: first, third, second.
+        arrays.normals[sliver[0]] = glm::normalize(normal_at(far_centre + Vec3(far_half.x, 0, 0)) + bottom);
+        arrays.normals[sliver[1]] = glm::normalize(normal_at(far_centre + Vec3(0, 0, far_half.z)) + bottom);
+        arrays.normals[sliver[2]] = normal_at(far_centre + Vec3(0, far_half.y, 0));
+    }
 
     auto m = std::make_shared<StandardMaterial>();
     m->roughness = 0.88;
@@ -124,7 +120,7 @@ std::shared_ptr<Mesh> build_plant(bool detailed) {
     auto mesh = Mesh::create();
     mesh->add_surface(std::move(arrays), m);
     // Coarse lists for the thousands of plants seen from afar: one stem blade and the ear, then
-    // the sliver (the triangles by their place in the order built above).
+    // the sliver or one sector of the tip (the triangles by their place in the order built above).
     const std::vector<uint32_t>& idx = mesh->surface_get_arrays(0).indices;
     auto pick = [&idx](std::initializer_list<std::pair<int, int>> ranges) {
         std::vector<uint32_t> out;
@@ -141,7 +137,11 @@ std::shared_ptr<Mesh> build_plant(bool detailed) {
             const std::vector<uint32_t> awn = pick({{16 + 9 * k, 17 + 9 * k}});
             awns.insert(awns.end(), awn.begin(), awn.end());
         }
-        mesh->surface_set_lods(0, {{awns, 0.05f}, {sliver, 0.2f}});
+        // The tip's sector is a tenth of the plain plant's sliver: past about twice the distance
+        // where it takes over it covers a twentieth of a pixel, and the copy draws only a triangle
+        // without area (coarse lists cannot be empty), which the rasteriser drops at once.
+        const std::vector<uint32_t> tip = pick({{98, 100}});
+        mesh->surface_set_lods(0, {{awns, 0.05f}, {tip, 0.2f}, {{tip[0], tip[0], tip[0]}, 0.45f}});
     }
     return mesh;
 }

@@ -93,7 +93,8 @@ TEST(WheatField, PlantsCarryCoarserListsForFarCopies) {
     for (int v = 0; v < 2; ++v) {
         const Mesh::Surface* s = Props::Wheat::plant_mesh(v)->get_surface(0);
         ASSERT_NE(s, nullptr);
-        ASSERT_EQ(s->lods.size(), 2u) << v;
+        // The detailed plant's last list draws nothing (see below).
+        ASSERT_EQ(s->lods.size(), 2u + size_t(v)) << v;
         size_t before = s->arrays.indices.size();
         float error = 0.0f;
         for (const Mesh::Lod& l : s->lods) {
@@ -106,29 +107,34 @@ TEST(WheatField, PlantsCarryCoarserListsForFarCopies) {
     }
 }
 
-// From afar a plant is one triangle up in its ear, drawn from corners the full plant leaves out.
+// From afar a plain plant is one triangle up in its ear, drawn from corners the full plant leaves
+// out; far off the detailed plant's tiny tip is a triangle without area.
 TEST(WheatField, FarPlantsAreOneTriangleInTheEar) {
-    for (int v = 0; v < 2; ++v) {
-        const Mesh::Surface* s = Props::Wheat::plant_mesh(v)->get_surface(0);
-        ASSERT_NE(s, nullptr);
-        const std::vector<uint32_t>& far = s->lods.back().indices;
-        ASSERT_EQ(far.size(), 3u) << v;
-        const std::vector<uint32_t>& full = s->arrays.indices;
-        Aabb ear;
-        bool any = false;
-        for (uint32_t i : full) {
-            const Vec3 p(s->arrays.positions[i]);
-            if (p.y < 0.72 * Props::Wheat::H) continue;  // above the leaves
-            ear = any ? ear.expand(p) : Aabb(p, Vec3(0.0));
-            any = true;
-        }
-        ASSERT_TRUE(any);
-        for (uint32_t i : far) {
-            EXPECT_EQ(std::count(full.begin(), full.end(), i), 0) << "a far corner in the full plant";
-            const Vec3 p(s->arrays.positions[i]);
-            EXPECT_TRUE(ear.grow(1e-6).has_point(p)) << v << ": " << p.x << " " << p.y << " " << p.z;
-            const glm::vec4 c = s->arrays.colors[i];
-            EXPECT_GT(c.r, c.b * 2.0f) << "gold, as the ear";
-        }
+    const Mesh::Surface* detailed = Props::Wheat::plant_mesh(1)->get_surface(0);
+    ASSERT_NE(detailed, nullptr);
+    ASSERT_FALSE(detailed->lods.empty());
+    const std::vector<uint32_t>& nothing = detailed->lods.back().indices;
+    ASSERT_EQ(nothing.size(), 3u);
+    EXPECT_TRUE(nothing[0] == nothing[1] && nothing[1] == nothing[2]);
+    const Mesh::Surface* s = Props::Wheat::plant_mesh(0)->get_surface(0);
+    ASSERT_NE(s, nullptr);
+    const std::vector<uint32_t>& far = s->lods.back().indices;
+    ASSERT_EQ(far.size(), 3u);
+    const std::vector<uint32_t>& full = s->arrays.indices;
+    Aabb ear;
+    bool any = false;
+    for (uint32_t i : full) {
+        const Vec3 p(s->arrays.positions[i]);
+        if (p.y < 0.72 * Props::Wheat::H) continue;  // above the leaves
+        ear = any ? ear.expand(p) : Aabb(p, Vec3(0.0));
+        any = true;
+    }
+    ASSERT_TRUE(any);
+    for (uint32_t i : far) {
+        EXPECT_EQ(std::count(full.begin(), full.end(), i), 0) << "a far corner in the full plant";
+        const Vec3 p(s->arrays.positions[i]);
+        EXPECT_TRUE(ear.grow(1e-6).has_point(p)) << p.x << " " << p.y << " " << p.z;
+        const glm::vec4 c = s->arrays.colors[i];
+        EXPECT_GT(c.r, c.b * 2.0f) << "gold, as the ear";
     }
 }

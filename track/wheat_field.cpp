@@ -56,19 +56,31 @@ Color kernel(SurfaceBuilder& sb, const Vec3& centre, const Vec3& half, const Col
     return last;
 }
 
-// The far level of a plain plant shows one sector of its ear's kernel (a kite of two triangles,
-// see `kernel`). Seen from afar it is one triangle with the kite's box and area: the sector's two belt
-// corners moved down to its lowest point, under its tip. It goes last into the builder, in a
-// smoothing group of its own; its corners take the kite's normals (the tip's, and the belt's bent
-// down towards the bottom's), so it shades as the kite does on average.
+// The far level of a plain plant shows one sector of its ear's kernel: a kite of two triangles
+// (see `kernel`) on the axis from the kernel's bottom to its tip, one reaching out to each belt
+// corner p and q. Seen from afar it is one triangle on that axis reaching out to centre + p - q,
+// whose outline covers what the kite's does from every side (the two corners' offsets across the
+// view add up, or cancel where they lie on the same side). It goes last into the builder, in a
+// smoothing group of its own; its corners take the kite's normals (the tip's, the bottom's, the
+// belt's between p's and q's), so it shades as the kite does.
+Vec3 far_reach(const Vec3& half) { return Vec3(half.x, 0, -half.z); }
+
 void far_sliver(SurfaceBuilder& sb, const Vec3& centre, const Vec3& half, const Color& colour) {
-    const Vec3 down(0, half.y, 0);
     sb.set_smooth_group(1);
-    tri(sb, centre + Vec3(half.x, 0, 0) - down, centre + down, centre + Vec3(0, 0, half.z) - down, colour);
+    tri(sb, centre + far_reach(half), centre + Vec3(0, half.y, 0), centre - Vec3(0, half.y, 0), colour);
     sb.set_smooth_group(0);
 }
 
-std::shared_ptr<Mesh> build_plant(bool detailed) {
+// Far off, a quarter of the plain plants draw their sliver three times as wide and half of them
+// none, so a field hands over half the slivers with the same area. Past
+// THIN_ERROR's distance a sliver is under a third of a pixel wide: it lights a pixel only where it
+// covers the pixel's centre, and one three times as wide lights about as many as three did.
+constexpr int WIDE = 3;
+constexpr float THIN_ERROR = 0.85f;
+
+// `variant` as WheatField::plant_mesh takes it.
+std::shared_ptr<Mesh> build_plant(int variant) {
+    const bool detailed = variant == 1;
     const double H = WheatField::H;
     SurfaceBuilder sb;
     sb.begin();
@@ -106,11 +118,17 @@ std::shared_ptr<Mesh> build_plant(bool detailed) {
                 if (arrays.positions[i] == at) return arrays.normals[i];
             return glm::vec3(0, 1, 0);
         };
-        const glm::vec3 bottom = normal_at(far_centre - Vec3(0, far_half.y, 0));
-        // In the order tri() emitted the corners: first, third, second.
-        arrays.normals[sliver[0]] = glm::normalize(normal_at(far_centre + Vec3(far_half.x, 0, 0)) + bottom);
-        arrays.normals[sliver[1]] = glm::normalize(normal_at(far_centre + Vec3(0, 0, far_half.z)) + bottom);
+        // In the order tri() emitted the corners: first (the reach), third (bottom), second (tip).
+        arrays.normals[sliver[0]] = glm::normalize(normal_at(far_centre + Vec3(far_half.x, 0, 0)) +
+                                                   normal_at(far_centre + Vec3(0, 0, far_half.z)));
+        arrays.normals[sliver[1]] = normal_at(far_centre - Vec3(0, far_half.y, 0));
         arrays.normals[sliver[2]] = normal_at(far_centre + Vec3(0, far_half.y, 0));
+        if (variant == 2) {
+            // The wide sliver reaches WIDE times as far.
+            arrays.positions.push_back(glm::vec3(far_centre + far_reach(far_half) * double(WIDE)));
+            arrays.normals.push_back(arrays.normals[sliver[0]]);
+            arrays.colors.push_back(arrays.colors[sliver[0]]);
+        }
     }
 
     auto m = std::make_shared<StandardMaterial>();
@@ -129,7 +147,12 @@ std::shared_ptr<Mesh> build_plant(bool detailed) {
         return out;
     };
     if (!detailed) {
-        mesh->surface_set_lods(0, {{pick({{0, 2}, {8, 16}}), 0.05f}, {sliver, 0.2f}});
+        std::vector<Mesh::Lod> lods = {{pick({{0, 2}, {8, 16}}), 0.05f}, {sliver, 0.2f}};
+        const uint32_t n = uint32_t(mesh->surface_get_arrays(0).positions.size());
+        if (variant == 2) lods.push_back({{n - 1, sliver[1], sliver[2]}, THIN_ERROR});
+        // A triangle without area: coarse lists cannot be empty, and the rasteriser drops it at once.
+        if (variant == 3) lods.push_back({{sliver[2], sliver[2], sliver[2]}, THIN_ERROR});
+        mesh->surface_set_lods(0, std::move(lods));
     } else {
         // 8 triangles of stem and leaves, ten small kernels of nine (eight and an awn), the tip's eight.
         std::vector<uint32_t> awns = pick({{0, 2}, {4, 8}, {98, 106}});
@@ -148,6 +171,17 @@ std::shared_ptr<Mesh> build_plant(bool detailed) {
 
 Basis yaw(double a) { return basis_from_axis_angle(Vec3(0, 1, 0), a); }
 
+// Which plain variant a place takes: 0 a quarter, 2 a quarter, 3 half, mixed by a hash of the
+// place (the plants' random draws stay as they are).
+int thinning(int row, int column) {
+    uint32_t h = uint32_t(row) * 73856093u ^ uint32_t(column) * 19349663u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    h ^= h >> 15;
+    const uint32_t q = h & 3u;
+    return q == 0 ? 0 : q == 1 ? 2 : 3;
+}
+
 }  // namespace
 
 Color WheatField::linear(const Color& s) {
@@ -158,9 +192,9 @@ Color WheatField::linear(const Color& s) {
 }
 
 std::shared_ptr<Mesh> WheatField::plant_mesh(int variant) {
-    static std::shared_ptr<Mesh> meshes[2];
-    int v = variant == 0 ? 0 : 1;
-    if (!meshes[v]) meshes[v] = build_plant(v == 1);
+    static std::shared_ptr<Mesh> meshes[4];
+    const int v = variant >= 0 && variant < 4 ? variant : 1;
+    if (!meshes[v]) meshes[v] = build_plant(v);
     return meshes[v];
 }
 
@@ -175,7 +209,8 @@ void WheatField::field(Node* holder, const Vec2& size, int64_t seed_value) {
 
     SurfaceBuilder soil;
     soil.begin();
-    std::vector<Transform3D> plants[2];
+    // The plain plants by how they thin out from afar (variants 0, 2 and 3), the detailed ones.
+    std::vector<Transform3D> plants[4];
     auto strip = [&](double xa, double xb, double za, double zb, const Color& c) {
         soil.set_color(linear(c));
         VehicleGeometry::face(soil, Vec3(xa, SOIL, za), Vec3(xa, SOIL, zb), Vec3(xb, SOIL, zb), Vec3(xb, SOIL, za));
@@ -198,7 +233,7 @@ void WheatField::field(Node* holder, const Vec2& size, int64_t seed_value) {
             Basis b = yaw(turn) * basis_from_axis_angle(Vec3(0, 0, 1), lean) * basis_from_scale(Vec3(across, height, 1.0));
             Transform3D t(b, at);
             bool edge = r < 3 || r >= rows - 3 || c < 3 || c >= columns - 3;
-            plants[edge ? 1 : 0].push_back(t);
+            plants[edge ? 1 : thinning(r, c)].push_back(t);
             if (edge && rng.randf() < 0.52)
                 plants[1].push_back(Transform3D(yaw(1.2) * b, at + Vec3(0.28, 0.0, -0.32)));
         }
@@ -210,8 +245,10 @@ void WheatField::field(Node* holder, const Vec2& size, int64_t seed_value) {
     ground->set_cast_shadow(false);
     holder->add_child(std::move(ground));
 
-    const char* names[2] = {"Weizenreihen", "Ähren und Grannen"};
-    for (int v = 0; v < 2; ++v) {
+    // The plain plants that thin out from afar go under "Weizenreihen".
+    const char* names[4] = {"Weizenreihen", "Ähren und Grannen", "Breite Weizenreihen", "Ausgedünnte Weizenreihen"};
+    Node* rows_node = nullptr;
+    for (int v : {0, 1, 2, 3}) {
         auto mm = MultiMesh::create();
         mm->set_mesh(plant_mesh(v));
         mm->set_instance_count(int(plants[v].size()));
@@ -219,6 +256,7 @@ void WheatField::field(Node* holder, const Vec2& size, int64_t seed_value) {
         auto node = std::make_unique<MultiMeshInstance3D>(names[v]);
         node->set_multimesh(mm);
         node->set_cast_shadow(false);
-        holder->add_child(std::move(node));
+        Node* added = (v < 2 ? holder : rows_node)->add_child(std::move(node));
+        if (v == 0) rows_node = added;
     }
 }

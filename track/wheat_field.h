@@ -17,10 +17,13 @@ public:
     static constexpr double COLUMN_PITCH = 0.82;
 
     // Centred on the holder's origin in its X-Z plane: size.x across the rows (X), size.y along
-    // them (Z). Adds "Goldene Feldreihen", "Weizenreihen" and "Ähren und Grannen"; no shadows.
+    // them (Z). Adds "Goldene Feldreihen", "Weizenreihen" (holding "Breite Weizenreihen" and
+    // "Ausgedünnte Weizenreihen", plain plants that thin out from afar) and "Ähren und Grannen";
+    // no shadows.
     static void field(Node* holder, const Vec2& size, int64_t seed_value);
 
-    // 0 the plain plant, 1 the detailed plant.
+    // 0 the plain plant, 1 the detailed plant; 2 and 3 the plain plant whose far sliver turns three
+    // times as wide, or into nothing, past where slivers are thinner than a third of a pixel.
     static std::shared_ptr<Mesh> plant_mesh(int variant);
     // sRGB to linear, per channel.
     static Color linear(const Color& srgb);

@@ -21,6 +21,12 @@ struct Field {
         plain = dynamic_cast<MultiMeshInstance3D*>(holder.get_child(1))->get_multimesh().get();
         detailed = dynamic_cast<MultiMeshInstance3D*>(holder.get_child(2))->get_multimesh().get();
     }
+    // The plain plants, with those that thin out from afar (under "Weizenreihen").
+    int plain_count() const {
+        int n = plain->get_instance_count();
+        for (auto* c : holder.get_child(1)->get_children_as<MultiMeshInstance3D>()) n += c->get_multimesh()->get_instance_count();
+        return n;
+    }
     std::vector<Vec3> plants(MultiMesh* mm) const {
         std::vector<Vec3> out;
         for (int i = 0; i < mm->get_instance_count(); ++i) out.push_back(mm->get_instance_transform(i).origin);
@@ -51,7 +57,7 @@ TEST(WheatField, RowsColumnsAndRaggedEnds) {
     // 41 x 40 places, about 6.5 % empty, about half of the edge plants doubled.
     int places = 41 * 40;
     int edge_places = places - (41 - 6) * (40 - 6);
-    int plain = f.plain->get_instance_count();
+    int plain = f.plain_count();
     EXPECT_NEAR(double(plain) / ((41 - 6) * (40 - 6)), 1.0 - 0.065, 0.03);
     int detailed = f.detailed->get_instance_count();
     double edge_used = edge_places * (1.0 - 0.065);
@@ -137,4 +143,54 @@ TEST(WheatField, FarPlantsAreOneTriangleInTheEar) {
         const glm::vec4 c = s->arrays.colors[i];
         EXPECT_GT(c.r, c.b * 2.0f) << "gold, as the ear";
     }
+}
+
+namespace {
+
+double area(const SurfaceArrays& a, const std::vector<uint32_t>& list) {
+    double sum = 0.0;
+    for (size_t i = 0; i + 2 < list.size(); i += 3) {
+        const glm::dvec3 p(a.positions[list[i]]), q(a.positions[list[i + 1]]), r(a.positions[list[i + 2]]);
+        sum += glm::length(glm::cross(q - p, r - p)) * 0.5;
+    }
+    return sum;
+}
+
+}  // namespace
+
+// Far off a quarter of the plain plants draw a sliver three times the size and half none: as
+// many plants, the same area of sliver, half the copies handing any over. Nearer they are the
+// plain plant.
+TEST(WheatField, PlainPlantsThinOutFromAfarKeepingTheirArea) {
+    Field f(Vec2(55, 31), 3819);
+    MultiMeshInstance3D* rows = dynamic_cast<MultiMeshInstance3D*>(f.holder.get_child(1));
+    const auto thin = rows->get_children_as<MultiMeshInstance3D>();
+    ASSERT_EQ(thin.size(), 2u);
+    EXPECT_EQ(thin[0]->get_name(), "Breite Weizenreihen");
+    EXPECT_EQ(thin[1]->get_name(), "Ausgedünnte Weizenreihen");
+    const double all = f.plain_count();
+    const double share[3] = {f.plain->get_instance_count() / all, thin[0]->get_multimesh()->get_instance_count() / all,
+                             thin[1]->get_multimesh()->get_instance_count() / all};
+    EXPECT_NEAR(share[0], 0.25, 0.03);
+    EXPECT_NEAR(share[1], 0.25, 0.03);
+    EXPECT_NEAR(share[2], 0.5, 0.03);
+    const Mesh::Surface* plain = Props::Wheat::plant_mesh(0)->get_surface(0);
+    const double sliver = area(plain->arrays, plain->lods.back().indices);
+    ASSERT_GT(sliver, 0.0);
+    const double kept[2] = {3.0, 0.0};
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_FALSE(thin[size_t(k)]->is_casting_shadow());
+        const std::shared_ptr<Mesh>& mesh = thin[size_t(k)]->get_multimesh()->get_mesh();
+        EXPECT_EQ(mesh, Props::Wheat::plant_mesh(2 + k));
+        const Mesh::Surface* s = mesh->get_surface(0);
+        ASSERT_EQ(s->lods.size(), plain->lods.size() + 1);
+        EXPECT_EQ(s->arrays.indices, plain->arrays.indices);
+        for (size_t l = 0; l < plain->lods.size(); ++l) {
+            EXPECT_EQ(s->lods[l].indices, plain->lods[l].indices);
+            EXPECT_EQ(s->lods[l].error, plain->lods[l].error);
+        }
+        EXPECT_GT(s->lods.back().error, plain->lods.back().error);
+        EXPECT_NEAR(area(s->arrays, s->lods.back().indices), kept[k] * sliver, 1e-9);
+    }
+    EXPECT_NEAR(share[0] + 3.0 * share[1], 1.0, 0.05) << "the far area of sliver kept";
 }

@@ -56,13 +56,13 @@ Color kernel(SurfaceBuilder& sb, const Vec3& centre, const Vec3& half, const Col
     return last;
 }
 
-// The far level of a plain plant shows one sector of its ear's kernel: a kite of two triangles
-// (see `kernel`) on the axis from the kernel's bottom to its tip, one reaching out to each belt
-// corner p and q. Seen from afar it is one triangle on that axis reaching out to centre + p - q,
-// whose outline covers what the kite's does from every side (the two corners' offsets across the
-// view add up, or cancel where they lie on the same side). It goes last into the builder, in a
-// smoothing group of its own; its corners take the kite's normals (the tip's, the bottom's, the
-// belt's between p's and q's), so it shades as the kite does.
+// The far level of a plain plant shows one sector of its ear's kernel: the kite tip, p, bottom, q
+// (see `kernel`), as an outline the two triangles on its axis from the bottom to the tip reaching
+// out to the belt corners p and q. Seen from afar it is one triangle on that axis reaching out to
+// centre + p - q, whose outline covers as much as the kite's from every side (the two corners'
+// offsets across the view add up, or cancel where they lie on the same side). It goes last into
+// the builder, in a smoothing group of its own; its corners take the kite's normals (the tip's,
+// the bottom's, the belt's between p's and q's), so it shades as the kite does.
 Vec3 far_reach(const Vec3& half) { return Vec3(half.x, 0, -half.z); }
 
 void far_sliver(SurfaceBuilder& sb, const Vec3& centre, const Vec3& half, const Color& colour) {
@@ -72,9 +72,9 @@ void far_sliver(SurfaceBuilder& sb, const Vec3& centre, const Vec3& half, const 
 }
 
 // Far off, a quarter of the plain plants draw their sliver three times as wide and half of them
-// none, so a field hands over half the slivers with the same area. Past
-// THIN_ERROR's distance a sliver is under a third of a pixel wide: it lights a pixel only where it
-// covers the pixel's centre, and one three times as wide lights about as many as three did.
+// none, so a field hands over half the slivers with the same area. Past THIN_ERROR's distance a
+// sliver is under a third of a pixel wide: it lights a pixel only where it covers the pixel's
+// centre, and one three times as wide lights about as many as three did.
 constexpr int WIDE = 3;
 constexpr float THIN_ERROR = 0.85f;
 

@@ -21,14 +21,13 @@ namespace {
 // each list keeps every `k`th step and moves the vertices between onto the kept step before them
 // (the one with the same place along the axis, the same radius and a normal as steep to the axis),
 // so the kept vertices stay on the surface and only the outline's polygon coarsens. A list's
-// error is four times the farthest the coarser polygon lies inside the circle: twice as the
-// renderer's clustered lists count their cells, and twice again as the wheel shader paints tread,
+// error is eight times the farthest the coarser polygon lies inside the circle: twice as the
+// renderer's clustered lists count their cells, twice again as the wheel shader paints tread,
 // sidewall ring and rim lip by the distance from the axle, which shrinks between the corners (a
-// few steps round would band them). Vertices off the step pattern stay where they are. After
+// few steps round would band them), and twice more as a round outline shows its corners long
+// before the ±3 pixels a clustered part may move (the player's own wheels stay whole). Vertices
+// off the step pattern stay where they are. After
 // them come the renderer's clustered lists that are coarser still (a far tyre is a few triangles).
-// As many lists as the renderer takes.
-constexpr int LOD_LIST_LIMIT = 3;
-
 std::vector<Mesh::Lod> turned_levels(const SurfaceArrays& a, int axis, int segments, std::initializer_list<int> keep) {
     std::vector<Mesh::Lod> out;
     const size_t n = a.positions.size();
@@ -86,12 +85,12 @@ std::vector<Mesh::Lod> turned_levels(const SurfaceArrays& a, int axis, int segme
         }
         if (coarse.empty() || coarse.size() >= before) continue;
         before = coarse.size();
-        out.push_back({std::move(coarse), float(4.0 * radius * (1.0 - std::cos(PI / (segments / k))))});
+        out.push_back({std::move(coarse), float(8.0 * radius * (1.0 - std::cos(PI / (segments / k))))});
     }
     if (out.empty()) return out;
-    for (Mesh::Lod& l : coarse_levels(a, LOD_LIST_LIMIT))
+    for (Mesh::Lod& l : coarse_levels(a, LOD_DERIVED_LEVELS))
         if (l.error > out.back().error && l.indices.size() < out.back().indices.size()) out.push_back(std::move(l));
-    if (out.size() > size_t(LOD_LIST_LIMIT)) out.resize(size_t(LOD_LIST_LIMIT));
+    if (out.size() > size_t(LOD_OWN_LEVELS)) out.resize(size_t(LOD_OWN_LEVELS));
     return out;
 }
 

@@ -220,7 +220,7 @@ TEST(VehicleModels, LampPairsAndWheelsShareWhatTheRendererDrawsTogether) {
 // renderer would derive, so a car a few metres off need not draw its body whole; every surface's
 // lists thin out and grow their error step by step, within what the renderer takes.
 TEST(VehicleModels, DetailedBodiesThinOutFromAFewMetresOff) {
-    for (const char* id : {"racecar", "sports", "police", "kart"}) {
+    for (const char* id : {"racecar", "sports", "police", "kart", "suv"}) {
         SCOPED_TRACE(id);
         auto holder = holder_for(id);
         int fine = 0;

@@ -25,9 +25,9 @@ namespace {
 // renderer's clustered lists count their cells, twice again as the wheel shader paints tread,
 // sidewall ring and rim lip by the distance from the axle, which shrinks between the corners (a
 // few steps round would band them), and twice more as a round outline shows its corners long
-// before the ±3 pixels a clustered part may move (the player's own wheels stay whole). Vertices
-// off the step pattern stay where they are. After
-// them come the renderer's clustered lists that are coarser still (a far tyre is a few triangles).
+// before the ±3 pixels a clustered part may move. Vertices off the step pattern stay where they
+// are. After them come the renderer's clustered lists that are coarser still (a far tyre is a few
+// triangles).
 std::vector<Mesh::Lod> turned_levels(const SurfaceArrays& a, int axis, int segments, std::initializer_list<int> keep) {
     std::vector<Mesh::Lod> out;
     const size_t n = a.positions.size();

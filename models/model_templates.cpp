@@ -2,18 +2,55 @@
 
 #include "engine/core/log.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/render/mesh_lod.h"
 #include "models/fleet_lamp.h"
 #include "models/quimo_model.h"
 #include "toolkit/kit.h"
 #include "toolkit/vehicle_geometry.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
 std::map<std::string, std::unique_ptr<Node>>& scenes() {
     static std::map<std::string, std::unique_ptr<Node>> stored;
     return stored;
+}
+
+// The renderer's clustered lists start at a grid that at least halves a surface, so a car a few
+// metres off draws its body whole: a finer first list (a car's bevels and rounded edges merge
+// first) spans that gap. Taken when it leaves at most FINE_SHARE of the surface and clearly more
+// than the next list; the lists the renderer would derive follow it.
+constexpr double FINE_SHARE = 0.6;
+
+void fine_first_levels(Node* node, std::set<const Mesh*>& done) {
+    if (auto* mi = dynamic_cast<MeshInstance3D*>(node); mi && mi->get_mesh() && done.insert(mi->get_mesh().get()).second) {
+        Mesh& mesh = *mi->get_mesh();
+        for (int s = 0; s < mesh.get_surface_count(); ++s) {
+            const Mesh::Surface* surf = mesh.get_surface(s);
+            const SurfaceArrays& a = surf->arrays;
+            if (!surf->lods.empty() || surf->primitive != PrimitiveType::TRIANGLES ||
+                a.indices.size() / 3 < size_t(LOD_FULL_TRIANGLES))
+                continue;
+            std::vector<Mesh::Lod> levels = coarse_levels(a, LOD_DERIVED_LEVELS);
+            if (levels.empty()) continue;
+            const Aabb box = surf->aabb;
+            const float extent = float(std::max({box.size.x, box.size.y, box.size.z}));
+            for (int grid : {64, 48}) {
+                std::vector<uint32_t> fine = clustered_indices(a, grid);
+                if (fine.empty() || double(fine.size()) > FINE_SHARE * double(a.indices.size()) ||
+                    fine.size() * 4 < levels.front().indices.size() * 5)
+                    continue;
+                levels.insert(levels.begin(), {std::move(fine), extent / float(grid)});
+                if (levels.size() > size_t(LOD_OWN_LEVELS)) levels.resize(size_t(LOD_OWN_LEVELS));
+                mesh.surface_set_lods(s, std::move(levels));
+                break;
+            }
+        }
+    }
+    for (Node* c : node->get_children()) fine_first_levels(c, done);
 }
 
 }  // namespace
@@ -33,6 +70,8 @@ void ModelTemplates::compact(Node3D* root) {
     QuimoModel::fold(root);
     VehicleGeometry::fold_flat_colours(root);
     VehicleGeometry::join_decals(root);
+    std::set<const Mesh*> done;
+    fine_first_levels(root, done);
 }
 
 std::unique_ptr<Node3D> ModelTemplates::build(const std::string& key, const std::function<void(Node3D*)>& recipe,

@@ -2,6 +2,7 @@
 #include "toolkit/fleet_parts.h"
 
 #include "engine/render/cylinder_mesh.h"
+#include "engine/render/mesh_lod.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/surface_builder.h"
@@ -9,10 +10,89 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <initializer_list>
 #include <map>
 #include <tuple>
 
 namespace {
+
+// Coarse lists for a surface turned about a local axis in `segments` equal steps (a tyre, a rim):
+// each list keeps every `k`th step and moves the vertices between onto the kept step before them
+// (the one with the same place along the axis, the same radius and a normal as steep to the axis),
+// so the kept vertices stay on the surface and only the outline's polygon coarsens. A list's
+// error is eight times the farthest the coarser polygon lies inside the circle: twice as the
+// renderer's clustered lists count their cells, twice again as the wheel shader paints tread,
+// sidewall ring and rim lip by the distance from the axle, which shrinks between the corners (a
+// few steps round would band them), and twice more as a round outline shows its corners long
+// before the ±3 pixels a clustered part may move. Vertices off the step pattern stay where they
+// are. After them come the renderer's clustered lists that are coarser still (a far tyre is a few
+// triangles).
+std::vector<Mesh::Lod> turned_levels(const SurfaceArrays& a, int axis, int segments, std::initializer_list<int> keep) {
+    std::vector<Mesh::Lod> out;
+    const size_t n = a.positions.size();
+    if (a.indices.empty() || segments < 6 || a.normals.size() != n) return out;
+    const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+    const double step = TAU / segments;
+    // Per vertex: its step (-1 off the pattern, as the centre of a cap) and where it sits on the
+    // turned section: along the axis, the radius, and the normal's share along the axis (a cap's
+    // rim apart from the side's at the same place).
+    std::vector<int> at(n, -1);
+    std::vector<glm::dvec3> section(n);
+    std::vector<std::vector<uint32_t>> on_step{size_t(segments)};
+    double radius = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const glm::dvec3 p(a.positions[i]);
+        const double r = std::hypot(p[u], p[v]);
+        radius = std::max(radius, r);
+        if (r < 1e-6) continue;
+        const double exact = std::atan2(p[v], p[u]) / step;
+        const int j = int(std::lround(exact));
+        if (std::abs(exact - j) > 1e-3) continue;
+        at[i] = ((j % segments) + segments) % segments;
+        section[i] = glm::dvec3(p[axis], r, a.normals[i][axis]);
+        on_step[size_t(at[i])].push_back(uint32_t(i));
+    }
+    const double near = 1e-4 * std::max(radius, 1e-6);
+    size_t before = a.indices.size();
+    for (int k : keep) {
+        if (k < 2 || segments % k != 0) continue;
+        std::vector<uint32_t> rep(n);
+        bool whole = true;
+        for (size_t i = 0; i < n && whole; ++i) {
+            rep[i] = uint32_t(i);
+            if (at[i] < 0 || at[i] % k == 0) continue;
+            // The vertex of the kept step at the same place on the section, its normal the closest
+            // (a seam's vertices lean to their own side; a cap's rim stands apart from the side's).
+            double best = 0.5;
+            whole = false;
+            for (uint32_t c : on_step[size_t(at[i] / k * k)]) {
+                const glm::dvec3 d = glm::abs(section[c] - section[i]);
+                if (d.x > near || d.y > near || d.z >= best) continue;
+                rep[i] = c;
+                best = d.z;
+                whole = true;
+            }
+        }
+        if (!whole) break;  // a vertex with nowhere to go: the list would tear
+        std::vector<uint32_t> coarse;
+        for (size_t t = 0; t + 2 < a.indices.size(); t += 3) {
+            uint32_t i0 = a.indices[t], i1 = a.indices[t + 1], i2 = a.indices[t + 2];
+            if (i0 >= n || i1 >= n || i2 >= n) continue;
+            i0 = rep[i0], i1 = rep[i1], i2 = rep[i2];
+            if (i0 == i1 || i1 == i2 || i0 == i2) continue;
+            coarse.insert(coarse.end(), {i0, i1, i2});
+        }
+        if (coarse.empty() || coarse.size() >= before) continue;
+        before = coarse.size();
+        out.push_back({std::move(coarse), float(8.0 * radius * (1.0 - std::cos(PI / (segments / k))))});
+    }
+    if (out.empty()) return out;
+    for (Mesh::Lod& l : coarse_levels(a, LOD_DERIVED_LEVELS))
+        if (l.error > out.back().error && l.indices.size() < out.back().indices.size()) out.push_back(std::move(l));
+    if (out.size() > size_t(LOD_OWN_LEVELS)) out.resize(size_t(LOD_OWN_LEVELS));
+    return out;
+}
 
 // A section point (x, r) swept to angle `a` about the wheel axis; x is taken as it is.
 Vec3 swept(double side, double x, double r, double a, const Vec3& centre, bool relative_x) {
@@ -222,11 +302,12 @@ const FleetParts::WheelMeshes& FleetParts::_wheel_meshes(double radius, double w
     auto at = [&](const Vec2& p, double a) {
         return Vec3(p.x * width, std::cos(a) * p.y * radius, std::sin(a) * p.y * radius);
     };
+    constexpr int TIRE_STEPS = 36, RIM_STEPS = 32;
     for (int band = 0; band < 7; ++band) {
         const Vec2& p = PROFILE[band];
         const Vec2& q = PROFILE[band + 1];
-        for (int i = 0; i < 36; ++i) {
-            double a = TAU * i / 36.0, a2 = TAU * (i + 1) / 36.0;
+        for (int i = 0; i < TIRE_STEPS; ++i) {
+            double a = TAU * i / TIRE_STEPS, a2 = TAU * (i + 1) / TIRE_STEPS;
             VehicleGeometry::face(sb, at(p, a), at(p, a2), at(q, a2), at(q, a));
         }
     }
@@ -236,10 +317,13 @@ const FleetParts::WheelMeshes& FleetParts::_wheel_meshes(double radius, double w
     tire_mat->set_name("carTire");
     sb.set_material(tire_mat);
     meshes.tire = sb.commit();
+    // Round parts seen from afar need fewer steps round: a far car's wheels keep their outline.
+    meshes.tire->surface_set_lods(0, turned_levels(meshes.tire->surface_get_arrays(0), 0, TIRE_STEPS, {2, 3}));
     auto rim_mat = VehicleGeometry::material(rim_color, 0.53);
     rim_mat->set_name("carRim");
-    auto rim = std::make_shared<CylinderMesh>(RIM_SHARE * radius, RIM_SHARE * radius, 1.015 * width, 32, 1, true, true);
+    auto rim = std::make_shared<CylinderMesh>(RIM_SHARE * radius, RIM_SHARE * radius, 1.015 * width, RIM_STEPS, 1, true, true);
     rim->set_material(rim_mat);
+    rim->surface_set_lods(0, turned_levels(rim->surface_get_arrays(0), 1, RIM_STEPS, {2, 4}));
     meshes.rim = rim;
     return meshes;
 }

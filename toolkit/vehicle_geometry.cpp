@@ -90,7 +90,8 @@ std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, co
                              const VehicleGeometry::PartMark& mark = paint_mark) {
     // Level k of the coarse lists joins each part's own level k (its coarsest where it has fewer,
     // its full list where it has none), so near and shadow copies draw every part as its own
-    // surface did; a level's error is the largest of its parts'.
+    // surface did; a level's error is the largest of the lists it joins (a part past its last
+    // list still draws that one, and the level must not claim less).
     SurfaceArrays j;
     std::vector<std::pair<uint32_t, std::vector<Mesh::Lod>>> own;  // base vertex, lists
     std::vector<std::vector<uint32_t>> full;
@@ -119,7 +120,7 @@ std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, co
         for (size_t p = 0; p < own.size(); ++p) {
             const auto& [base, lists] = own[p];
             const std::vector<uint32_t>& from = lists.empty() ? full[p] : lists[std::min(k, lists.size() - 1)].indices;
-            if (k < lists.size()) level.error = std::max(level.error, lists[k].error);
+            if (!lists.empty()) level.error = std::max(level.error, lists[std::min(k, lists.size() - 1)].error);
             for (uint32_t i : from) level.indices.push_back(base + i);
         }
         lods.push_back(std::move(level));

@@ -11,6 +11,7 @@
 #include "engine/render/frame_stats.h"
 #include "engine/render/geometry_instance_3d.h"
 #include "engine/render/gl_renderer.h"
+#include "engine/render/skeleton_3d.h"
 #include "engine/render/window.h"
 #include "engine/render/camera_3d.h"
 #include "engine/scene/main_loop.h"
@@ -180,6 +181,7 @@ void run(benchmark::State& state, const std::string& track, bool passes) {
     int frames = 0;
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = process_cpu_seconds();
+    const uint64_t skinned0 = Skeleton3D::skinning_runs();
     for (auto _ : state) {
         stage->loop->step(SceneTree::PHYSICS_STEP);
         ++frames;
@@ -211,6 +213,8 @@ void run(benchmark::State& state, const std::string& track, bool passes) {
     state.counters["still_triangles"] = still_triangles / frames;
     state.counters["still_redraws"] = still_redraws;
     state.counters["lights"] = lights / frames;
+    // Meshes deformed on the CPU (animals, spectators).
+    state.counters["skinnings"] = double(Skeleton3D::skinning_runs() - skinned0) / frames;
     state.counters["peak_MB"] = double(process_peak_rss_bytes()) / 1048576.0;
     if (passes)
         for (int p = 0; p < PassTimer::PASS_COUNT; ++p)

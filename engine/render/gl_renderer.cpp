@@ -710,7 +710,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
             for (const Mesh::Lod& l : s->lods)
                 if (g.lod_levels < LOD_LEVELS) add_lod(l.indices, l.error);
         } else {
-            for (const Mesh::Lod& l : coarse_levels(a, LOD_LEVELS)) add_lod(l.indices, l.error);
+            for (const Mesh::Lod& l : coarse_levels(a, LOD_DERIVED_LEVELS)) add_lod(l.indices, l.error);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     } else {

@@ -3,6 +3,7 @@
 // lazily and follows their changes, draws one instanced call per batch (sorted by program and
 // material), a sun shadow map, the sky, fog, and a tone-mapped HDR frame with glow.
 #include "engine/render/cull_planes.h"
+#include "engine/render/mesh_lod.h"
 #include "engine/render/pass_timer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader_library.h"
@@ -89,7 +90,7 @@ private:
     void _upload_frame_uniforms(GlProgram& p, bool shadow_pass);
     void _apply_material(GlProgram& p, Material* m, const GeometryInstance3D* params_node);
     // Copies of a batch drawn at each detail level: full surface first, then the coarse levels.
-    static constexpr int LOD_LEVELS = 3;
+    static constexpr int LOD_LEVELS = LOD_OWN_LEVELS;
     using LodSplit = std::array<uint32_t, LOD_LEVELS + 1>;
     // Orders each batch's copies of detailed surfaces from fine to coarse (counted per batch).
     void _split_far(std::vector<RenderFrame::Batch>& batches, std::vector<LodSplit>& splits);

@@ -23,5 +23,8 @@ std::vector<uint32_t> clustered_indices(const SurfaceArrays& arrays, int grid, f
 // Without `small_parts` those get no lists at all (lists that are joined level by level with
 // other parts' must not lead with the surface itself).
 constexpr int LOD_MIN_TRIANGLES = 64;
+// The renderer takes up to LOD_OWN_LEVELS of a mesh's own lists and derives LOD_DERIVED_LEVELS.
+constexpr int LOD_OWN_LEVELS = 4;
+constexpr int LOD_DERIVED_LEVELS = 3;
 constexpr int LOD_FULL_TRIANGLES = 300;
 std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& arrays, int levels, bool small_parts = true);

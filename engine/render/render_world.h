@@ -38,6 +38,9 @@ public:
     Camera3D* get_current_camera() const { return get_current_camera(nullptr); }
     // The current camera of one viewport (null: the main view).
     Camera3D* get_current_camera(const SubViewport* owner) const;
+    // The current cameras of every viewport (the main view's among them), in no set order.
+    size_t current_camera_count() const { return _current.size(); }
+    Camera3D* current_camera_at(size_t i) const { return i < _current.size() ? _current[i].camera : nullptr; }
     // The first environment in the tree wins, as only one sky can be drawn.
     WorldEnvironment* get_environment() const { return _environments.empty() ? nullptr : _environments.front(); }
 

@@ -2,7 +2,11 @@
 
 #include "engine/core/log.h"
 #include "engine/render/bone_attachment_3d.h"
+#include "engine/render/camera_3d.h"
+#include "engine/render/directional_light_3d.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/render/render_world.h"
+#include "engine/render/visible_on_screen_enabler_3d.h"
 
 #include <cmath>
 #include <cstring>
@@ -28,6 +32,11 @@ struct PoseShelf {
 };
 // Free copies kept per source beyond the ones in use, for the next change of pose.
 constexpr size_t SPARE_SLOTS = 8;
+// How far a pose may carry the mesh beyond its bind pose's box, as a share of the box's size.
+constexpr double POSE_REACH = 0.25;
+// A shadow is followed this far below the mesh's box (ground beneath its feet, a slope) and no
+// farther than SHADOW_REACH along the light.
+constexpr double SHADOW_DROP = 2.0, SHADOW_REACH = 40.0;
 
 std::map<std::pair<const void*, const void*>, PoseShelf>& shelves() {
     static std::map<std::pair<const void*, const void*>, PoseShelf> all;
@@ -112,7 +121,10 @@ int Skeleton3D::shared_pose_count() {
 
 uint64_t Skeleton3D::skinning_runs() { return skin_runs; }
 
-Skeleton3D::Skeleton3D(std::string name) : Node3D(std::move(name)) { set_process_priority(UPDATE_PRIORITY); }
+Skeleton3D::Skeleton3D(std::string name) : Node3D(std::move(name)) {
+    set_process_priority(UPDATE_PRIORITY);
+    _waited = int(get_instance_id().value % uint64_t(TINY_EVERY));
+}
 
 int Skeleton3D::add_bone(const std::string& name) {
     Bone b;
@@ -296,16 +308,25 @@ void Skeleton3D::_skin(Binding& b) {
     if (write->mesh.get() != shown) target->set_mesh(write->mesh);
 }
 
-void Skeleton3D::force_update() {
+void Skeleton3D::force_update() { _apply(true); }
+
+void Skeleton3D::_apply(bool skin) {
     _update_globals();
-    for (size_t i = 0; i < _bindings.size();) {
-        if (!_bindings[i].target) {
-            _bindings.erase(_bindings.begin() + ptrdiff_t(i));
-            continue;
+    if (skin) {
+        for (size_t i = 0; i < _bindings.size();) {
+            if (!_bindings[i].target) {
+                _bindings.erase(_bindings.begin() + ptrdiff_t(i));
+                continue;
+            }
+            _skin(_bindings[i]);
+            ++i;
         }
-        _skin(_bindings[i]);
-        ++i;
+        _skin_stale = false;
+        _waited = 0;
+    } else if (!_bindings.empty()) {
+        _skin_stale = true;
     }
+    if (!_pending) return;
     for (int i = 0; i < get_child_count(); ++i)
         if (auto* a = dynamic_cast<BoneAttachment3D*>(get_child(i))) a->pull_pose();
     _pending = false;
@@ -313,6 +334,66 @@ void Skeleton3D::force_update() {
     pose_updated.emit();
 }
 
+bool Skeleton3D::_bound_box(Aabb& box) const {
+    bool any = false;
+    for (const Binding& b : _bindings) {
+        MeshInstance3D* target = b.target.get();
+        if (!target || !target->is_inside_tree() || !target->is_visible_in_tree()) continue;
+        const Aabb rest = b.source->get_aabb();
+        const double reach = POSE_REACH * std::max({rest.size.x, rest.size.y, rest.size.z});
+        const Aabb placed = rest.grow(reach).transformed(target->get_global_transform());
+        box = any ? box.merge(placed) : placed;
+        any = true;
+    }
+    return any;
+}
+
+int Skeleton3D::skin_interval() const {
+    RenderWorld* rw = RenderWorld::of(get_world_3d());
+    if (!rw || rw->current_camera_count() == 0) return 1;
+    Aabb box;
+    if (!_bound_box(box)) return 0;
+    // Where the box's shadow may fall: swept along each shadow-casting sun down past its feet.
+    Aabb shadow = box;
+    bool shadows = false;
+    for (Light3D* l : rw->lights()) {
+        if (l->get_type() != Light3D::Type::DIRECTIONAL || !l->has_shadow() || !l->is_visible_in_tree()) continue;
+        const Vec3 d = static_cast<DirectionalLight3D*>(l)->get_direction();
+        if (!(d.y < -0.02)) continue;
+        const double along = std::min((box.size.y + SHADOW_DROP) / -d.y, SHADOW_REACH);
+        shadow = shadow.merge(Aabb(box.position + d * along, box.size));
+        shadows = true;
+    }
+    const double size = std::max({box.size.x, box.size.y, box.size.z});
+    int every = 0;
+    auto take = [&](int n) { every = every == 0 ? n : std::min(every, n); };
+    for (size_t i = 0; i < rw->current_camera_count(); ++i) {
+        Camera3D* cam = rw->current_camera_at(i);
+        if (!cam || !cam->is_inside_tree()) continue;
+        const Vec2 view = cam->get_viewport_size();
+        const double aspect = view.y > 0 ? view.x / view.y : 16.0 / 9.0;
+        const glm::dmat4 vp = cam->get_projection_matrix(aspect) * cam->get_view_matrix();
+        if (VisibleOnScreenEnabler3D::frustum_sees(vp, box)) {
+            // Height on screen: the clip y scale over the depth, half the viewport per unit.
+            const double w = (vp * glm::dvec4(box.center(), 1.0)).w;
+            const double scale = glm::length(glm::dvec3(vp[0][1], vp[1][1], vp[2][1]));
+            const double pixels = w > 1e-6 ? size * scale / w * 0.5 * (view.y > 0 ? view.y : 720.0) : 1e9;
+            take(pixels < TINY_PIXELS ? TINY_EVERY : pixels < SMALL_PIXELS ? SMALL_EVERY : 1);
+        } else if (shadows && VisibleOnScreenEnabler3D::frustum_sees(vp, shadow)) {
+            take(SHADOW_EVERY);
+        }
+        if (every == 1) break;
+    }
+    return every;
+}
+
 void Skeleton3D::_process(double) {
-    if (_pending) force_update();
+    if (!_pending && !_skin_stale) return;
+    const int every = _bindings.empty() ? 1 : skin_interval();
+    // Skeletons seen alike wait in turns, so that a herd's skinnings spread over the frames.
+    // A skeleton coming into view is skinned at once: its meshes may show a pose from long ago.
+    bool skin = every == 1;
+    if (every > 1) skin = ++_waited >= every;
+    if (every == 0) _waited = TINY_EVERY;
+    if (_pending || skin) _apply(skin);
 }

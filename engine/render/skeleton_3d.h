@@ -4,7 +4,9 @@
 // needs nothing special. Skeletons whose bones stand exactly alike (crowds started in the same
 // phase) show one shared deformed copy: it is skinned once, and the renderer draws the copies
 // together. Changes are applied once per frame (late, after animation players) or at once with
-// force_update().
+// force_update(). Per frame, the meshes are skinned only where a current camera could see them or
+// the shadow they cast, and less often where they stand small on screen (bone attachments follow
+// every change all the same).
 #include "engine/core/math.h"
 #include "engine/render/skin.h"
 #include "engine/render/skinned_mesh.h"
@@ -59,6 +61,15 @@ public:
 
     // Applies pending pose changes now: global poses, skinned meshes, bone attachments.
     void force_update();
+    // Frames between two skinnings of a changing pose where the meshes stand below these heights
+    // on screen (pixels), and where only their shadow may be seen.
+    static constexpr double SMALL_PIXELS = 48.0, TINY_PIXELS = 24.0;
+    static constexpr int SMALL_EVERY = 2, TINY_EVERY = 4, SHADOW_EVERY = 4;
+    // How often the meshes want skinning as the cameras now stand: 0 not at all (nothing of them
+    // seen), 1 every frame, else every that many frames. Every frame without a camera.
+    int skin_interval() const;
+    // Whether the meshes show an older pose than the bones (left unskinned while unseen).
+    bool is_skin_stale() const { return _skin_stale; }
     // Deformed copies kept for sharing between skeletons (all sources together), and how many
     // skinnings ran since the start; for tests and benchmarks.
     static int shared_pose_count();
@@ -87,6 +98,9 @@ private:
     void _dirty();
     void _update_globals() const;
     void _skin(Binding& b);
+    void _apply(bool skin);
+    // The bound meshes' box in the world, grown for the poses' reach; false with none in view.
+    bool _bound_box(Aabb& box) const;
 
     std::vector<Bone> _bones;
     std::vector<Binding> _bindings;
@@ -94,5 +108,7 @@ private:
     mutable std::vector<Transform3D> _global;
     mutable bool _globals_dirty = true;
     bool _pending = true;
+    bool _skin_stale = false;
+    int _waited = 0;  // frames the meshes were left behind a changing pose
     uint64_t _pose_version = 0;
 };

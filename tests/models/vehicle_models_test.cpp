@@ -2,6 +2,7 @@
 // rely on, their repaint, their lamps, and the hover craft's motion.
 #include "core/vehicles.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/render/mesh_lod.h"
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/shader_material.h"
 #include "engine/scene/scene_tree.h"
@@ -212,6 +213,39 @@ TEST(VehicleModels, LampPairsAndWheelsShareWhatTheRendererDrawsTogether) {
         ASSERT_GE(wheels.size(), 2u);
         wheels[0]->set_instance_shader_parameter("blur", 0.7);
         EXPECT_TRUE(wheels[1]->get_instance_shader_parameter("blur").is_none()) << id;
+    }
+}
+
+// A detailed body surface without lists of its own gets a finer first one ahead of the lists the
+// renderer would derive, so a car a few metres off need not draw its body whole; every surface's
+// lists thin out and grow their error step by step, within what the renderer takes.
+TEST(VehicleModels, DetailedBodiesThinOutFromAFewMetresOff) {
+    for (const char* id : {"racecar", "sports", "police", "kart", "suv"}) {
+        SCOPED_TRACE(id);
+        auto holder = holder_for(id);
+        int fine = 0;
+        walk(holder.get(), [&](Node* n) {
+            auto* m = dynamic_cast<MeshInstance3D*>(n);
+            if (!m || !m->get_mesh() || n->get_name() != "BodyAndDetails") return;
+            for (int s = 0; s < m->get_mesh()->get_surface_count(); ++s) {
+                const Mesh::Surface* surf = m->get_mesh()->get_surface(s);
+                EXPECT_LE(surf->lods.size(), size_t(LOD_OWN_LEVELS));
+                size_t before = surf->arrays.indices.size();
+                float error = -1.0f;
+                for (const Mesh::Lod& l : surf->lods) {
+                    EXPECT_LE(l.indices.size(), before) << n->get_path() << " #" << s;
+                    EXPECT_GE(l.error, error) << n->get_path() << " #" << s;
+                    before = l.indices.size();
+                    error = l.error;
+                }
+                const std::vector<Mesh::Lod> derived = coarse_levels(surf->arrays, LOD_DERIVED_LEVELS);
+                if (surf->lods.size() < 2 || derived.empty() || surf->lods[1].indices != derived[0].indices) continue;
+                ++fine;
+                EXPECT_LE(surf->lods[0].indices.size(), size_t(0.6 * double(surf->arrays.indices.size())));
+                EXPECT_LT(surf->lods[0].error, derived[0].error);
+            }
+        });
+        EXPECT_GE(fine, 1);
     }
 }
 

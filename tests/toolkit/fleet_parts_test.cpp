@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 Aabb box_of(MeshInstance3D* n) { return n->get_mesh()->get_aabb().transformed(n->get_transform()); }
@@ -375,6 +377,56 @@ TEST(FleetParts, WheelPartsCarryTheirMaterialsOnTheSurfaces) {
         Dictionary p = part->get_meta("wheel_parameters").as_dictionary();
         EXPECT_EQ(p.get("wheel_style", 0).as_int(), 2);
         EXPECT_EQ(p.get("rim_color", Color()).as_color(), Color(0.8f, 0.8f, 0.8f));
+    }
+}
+
+// A wheel's first coarse lists step round with fewer corners, each with its drawn side out and
+// no hole opened (no edge drawn once that was not drawn once before); every list has fewer
+// triangles and a larger error than the one before.
+TEST(FleetParts, WheelPartsCoarsenRoundTheirAxisWithoutHoles) {
+    Node3D root;
+    Node3D* pivot = FleetParts::wheel(&root, Vec3(0.0), "wheel-front-left", 0.35, 0.25, Color(0.8f, 0.8f, 0.8f));
+    auto open_edges = [](const std::vector<uint32_t>& indices) {
+        std::map<std::pair<uint32_t, uint32_t>, int> uses;
+        for (size_t t = 0; t + 2 < indices.size(); t += 3)
+            for (int c = 0; c < 3; ++c) {
+                uint32_t a = indices[t + size_t(c)], b = indices[t + size_t((c + 1) % 3)];
+                ++uses[{std::min(a, b), std::max(a, b)}];
+            }
+        int once = 0;
+        for (const auto& [edge, n] : uses) once += n == 1;
+        return once;
+    };
+    for (const char* name : {"Tire", "Rim"}) {
+        SCOPED_TRACE(name);
+        auto* part = dynamic_cast<MeshInstance3D*>(pivot->get_node_or_null(name));
+        ASSERT_NE(part, nullptr);
+        const Mesh::Surface* s = part->get_mesh()->get_surface(0);
+        ASSERT_GE(s->lods.size(), 2u);
+        const int axis = std::string(name) == "Tire" ? 0 : 1;  // the rim's cylinder stands on its Y
+        size_t before = s->arrays.indices.size();
+        float error = 0.0f;
+        for (const Mesh::Lod& l : s->lods) {
+            EXPECT_LT(l.indices.size(), before);
+            EXPECT_GT(l.error, error);
+            before = l.indices.size();
+            error = l.error;
+            if (&l - s->lods.data() >= 2) continue;  // the renderer's clustered ones, for far wheels
+            SurfaceArrays coarse = s->arrays;
+            coarse.indices = l.indices;
+            auto one = Mesh::create();
+            one->add_surface(coarse);
+            // Out from the axis (the tyre's tread and walls, the rim's side), or along it (caps).
+            int inward = 0;
+            for (const Tri& t : triangles_of(*one, 0)) {
+                if (t.degenerate()) continue;
+                Vec3 out = t.centre();
+                if (std::string(name) == "Tire") out[axis] = 0.0;
+                inward += glm::dot(t.front(), out) <= 0.0;
+            }
+            EXPECT_EQ(inward, 0) << l.indices.size() / 3;
+            EXPECT_LE(open_edges(l.indices), open_edges(s->arrays.indices)) << l.indices.size() / 3;
+        }
     }
 }
 

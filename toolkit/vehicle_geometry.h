@@ -49,7 +49,7 @@ public:
     // one node "BodyAndDetails" with one surface per override material object, in the order of
     // first appearance, keeping vertex colours; the folded children are destroyed at once. Merge a
     // parent once.
-    // A holder spread wide (a creek's stones, a fence along the road) passes `cell` in metres: its
+    // A holder spread wide (a creek's stones, a lake's drifts) passes `cell` in metres: its
     // parts are binned by where the middles of their boxes fall on a grid of that size over the
     // parent's x-z plane, and each cell becomes a "BodyAndDetails" of its own (siblings
     // "BodyAndDetails2", ...) placed at the middle of its parts' box, so that each piece is culled

@@ -291,7 +291,7 @@ void FarmCourse::_fences(RaceTrack& track, Node3D* farm, const Vec2&, const Curv
             have_last = true;
         }
     }
-    VehicleGeometry::merge_solids(fences, VehicleGeometry::WIDE_CELL);
+    VehicleGeometry::merge_solids(fences);
 }
 
 // --- Puddles

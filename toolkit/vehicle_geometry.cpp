@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace {
 
@@ -86,16 +88,44 @@ void own_arrays_mark(const Mesh::Surface& surf, SurfaceArrays& j) {
     j.colors.insert(j.colors.end(), a.colors.begin(), a.colors.end());
 }
 
+// One part of a joined surface: its full index list and its own coarse lists, in the joined
+// surface's vertex numbers.
+struct PartLevels {
+    std::vector<uint32_t> full;
+    std::vector<Mesh::Lod> lists;
+};
+
+// Level k joins each part's own level k (its coarsest where it has fewer, its full list where it
+// has none); a level's error is the largest of the lists it joins (a part past its last list still
+// draws that one, and the level must not claim less). Without any, one list that is the full one
+// keeps the renderer from deriving its own.
+std::vector<Mesh::Lod> joined_levels(const std::vector<PartLevels>& parts) {
+    size_t levels = 0;
+    for (const PartLevels& p : parts) levels = std::max(levels, p.lists.size());
+    std::vector<Mesh::Lod> lods;
+    if (levels == 0) {
+        Mesh::Lod all;
+        for (const PartLevels& p : parts) all.indices.insert(all.indices.end(), p.full.begin(), p.full.end());
+        lods.push_back(std::move(all));
+    }
+    for (size_t k = 0; k < levels; ++k) {
+        Mesh::Lod level;
+        for (const PartLevels& p : parts) {
+            const std::vector<uint32_t>& from = p.lists.empty() ? p.full : p.lists[std::min(k, p.lists.size() - 1)].indices;
+            if (!p.lists.empty()) level.error = std::max(level.error, p.lists[std::min(k, p.lists.size() - 1)].error);
+            level.indices.insert(level.indices.end(), from.begin(), from.end());
+        }
+        lods.push_back(std::move(level));
+    }
+    return lods;
+}
+
 std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, const std::shared_ptr<Material>& flat,
                              const VehicleGeometry::PartMark& mark = paint_mark) {
-    // Level k of the coarse lists joins each part's own level k (its coarsest where it has fewer,
-    // its full list where it has none), so near and shadow copies draw every part as its own
-    // surface did; a level's error is the largest of the lists it joins (a part past its last
-    // list still draws that one, and the level must not claim less).
+    // The coarse lists join the parts' own, so near and shadow copies draw every part as its own
+    // surface did.
     SurfaceArrays j;
-    std::vector<std::pair<uint32_t, std::vector<Mesh::Lod>>> own;  // base vertex, lists
-    std::vector<std::vector<uint32_t>> full;
-    size_t levels = 0;
+    std::vector<PartLevels> own;
     for (int s : parts) {
         const Mesh::Surface& surf = *mesh.get_surface(s);
         const SurfaceArrays& a = surf.arrays;
@@ -106,26 +136,17 @@ std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, co
         std::vector<uint32_t> indices = a.indices;
         if (indices.empty())
             for (uint32_t i = 0; i < a.positions.size(); ++i) indices.push_back(i);
-        for (uint32_t i : indices) j.indices.push_back(base + i);
+        for (uint32_t& i : indices) i += base;
+        j.indices.insert(j.indices.end(), indices.begin(), indices.end());
         // Small parts stay whole: their lists would lead with the part itself, a level out of step.
-        own.emplace_back(base, surf.lods.empty() ? coarse_levels(a, LOD_LIST_LIMIT, false) : surf.lods);
-        full.push_back(std::move(indices));
-        levels = std::max(levels, own.back().second.size());
+        std::vector<Mesh::Lod> lists = surf.lods.empty() ? coarse_levels(a, LOD_LIST_LIMIT, false) : surf.lods;
+        for (Mesh::Lod& l : lists)
+            for (uint32_t& i : l.indices) i += base;
+        own.push_back({std::move(indices), std::move(lists)});
     }
-    std::vector<Mesh::Lod> lods;
-    // Without any, one list that is the full one keeps the renderer from deriving its own.
-    if (levels == 0) lods.push_back({j.indices, 0.0f});
-    for (size_t k = 0; k < levels; ++k) {
-        Mesh::Lod level;
-        for (size_t p = 0; p < own.size(); ++p) {
-            const auto& [base, lists] = own[p];
-            const std::vector<uint32_t>& from = lists.empty() ? full[p] : lists[std::min(k, lists.size() - 1)].indices;
-            if (!lists.empty()) level.error = std::max(level.error, lists[std::min(k, lists.size() - 1)].error);
-            for (uint32_t i : from) level.indices.push_back(base + i);
-        }
-        lods.push_back(std::move(level));
-    }
+    std::vector<Mesh::Lod> lods = joined_levels(own);
     auto out = Mesh::create();
+    out->set_spread(mesh.is_spread());
     for (int s = 0; s < mesh.get_surface_count(); ++s) {
         const Mesh::Surface* surf = mesh.get_surface(s);
         if (s == parts.front()) {
@@ -493,51 +514,82 @@ void VehicleGeometry::polygon(Node* parent, const std::vector<Vec3>& points, std
     mesh_instance(parent, sb.commit(), std::move(material), "FlushWindow");
 }
 
-void VehicleGeometry::merge_solids(Node* parent) {
-    if (!parent) return;
+namespace {
+
+struct MergePart {
+    std::shared_ptr<Mesh> mesh;
+    std::shared_ptr<Material> material;
+    Transform3D xform;
+};
+
+// A part's own coarse lists in the numbers of the joined surface `j`, whose index entries
+// `first` to `end` are the part's: the part alone, clustered in its own box.
+std::vector<Mesh::Lod> own_part_levels(const SurfaceArrays& j, size_t first, size_t end) {
+    SurfaceArrays part;
+    std::vector<uint32_t> back;
+    std::unordered_map<uint32_t, uint32_t> local;
+    const bool normals = j.normals.size() == j.positions.size();
+    for (size_t c = first; c < end; ++c) {
+        const uint32_t v = j.indices[c];
+        auto [it, fresh] = local.try_emplace(v, uint32_t(back.size()));
+        if (fresh) {
+            back.push_back(v);
+            part.positions.push_back(j.positions[v]);
+            if (normals) part.normals.push_back(j.normals[v]);
+        }
+        part.indices.push_back(it->second);
+    }
+    std::vector<Mesh::Lod> lists = coarse_levels(part, LOD_LIST_LIMIT);
+    // A small part's lists lead with the part itself (for its shadow's sake): joined level by
+    // level with other parts' that would be a level out of step.
+    if (!lists.empty() && lists.front().indices == part.indices) lists.erase(lists.begin());
+    for (Mesh::Lod& l : lists)
+        for (uint32_t& i : l.indices) i = back[i];
+    return lists;
+}
+
+// The parts as one mesh with one surface per material object in the order of first appearance,
+// their vertices placed by their poses and then moved by -offset. With `own_levels` each surface's
+// coarse lists join its parts' own, each clustered alone: a list made over a wide piece's whole
+// box would melt neighbouring parts together and thicken thin rails.
+std::shared_ptr<Mesh> merged_mesh(const std::vector<const MergePart*>& parts, const Vec3& offset,
+                                  bool own_levels = false) {
     struct Group {
         std::shared_ptr<Material> material;
         SurfaceBuilder sb;
         bool uvs = false;
         bool colors = false;
-    };
-    struct Part {
-        std::shared_ptr<Mesh> mesh;
-        Transform3D xform;
-        size_t group;
+        std::vector<std::pair<size_t, size_t>> corners;  // each part's first and end corner
     };
     std::vector<std::unique_ptr<Group>> groups;
     std::map<const Material*, size_t> group_of;
-    std::vector<Part> parts;
-    for (Node* child : parent->get_children()) {
-        auto* mi = dynamic_cast<MeshInstance3D*>(child);
-        if (!mi || !mi->get_mesh() || mi->get_mesh()->get_surface_count() == 0) continue;
-        if (dynamic_cast<QuadMesh*>(mi->get_mesh().get())) continue;
-        const std::shared_ptr<Material>& mat = mi->get_material_override();
-        auto it = group_of.find(mat.get());
+    std::vector<size_t> group_of_part;
+    group_of_part.reserve(parts.size());
+    for (const MergePart* part : parts) {
+        auto it = group_of.find(part->material.get());
         size_t g;
         if (it == group_of.end()) {
             g = groups.size();
-            group_of[mat.get()] = g;
+            group_of[part->material.get()] = g;
             groups.push_back(std::make_unique<Group>());
-            groups.back()->material = mat;
+            groups.back()->material = part->material;
             groups.back()->sb.begin();
         } else {
             g = it->second;
         }
-        if (!mi->get_mesh()->surface_get_arrays(0).uvs.empty()) groups[g]->uvs = true;
-        if (!mi->get_mesh()->surface_get_arrays(0).colors.empty()) groups[g]->colors = true;
-        parts.push_back({mi->get_mesh(), mi->get_transform(), g});
-        // Out and gone at once: nothing may hold a folded part.
-        parent->remove_child(mi);
+        if (!part->mesh->surface_get_arrays(0).uvs.empty()) groups[g]->uvs = true;
+        if (!part->mesh->surface_get_arrays(0).colors.empty()) groups[g]->colors = true;
+        group_of_part.push_back(g);
     }
-    for (const Part& part : parts) {
-        Group& group = *groups[part.group];
+    for (size_t p = 0; p < parts.size(); ++p) {
+        const MergePart& part = *parts[p];
+        Group& group = *groups[group_of_part[p]];
         const SurfaceArrays& a = part.mesh->surface_get_arrays(0);
         if (part.mesh->surface_get_primitive(0) != PrimitiveType::TRIANGLES) continue;
         glm::dmat3 nm = glm::transpose(glm::inverse(part.xform.basis));
         bool mirrored = glm::determinant(part.xform.basis) < 0.0;
         size_t count = a.index_count();
+        const size_t first_corner = group.sb.vertex_count();
         auto vertex = [&](size_t corner) {
             uint32_t i = a.indices.empty() ? uint32_t(corner) : a.indices[corner];
             if (i >= a.positions.size()) i = 0;
@@ -547,7 +599,7 @@ void VehicleGeometry::merge_solids(Node* parent) {
                 const glm::vec4 c = a.colors.empty() ? glm::vec4(1.0f) : a.colors[i];
                 group.sb.set_color(Color(c.r, c.g, c.b, c.a));
             }
-            group.sb.add_vertex(part.xform.xform(Vec3(a.positions[i])));
+            group.sb.add_vertex(part.xform.xform(Vec3(a.positions[i])) - offset);
         };
         for (size_t t = 0; t + 2 < count; t += 3) {
             // A mirroring pose turns the winding over; swap two corners to keep the front outside.
@@ -555,14 +607,67 @@ void VehicleGeometry::merge_solids(Node* parent) {
             vertex(mirrored ? t + 2 : t + 1);
             vertex(mirrored ? t + 1 : t + 2);
         }
+        group.corners.emplace_back(first_corner, group.sb.vertex_count());
     }
     auto mesh = Mesh::create();
     for (auto& group : groups) {
         group->sb.index();
         group->sb.set_material(group->material);
+        const int before = mesh->get_surface_count();
         group->sb.commit(mesh);
+        if (!own_levels || mesh->get_surface_count() == before) continue;
+        const SurfaceArrays& j = mesh->surface_get_arrays(before);
+        std::vector<PartLevels> own;
+        for (const auto& [first, end] : group->corners)
+            own.push_back({std::vector<uint32_t>(j.indices.begin() + ptrdiff_t(first), j.indices.begin() + ptrdiff_t(end)),
+                           own_part_levels(j, first, end)});
+        mesh->surface_set_lods(before, joined_levels(own));
     }
-    mesh_instance(parent, mesh, nullptr, "BodyAndDetails");
+    return mesh;
+}
+
+}  // namespace
+
+void VehicleGeometry::merge_solids(Node* parent, double cell, Far far) {
+    if (!parent) return;
+    std::vector<MergePart> parts;
+    for (Node* child : parent->get_children()) {
+        auto* mi = dynamic_cast<MeshInstance3D*>(child);
+        if (!mi || !mi->get_mesh() || mi->get_mesh()->get_surface_count() == 0) continue;
+        if (dynamic_cast<QuadMesh*>(mi->get_mesh().get())) continue;
+        parts.push_back({mi->get_mesh(), mi->get_material_override(), mi->get_transform()});
+        // Out and gone at once: nothing may hold a folded part.
+        parent->remove_child(mi);
+    }
+    if (!(cell > 0.0)) {
+        std::vector<const MergePart*> all;
+        for (const MergePart& part : parts) all.push_back(&part);
+        mesh_instance(parent, merged_mesh(all, Vec3(0.0)), nullptr, "BodyAndDetails");
+        return;
+    }
+    // Cells in the order their first part came; each piece sits at the middle of its parts' box.
+    struct Piece {
+        std::vector<const MergePart*> parts;
+        Aabb box;
+    };
+    std::vector<Piece> pieces;
+    std::map<std::pair<double, double>, size_t> piece_of;
+    for (const MergePart& part : parts) {
+        const Aabb box = part.mesh->get_aabb().transformed(part.xform);
+        const Vec3 c = box.center();
+        const std::pair<double, double> key(std::floor(c.x / cell), std::floor(c.z / cell));
+        auto [it, fresh] = piece_of.try_emplace(key, pieces.size());
+        if (fresh) pieces.push_back({{}, box});
+        Piece& piece = pieces[it->second];
+        piece.parts.push_back(&part);
+        piece.box = piece.box.merge(box);
+    }
+    if (pieces.empty()) mesh_instance(parent, Mesh::create(), nullptr, "BodyAndDetails");
+    for (const Piece& piece : pieces) {
+        auto mesh = merged_mesh(piece.parts, piece.box.center(), far == Far::EACH_PART);
+        mesh->set_spread(true);
+        mesh_instance(parent, mesh, nullptr, "BodyAndDetails")->set_position(piece.box.center());
+    }
 }
 
 void VehicleGeometry::set_owner(Node* node, Node* root) {

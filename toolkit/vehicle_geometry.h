@@ -49,7 +49,18 @@ public:
     // one node "BodyAndDetails" with one surface per override material object, in the order of
     // first appearance, keeping vertex colours; the folded children are destroyed at once. Merge a
     // parent once.
-    static void merge_solids(Node* parent);
+    // A holder spread wide (a creek's stones, a lake's drifts) passes `cell` in metres: its
+    // parts are binned by where the middles of their boxes fall on a grid of that size over the
+    // parent's x-z plane, and each cell becomes a "BodyAndDetails" of its own (siblings
+    // "BodyAndDetails2", ...) placed at the middle of its parts' box, so that each piece is culled
+    // on its own and takes its coarse lists by how near its own bounds are (a spread mesh).
+    // `far` says how a piece coarsens: each part alone (thin rails and posts keep their shape;
+    // parts too plain for coarse lists stay whole), or the piece as a whole, as the renderer
+    // clusters any surface (small round blobs strewn on the ground, which may melt together).
+    enum class Far { EACH_PART, WHOLE_PIECE };
+    static void merge_solids(Node* parent, double cell = 0.0, Far far = Far::EACH_PART);
+    // The grid of wide holders' pieces: a few draw calls per cell of the size a view takes in.
+    static constexpr double WIDE_CELL = 45.0;
     // Gives `body` a mesh of its own (a copy of its surfaces) and returns it.
     static Mesh& own_mesh(MeshInstance3D* body);
     // Surface `surface` of `from` added to `into` as a surface of its own, placed by `placed`,

@@ -349,7 +349,7 @@ void AutumnCourse::_shore_plants(Node3D* holder, const std::vector<Vec3>& bank_a
             holder->add_child(std::move(tree));
             keep.push_back(at);
         }
-    VehicleGeometry::merge_solids(shore);
+    VehicleGeometry::merge_solids(shore, VehicleGeometry::WIDE_CELL);
 }
 
 std::vector<Vec3> AutumnCourse::_groves(Node3D* holder, const std::vector<Vec2>& route, const std::vector<Vec3>& keep) {

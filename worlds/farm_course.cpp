@@ -170,7 +170,9 @@ std::vector<Vec3> FarmCourse::_creek(Node3D* farm, const Vec3& mid) {
     auto mud = WorldTextures::textured_material(WorldTextures::MUD, hex("8e8255"), 0.32, 0.42, 0.64);
     farm->move_child(VehicleGeometry::mesh_instance(farm, banks.commit(), mud, "Bachufer"), 0);
     farm->move_child(dressing, 2);
-    VehicleGeometry::merge_solids(dressing);
+    VehicleGeometry::merge_solids(dressing, VehicleGeometry::WIDE_CELL, VehicleGeometry::Far::WHOLE_PIECE);
+    // Turf and flowers are plain colours: one call per piece draws them all.
+    VehicleGeometry::fold_flat_colours(dressing);
     // Stones, turf and flowers lie on the ground: their shadows would be specks, at a pass's cost.
     for (auto* part : dressing->get_children_as<MeshInstance3D>()) part->set_cast_shadow(false);
     return keep;

@@ -136,7 +136,7 @@ std::vector<Vec3> Lake::build(RaceTrack* track, Node3D* parent) {
         const double s = rng.randf_range(1.2, 2.4);
         FleetParts::ellipsoid(drifts, p + UP * 0.05, Vec3(s, 0.19 * s, 0.7 * s), drift);
     }
-    VehicleGeometry::merge_solids(drifts);
+    VehicleGeometry::merge_solids(drifts, VehicleGeometry::WIDE_CELL);
 
     // Our own copy: the library's material is shared.
     const auto shared = WorldTextures::fade_material(WorldTextures::SNOW, Color(1, 1, 1), 0.49, 0.87);

@@ -1231,11 +1231,18 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
         InstanceData* first = _frame.batched_instances.data() + b.first;
         split[0] = 0;
         _lod_level.resize(b.count);
+        // A spread mesh is as near as its bounds' near side.
+        const Mesh::Surface* spread = b.item->mesh->is_spread() ? b.item->mesh->get_surface(b.item->surface) : nullptr;
+        const glm::vec3 middle = spread ? glm::vec3(spread->aabb.center()) : glm::vec3(0.0f);
+        const float half = spread ? 0.5f * float(glm::length(spread->aabb.size)) : 0.0f;
         for (uint32_t k = 0; k < b.count; ++k) {
             const InstanceData& d = first[k];
             float scale = std::max({glm::length(glm::vec3(d.model[0])), glm::length(glm::vec3(d.model[1])),
                                     glm::length(glm::vec3(d.model[2]))});
-            const float reach = LOD_CELL_PIXELS * glm::length(glm::vec3(d.model[3]) - cam);
+            const float away = spread ? std::max(0.0f, glm::length(glm::vec3(d.model * glm::vec4(middle, 1.0f)) - cam) -
+                                                           half * scale)
+                                      : glm::length(glm::vec3(d.model[3]) - cam);
+            const float reach = LOD_CELL_PIXELS * away;
             int level = 0;
             while (level < gm->lod_levels) {
                 const float cell = gm->lods[level].cell * scale;

@@ -83,6 +83,11 @@ public:
     // change made to the mesh later ends it: a mesh still being worked on keeps its arrays.
     void set_gpu_only(bool gpu_only) { _gpu_only = gpu_only; }
     bool is_gpu_only() const { return _gpu_only; }
+    // For a mesh spread over tens of metres (a piece of a creek's stones): the renderer measures
+    // a copy's distance for its coarse lists to the near side of the surface's bounds rather than
+    // to the copy's origin, so the part nearest the camera never shows a list meant for its middle.
+    void set_spread(bool spread) { _spread = spread; }
+    bool is_spread() const { return _spread; }
     // For the renderer: lets a surface's arrays go (its sizes and bounds stay), or puts them back.
     void surface_drop_arrays(int surface) const;
     void surface_restore_arrays(int surface, SurfaceArrays arrays) const;
@@ -104,6 +109,7 @@ protected:
 private:
     const Surface* _readable(int surface) const;
     bool _gpu_only = false;
+    bool _spread = false;
     mutable bool _warned_dropped = false;
     std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

@@ -217,6 +217,117 @@ TEST(VehicleGeometry, MergeWithoutMeshChildrenAddsAnEmptyNode) {
     EXPECT_EQ(merged->get_mesh()->get_surface_count(), 0);
 }
 
+TEST(VehicleGeometry, AWideMergeComesInPiecesThatShowWhatThePartsShowed) {
+    // Posts along 100 m of road and a stone among them, merged on a 30 m grid: one piece per
+    // cell the parts' middles fall in, each sat at the middle of its parts and holding them where
+    // they were; a merge without a cell stays one mesh at the holder's origin.
+    auto build = [](Node3D& root) {
+        auto wood = VehicleGeometry::material(Color(0.6f, 0.4f, 0.2f));
+        auto stone = VehicleGeometry::material(Color(0.5f, 0.5f, 0.5f));
+        for (int k = 0; k <= 20; ++k) VehicleGeometry::solid(&root, Vec3(5.0 * k - 50.0, 0.5, 2.0), Vec3(0.3, 1, 0.3), wood, 0.05);
+        MeshInstance3D* s = VehicleGeometry::solid(&root, Vec3(-44, 0.2, 3), Vec3(1), stone, 0.1);
+        s->set_scale(Vec3(-1, 1, 1));  // mirrored: still faces outwards
+        root.create_child<Label3D>("Schild");
+    };
+    Node3D whole, cut;
+    build(whole);
+    build(cut);
+    VehicleGeometry::merge_solids(&whole);
+    VehicleGeometry::merge_solids(&cut, 30.0);
+
+    auto* one = whole.find_child_as<MeshInstance3D>("BodyAndDetails", false);
+    ASSERT_NE(one, nullptr);
+    EXPECT_FALSE(one->get_mesh()->is_spread());
+    expect_vec(one->get_position(), Vec3(0.0));
+    std::vector<MeshInstance3D*> pieces;
+    for (auto* mi : cut.get_children_as<MeshInstance3D>()) pieces.push_back(mi);
+    // Cells [-60,-30), [-30,0), [0,30), [30,60) along x.
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_NE(cut.get_node_or_null("Schild"), nullptr);
+    std::set<std::string> names;
+    size_t triangles = 0;
+    Aabb all;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        MeshInstance3D* p = pieces[i];
+        names.insert(p->get_name());
+        EXPECT_EQ(p->get_material_override(), nullptr);
+        const Mesh& mesh = *p->get_mesh();
+        EXPECT_TRUE(mesh.is_spread());
+        triangles += mesh.get_triangle_count();
+        // Sat at the middle of what it holds, every part within its own cell's reach.
+        expect_vec(mesh.get_aabb().center(), Vec3(0.0));
+        const Aabb box = mesh.get_aabb().transformed(p->get_transform());
+        EXPECT_LE(box.size.x, 30.0 + 0.3 + 1e-9) << i;
+        all = i == 0 ? box : all.merge(box);
+        for (int s = 0; s < mesh.get_surface_count(); ++s)
+            EXPECT_EQ(normals_against_faces(triangles_of(mesh, s, p->get_transform())), 0) << i;
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"BodyAndDetails", "BodyAndDetails2", "BodyAndDetails3", "BodyAndDetails4"}));
+    EXPECT_EQ(triangles, one->get_mesh()->get_triangle_count());
+    expect_vec(all.position, one->get_mesh()->get_aabb().position, 1e-4);
+    expect_vec(all.end(), one->get_mesh()->get_aabb().end(), 1e-4);
+    // The stone shares the first piece with the posts of its cell, on a surface of its own.
+    const Mesh& first = *pieces[0]->get_mesh();
+    ASSERT_EQ(first.get_surface_count(), 2);
+    EXPECT_EQ(inward_faces(triangles_of(first, 1, pieces[0]->get_transform()), Vec3(-44, 0.2, 3)), 0);
+}
+
+TEST(VehicleGeometry, PiecesCoarsenEachPartAloneOrAsAWhole) {
+    // Boxes of 60 triangles have no coarser list that keeps them: alone, each stays whole at
+    // every level and the piece carries one full list, so the renderer derives none over its
+    // box (which would thicken thin rails); a round part among them coarsens on its own. As a
+    // whole, the piece leaves its lists to the renderer.
+    struct Case {
+        bool ball;
+        VehicleGeometry::Far far;
+        int lists;  // -1: some
+    };
+    const Case cases[] = {{false, VehicleGeometry::Far::EACH_PART, 1},
+                          {true, VehicleGeometry::Far::EACH_PART, -1},
+                          {true, VehicleGeometry::Far::WHOLE_PIECE, 0}};
+    for (const Case& c : cases) {
+        Node3D root;
+        auto paint = VehicleGeometry::material(Color(1, 1, 1));
+        for (int k = 0; k < 4; ++k) VehicleGeometry::solid(&root, Vec3(2.0 * k, 0.5, 0), Vec3(0.2, 1, 0.2), paint, 0.02);
+        if (c.ball) FleetParts::ellipsoid(&root, Vec3(3, 1, 4), Vec3(1.5), paint);
+        VehicleGeometry::merge_solids(&root, 50.0, c.far);
+        auto* piece = root.find_child_as<MeshInstance3D>("BodyAndDetails", false);
+        ASSERT_NE(piece, nullptr);
+        const Mesh::Surface* s = piece->get_mesh()->get_surface(0);
+        ASSERT_NE(s, nullptr);
+        const std::vector<uint32_t>& full = s->arrays.indices;
+        if (c.lists >= 0) ASSERT_EQ(int(s->lods.size()), c.lists) << int(c.far);
+        if (c.lists == 1) {
+            EXPECT_EQ(s->lods[0].indices, full);
+            EXPECT_EQ(s->lods[0].error, 0.0f);
+        }
+        if (c.lists >= 0) continue;
+        ASSERT_FALSE(s->lods.empty());
+        const size_t boxes = 4 * 60 * 3;  // the posts come first and stay whole
+        for (const Mesh::Lod& l : s->lods) {
+            ASSERT_GT(l.indices.size(), boxes);
+            EXPECT_TRUE(std::equal(full.begin(), full.begin() + ptrdiff_t(boxes), l.indices.begin()));
+            EXPECT_LT(l.indices.size(), full.size());
+            EXPECT_GT(l.error, 0.0f);
+        }
+        for (size_t k = 1; k < s->lods.size(); ++k) EXPECT_LT(s->lods[k].indices.size(), s->lods[k - 1].indices.size());
+    }
+}
+
+TEST(VehicleGeometry, FoldingAPieceKeepsItSpread) {
+    Node3D root;
+    VehicleGeometry::solid(&root, Vec3(0), Vec3(1), VehicleGeometry::material(Color(1, 0, 0)), 0.1);
+    VehicleGeometry::solid(&root, Vec3(3, 0, 0), Vec3(1), VehicleGeometry::material(Color(0, 1, 0)), 0.1);
+    VehicleGeometry::merge_solids(&root, 30.0, VehicleGeometry::Far::WHOLE_PIECE);
+    auto* piece = root.find_child_as<MeshInstance3D>("BodyAndDetails", false);
+    ASSERT_NE(piece, nullptr);
+    const std::shared_ptr<Mesh> before = piece->get_mesh();
+    VehicleGeometry::fold_flat_colours(&root);
+    ASSERT_NE(piece->get_mesh(), before);
+    EXPECT_EQ(piece->get_mesh()->get_surface_count(), 1);
+    EXPECT_TRUE(piece->get_mesh()->is_spread());
+}
+
 TEST(VehicleGeometry, SetOwnerMarksEveryDescendant) {
     Node3D root;
     auto* a = root.create_child<Node3D>("A");

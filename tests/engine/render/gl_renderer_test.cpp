@@ -652,6 +652,27 @@ TEST_F(Gl, DetailedSurfacesDrawCoarserTheFartherTheyStand) {
     EXPECT_LT(previous * 8, full);
 }
 
+TEST_F(Gl, ASpreadMeshTakesItsDetailFromItsNearSide) {
+    // A dense sphere 100 m from its mesh's origin, the camera close to it: measured from the
+    // origin it would be drawn coarse; a spread mesh is as near as its bounds and draws whole.
+    auto sphere = SphereMesh::create(8.0, 128, 64);
+    SurfaceArrays a = sphere->get_surface(0)->arrays;
+    for (glm::vec3& p : a.positions) p.z -= 100.0f;
+    const size_t full = a.indices.size() / 3;
+    auto far_off = Mesh::create();
+    far_off->add_surface(std::move(a));
+    MeshInstance3D* ball = mesh(far_off, Vec3(0), unlit(Color(0, 1, 0)));
+    ball->set_cast_shadow(false);
+    Camera3D* cam = camera(Vec3(0, 0, -70.0), Vec3(0, 0, -100.0));
+    cam->set_fov(20.0);
+    draw();
+    EXPECT_LT(renderer->get_stats().triangles, full);
+    far_off->set_spread(true);
+    auto img = draw();
+    EXPECT_EQ(renderer->get_stats().triangles, full);
+    EXPECT_GT(img->get_pixel(W / 2, H / 2).g, 0.9f);
+}
+
 TEST_F(Gl, BatchTalliesAddUpToTheTrianglesHandedOver) {
     // Far copies at coarse levels, a big ground partly left out and the shadow map: the
     // triangles counted per batch are what the frame's totals say was handed over, pass by pass.

@@ -86,6 +86,15 @@ TEST(FarmCourse, BuildsItsNamedPartsAtTheirFixedPlaces) {
                              "Pfützen im Feldweg", "Weizenfelder am Ortsrand", "Hofbäume", "Heuballen am Feldweg"})
         EXPECT_NE(farm->get_node_or_null(name), nullptr) << name;
     ASSERT_NE(farm->get_node_or_null(OrchardShortcut::BODY), nullptr);
+    // The creek's stones stretch across the farm: they come in pieces, each culled and
+    // coarsened by its own distance, none casting a shadow.
+    int pieces = 0;
+    for (auto* piece : farm->get_node_or_null("Ufersteine und Blüten")->get_children_as<MeshInstance3D>()) {
+        ++pieces;
+        EXPECT_TRUE(piece->get_mesh()->is_spread());
+        EXPECT_FALSE(piece->is_casting_shadow());
+    }
+    EXPECT_GT(pieces, 3);
 
     Node* fields = farm->get_node_or_null("Weizenfelder am Ortsrand");
     ASSERT_NE(fields, nullptr);

@@ -187,7 +187,8 @@ TEST(OrchardShortcut, FencesLeaveAGapWhereTheLaneRuns) {
             const size_t count = a.index_count();
             for (size_t k = 0; k + 2 < count; k += 3) {
                 Vec3 c[3];
-                for (int j = 0; j < 3; ++j) c[j] = Vec3(a.positions[a.indices.empty() ? k + j : a.indices[k + j]]);
+                for (int j = 0; j < 3; ++j)
+                    c[j] = mi->get_transform().xform(Vec3(a.positions[a.indices.empty() ? k + j : a.indices[k + j]]));
                 // Neither a post nor a rail over the gap: no part of the fence within the lane's reach.
                 for (const Vec3& q : {(c[0] + c[1] + c[2]) / 3.0, (c[0] + c[1]) / 2.0, (c[1] + c[2]) / 2.0}) {
                     ++checked;

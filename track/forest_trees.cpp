@@ -35,8 +35,8 @@ double sagitta(double radius, double angle) { return radius * (1.0 - std::cos(0.
 // corners of the full shape, and adds up how far its outline strays from it.
 class Shape {
 public:
-    // A closed part (a crown, a lump): its corners are groups[group][begin, end), all on rays from
-    // `centre` through the ellipsoid `radii`, one per direction.
+    // A closed part (a crown, a lump, a pine's tier): its corners are groups[group][begin, end),
+    // and each ray from `centre` leaves it once; `radii` scale it towards a unit ball.
     struct Solid {
         Vec3 centre, radii;
         int group;
@@ -156,10 +156,15 @@ public:
             return Corner{p, normalized(Vec3(std::cos(phi) / radius, -slope / height, std::sin(phi) / radius))};
         };
         // The profile's bends make the tier's outline: they stay at every coarseness.
+        const size_t begin = groups[group].size();
         const std::vector<int> J = picks(around, stride);
         for (int k = 0; k < 7; ++k)
             for (size_t j = 0; j + 1 < J.size(); ++j)
                 quad(group, corner(k, J[j]), corner(k, J[j + 1]), corner(k + 1, J[j + 1]), corner(k + 1, J[j]));
+        // Seen from low on its axis, at its widest, the tier is star-shaped; the ball it holds
+        // there takes in the trunk and most of the boughs under it.
+        solids.push_back({centre + Vec3(0, 0.2 * height, 0), Vec3(0.9 * radius, 0.2 * height, 0.9 * radius), group, begin,
+                          groups[group].size()});
         if (stride > 1) error = std::max(error, sagitta(radius, TAU * stride / around) + 0.095 * radius);
     }
 };

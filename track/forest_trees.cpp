@@ -591,5 +591,6 @@ std::shared_ptr<Mesh> ForestTrees::autumn_grove_mesh(int variant) {
         s.branch(Vec3(0, 0.32 + 0.05 * i, 0), centre, 0.02, 0.004, UP * 0.03, 2, 5);
         s.crown(centre, Vec3(0.16, rng.randf_range(0.17, 0.22), 0.16), 1 + i % 3, a, 8, 5);
     }
+    hide_enclosed(s);
     return finish(s, Color::html(AUTUMN_COLORS()[size_t(v)]));
 }

@@ -233,9 +233,12 @@ void palm(Shape& s, Rng& rng) {
         Vec3 radial(std::cos(a), 0, std::sin(a)), side(-std::sin(a), 0, std::cos(a));
         double len = rng.randf_range(0.34, 0.46);
         auto arc = [&](double t) { return T + radial * len * t + UP * (0.15 * std::sin(0.85 * PI * t) - 0.22 * t * t); };
-        for (int j = 0; j < 10; ++j) {
-            double t = (j + 1) / 10.0;
-            s.branch(arc(j / 10.0), arc(t), 0.006 * (1 - t) + 0.001, 0.005 * (1 - t) + 0.001, Vec3(0.0), 1);
+        // The coarsest stalk takes two pieces at a time: the leaflets sit on the arc still, the
+        // chord strays from it by less than a stalk's width.
+        const int join = s.stride > 2 ? 2 : 1;
+        for (int j = 0; j < 10; j += join) {
+            double t0 = (j + 1) / 10.0, t = (j + join) / 10.0;
+            s.branch(arc(j / 10.0), arc(t), 0.006 * (1 - t0) + 0.001, 0.005 * (1 - t) + 0.001, Vec3(0.0), 1);
         }
         for (int j = 0; j < 16; ++j) {
             // The coarsest fronds keep every other leaflet pair.

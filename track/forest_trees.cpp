@@ -304,9 +304,29 @@ void hide_enclosed(Shape& s) {
 bool last_exit(const Shape& s, const Vec3& from, const Vec3& dir, double& far, Vec3& normal, double& shade) {
     static const double SHADES[4] = {1.0, 0.82, 0.91, 1.0};
     bool hit = false;
-    for (int group = 1; group < 4; ++group) {
+    // The corners of a part the ray passes by are skipped: a part lies within a ball of its
+    // largest radius and a little more for its lumps.
+    struct Range {
+        int group;
+        size_t begin, end;
+    };
+    std::vector<Range> ranges;
+    if (s.solids.empty()) {
+        for (int group = 1; group < 4; ++group) ranges.push_back({group, 0, s.groups[group].size()});
+    } else {
+        for (const Shape::Solid& solid : s.solids) {
+            if (solid.group == 0) continue;
+            const double r = 1.1 * std::max({solid.radii.x, solid.radii.y, solid.radii.z});
+            const Vec3 to = solid.centre - from;
+            const double along = glm::dot(to, dir);
+            if (length_squared(to) - along * along > r * r || along < -r) continue;
+            ranges.push_back({solid.group, solid.begin, solid.end});
+        }
+    }
+    for (const Range& range : ranges) {
+        const int group = range.group;
         const std::vector<Corner>& g = s.groups[group];
-        for (size_t t = 0; t + 2 < g.size(); t += 3) {
+        for (size_t t = range.begin; t + 2 < range.end; t += 3) {
             const Vec3 e1 = g[t + 1].p - g[t].p, e2 = g[t + 2].p - g[t].p;
             const Vec3 h = glm::cross(dir, e2);
             const double det = glm::dot(e1, h);
@@ -369,7 +389,7 @@ double shell_volume(const std::vector<Corner>& ring, int columns, int rows, cons
 // out to hold as much as a fine shell through the same foliage (a shell of chords alone would
 // shrink the crown). Its error is the farthest it strays from the fine shell along any ray.
 void far_crown(Shape& far, const Shape& full, const Shape::Solid& main, int columns, int rows) {
-    constexpr int FINE_COLUMNS = 48, FINE_ROWS = 24;
+    constexpr int FINE_COLUMNS = 32, FINE_ROWS = 16;
     const std::vector<Corner> fine = shell(full, main.centre, FINE_COLUMNS, FINE_ROWS);
     const std::vector<Corner> plain = shell(full, main.centre, columns, rows);
     const double swell = std::cbrt(shell_volume(fine, FINE_COLUMNS, FINE_ROWS, main.centre) /

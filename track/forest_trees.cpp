@@ -11,9 +11,12 @@
 namespace {
 
 const Vec3 UP(0, 1, 0);
+// The far crown's shell: columns round it, rows from top to bottom.
+constexpr int FAR_COLUMNS = 8, FAR_ROWS = 5;
 
 struct Corner {
     Vec3 p, n;
+    double shade = -1.0;  // below 0: the shade of the corner's group
 };
 
 // The grid lines 0..n kept at a coarseness: every `stride`-th one, and always the last.
@@ -32,8 +35,17 @@ double sagitta(double radius, double angle) { return radius * (1.0 - std::cos(0.
 // corners of the full shape, and adds up how far its outline strays from it.
 class Shape {
 public:
+    // A closed part (a crown, a lump, a pine's tier): its corners are groups[group][begin, end),
+    // and each ray from `centre` leaves it once; `radii` scale it towards a unit ball.
+    struct Solid {
+        Vec3 centre, radii;
+        int group;
+        size_t begin, end;
+    };
     std::vector<Corner> groups[4];
+    std::vector<Solid> solids;
     int stride = 1;
+    bool far = false;  // the far copy: no roots, straight boughs, one shell for the crown
     double error = 0.0;
 
     // Oriented so that the drawn side faces along the corners' normals.
@@ -81,6 +93,7 @@ public:
             double lump = 1.0 + (0.055 * std::sin(5 * lo + phase) + 0.035 * std::sin(3 * lo - 4 * la + phase)) * std::sin(la);
             return Corner{centre + n * radii * lump, normalized(n / radii)};
         };
+        const size_t begin = groups[group].size();
         const std::vector<int> I = picks(rows, stride), J = picks(columns, stride);
         for (size_t i = 0; i + 1 < I.size(); ++i) {
             for (size_t j = 0; j + 1 < J.size(); ++j) {
@@ -94,6 +107,7 @@ public:
                     quad(group, a, b, c, d);
             }
         }
+        solids.push_back({centre, radii, group, begin, groups[group].size()});
         if (stride > 1) {
             // The lumps are sampled more coarsely as well: up to their full height.
             const double r = std::max({radii.x, radii.y, radii.z});
@@ -142,10 +156,15 @@ public:
             return Corner{p, normalized(Vec3(std::cos(phi) / radius, -slope / height, std::sin(phi) / radius))};
         };
         // The profile's bends make the tier's outline: they stay at every coarseness.
+        const size_t begin = groups[group].size();
         const std::vector<int> J = picks(around, stride);
         for (int k = 0; k < 7; ++k)
             for (size_t j = 0; j + 1 < J.size(); ++j)
                 quad(group, corner(k, J[j]), corner(k, J[j + 1]), corner(k + 1, J[j + 1]), corner(k + 1, J[j]));
+        // Seen from low on its axis, at its widest, the tier is star-shaped; the ball it holds
+        // there takes in the trunk and most of the boughs under it.
+        solids.push_back({centre + Vec3(0, 0.2 * height, 0), Vec3(0.9 * radius, 0.2 * height, 0.9 * radius), group, begin,
+                          groups[group].size()});
         if (stride > 1) error = std::max(error, sagitta(radius, TAU * stride / around) + 0.095 * radius);
     }
 };
@@ -160,13 +179,21 @@ void broadleaf(Shape& s, const std::string& kind, Rng& rng) {
     s.branch(Vec3(0.0), T, foot, 0.012, Vec3(-0.025, 0, 0.02), 9);
     for (int i = 0; i < 5; ++i) {
         double a = TAU * i / 5 + rng.randf_range(-0.2, 0.2);
-        s.branch(Vec3(0, 0.07, 0), Vec3(0.09 * std::cos(a), -0.012, 0.09 * std::sin(a)), 0.026, 0.003, Vec3(0, 0.008, 0), 3);
+        if (!s.far)
+            s.branch(Vec3(0, 0.07, 0), Vec3(0.09 * std::cos(a), -0.012, 0.09 * std::sin(a)), 0.026, 0.003,
+                     Vec3(0, 0.008, 0), 3);
     }
     for (int i = 0; i < 7; ++i) {
         double a = 2.399 * i + rng.randf_range(-0.2, 0.2);
-        s.branch(Vec3(0, 0.34 + 0.06 * (i % 3), 0), T + Vec3(0.2 * std::cos(a), -0.03 + 0.025 * (i % 3), 0.18 * std::sin(a)),
-                 0.021, 0.005, Vec3(0.035 * std::cos(a), 0.05, 0.025 * std::sin(a)), 6);
+        const Vec3 from(0, 0.34 + 0.06 * (i % 3), 0);
+        const Vec3 to = T + Vec3(0.2 * std::cos(a), -0.03 + 0.025 * (i % 3), 0.18 * std::sin(a));
+        if (!s.far)
+            s.branch(from, to, 0.021, 0.005, Vec3(0.035 * std::cos(a), 0.05, 0.025 * std::sin(a)), 6);
+        else  // the fork under the crown still shows: a straight three-sided bough, as wide on average
+            s.branch(from, to, 1.2 * 0.021, 1.2 * 0.005, Vec3(0.0), s.stride, 3 * s.stride);
     }
+    // From afar the roots are thinner than a pixel and the boughs lose their bend.
+    if (s.far) s.error = std::max(s.error, 0.09);
     Vec3 C = T + Vec3(0, 0.035, 0);
     s.crown(C, Vec3(0.23 * w, 0.23, 0.22 * w), 1, rng.randf_range(0.0, TAU), 18);
     for (int i = 0; i < 12; ++i) {
@@ -206,9 +233,12 @@ void palm(Shape& s, Rng& rng) {
         Vec3 radial(std::cos(a), 0, std::sin(a)), side(-std::sin(a), 0, std::cos(a));
         double len = rng.randf_range(0.34, 0.46);
         auto arc = [&](double t) { return T + radial * len * t + UP * (0.15 * std::sin(0.85 * PI * t) - 0.22 * t * t); };
-        for (int j = 0; j < 10; ++j) {
-            double t = (j + 1) / 10.0;
-            s.branch(arc(j / 10.0), arc(t), 0.006 * (1 - t) + 0.001, 0.005 * (1 - t) + 0.001, Vec3(0.0), 1);
+        // The coarsest stalk takes two pieces at a time: the leaflets sit on the arc still, the
+        // chord strays from it by less than a stalk's width.
+        const int join = s.stride > 2 ? 2 : 1;
+        for (int j = 0; j < 10; j += join) {
+            double t0 = (j + 1) / 10.0, t = (j + join) / 10.0;
+            s.branch(arc(j / 10.0), arc(t), 0.006 * (1 - t0) + 0.001, 0.005 * (1 - t) + 0.001, Vec3(0.0), 1);
         }
         for (int j = 0; j < 16; ++j) {
             // The coarsest fronds keep every other leaflet pair.
@@ -220,6 +250,196 @@ void palm(Shape& s, Rng& rng) {
                 s.leaf(M, M + side * sgn * feather + radial * 0.035 - UP * 0.025, 0.016, 1 + f % 3, UP * 0.013);
         }
     }
+}
+
+// Leaves out the triangles that lie wholly inside another closed part: no camera outside the
+// crown sees them, nor does the sun. A part is star-shaped from its centre, so taken to a unit
+// sphere by its radii it holds the ball out to its nearest face plane; that ball is convex, so a
+// triangle with its three corners in it lies in it whole. Parts may hide each other's insides: a
+// triangle left out lies inside some other part, never on the outside of them all.
+void hide_enclosed(Shape& s) {
+    if (s.solids.empty()) return;
+    std::vector<double> reach(s.solids.size(), 1e30);
+    for (size_t k = 0; k < s.solids.size(); ++k) {
+        const Shape::Solid& solid = s.solids[k];
+        const std::vector<Corner>& g = s.groups[solid.group];
+        for (size_t t = solid.begin; t + 2 < solid.end; t += 3) {
+            Vec3 q[3];
+            for (int c = 0; c < 3; ++c) q[c] = (g[t + size_t(c)].p - solid.centre) / solid.radii;
+            Vec3 n = glm::cross(q[1] - q[0], q[2] - q[0]);
+            double len = length(n);
+            if (len < 1e-12) continue;
+            reach[k] = std::min(reach[k], std::abs(glm::dot(n, q[0])) / len);
+        }
+    }
+    auto inside = [&](const Corner* tri, size_t own) {
+        for (size_t k = 0; k < s.solids.size(); ++k) {
+            if (k == own) continue;
+            const Shape::Solid& solid = s.solids[k];
+            const double limit = 0.995 * reach[k];
+            bool all = true;
+            for (int c = 0; c < 3 && all; ++c) all = length((tri[c].p - solid.centre) / solid.radii) < limit;
+            if (all) return true;
+        }
+        return false;
+    };
+    for (int group = 0; group < 4; ++group) {
+        std::vector<Corner>& g = s.groups[group];
+        std::vector<size_t> owner(g.size() / 3, s.solids.size());
+        for (size_t k = 0; k < s.solids.size(); ++k)
+            if (s.solids[k].group == group)
+                for (size_t t = s.solids[k].begin / 3; t < s.solids[k].end / 3; ++t) owner[t] = k;
+        std::vector<Corner> kept;
+        kept.reserve(g.size());
+        for (size_t t = 0; t < owner.size(); ++t)
+            if (!inside(&g[3 * t], owner[t])) kept.insert(kept.end(), g.begin() + long(3 * t), g.begin() + long(3 * t + 3));
+        g = std::move(kept);
+    }
+    // The corner ranges no longer hold: the parts are done with.
+    s.solids.clear();
+}
+
+// Where a ray from `from` along `dir` last leaves the foliage: the distance, the normal and the
+// shade there. False when it meets none.
+bool last_exit(const Shape& s, const Vec3& from, const Vec3& dir, double& far, Vec3& normal, double& shade) {
+    static const double SHADES[4] = {1.0, 0.82, 0.91, 1.0};
+    bool hit = false;
+    // The corners of a part the ray passes by are skipped: a part lies within a ball of its
+    // largest radius and a little more for its lumps.
+    struct Range {
+        int group;
+        size_t begin, end;
+    };
+    std::vector<Range> ranges;
+    if (s.solids.empty()) {
+        for (int group = 1; group < 4; ++group) ranges.push_back({group, 0, s.groups[group].size()});
+    } else {
+        for (const Shape::Solid& solid : s.solids) {
+            if (solid.group == 0) continue;
+            const double r = 1.1 * std::max({solid.radii.x, solid.radii.y, solid.radii.z});
+            const Vec3 to = solid.centre - from;
+            const double along = glm::dot(to, dir);
+            if (length_squared(to) - along * along > r * r || along < -r) continue;
+            ranges.push_back({solid.group, solid.begin, solid.end});
+        }
+    }
+    for (const Range& range : ranges) {
+        const int group = range.group;
+        const std::vector<Corner>& g = s.groups[group];
+        for (size_t t = range.begin; t + 2 < range.end; t += 3) {
+            const Vec3 e1 = g[t + 1].p - g[t].p, e2 = g[t + 2].p - g[t].p;
+            const Vec3 h = glm::cross(dir, e2);
+            const double det = glm::dot(e1, h);
+            if (std::abs(det) < 1e-14) continue;
+            const Vec3 o = from - g[t].p;
+            const double u = glm::dot(o, h) / det;
+            // A little slack: rays through a shared corner (the poles) must not slip between.
+            constexpr double SLACK = 1e-9;
+            if (u < -SLACK || u > 1.0 + SLACK) continue;
+            const Vec3 q = glm::cross(o, e1);
+            const double v = glm::dot(dir, q) / det;
+            if (v < -SLACK || u + v > 1.0 + SLACK) continue;
+            const double d = glm::dot(e2, q) / det;
+            if (d <= 0.0 || (hit && d <= far)) continue;
+            hit = true;
+            far = d;
+            normal = normalized(g[t].n * (1.0 - u - v) + g[t + 1].n * u + g[t + 2].n * v);
+            shade = SHADES[group];
+        }
+    }
+    return hit;
+}
+
+// A lat-long shell round `centre`, its corners where rays leave the foliage of `full`.
+std::vector<Corner> shell(const Shape& full, const Vec3& centre, int columns, int rows) {
+    std::vector<Corner> ring;
+    for (int i = 0; i <= rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const double la = PI * i / rows, lo = TAU * j / columns;
+            const Vec3 dir(std::sin(la) * std::cos(lo), std::cos(la), std::sin(la) * std::sin(lo));
+            Corner c{centre, dir, 1.0};
+            double far = 0.0;
+            if (last_exit(full, centre, dir, far, c.n, c.shade)) c.p = centre + dir * far;
+            ring.push_back(c);
+        }
+    return ring;
+}
+
+// The shell's triangles, as `crown` lays them out (a fan at each pole).
+template <class Emit>
+void shell_triangles(const std::vector<Corner>& ring, int columns, int rows, Emit emit) {
+    auto at = [&](int i, int j) { return ring[size_t(i * columns + j % columns)]; };
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            if (i > 0) emit(at(i, j), at(i, j + 1), at(i + 1, j + 1));
+            if (i + 1 < rows) emit(at(i, j), at(i + 1, j + 1), at(i + 1, j));
+        }
+}
+
+// The volume a closed shell holds round `centre`.
+double shell_volume(const std::vector<Corner>& ring, int columns, int rows, const Vec3& centre) {
+    double v = 0.0;
+    shell_triangles(ring, columns, rows, [&](const Corner& a, const Corner& b, const Corner& c) {
+        v += std::abs(glm::dot(a.p - centre, glm::cross(b.p - centre, c.p - centre))) / 6.0;
+    });
+    return v;
+}
+
+// The far crown: the outermost foliage round the main crown's centre as one coarse shell, pushed
+// out to hold as much as a fine shell through the same foliage (a shell of chords alone would
+// shrink the crown). Its error is the farthest it strays from the fine shell along any ray.
+void far_crown(Shape& far, const Shape& full, const Shape::Solid& main, int columns, int rows) {
+    constexpr int FINE_COLUMNS = 32, FINE_ROWS = 16;
+    const std::vector<Corner> fine = shell(full, main.centre, FINE_COLUMNS, FINE_ROWS);
+    const std::vector<Corner> plain = shell(full, main.centre, columns, rows);
+    const double swell = std::cbrt(shell_volume(fine, FINE_COLUMNS, FINE_ROWS, main.centre) /
+                                   std::max(shell_volume(plain, columns, rows, main.centre), 1e-12));
+    // Kept within the tree's box: the box gives the tree its height, and the culling its bounds.
+    Vec3 lo(1e30), hi(-1e30);
+    for (const std::vector<Corner>& g : full.groups)
+        for (const Corner& c : g) lo = glm::min(lo, c.p), hi = glm::max(hi, c.p);
+    std::vector<Corner> ring = plain;
+    for (Corner& c : ring) c.p = glm::clamp(main.centre + (c.p - main.centre) * swell, lo, hi);
+    // Each corner is lit and shaded as the fine shell is on average around it: the darker main
+    // crown between the lumps and the lumps' turned sides, not just the one lump its ray meets.
+    for (int i = 0; i <= rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            Vec3 n(0.0);
+            double shade = 0.0, weight = 0.0;
+            for (int fi = 0; fi <= FINE_ROWS; ++fi) {
+                if (std::abs(double(fi) / FINE_ROWS - double(i) / rows) > 0.5 / rows) continue;
+                for (int fj = 0; fj < FINE_COLUMNS; ++fj) {
+                    double turn = std::abs(double(fj) / FINE_COLUMNS - double(j) / columns);
+                    if (std::min(turn, 1.0 - turn) > 0.5 / columns && i > 0 && i < rows) continue;
+                    const Corner& f = fine[size_t(fi * FINE_COLUMNS + fj)];
+                    const double w = std::sin(PI * (fi + 0.5) / (FINE_ROWS + 1));  // the rows' share of the sphere
+                    n += f.n * w;
+                    shade += f.shade * w;
+                    weight += w;
+                }
+            }
+            Corner& c = ring[size_t(i * columns + j)];
+            if (weight > 0.0) c.n = normalized(n), c.shade = shade / weight;
+        }
+    const size_t begin = far.groups[1].size();
+    shell_triangles(ring, columns, rows, [&](const Corner& a, const Corner& b, const Corner& c) { far.tri(1, a, b, c); });
+    far.solids.push_back({main.centre, main.radii, 1, begin, far.groups[1].size()});
+    // How far the coarse shell lies from the fine one, ray by ray.
+    Shape coarse;
+    coarse.groups[1].assign(far.groups[1].begin() + long(begin), far.groups[1].end());
+    double stray = 0.0;
+    for (const Corner& f : fine) {
+        const Vec3 dir = normalized(f.p - main.centre);
+        double d = 0.0, shade = 0.0;
+        Vec3 n;
+        if (last_exit(coarse, main.centre, dir, d, n, shade)) stray = std::max(stray, std::abs(d - length(f.p - main.centre)));
+    }
+    // The lumps themselves are gone, and with them the light and shade across each: the shell
+    // stands for the crown only where a whole lump is small.
+    double lump = 0.0;
+    for (const Shape::Solid& solid : full.solids)
+        if (&solid != &full.solids.front()) lump = std::max({lump, 2.0 * solid.radii.x, 2.0 * solid.radii.y, 2.0 * solid.radii.z});
+    far.error = std::max({far.error, stray, lump});
 }
 
 // Bark first, then the foliage groups joined in order into one surface. Each coarse shape becomes
@@ -238,8 +458,9 @@ std::shared_ptr<Mesh> finish(const Shape& s, const Color& foliage, const std::ve
         std::vector<size_t> ends;  // where each shape's corners end
         auto add = [&](const Shape& shape) {
             for (int g = surface == 0 ? 0 : 1; g <= (surface == 0 ? 0 : 3); ++g) {
-                sb.set_color(Color(shade[g], shade[g], shade[g], 1.0f));
                 for (const Corner& c : shape.groups[g]) {
+                    const float v = c.shade >= 0.0 ? float(c.shade) : shade[g];
+                    sb.set_color(Color(v, v, v, 1.0f));
                     sb.set_normal(c.n);
                     sb.add_vertex(c.p);
                 }
@@ -256,6 +477,8 @@ std::shared_ptr<Mesh> finish(const Shape& s, const Color& foliage, const std::ve
             Mesh::Lod l;
             l.indices.assign(arrays.indices.begin() + long(ends[k]), arrays.indices.begin() + long(ends[k + 1]));
             l.error = float(coarse[k].error);
+            // The far shell bridges the hollows between the lumps; its bark left out what it hides.
+            l.fills_hollows = coarse[k].far;
             if (!l.indices.empty()) lods.push_back(std::move(l));
         }
         arrays.indices.resize(ends[0]);
@@ -310,10 +533,11 @@ std::map<std::string, std::unique_ptr<Node3D>>& ForestTrees::_models() {
 
 std::unique_ptr<Node3D> ForestTrees::_build(const std::string& kind, int variant) {
     // The same draws at every coarseness give the same tree.
-    auto grow = [&](int stride) {
+    auto grow = [&](int stride, bool far = false) {
         Rng rng{uint64_t(stable_hash(kind)) + uint64_t(7139 * variant)};
         Shape shape;
         shape.stride = stride;
+        shape.far = far;
         if (kind == "pine")
             pine(shape, rng);
         else if (kind == "palm")
@@ -322,7 +546,22 @@ std::unique_ptr<Node3D> ForestTrees::_build(const std::string& kind, int variant
             broadleaf(shape, kind, rng);
         return shape;
     };
-    auto mesh = finish(grow(1), foliage_color(kind, variant), {grow(2), grow(3)});
+    Shape full = grow(1);
+    std::vector<Shape> coarse = {grow(2), grow(3)};
+    if (kind != "pine" && kind != "palm") {
+        // Far off, a broadleaf crown is one shell round its main crown over the trunk and straight
+        // boughs, less what the shell hides.
+        Shape far = grow(3, true);
+        const Shape::Solid main = far.solids.front();
+        for (int g = 1; g < 4; ++g) far.groups[g].clear();
+        far.solids.clear();
+        far.error = std::max(far.error, coarse.back().error);
+        far_crown(far, full, main, FAR_COLUMNS, FAR_ROWS);
+        coarse.push_back(std::move(far));
+    }
+    for (Shape& shape : coarse) hide_enclosed(shape);
+    hide_enclosed(full);
+    auto mesh = finish(full, foliage_color(kind, variant), coarse);
 
     auto root = std::make_unique<Node3D>("Tree_" + kind);
     root->set_meta("forest_tree", kind);
@@ -375,5 +614,6 @@ std::shared_ptr<Mesh> ForestTrees::autumn_grove_mesh(int variant) {
         s.branch(Vec3(0, 0.32 + 0.05 * i, 0), centre, 0.02, 0.004, UP * 0.03, 2, 5);
         s.crown(centre, Vec3(0.16, rng.randf_range(0.17, 0.22), 0.16), 1 + i % 3, a, 8, 5);
     }
+    hide_enclosed(s);
     return finish(s, Color::html(AUTUMN_COLORS()[size_t(v)]));
 }

@@ -145,6 +145,7 @@ struct GlRenderer::GlMesh {
         unsigned ebo = 0;
         int count = 0;
         float cell = 0.0f;  // the clustering grid's cell size
+        bool fills_hollows = false;
     };
     Lod lods[LOD_LEVELS];
     int lod_levels = 0;
@@ -696,8 +697,9 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         g.indexed = true;
         g.count = int(a.indices.size());
         g.runs[0] = runs_of(a.positions, a.indices.data(), a.indices.size());
-        auto add_lod = [&](const std::vector<uint32_t>& indices, float cell) {
+        auto add_lod = [&](const std::vector<uint32_t>& indices, float cell, bool fills_hollows = false) {
             GlMesh::Lod& l = g.lods[g.lod_levels++];
+            l.fills_hollows = fills_hollows;
             glGenBuffers(1, &l.ebo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, l.ebo);
             glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
@@ -708,7 +710,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         if (!s->lods.empty()) {
             // The mesh's own coarse lists: their outline error stands for the cell.
             for (const Mesh::Lod& l : s->lods)
-                if (g.lod_levels < LOD_LEVELS) add_lod(l.indices, l.error);
+                if (g.lod_levels < LOD_LEVELS) add_lod(l.indices, l.error, l.fills_hollows);
         } else {
             for (const Mesh::Lod& l : coarse_levels(a, LOD_DERIVED_LEVELS)) add_lod(l.indices, l.error);
         }
@@ -1243,14 +1245,19 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
                                                            half * scale)
                                       : glm::length(glm::vec3(d.model[3]) - cam);
             const float reach = LOD_CELL_PIXELS * away;
-            int level = 0;
+            int level = 0, seen = 0;
             while (level < gm->lod_levels) {
                 const float cell = gm->lods[level].cell * scale;
+                if (cell * pixels <= reach) seen = level + 1;
                 if (!(shadow && cell <= shadow_cell) && cell * pixels > reach) break;
                 ++level;
             }
-            // Shadows are blurred by the filter: they take one level coarser still.
-            if (shadow) level = std::min(level + 1, gm->lod_levels);
+            // Shadows are blurred by the filter: they take one level coarser still, but no list
+            // filling hollows the view still draws.
+            if (shadow) {
+                level = std::min(level + 1, gm->lod_levels);
+                while (level > seen && gm->lods[level - 1].fills_hollows) --level;
+            }
             _lod_level[k] = uint8_t(level);
             ++split[size_t(level)];
         }

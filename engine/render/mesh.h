@@ -34,6 +34,10 @@ public:
     struct Lod {
         std::vector<uint32_t> indices;
         float error = 0.0f;
+        // The list bridges the surface's hollows (one shell round a cluster of lumps): cast as a
+        // shadow of the finer surface it would darken that surface's lit hollows, so the shadow
+        // map takes it only for copies the view draws with it.
+        bool fills_hollows = false;
     };
     struct Surface {
         PrimitiveType primitive = PrimitiveType::TRIANGLES;

@@ -673,6 +673,36 @@ TEST_F(Gl, ASpreadMeshTakesItsDetailFromItsNearSide) {
     EXPECT_GT(img->get_pixel(W / 2, H / 2).g, 0.9f);
 }
 
+TEST_F(Gl, ShadowsTakeAListFillingHollowsOnlyWhereTheViewDoes) {
+    // A ball whose coarse lists are half and a quarter of it, the view drawing the half: the
+    // shadow map takes one list coarser, unless that list fills hollows (it would darken the
+    // lit hollows of the half the view draws); a copy the view draws coarsest casts it.
+    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->set_rotation(Vec3(deg_to_rad(-50), deg_to_rad(30), 0));
+    renderer->set_shadow_cache(false);
+    camera(Vec3(0, 3, 12), Vec3(0));
+    mesh(std::make_shared<PlaneMesh>(Vec2(40, 40)), Vec3(0), StandardMaterial::create(Color(0.8f, 0.8f, 0.8f)));
+    auto ball = SphereMesh::create(1.0, 64, 32);
+    const std::vector<uint32_t>& all = ball->get_surface(0)->arrays.indices;
+    const size_t half = all.size() / 6 * 3, quarter = all.size() / 12 * 3;
+    mesh(ball, Vec3(0, 1, 0), StandardMaterial::create(Color(0.9f, 0.3f, 0.2f)));
+    struct Case {
+        float coarsest_error;
+        bool fills_hollows;
+        size_t cast;
+    };
+    for (const Case& c : {Case{1e6f, false, quarter}, Case{1e6f, true, half}, Case{0.0f, true, quarter}}) {
+        std::vector<Mesh::Lod> lods = {{{all.begin(), all.begin() + long(half)}, 0.0f},
+                                       {{all.begin(), all.begin() + long(quarter)}, c.coarsest_error, c.fills_hollows}};
+        ball->surface_set_lods(0, std::move(lods));
+        ASSERT_TRUE(draw());
+        const RenderFrame::Stats& s = renderer->get_stats();
+        // The ground casts nothing worth a list of its own: what is cast beyond it is the ball.
+        EXPECT_EQ(s.shadow_triangles - 2, c.cast / 3) << c.coarsest_error << " " << c.fills_hollows;
+    }
+}
+
 TEST_F(Gl, BatchTalliesAddUpToTheTrianglesHandedOver) {
     // Far copies at coarse levels, a big ground partly left out and the shadow map: the
     // triangles counted per batch are what the frame's totals say was handed over, pass by pass.

@@ -6,12 +6,41 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <set>
 
 namespace {
 
 const MeshInstance3D* tree_mesh(const Node3D* tree) {
     return dynamic_cast<const MeshInstance3D*>(tree->get_child(0)->get_child(0));
+}
+
+// The triangles of a surface's index list (the full one for `level` 0, else its coarse list).
+std::vector<std::array<Vec3, 3>> triangles(const Mesh::Surface& s, size_t level) {
+    const std::vector<uint32_t>& idx = level == 0 ? s.arrays.indices : s.lods[level - 1].indices;
+    std::vector<std::array<Vec3, 3>> out;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3)
+        out.push_back({Vec3(s.arrays.positions[idx[t]]), Vec3(s.arrays.positions[idx[t + 1]]),
+                       Vec3(s.arrays.positions[idx[t + 2]])});
+    return out;
+}
+
+// The nearest hit of a ray: its distance, and whether the triangle turns its drawn side to the
+// ray (stored clockwise from the front). Distance < 0: none.
+std::pair<double, bool> first_hit(const std::vector<std::array<Vec3, 3>>& tris, const Vec3& from, const Vec3& dir) {
+    double best = -1.0;
+    bool front = false;
+    for (const auto& t : tris) {
+        const Vec3 e1 = t[1] - t[0], e2 = t[2] - t[0], h = glm::cross(dir, e2);
+        const double det = glm::dot(e1, h);
+        if (std::abs(det) < 1e-14) continue;
+        const Vec3 o = from - t[0], q = glm::cross(o, e1);
+        const double u = glm::dot(o, h) / det, v = glm::dot(dir, q) / det, d = glm::dot(e2, q) / det;
+        if (u < 0 || v < 0 || u + v > 1 || d <= 0 || (best >= 0 && d >= best)) continue;
+        best = d;
+        front = glm::dot(glm::cross(t[2] - t[0], t[1] - t[0]), dir) < 0;
+    }
+    return {best, front};
 }
 
 }  // namespace
@@ -116,7 +145,11 @@ TEST(ForestTrees, CoarseCopiesReuseTheTreesCornersWithFewerTriangles) {
         const Mesh& mesh = *tree_mesh(tree.get())->get_mesh();
         for (int s = 0; s < mesh.get_surface_count(); ++s) {
             const Mesh::Surface& surface = *mesh.get_surface(s);
-            ASSERT_EQ(surface.lods.size(), 2u) << kind << " surface " << s;
+            // Broadleaf crowns have a far shell besides.
+            const bool shell = kind != "pine" && kind != "palm";
+            ASSERT_EQ(surface.lods.size(), shell ? 3u : 2u) << kind << " surface " << s;
+            for (size_t l = 0; l < surface.lods.size(); ++l)
+                EXPECT_EQ(surface.lods[l].fills_hollows, shell && l == 2) << kind << " list " << l;
             size_t before = surface.arrays.indices.size();
             float error = 0.0f;
             for (const Mesh::Lod& lod : surface.lods) {
@@ -128,6 +161,64 @@ TEST(ForestTrees, CoarseCopiesReuseTheTreesCornersWithFewerTriangles) {
                 for (uint32_t i : lod.indices) ASSERT_LT(i, surface.arrays.positions.size()) << kind;
             }
             EXPECT_LT(surface.lods.back().indices.size() * 2, surface.arrays.indices.size()) << kind;
+        }
+    }
+}
+
+TEST(ForestTrees, FromOutsideOnlyTheOuterSideShowsAtEveryLevel) {
+    // Parts hidden inside the crown are left out: a ray from outside must still meet the drawn
+    // side of the crown first, never the inside of a part through a hole.
+    for (const std::string& kind : ForestTrees::KINDS()) {
+        if (kind == "palm") continue;  // fronds are drawn from both sides
+        Rng rng(3);
+        auto tree = ForestTrees::create(kind, 8.0, rng);
+        const Mesh& mesh = *tree_mesh(tree.get())->get_mesh();
+        const Aabb crown = mesh.get_surface(1)->aabb;
+        for (size_t level = 0; level <= mesh.get_surface(1)->lods.size(); ++level) {
+            std::vector<std::array<Vec3, 3>> tris = triangles(*mesh.get_surface(0), level);
+            for (const auto& t : triangles(*mesh.get_surface(1), level)) tris.push_back(t);
+            int back = 0, rays = 0;
+            Rng aim(11);
+            for (int i = 0; i < 400; ++i) {
+                // From above the ground all round, at points of the crown's box.
+                const double lo = aim.randf_range(0.0, TAU), la = aim.randf_range(0.0, 1.4);
+                const Vec3 at = crown.position + crown.size * Vec3(aim.randf(), aim.randf(), aim.randf());
+                const Vec3 from = at + 3.0 * Vec3(std::cos(la) * std::cos(lo), std::sin(la), std::cos(la) * std::sin(lo));
+                const auto [d, front] = first_hit(tris, from, normalized(at - from));
+                if (d < 0) continue;
+                ++rays;
+                back += !front;
+            }
+            EXPECT_GT(rays, 100) << kind << " level " << level;
+            EXPECT_EQ(back, 0) << kind << " level " << level;
+        }
+    }
+}
+
+TEST(ForestTrees, FarCrownCoversAsMuchAsTheFullOne) {
+    // The far shell neither shrinks the crown (a shell of chords through its outline would) nor
+    // swells it: seen from the side and from above it covers about the full crown's area.
+    for (const std::string& kind : {"treeLarge", "treeSmall", "autumn", "jungle"}) {
+        Rng rng(1);
+        auto tree = ForestTrees::create(kind, 8.0, rng);
+        const Mesh::Surface& crown = *tree_mesh(tree.get())->get_mesh()->get_surface(1);
+        const auto full = triangles(crown, 0), far = triangles(crown, crown.lods.size());
+        const Aabb box = crown.aabb;
+        const Vec3 mid = box.center();
+        const double span = 1.2 * std::max({box.size.x, box.size.y, box.size.z});
+        for (const Vec3& dir : {Vec3(1, 0, 0), Vec3(0, 0, -1), normalized(Vec3(-1, 0, 1)), Vec3(0, -1, 0)}) {
+            const Vec3 u = normalized(glm::cross(dir, std::abs(dir.y) > 0.9 ? Vec3(1, 0, 0) : Vec3(0, 1, 0)));
+            const Vec3 v = glm::cross(dir, u);
+            int covered[2] = {0, 0};
+            for (int i = 0; i < 40; ++i)
+                for (int j = 0; j < 40; ++j) {
+                    const Vec3 from = mid - dir * span + (u * ((i + 0.5) / 40 - 0.5) + v * ((j + 0.5) / 40 - 0.5)) * span;
+                    covered[0] += first_hit(full, from, dir).first >= 0;
+                    covered[1] += first_hit(far, from, dir).first >= 0;
+                }
+            const double ratio = double(covered[1]) / covered[0];
+            EXPECT_GT(ratio, 0.93) << kind << " along " << dir.x << " " << dir.y << " " << dir.z;
+            EXPECT_LT(ratio, 1.07) << kind << " along " << dir.x << " " << dir.y << " " << dir.z;
         }
     }
 }

@@ -1483,7 +1483,14 @@ void GlRenderer::_draw_still_map() {
     if (!_still_tex || need.x > _still_size.x || need.y > _still_size.y) {
         // Grown in steps, so that a box a little larger than the last makes no new texture.
         _still_size = glm::max(_still_size, (need + 255) / 256 * 256);
-        if (!_still_tex) glGenTextures(1, &_still_tex);
+        if (_still_tex) {
+            // The old map is gone before the larger one is made: the driver would otherwise hold
+            // both for a while, and the two together (some 30 MB) made the race's peak.
+            glBindFramebuffer(GL_FRAMEBUFFER, _still_fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+            glDeleteTextures(1, &_still_tex);
+        }
+        glGenTextures(1, &_still_tex);
         glBindTexture(GL_TEXTURE_2D, _still_tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _still_size.x, _still_size.y, 0, GL_DEPTH_COMPONENT,
                      GL_FLOAT, nullptr);

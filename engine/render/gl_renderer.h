@@ -37,6 +37,8 @@ public:
     // GPU objects held, for tests of the lazy upload.
     size_t cached_mesh_count() const { return _meshes.size(); }
     size_t cached_texture_count() const { return _textures.size(); }
+    // Texels across the kept map of still shadow casters (0 x 0 before it is first made).
+    glm::ivec2 kept_shadow_map_size() const { return _still_size; }
     // Render targets held for sub-viewports.
     size_t viewport_target_count() const { return _viewport_targets.size(); }
     // A viewport's last picture read back (top row first); null before its first picture.

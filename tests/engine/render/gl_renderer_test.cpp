@@ -48,6 +48,14 @@ struct Gl : GlTestContext<W, H> {
         renderer->draw_world(tree.get_world_3d(), {W, H});
         return window->read_pixels();
     }
+    // A shadow-casting sun from high on one side over a wide grey ground.
+    void sunlit_ground(double shadow_max_distance) {
+        auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
+        sun->shadow_enabled = true;
+        sun->set_rotation(Vec3(deg_to_rad(-50), deg_to_rad(30), 0));
+        sun->shadow_max_distance = shadow_max_distance;
+        mesh(std::make_shared<PlaneMesh>(Vec2(200, 200), 19, 19), Vec3(0), StandardMaterial::create(Color(0.8f, 0.8f, 0.8f)));
+    }
 };
 
 // Pixels where two pictures differ, and where the second is in shadow (dark red and green).
@@ -127,12 +135,8 @@ TEST_F(Gl, SunShadowDarkensTheGroundBehindABox) {
 // Driving past the shadows of still boxes and of one that moves along: every picture drawn with
 // the kept map of still casters (made anew only now and then) is the one a fresh map gives.
 TEST_F(Gl, KeptShadowsOfStillCastersLookLikeAFreshMap) {
-    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
-    sun->shadow_enabled = true;
-    sun->set_rotation(Vec3(deg_to_rad(-50), deg_to_rad(30), 0));
-    sun->shadow_max_distance = 30.0;
+    sunlit_ground(30.0);
     Camera3D* cam = camera(Vec3(0, 4, 6), Vec3(0, 0, -6));
-    mesh(std::make_shared<PlaneMesh>(Vec2(200, 200), 19, 19), Vec3(0), StandardMaterial::create(Color(0.8f, 0.8f, 0.8f)));
     for (int i = 0; i < 12; ++i)
         mesh(BoxMesh::create(Vec3(1.5, 1 + i % 3, 1.5)), Vec3(i % 2 ? 3.5 : -3.5, 0.5 + 0.5 * (i % 3), -6.0 * i),
              StandardMaterial::create(Color(0.9f, 0.3f, 0.2f)));
@@ -169,6 +173,38 @@ TEST_F(Gl, KeptShadowsOfStillCastersLookLikeAFreshMap) {
     // The kept map served most frames and was made anew as the camera went on.
     EXPECT_GT(kept, made);
     EXPECT_GE(made, 2);
+}
+
+// The kept map grows as the camera lifts its view from the ground at its feet to the far field:
+// the larger map replaces the last and keeps the still casters' shadows. (Seen from here some
+// pixels along the shadows' edges differ from a fresh map's even before the map grows.)
+TEST_F(Gl, KeptShadowMapThatGrowsKeepsItsShadows) {
+    sunlit_ground(60.0);
+    Camera3D* cam = camera(Vec3(0, 6, 0), Vec3(0, 0, -1));
+    for (int i = 0; i < 16; ++i)
+        mesh(BoxMesh::create(Vec3(1.5, 2, 1.5)), Vec3(i % 2 ? 3.0 : -3.0, 1.0, -4.0 * i),
+             StandardMaterial::create(Color(0.9f, 0.3f, 0.2f)));
+    std::unique_ptr<GlRenderer> fresh = GlRenderer::create();
+    ASSERT_TRUE(fresh);
+    fresh->set_shadow_cache(false);
+    for (int i = 0; i < 120; ++i) renderer->draw_world(tree.get_world_3d(), {W, H});
+    const glm::ivec2 first = renderer->kept_shadow_map_size();
+    ASSERT_GT(first.x * first.y, 0);
+    for (int step = 0; step <= 20; ++step) {
+        cam->look_at_from_position(Vec3(0, 6, 0), Vec3(0, 6.0 - 0.3 * (20 - step), -1.0 - 3.0 * step));
+        renderer->draw_world(tree.get_world_3d(), {W, H});
+        auto with_kept = window->read_pixels();
+        fresh->draw_world(tree.get_world_3d(), {W, H});
+        auto with_fresh = window->read_pixels();
+        ASSERT_TRUE(with_kept && with_fresh);
+        Comparison kept, made_fresh;
+        compare(*with_kept, *with_kept, kept);
+        compare(*with_fresh, *with_fresh, made_fresh);
+        EXPECT_GT(made_fresh.shadowed, W * H / 100) << step;
+        EXPECT_NEAR(kept.shadowed, made_fresh.shadowed, made_fresh.shadowed / 10) << step;
+    }
+    const glm::ivec2 last = renderer->kept_shadow_map_size();
+    EXPECT_GT(last.x * last.y, first.x * first.y);
 }
 
 TEST_F(Gl, ManyOmniLightsLightTheirOwnSpotsOfOneBigGround) {

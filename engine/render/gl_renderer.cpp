@@ -1491,6 +1491,8 @@ void GlRenderer::_draw_still_map() {
             glDeleteTextures(1, &_still_tex);
         }
         glGenTextures(1, &_still_tex);
+        // On unit 0, which every pass binds anew: the unit active here holds the frame's light grid.
+        glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, _still_tex);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _still_size.x, _still_size.y, 0, GL_DEPTH_COMPONENT,
                      GL_FLOAT, nullptr);

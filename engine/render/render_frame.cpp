@@ -203,6 +203,7 @@ struct BuildScratch {
     std::vector<DrawItem> solid;
     std::vector<uint8_t> solid_lists;  // 1 drawn, 2 casts
     std::vector<uint32_t> order;
+    std::vector<uint8_t> casting;  // per copy of a field
 };
 
 BuildScratch& scratch() {
@@ -248,6 +249,9 @@ uint64_t program_key_of(Material* m, bool& transparent) {
     return 0;
 }
 
+// Fields not drawn for this many builds give back their placed copies.
+constexpr uint64_t PLACED_KEEP_BUILDS = 240;
+
 }  // namespace
 
 void RenderFrame::clear() {
@@ -279,6 +283,40 @@ void RenderFrame::clear() {
     shadow_margin = 0.0;
     environment = nullptr;
     stats = Stats();
+}
+
+// A field's copies placed in the world (GPU layout and bounding spheres), made anew only where
+// the node, its multimesh or the mesh changed since the last frame that read them.
+const RenderFrame::PlacedCopies& FrameBuilder::_placed_copies(RenderFrame& frame, const GeometryInstance3D* g,
+                                                            const Transform3D& gt, const MultiMesh& mm, int count) {
+    RenderFrame::PlacedCopies& p = frame._placed[g->get_instance_id().value];
+    p.used = frame._builds;
+    const Mesh& mesh = *mm.get_mesh();
+    if (p.count == count && p.multimesh == mm.get_id() && p.multimesh_version == mm.get_version() &&
+        p.mesh == mesh.get_id() && p.mesh_version == mesh.get_version() && p.pose == gt)
+        return p;
+    p.pose = gt;
+    p.multimesh = mm.get_id();
+    p.multimesh_version = mm.get_version();
+    p.mesh = mesh.get_id();
+    p.mesh_version = mesh.get_version();
+    p.count = count;
+    p.models.resize(size_t(count));
+    p.colors.resize(size_t(count));
+    p.spheres.resize(size_t(count));
+    const Aabb local = mesh.get_aabb();
+    const Vec3 local_center = local.center();
+    const double local_radius = glm::length(local.size) * 0.5;
+    for (int i = 0; i < count; ++i) {
+        const Transform3D it = gt * mm.get_instance_transform(i);
+        const double radius = local_radius * std::max({glm::length(it.basis[0]), glm::length(it.basis[1]),
+                                                       glm::length(it.basis[2])});
+        p.spheres[size_t(i)] = glm::dvec4(it.xform(local_center), radius);
+        p.models[size_t(i)] = to_mat4(it);
+        const Color c = mm.is_using_colors() ? mm.get_instance_color(i) : Color(1, 1, 1, 1);
+        p.colors[size_t(i)] = glm::vec4(c.r, c.g, c.b, c.a);
+    }
+    return p;
 }
 
 Material* FrameBuilder::default_material() {
@@ -317,6 +355,8 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         scratch_buffers.order.reserve(items);
     }
     world.note_drawn();
+    if (++frame._builds % PLACED_KEEP_BUILDS == 0)
+        std::erase_if(frame._placed, [&](const auto& kv) { return frame._builds - kv.second.used > PLACED_KEEP_BUILDS; });
     if (WorldEnvironment* we = world.get_environment()) frame.environment = we->get_environment().get();
     if (!camera || !camera->is_inside_tree()) return;
     frame.has_camera = true;
@@ -655,25 +695,16 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                     any_near = true;
                 });
                 const Aabb local = mm->get_mesh()->get_aabb();
-                const Vec3 local_center = local.center();
-                const double local_radius = glm::length(local.size) * 0.5;
                 const auto material_of = [&](int s, const Mesh::Surface& surf) {
                     return drawn_material(g, nullptr, &surf, s);
                 };
+                const RenderFrame::PlacedCopies& placed = _placed_copies(frame, g, gt, *mm, count);
                 // Each copy is culled on its own (a grove is wide, the view sees part of it): first
                 // the copies in view, then, unless they are the same, the ones casting into the map.
-                auto copy_at = [&](int i, Vec3& centre, double& radius) {
-                    const Transform3D it = gt * mm->get_instance_transform(i);
-                    radius = local_radius * std::max({glm::length(it.basis[0]), glm::length(it.basis[1]),
-                                                      glm::length(it.basis[2])});
-                    centre = it.xform(local_center);
-                    return it;
-                };
-                auto add_copy = [&](int i, const Transform3D& it) -> InstanceData& {
+                auto add_copy = [&](int i) -> InstanceData& {
                     InstanceData& inst = frame.instances.emplace_back();
-                    inst.model = to_mat4(it);
-                    const Color c = mm->is_using_colors() ? mm->get_instance_color(i) : Color(1, 1, 1, 1);
-                    inst.color = glm::vec4(c.r, c.g, c.b, c.a);
+                    inst.model = placed.models[size_t(i)];
+                    inst.color = placed.colors[size_t(i)];
                     inst.lights[0] = inst.lights[1] = glm::vec4(-1.0f);
                     return inst;
                 };
@@ -681,18 +712,24 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                     return sphere_in(shadow_planes, centre, radius) &&
                            swept_sphere_in(planes, centre, radius + shadow_margin, shadow_sweep);
                 };
-                Vec3 centre;
-                double radius = 0.0;
                 uint32_t first = uint32_t(frame.instances.size());
                 bool same = true;
+                // Which copies cast, for the casters' list should it differ from the drawn one.
+                std::vector<uint8_t>& casting = scratch_buffers.casting;
+                if (shadow) casting.resize(size_t(count));
                 for (int i = 0; i < count; ++i) {
-                    const Transform3D it = copy_at(i, centre, radius);
-                    const bool in_view = visible && sphere_in(planes, centre, radius);
-                    if (shadow && in_view != casts_copy(centre, radius)) same = false;
+                    const glm::dvec4& sphere = placed.spheres[size_t(i)];
+                    const Vec3 centre(sphere);
+                    const bool in_view = visible && sphere_in(planes, centre, sphere.w);
+                    if (shadow) {
+                        const bool casts_this = casts_copy(centre, sphere.w);
+                        casting[size_t(i)] = casts_this;
+                        if (in_view != casts_this) same = false;
+                    }
                     if (!in_view) continue;
-                    InstanceData& inst = add_copy(i, it);
+                    InstanceData& inst = add_copy(i);
                     if (any_near) {
-                        Aabb ib = local.transformed(it);
+                        Aabb ib = local.transformed(gt * mm->get_instance_transform(i));
                         select_lights(bins, &near, glm::vec3(ib.position), glm::vec3(ib.end()), inst.lights, max_lights);
                     }
                 }
@@ -702,18 +739,16 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 if (shadow && !same) {
                     // Casting copies need no lights.
                     const uint32_t casters = uint32_t(frame.instances.size());
-                    for (int i = 0; i < count; ++i) {
-                        const Transform3D it = copy_at(i, centre, radius);
-                        if (casts_copy(centre, radius)) add_copy(i, it);
-                    }
+                    for (int i = 0; i < count; ++i)
+                        if (casting[size_t(i)]) add_copy(i);
                     const uint32_t cast = uint32_t(frame.instances.size()) - casters;
                     if (cast > 0) push_items(g, mm->get_mesh().get(), casters, cast, waabb, false, true, material_of);
                 }
                 if (into_cache) {
                     const uint32_t casters = uint32_t(frame.instances.size());
                     for (int i = 0; i < count; ++i) {
-                        const Transform3D it = copy_at(i, centre, radius);
-                        if (sphere_in(cache_planes, centre, radius)) add_copy(i, it);
+                        const glm::dvec4& sphere = placed.spheres[size_t(i)];
+                        if (sphere_in(cache_planes, Vec3(sphere), sphere.w)) add_copy(i);
                     }
                     const uint32_t cast = uint32_t(frame.instances.size()) - casters;
                     if (cast > 0)

@@ -204,6 +204,14 @@ struct BuildScratch {
     std::vector<uint8_t> solid_lists;  // 1 drawn, 2 casts
     std::vector<uint32_t> order;
     std::vector<uint8_t> casting;  // per copy of a field
+    // A material's program key, kept for the rest of one build (materials and programs do not
+    // change while a frame is built; many surfaces share a material).
+    struct ProgramKey {
+        uint64_t material = 0, build = 0, key = 0;
+        bool transparent = false;
+    };
+    std::array<ProgramKey, 256> program_keys{};
+    uint64_t builds = 0;
 };
 
 BuildScratch& scratch() {
@@ -339,6 +347,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     frame.time = time;
     frame.stats.geometries = int(world.geometries().size());
     BuildScratch& scratch_buffers = scratch();
+    ++scratch_buffers.builds;
     if (frame._room_for != world.geometries().size() + 1) {
         // Grown once to the whole world, so that a camera seeing more than ever before does not
         // grow the lists in the middle of a race.
@@ -564,7 +573,14 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
             it.node = g;
             it.first_instance = first;
             it.instance_count = count;
-            it.program_key = program_key_of(m, it.transparent);
+            BuildScratch::ProgramKey& known = scratch_buffers.program_keys[m->get_id() % 256];
+            if (known.material != m->get_id() || known.build != scratch_buffers.builds) {
+                known.material = m->get_id();
+                known.build = scratch_buffers.builds;
+                known.key = program_key_of(m, known.transparent);
+            }
+            it.program_key = known.key;
+            it.transparent = known.transparent;
             it.priority = m->render_priority;
             it.depth = depth;
             it.double_sided_shadow = shadow_mode == GeometryInstance3D::ShadowCasting::DOUBLE_SIDED;

@@ -246,6 +246,21 @@ void measure(const RenderWorld& world, size_t& items, size_t& instances) {
     }
 }
 
+// Where a group of copies (a sphere holding all of theirs) stands against a volume, as the copy
+// tests would answer for each of them: all inside (1), all outside (-1), or each must be asked
+// (0). `grow` widens each copy's sphere and `sweep` (when given) sweeps it, as swept_sphere_in.
+int group_side(const CullPlanes& planes, const glm::dvec4& group, double grow, const Vec3* sweep) {
+    if (!(group.w >= 0.0)) return 0;
+    bool all_in = true;
+    for (const auto& pl : planes) {
+        const double ahead = sweep ? std::max(0.0, glm::dot(glm::dvec3(pl), *sweep)) : 0.0;
+        const double d = pl.x * group.x + pl.y * group.y + pl.z * group.z + pl.w + grow + ahead;
+        if (d + group.w < 0) return -1;
+        if (d - group.w < 0) all_in = false;
+    }
+    return all_in ? 1 : 0;
+}
+
 uint64_t program_key_of(Material* m, bool& transparent) {
     if (m->kind() == Material::Kind::SHADER) {
         auto* sm = static_cast<ShaderMaterial*>(m);
@@ -323,6 +338,27 @@ const RenderFrame::PlacedCopies& FrameBuilder::_placed_copies(RenderFrame& frame
         p.models[size_t(i)] = to_mat4(it);
         const Color c = mm.is_using_colors() ? mm.get_instance_color(i) : Color(1, 1, 1, 1);
         p.colors[size_t(i)] = glm::vec4(c.r, c.g, c.b, c.a);
+    }
+    constexpr int GROUP = RenderFrame::PlacedCopies::GROUP;
+    p.groups.resize(size_t((count + GROUP - 1) / GROUP));
+    for (size_t k = 0; k < p.groups.size(); ++k) {
+        const size_t from = k * GROUP, to = std::min(size_t(count), from + GROUP);
+        Vec3 lo(std::numeric_limits<double>::max()), hi(std::numeric_limits<double>::lowest());
+        for (size_t i = from; i < to; ++i) {
+            lo = glm::min(lo, Vec3(p.spheres[i]));
+            hi = glm::max(hi, Vec3(p.spheres[i]));
+        }
+        const Vec3 centre = (lo + hi) * 0.5;
+        double reach = 0.0;
+        bool finite = true;
+        for (size_t i = from; i < to; ++i) {
+            const glm::dvec4& s = p.spheres[i];
+            finite = finite && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && std::isfinite(s.w);
+            reach = std::max(reach, glm::length(Vec3(s) - centre) + s.w);
+        }
+        // A little more, so that rounding never lets the group's answer differ from a copy's.
+        reach += 1e-6 + 1e-9 * (glm::length(centre) + reach);
+        p.groups[k] = glm::dvec4(centre, finite && std::isfinite(reach) ? reach : -1.0);
     }
     return p;
 }
@@ -733,20 +769,38 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 // Which copies cast, for the casters' list should it differ from the drawn one.
                 std::vector<uint8_t>& casting = scratch_buffers.casting;
                 if (shadow) casting.resize(size_t(count));
-                for (int i = 0; i < count; ++i) {
-                    const glm::dvec4& sphere = placed.spheres[size_t(i)];
-                    const Vec3 centre(sphere);
-                    const bool in_view = visible && sphere_in(planes, centre, sphere.w);
+                // Groups of copies wholly inside or outside a volume need not ask each copy.
+                constexpr int GROUP = RenderFrame::PlacedCopies::GROUP;
+                for (int from = 0; from < count; from += GROUP) {
+                    const glm::dvec4& group = placed.groups[size_t(from / GROUP)];
+                    const int to = std::min(count, from + GROUP);
+                    const int view = visible ? group_side(planes, group, 0.0, nullptr) : -1;
+                    int cast = -1;
                     if (shadow) {
-                        const bool casts_this = casts_copy(centre, sphere.w);
-                        casting[size_t(i)] = casts_this;
-                        if (in_view != casts_this) same = false;
+                        const int in_box = group_side(shadow_planes, group, 0.0, nullptr);
+                        const int reaches = in_box < 0 ? -1 : group_side(planes, group, shadow_margin, &shadow_sweep);
+                        cast = in_box < 0 || reaches < 0 ? -1 : std::min(in_box, reaches);
                     }
-                    if (!in_view) continue;
-                    InstanceData& inst = add_copy(i);
-                    if (any_near) {
-                        Aabb ib = local.transformed(gt * mm->get_instance_transform(i));
-                        select_lights(bins, &near, glm::vec3(ib.position), glm::vec3(ib.end()), inst.lights, max_lights);
+                    if (view < 0 && cast < 0) {
+                        if (shadow) std::fill(casting.begin() + from, casting.begin() + to, uint8_t(0));
+                        continue;
+                    }
+                    for (int i = from; i < to; ++i) {
+                        const glm::dvec4& sphere = placed.spheres[size_t(i)];
+                        const Vec3 centre(sphere);
+                        const bool in_view = view > 0 || (view == 0 && sphere_in(planes, centre, sphere.w));
+                        if (shadow) {
+                            const bool casts_this = cast > 0 || (cast == 0 && casts_copy(centre, sphere.w));
+                            casting[size_t(i)] = casts_this;
+                            if (in_view != casts_this) same = false;
+                        }
+                        if (!in_view) continue;
+                        InstanceData& inst = add_copy(i);
+                        if (any_near) {
+                            Aabb ib = local.transformed(gt * mm->get_instance_transform(i));
+                            select_lights(bins, &near, glm::vec3(ib.position), glm::vec3(ib.end()), inst.lights,
+                                          max_lights);
+                        }
                     }
                 }
                 const uint32_t shown = uint32_t(frame.instances.size()) - first;
@@ -762,9 +816,12 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 }
                 if (into_cache) {
                     const uint32_t casters = uint32_t(frame.instances.size());
-                    for (int i = 0; i < count; ++i) {
-                        const glm::dvec4& sphere = placed.spheres[size_t(i)];
-                        if (sphere_in(cache_planes, Vec3(sphere), sphere.w)) add_copy(i);
+                    for (int from = 0; from < count; from += GROUP) {
+                        const int side = group_side(cache_planes, placed.groups[size_t(from / GROUP)], 0.0, nullptr);
+                        for (int i = from; i < std::min(count, from + GROUP) && side >= 0; ++i) {
+                            const glm::dvec4& sphere = placed.spheres[size_t(i)];
+                            if (side > 0 || sphere_in(cache_planes, Vec3(sphere), sphere.w)) add_copy(i);
+                        }
                     }
                     const uint32_t cast = uint32_t(frame.instances.size()) - casters;
                     if (cast > 0)

@@ -181,6 +181,9 @@ private:
         std::vector<glm::mat4> models;
         std::vector<glm::vec4> colors;
         std::vector<glm::dvec4> spheres;  // centre, radius
+        // Per run of GROUP copies a sphere holding all of theirs (radius -1 where one is not finite).
+        static constexpr int GROUP = 32;
+        std::vector<glm::dvec4> groups;
     };
     std::unordered_map<uint64_t, PlacedCopies> _placed;
     uint64_t _builds = 0;

@@ -372,7 +372,6 @@ bool GlRenderer::_init() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    _copy_image = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_ARB_copy_image");
     glGenFramebuffers(1, &_shadow_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadow_tex, 0);
@@ -386,7 +385,7 @@ bool GlRenderer::_init() {
     }
     // The built-in passes must work; a broken one means no usable renderer.
     if (!_post_program(0, false)) return false;
-    for (const char* name : {"sky", "glow", "canvas"}) {
+    for (const char* name : {"sky", "glow", "canvas", "depth_copy"}) {
         const ShaderLibrary::Program& src = ShaderLibrary::get().program(name);
         const bool canvas = src.has_mode("canvas_item");
         if (!src.ok || !_build_program(std::string("pass:") + name, name, src, "", false, canvas)) return false;
@@ -1554,16 +1553,23 @@ void GlRenderer::_draw_still_map() {
 void GlRenderer::_copy_still_map(glm::ivec2 used) {
     const RenderFrame::ShadowCache& cache = _frame.shadow_cache;
     const glm::ivec2 from = cache.frame_box.origin - cache.box.origin;
-    // A plain copy where the driver has one (a blit of depth may be drawn as a quad).
-    if (_copy_image) {
-        glCopyImageSubData(_still_tex, GL_TEXTURE_2D, 0, from.x, from.y, 0, _shadow_tex, GL_TEXTURE_2D, 0, 0, 0, 0,
-                           used.x, used.y, 1);
-    } else {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _still_fbo);
-        glBlitFramebuffer(from.x, from.y, from.x + used.x, from.y + used.y, 0, 0, used.x, used.y,
-                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-    }
+    // Drawn, not copied: a software driver copies on the drawing thread, which is the one that
+    // is short of time, and first waits for everything queued that touches either map.
+    GlProgram* p = _programs["pass:depth_copy"].get();
     glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
+    glUseProgram(p->id);
+    _bound = nullptr;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, _still_tex);
+    glUniform1i(p->u("u_depth"), 0);
+    glUniform2i(p->u("u_from"), from.x, from.y);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glBindVertexArray(_empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+    glDepthFunc(GL_LESS);
     // Beyond the used corner the filter's taps find nothing in the way, as in a cleared map.
     glEnable(GL_SCISSOR_TEST);
     glScissor(used.x, 0, std::min(2, SHADOW_MAP_SIZE - used.x), std::min(used.y + 2, SHADOW_MAP_SIZE));

@@ -135,7 +135,6 @@ private:
     unsigned _still_fbo = 0, _still_tex = 0;
     glm::ivec2 _still_size{0};
     bool _drawing_still = false;  // the shadow pass draws the still casters' map
-    bool _copy_image = false;     // glCopyImageSubData is there
     unsigned _light_grid_tex = 0;
     unsigned _canvas_vao = 0, _canvas_vbo = 0;
     unsigned _target_fbo = 0;

@@ -272,8 +272,8 @@ uint64_t program_key_of(Material* m, bool& transparent) {
     return 0;
 }
 
-// Fields not drawn for this many builds give back their placed copies.
-constexpr uint64_t PLACED_KEEP_BUILDS = 240;
+// How often the placed copies of fields that are gone are looked for.
+constexpr uint64_t PLACED_SWEEP_BUILDS = 240;
 
 }  // namespace
 
@@ -313,7 +313,6 @@ void RenderFrame::clear() {
 const RenderFrame::PlacedCopies& FrameBuilder::_placed_copies(RenderFrame& frame, const GeometryInstance3D* g,
                                                             const Transform3D& gt, const MultiMesh& mm, int count) {
     RenderFrame::PlacedCopies& p = frame._placed[g->get_instance_id().value];
-    p.used = frame._builds;
     const Mesh& mesh = *mm.get_mesh();
     if (p.count == count && p.multimesh == mm.get_id() && p.multimesh_version == mm.get_version() &&
         p.mesh == mesh.get_id() && p.mesh_version == mesh.get_version() && p.pose == gt)
@@ -398,10 +397,23 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
             list->reserve(items);
         scratch_buffers.solid_lists.reserve(items);
         scratch_buffers.order.reserve(items);
+        // Every field gets room for its placed copies now: one coming into view mid-race grows nothing.
+        for (const GeometryInstance3D* g : world.geometries()) {
+            if (g->get_kind() != GeometryInstance3D::Kind::MULTIMESH) continue;
+            const MultiMesh* mm = static_cast<const MultiMeshInstance3D*>(g)->get_multimesh().get();
+            if (!mm || !mm->get_mesh()) continue;
+            RenderFrame::PlacedCopies& p = frame._placed[g->get_instance_id().value];
+            const size_t n = size_t(std::max(0, mm->get_instance_count()));
+            p.models.reserve(n);
+            p.colors.reserve(n);
+            p.spheres.reserve(n);
+            p.groups.reserve((n + RenderFrame::PlacedCopies::GROUP - 1) / RenderFrame::PlacedCopies::GROUP);
+        }
     }
     world.note_drawn();
-    if (++frame._builds % PLACED_KEEP_BUILDS == 0)
-        std::erase_if(frame._placed, [&](const auto& kv) { return frame._builds - kv.second.used > PLACED_KEEP_BUILDS; });
+    // Fields that are gone give back their placed copies.
+    if (++frame._builds % PLACED_SWEEP_BUILDS == 0)
+        std::erase_if(frame._placed, [](const auto& kv) { return !Object::is_valid(ObjectId{kv.first}); });
     if (WorldEnvironment* we = world.get_environment()) frame.environment = we->get_environment().get();
     if (!camera || !camera->is_inside_tree()) return;
     frame.has_camera = true;

@@ -172,12 +172,11 @@ private:
     size_t _room_for = 0;
     size_t _instance_room = 0;
     // A field's copies as last placed in the world, by node id: a field that stands still is not
-    // multiplied out again every frame. Dropped once unused for a while.
+    // multiplied out again every frame. Dropped once the node is gone.
     struct PlacedCopies {
         Transform3D pose;
         uint64_t multimesh = 0, multimesh_version = 0, mesh = 0, mesh_version = 0;
         int count = 0;
-        uint64_t used = 0;  // the build that last read it
         std::vector<glm::mat4> models;
         std::vector<glm::vec4> colors;
         std::vector<glm::dvec4> spheres;  // centre, radius

@@ -68,6 +68,27 @@ constexpr float LOD_SHADOW_TEXELS = 2.0f;
 constexpr uint32_t MIN_REPLICA_COPIES = 32;
 constexpr size_t REPLICA_VERTICES = 4096;
 
+// The engine's uniforms every scene program may have, set for each draw: their locations are
+// looked up once when the program is built.
+enum Known : int {
+    U_VIEW, U_PROJECTION, U_CAMERA_POS, U_TIME, U_VIEWPORT_SIZE, U_HAS_SUN, U_SUN_DIR, U_SUN_COLOR,
+    U_SUN_SPECULAR, U_SHADOW_ENABLED, U_SHADOW_MATRIX, U_SHADOW_BIAS, U_SHADOW_DEPTH_BIAS, U_SHADOW_TEXEL,
+    U_SHADOW_SCALE, U_AMBIENT_SKY, U_AMBIENT_GROUND, U_LIGHT_GRID_ON, U_LIGHT_GRID_ORIGIN, U_LIGHT_GRID_CELL,
+    U_LIGHT_GRID_CELLS, U_FOG_ENABLED, U_FOG_COLOR, U_FOG_DENSITY, U_FOG_HEIGHT, U_FOG_HEIGHT_DENSITY,
+    U_ALPHA_SCISSOR, U_ALBEDO, U_ROUGHNESS, U_METALLIC, U_SPECULAR, U_EMISSION, U_EMISSION_ENERGY,
+    U_NORMAL_SCALE, U_UV1_SCALE, U_UV1_OFFSET, KNOWN_COUNT
+};
+constexpr const char* KNOWN_NAMES[KNOWN_COUNT] = {
+    "u_view", "u_projection", "u_camera_pos", "u_time", "u_viewport_size", "u_has_sun", "u_sun_dir",
+    "u_sun_color", "u_sun_specular", "u_shadow_enabled", "u_shadow_matrix", "u_shadow_bias",
+    "u_shadow_depth_bias", "u_shadow_texel", "u_shadow_scale", "u_ambient_sky", "u_ambient_ground",
+    "u_light_grid_on", "u_light_grid_origin", "u_light_grid_cell", "u_light_grid_cells", "u_fog_enabled",
+    "u_fog_color", "u_fog_density", "u_fog_height", "u_fog_height_density", "u_alpha_scissor", "u_albedo",
+    "u_roughness", "u_metallic", "u_specular", "u_emission", "u_emission_energy", "u_normal_scale",
+    "u_uv1_scale", "u_uv1_offset"
+};
+static_assert(KNOWN_NAMES[KNOWN_COUNT - 1] != nullptr, "a name for each");
+
 // Blanks a function's body (keeps line numbers), so a stage never compiles code it cannot run.
 std::string strip_function(const std::string& code, const char* name) {
     std::regex re(std::string(R"(void\s+)") + name + R"(\s*\(\s*\))");
@@ -154,6 +175,7 @@ struct GlRenderer::GlMesh {
     std::vector<SurfaceRun> runs[LOD_LEVELS + 1];
     uint64_t version = 0;
     uint64_t shape_version = 0;
+    bool dynamic = false;  // its values are written again in place
     size_t counts[6] = {};  // entries of each vertex array, as uploaded
     uint64_t last_used = 0;
     // A GPU-only mesh's arrays live here alone: kept, used or not, until the mesh goes.
@@ -217,6 +239,7 @@ struct GlRenderer::GlProgram {
     std::vector<Start> starts;
     uint64_t stamp = 0;
     int copy_base = -1, copy_vertices = -1;
+    std::array<int, KNOWN_COUNT> known{};
     int u(std::string_view name) const {
         auto it = loc.find(name);
         return it == loc.end() ? -1 : it->second;
@@ -520,6 +543,7 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
             if ((scene || canvas) && unit >= UNIT_USER) p->user_samplers.push_back({uname, unit});
         }
     }
+    for (int k = 0; k < KNOWN_COUNT; ++k) p->known[size_t(k)] = p->u(KNOWN_NAMES[k]);
     p->copy_base = p->u("u_copy_base");
     p->copy_vertices = p->u("u_copy_vertices");
     unsigned block = glGetUniformBlockIndex(prog, "Lights");
@@ -637,8 +661,15 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
                            a.uvs.data(),      a.uv2s.data(),    a.colors.data()};
     if (slot && slot->shape_version == s->shape_version && std::equal(counts, counts + 6, slot->counts)) {
         // Only vertex values changed (skinning): new values into the same buffer, indices and
-        // coarse lists kept.
+        // coarse lists kept. A buffer that changes is told so once (Mesa writes out a warning
+        // text for every update of a buffer made for static data).
         glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+        if (!slot->dynamic) {
+            size_t total = 0;
+            for (int k = 0; k < 6; ++k) total += counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total), nullptr, GL_DYNAMIC_DRAW);
+            slot->dynamic = true;
+        }
         size_t off = 0;
         for (int k = 0; k < 6; ++k) {
             size_t sz = counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
@@ -1025,41 +1056,41 @@ void GlRenderer::_upload_frame_uniforms(GlProgram& p, bool shadow_pass) {
     const RenderFrame& f = _frame;
     glm::mat4 view = shadow_pass ? glm::mat4(1.0f) : to_f(f.view);
     glm::mat4 proj = shadow_pass ? to_f(f.shadow_view_projection) : to_f(f.projection);
-    glUniformMatrix4fv(p.u("u_view"), 1, GL_FALSE, &view[0][0]);
-    glUniformMatrix4fv(p.u("u_projection"), 1, GL_FALSE, &proj[0][0]);
+    glUniformMatrix4fv(p.known[U_VIEW], 1, GL_FALSE, &view[0][0]);
+    glUniformMatrix4fv(p.known[U_PROJECTION], 1, GL_FALSE, &proj[0][0]);
     glm::vec3 cam(f.camera_position);
-    glUniform3fv(p.u("u_camera_pos"), 1, &cam[0]);
-    glUniform1f(p.u("u_time"), float(f.time));
-    glUniform2f(p.u("u_viewport_size"), float(f.size.x), float(f.size.y));
+    glUniform3fv(p.known[U_CAMERA_POS], 1, &cam[0]);
+    glUniform1f(p.known[U_TIME], float(f.time));
+    glUniform2f(p.known[U_VIEWPORT_SIZE], float(f.size.x), float(f.size.y));
     if (shadow_pass) return;
-    glUniform1i(p.u("u_has_sun"), f.has_sun ? 1 : 0);
-    glUniform3fv(p.u("u_sun_dir"), 1, &f.sun_direction[0]);
-    glUniform3fv(p.u("u_sun_color"), 1, &f.sun_color[0]);
-    glUniform1f(p.u("u_sun_specular"), f.sun_specular);
-    glUniform1i(p.u("u_shadow_enabled"), f.sun_shadow ? 1 : 0);
+    glUniform1i(p.known[U_HAS_SUN], f.has_sun ? 1 : 0);
+    glUniform3fv(p.known[U_SUN_DIR], 1, &f.sun_direction[0]);
+    glUniform3fv(p.known[U_SUN_COLOR], 1, &f.sun_color[0]);
+    glUniform1f(p.known[U_SUN_SPECULAR], f.sun_specular);
+    glUniform1i(p.known[U_SHADOW_ENABLED], f.sun_shadow ? 1 : 0);
     glm::mat4 sm = to_f(f.shadow_view_projection);
-    glUniformMatrix4fv(p.u("u_shadow_matrix"), 1, GL_FALSE, &sm[0][0]);
-    glUniform1f(p.u("u_shadow_bias"), f.sun_shadow_bias);
-    glUniform1f(p.u("u_shadow_depth_bias"), f.shadow_depth_bias);
-    glUniform1f(p.u("u_shadow_texel"), 1.0f / SHADOW_MAP_SIZE);
+    glUniformMatrix4fv(p.known[U_SHADOW_MATRIX], 1, GL_FALSE, &sm[0][0]);
+    glUniform1f(p.known[U_SHADOW_BIAS], f.sun_shadow_bias);
+    glUniform1f(p.known[U_SHADOW_DEPTH_BIAS], f.shadow_depth_bias);
+    glUniform1f(p.known[U_SHADOW_TEXEL], 1.0f / SHADOW_MAP_SIZE);
     glm::vec2 used = glm::vec2(glm::clamp(f.shadow_texels, glm::ivec2(1), glm::ivec2(SHADOW_MAP_SIZE))) / float(SHADOW_MAP_SIZE);
-    glUniform2f(p.u("u_shadow_scale"), used.x, used.y);
+    glUniform2f(p.known[U_SHADOW_SCALE], used.x, used.y);
     Ambient a = ambient_of(f.environment);
-    glUniform3fv(p.u("u_ambient_sky"), 1, &a.sky[0]);
-    glUniform3fv(p.u("u_ambient_ground"), 1, &a.ground[0]);
-    glUniform1i(p.u("u_light_grid_on"), f.light_grid.empty() ? 0 : 1);
-    glUniform2f(p.u("u_light_grid_origin"), float(f.light_grid_origin.x), float(f.light_grid_origin.y));
-    glUniform1f(p.u("u_light_grid_cell"), float(LIGHT_GRID_CELL_SIZE));
-    glUniform1i(p.u("u_light_grid_cells"), LIGHT_GRID_CELLS);
+    glUniform3fv(p.known[U_AMBIENT_SKY], 1, &a.sky[0]);
+    glUniform3fv(p.known[U_AMBIENT_GROUND], 1, &a.ground[0]);
+    glUniform1i(p.known[U_LIGHT_GRID_ON], f.light_grid.empty() ? 0 : 1);
+    glUniform2f(p.known[U_LIGHT_GRID_ORIGIN], float(f.light_grid_origin.x), float(f.light_grid_origin.y));
+    glUniform1f(p.known[U_LIGHT_GRID_CELL], float(LIGHT_GRID_CELL_SIZE));
+    glUniform1i(p.known[U_LIGHT_GRID_CELLS], LIGHT_GRID_CELLS);
     const Environment* env = f.environment;
     bool fog = env && env->fog_enabled;
-    glUniform1i(p.u("u_fog_enabled"), fog ? 1 : 0);
+    glUniform1i(p.known[U_FOG_ENABLED], fog ? 1 : 0);
     if (fog) {
         glm::vec3 fc = FrameBuilder::to_linear(env->fog_light_color) * float(env->fog_light_energy);
-        glUniform3fv(p.u("u_fog_color"), 1, &fc[0]);
-        glUniform1f(p.u("u_fog_density"), float(env->fog_density));
-        glUniform1f(p.u("u_fog_height"), float(env->fog_height));
-        glUniform1f(p.u("u_fog_height_density"), float(env->fog_height_density));
+        glUniform3fv(p.known[U_FOG_COLOR], 1, &fc[0]);
+        glUniform1f(p.known[U_FOG_DENSITY], float(env->fog_density));
+        glUniform1f(p.known[U_FOG_HEIGHT], float(env->fog_height));
+        glUniform1f(p.known[U_FOG_HEIGHT_DENSITY], float(env->fog_height_density));
     }
 }
 
@@ -1094,21 +1125,21 @@ void set_uniform(int loc, unsigned type, const ShaderParam& v) {
 }  // namespace
 
 void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstance3D* params_node) {
-    glUniform1f(p.u("u_alpha_scissor"), 0.5f);
+    glUniform1f(p.known[U_ALPHA_SCISSOR], 0.5f);
     if (p.standard) {
         const StandardMaterial* sm = m->kind() == Material::Kind::STANDARD ? static_cast<StandardMaterial*>(m) : nullptr;
         static const std::shared_ptr<StandardMaterial> fallback = StandardMaterial::create(Color(0.8f, 0.8f, 0.8f), 0.8);
         if (!sm) sm = fallback.get();
-        glUniform4f(p.u("u_albedo"), sm->albedo_color.r, sm->albedo_color.g, sm->albedo_color.b, sm->albedo_color.a);
-        glUniform1f(p.u("u_roughness"), float(sm->roughness));
-        glUniform1f(p.u("u_metallic"), float(sm->metallic));
-        glUniform1f(p.u("u_specular"), float(sm->specular));
-        glUniform3f(p.u("u_emission"), sm->emission.r, sm->emission.g, sm->emission.b);
-        glUniform1f(p.u("u_emission_energy"), float(sm->emission_energy));
-        glUniform1f(p.u("u_normal_scale"), float(sm->normal_scale));
-        glUniform3f(p.u("u_uv1_scale"), float(sm->uv1_scale.x), float(sm->uv1_scale.y), float(sm->uv1_scale.z));
-        glUniform3f(p.u("u_uv1_offset"), float(sm->uv1_offset.x), float(sm->uv1_offset.y), float(sm->uv1_offset.z));
-        glUniform1f(p.u("u_alpha_scissor"), float(sm->alpha_scissor_threshold));
+        glUniform4f(p.known[U_ALBEDO], sm->albedo_color.r, sm->albedo_color.g, sm->albedo_color.b, sm->albedo_color.a);
+        glUniform1f(p.known[U_ROUGHNESS], float(sm->roughness));
+        glUniform1f(p.known[U_METALLIC], float(sm->metallic));
+        glUniform1f(p.known[U_SPECULAR], float(sm->specular));
+        glUniform3f(p.known[U_EMISSION], sm->emission.r, sm->emission.g, sm->emission.b);
+        glUniform1f(p.known[U_EMISSION_ENERGY], float(sm->emission_energy));
+        glUniform1f(p.known[U_NORMAL_SCALE], float(sm->normal_scale));
+        glUniform3f(p.known[U_UV1_SCALE], float(sm->uv1_scale.x), float(sm->uv1_scale.y), float(sm->uv1_scale.z));
+        glUniform3f(p.known[U_UV1_OFFSET], float(sm->uv1_offset.x), float(sm->uv1_offset.y), float(sm->uv1_offset.z));
+        glUniform1f(p.known[U_ALPHA_SCISSOR], float(sm->alpha_scissor_threshold));
         using F = StandardMaterial::TextureFilter;
         bool mips = sm->texture_filter == F::LINEAR_MIPMAP || sm->texture_filter == F::NEAREST_MIPMAP ||
                     sm->texture_filter == F::LINEAR_MIPMAP_ANISOTROPIC;
@@ -1232,7 +1263,8 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
         if (!gm || !gm->lod_levels) continue;
         InstanceData* first = _frame.batched_instances.data() + b.first;
         split[0] = 0;
-        _lod_level.resize(b.count);
+        // Grown only: a vector shrunk and grown again would construct its copies anew each time.
+        if (_lod_level.size() < b.count) _lod_level.resize(b.count);
         // A spread mesh is as near as its bounds' near side.
         const Mesh::Surface* spread = b.item->mesh->is_spread() ? b.item->mesh->get_surface(b.item->surface) : nullptr;
         const glm::vec3 middle = spread ? glm::vec3(spread->aabb.center()) : glm::vec3(0.0f);
@@ -1265,7 +1297,7 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
         // Stable order by level, so copies keep their order within a level.
         LodSplit start{};
         for (int l = 1; l <= LOD_LEVELS; ++l) start[size_t(l)] = start[size_t(l - 1)] + split[size_t(l - 1)];
-        _lod_scratch.resize(b.count);
+        if (_lod_scratch.size() < b.count) _lod_scratch.resize(b.count);
         for (uint32_t k = 0; k < b.count; ++k) _lod_scratch[start[_lod_level[k]]++] = first[k];
         std::copy(_lod_scratch.begin(), _lod_scratch.begin() + b.count, first);
         if (&batches == &_frame.opaque_batches)
@@ -1310,6 +1342,10 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                                const std::vector<LodSplit>* splits) {
     Material* last_material = nullptr;
     GlProgram* last_program = nullptr;
+    Material* state_material = nullptr;
+    const GeometryInstance3D* state_params = nullptr;
+    GlProgram* program = nullptr;
+    RenderState material_state;
     std::vector<size_t>* tally = !_frame.tally_batches ? nullptr
                                  : shadow_pass        ? &_frame.shadow_tally
                                  : transparent        ? &_frame.transparent_tally
@@ -1321,7 +1357,14 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
         split[0] = b.count;
         if (splits && bi < splits->size()) split = (*splits)[bi];
         const DrawItem& it = *b.item;
-        GlProgram* p = _scene_program(it.material, shadow_pass, it.params_node);
+        // Batches come sorted by material: the next one often draws with the same program and state.
+        if (it.material != state_material || it.params_node != state_params) {
+            state_material = it.material;
+            state_params = it.params_node;
+            program = _scene_program(it.material, shadow_pass, it.params_node);
+            if (program) material_state = state_of(it.material, it.params_node, transparent);
+        }
+        GlProgram* p = program;
         if (!p) continue;
         if (p != _bound) {
             glUseProgram(p->id);
@@ -1334,7 +1377,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             last_material = it.params_node ? nullptr : it.material;
             last_program = p;
         }
-        RenderState st = state_of(it.material, it.params_node, transparent);
+        RenderState st = material_state;
         if (shadow_pass) {
             st.blend = false;
             st.depth_write = true;
@@ -1799,16 +1842,21 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     _view_planes = frustum_planes(_frame.projection * _frame.view);
     _shadow_planes = frustum_planes(_frame.shadow_view_projection);
     _still_planes = frustum_planes(_frame.shadow_cache.view_projection);
-    // Stream of instances and the light table for this frame.
+    // Stream of instances and the light table for this frame. The buffer is given up by mapping
+    // it invalidated rather than by a new glBufferData: llvmpipe makes (and zeroes) fresh storage
+    // for each of those, a GPU driver hands over a fresh buffer for either.
     glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
     size_t bytes = _frame.batched_instances.size() * sizeof(InstanceData);
     if (bytes > _instance_capacity) {
         _instance_capacity = std::max(bytes, _instance_capacity * 2);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instance_capacity), nullptr, GL_STREAM_DRAW);
-    } else {
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instance_capacity), nullptr, GL_STREAM_DRAW);
     }
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), _frame.batched_instances.data());
+    if (bytes) {
+        void* to = glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+        if (to) std::memcpy(to, _frame.batched_instances.data(), bytes);
+        if (!to || !glUnmapBuffer(GL_ARRAY_BUFFER))
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), _frame.batched_instances.data());
+    }
     {
         std::vector<glm::vec4>& table = _light_table;
         table.assign(size_t(MAX_FRAME_LIGHTS) * 4, glm::vec4(0.0f));

@@ -203,6 +203,15 @@ struct BuildScratch {
     std::vector<DrawItem> solid;
     std::vector<uint8_t> solid_lists;  // 1 drawn, 2 casts
     std::vector<uint32_t> order;
+    std::vector<uint8_t> casting;  // per copy of a field
+    // A material's program key, kept for the rest of one build (materials and programs do not
+    // change while a frame is built; many surfaces share a material).
+    struct ProgramKey {
+        uint64_t material = 0, build = 0, key = 0;
+        bool transparent = false;
+    };
+    std::array<ProgramKey, 256> program_keys{};
+    uint64_t builds = 0;
 };
 
 BuildScratch& scratch() {
@@ -237,6 +246,21 @@ void measure(const RenderWorld& world, size_t& items, size_t& instances) {
     }
 }
 
+// Where a group of copies (a sphere holding all of theirs) stands against a volume, as the copy
+// tests would answer for each of them: all inside (1), all outside (-1), or each must be asked
+// (0). `grow` widens each copy's sphere and `sweep` (when given) sweeps it, as swept_sphere_in.
+int group_side(const CullPlanes& planes, const glm::dvec4& group, double grow, const Vec3* sweep) {
+    if (!(group.w >= 0.0)) return 0;
+    bool all_in = true;
+    for (const auto& pl : planes) {
+        const double ahead = sweep ? std::max(0.0, glm::dot(glm::dvec3(pl), *sweep)) : 0.0;
+        const double d = pl.x * group.x + pl.y * group.y + pl.z * group.z + pl.w + grow + ahead;
+        if (d + group.w < 0) return -1;
+        if (d - group.w < 0) all_in = false;
+    }
+    return all_in ? 1 : 0;
+}
+
 uint64_t program_key_of(Material* m, bool& transparent) {
     if (m->kind() == Material::Kind::SHADER) {
         auto* sm = static_cast<ShaderMaterial*>(m);
@@ -247,6 +271,9 @@ uint64_t program_key_of(Material* m, bool& transparent) {
     transparent = static_cast<StandardMaterial*>(m)->is_transparent();
     return 0;
 }
+
+// How often the placed copies of fields that are gone are looked for.
+constexpr uint64_t PLACED_SWEEP_BUILDS = 240;
 
 }  // namespace
 
@@ -281,6 +308,60 @@ void RenderFrame::clear() {
     stats = Stats();
 }
 
+// A field's copies placed in the world (GPU layout and bounding spheres), made anew only where
+// the node, its multimesh or the mesh changed since the last frame that read them.
+const RenderFrame::PlacedCopies& FrameBuilder::_placed_copies(RenderFrame& frame, const GeometryInstance3D* g,
+                                                            const Transform3D& gt, const MultiMesh& mm, int count) {
+    RenderFrame::PlacedCopies& p = frame._placed[g->get_instance_id().value];
+    const Mesh& mesh = *mm.get_mesh();
+    if (p.count == count && p.multimesh == mm.get_id() && p.multimesh_version == mm.get_version() &&
+        p.mesh == mesh.get_id() && p.mesh_version == mesh.get_version() && p.pose == gt)
+        return p;
+    p.pose = gt;
+    p.multimesh = mm.get_id();
+    p.multimesh_version = mm.get_version();
+    p.mesh = mesh.get_id();
+    p.mesh_version = mesh.get_version();
+    p.count = count;
+    p.models.resize(size_t(count));
+    p.colors.resize(size_t(count));
+    p.spheres.resize(size_t(count));
+    const Aabb local = mesh.get_aabb();
+    const Vec3 local_center = local.center();
+    const double local_radius = glm::length(local.size) * 0.5;
+    for (int i = 0; i < count; ++i) {
+        const Transform3D it = gt * mm.get_instance_transform(i);
+        const double radius = local_radius * std::max({glm::length(it.basis[0]), glm::length(it.basis[1]),
+                                                       glm::length(it.basis[2])});
+        p.spheres[size_t(i)] = glm::dvec4(it.xform(local_center), radius);
+        p.models[size_t(i)] = to_mat4(it);
+        const Color c = mm.is_using_colors() ? mm.get_instance_color(i) : Color(1, 1, 1, 1);
+        p.colors[size_t(i)] = glm::vec4(c.r, c.g, c.b, c.a);
+    }
+    constexpr int GROUP = RenderFrame::PlacedCopies::GROUP;
+    p.groups.resize(size_t((count + GROUP - 1) / GROUP));
+    for (size_t k = 0; k < p.groups.size(); ++k) {
+        const size_t from = k * GROUP, to = std::min(size_t(count), from + GROUP);
+        Vec3 lo(std::numeric_limits<double>::max()), hi(std::numeric_limits<double>::lowest());
+        for (size_t i = from; i < to; ++i) {
+            lo = glm::min(lo, Vec3(p.spheres[i]));
+            hi = glm::max(hi, Vec3(p.spheres[i]));
+        }
+        const Vec3 centre = (lo + hi) * 0.5;
+        double reach = 0.0;
+        bool finite = true;
+        for (size_t i = from; i < to; ++i) {
+            const glm::dvec4& s = p.spheres[i];
+            finite = finite && std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z) && std::isfinite(s.w);
+            reach = std::max(reach, glm::length(Vec3(s) - centre) + s.w);
+        }
+        // A little more, so that rounding never lets the group's answer differ from a copy's.
+        reach += 1e-6 + 1e-9 * (glm::length(centre) + reach);
+        p.groups[k] = glm::dvec4(centre, finite && std::isfinite(reach) ? reach : -1.0);
+    }
+    return p;
+}
+
 Material* FrameBuilder::default_material() {
     static std::shared_ptr<StandardMaterial> m = StandardMaterial::create(Color(0.8f, 0.8f, 0.8f, 1.0f), 0.8);
     return m.get();
@@ -301,6 +382,7 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     frame.time = time;
     frame.stats.geometries = int(world.geometries().size());
     BuildScratch& scratch_buffers = scratch();
+    ++scratch_buffers.builds;
     if (frame._room_for != world.geometries().size() + 1) {
         // Grown once to the whole world, so that a camera seeing more than ever before does not
         // grow the lists in the middle of a race.
@@ -315,8 +397,23 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
             list->reserve(items);
         scratch_buffers.solid_lists.reserve(items);
         scratch_buffers.order.reserve(items);
+        // Every field gets room for its placed copies now: one coming into view mid-race grows nothing.
+        for (const GeometryInstance3D* g : world.geometries()) {
+            if (g->get_kind() != GeometryInstance3D::Kind::MULTIMESH) continue;
+            const MultiMesh* mm = static_cast<const MultiMeshInstance3D*>(g)->get_multimesh().get();
+            if (!mm || !mm->get_mesh()) continue;
+            RenderFrame::PlacedCopies& p = frame._placed[g->get_instance_id().value];
+            const size_t n = size_t(std::max(0, mm->get_instance_count()));
+            p.models.reserve(n);
+            p.colors.reserve(n);
+            p.spheres.reserve(n);
+            p.groups.reserve((n + RenderFrame::PlacedCopies::GROUP - 1) / RenderFrame::PlacedCopies::GROUP);
+        }
     }
     world.note_drawn();
+    // Fields that are gone give back their placed copies.
+    if (++frame._builds % PLACED_SWEEP_BUILDS == 0)
+        std::erase_if(frame._placed, [](const auto& kv) { return !Object::is_valid(ObjectId{kv.first}); });
     if (WorldEnvironment* we = world.get_environment()) frame.environment = we->get_environment().get();
     if (!camera || !camera->is_inside_tree()) return;
     frame.has_camera = true;
@@ -524,7 +621,14 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
             it.node = g;
             it.first_instance = first;
             it.instance_count = count;
-            it.program_key = program_key_of(m, it.transparent);
+            BuildScratch::ProgramKey& known = scratch_buffers.program_keys[m->get_id() % 256];
+            if (known.material != m->get_id() || known.build != scratch_buffers.builds) {
+                known.material = m->get_id();
+                known.build = scratch_buffers.builds;
+                known.key = program_key_of(m, known.transparent);
+            }
+            it.program_key = known.key;
+            it.transparent = known.transparent;
             it.priority = m->render_priority;
             it.depth = depth;
             it.double_sided_shadow = shadow_mode == GeometryInstance3D::ShadowCasting::DOUBLE_SIDED;
@@ -655,25 +759,16 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                     any_near = true;
                 });
                 const Aabb local = mm->get_mesh()->get_aabb();
-                const Vec3 local_center = local.center();
-                const double local_radius = glm::length(local.size) * 0.5;
                 const auto material_of = [&](int s, const Mesh::Surface& surf) {
                     return drawn_material(g, nullptr, &surf, s);
                 };
+                const RenderFrame::PlacedCopies& placed = _placed_copies(frame, g, gt, *mm, count);
                 // Each copy is culled on its own (a grove is wide, the view sees part of it): first
                 // the copies in view, then, unless they are the same, the ones casting into the map.
-                auto copy_at = [&](int i, Vec3& centre, double& radius) {
-                    const Transform3D it = gt * mm->get_instance_transform(i);
-                    radius = local_radius * std::max({glm::length(it.basis[0]), glm::length(it.basis[1]),
-                                                      glm::length(it.basis[2])});
-                    centre = it.xform(local_center);
-                    return it;
-                };
-                auto add_copy = [&](int i, const Transform3D& it) -> InstanceData& {
+                auto add_copy = [&](int i) -> InstanceData& {
                     InstanceData& inst = frame.instances.emplace_back();
-                    inst.model = to_mat4(it);
-                    const Color c = mm->is_using_colors() ? mm->get_instance_color(i) : Color(1, 1, 1, 1);
-                    inst.color = glm::vec4(c.r, c.g, c.b, c.a);
+                    inst.model = placed.models[size_t(i)];
+                    inst.color = placed.colors[size_t(i)];
                     inst.lights[0] = inst.lights[1] = glm::vec4(-1.0f);
                     return inst;
                 };
@@ -681,19 +776,43 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                     return sphere_in(shadow_planes, centre, radius) &&
                            swept_sphere_in(planes, centre, radius + shadow_margin, shadow_sweep);
                 };
-                Vec3 centre;
-                double radius = 0.0;
                 uint32_t first = uint32_t(frame.instances.size());
                 bool same = true;
-                for (int i = 0; i < count; ++i) {
-                    const Transform3D it = copy_at(i, centre, radius);
-                    const bool in_view = visible && sphere_in(planes, centre, radius);
-                    if (shadow && in_view != casts_copy(centre, radius)) same = false;
-                    if (!in_view) continue;
-                    InstanceData& inst = add_copy(i, it);
-                    if (any_near) {
-                        Aabb ib = local.transformed(it);
-                        select_lights(bins, &near, glm::vec3(ib.position), glm::vec3(ib.end()), inst.lights, max_lights);
+                // Which copies cast, for the casters' list should it differ from the drawn one.
+                std::vector<uint8_t>& casting = scratch_buffers.casting;
+                if (shadow) casting.resize(size_t(count));
+                // Groups of copies wholly inside or outside a volume need not ask each copy.
+                constexpr int GROUP = RenderFrame::PlacedCopies::GROUP;
+                for (int from = 0; from < count; from += GROUP) {
+                    const glm::dvec4& group = placed.groups[size_t(from / GROUP)];
+                    const int to = std::min(count, from + GROUP);
+                    const int view = visible ? group_side(planes, group, 0.0, nullptr) : -1;
+                    int cast = -1;
+                    if (shadow) {
+                        const int in_box = group_side(shadow_planes, group, 0.0, nullptr);
+                        const int reaches = in_box < 0 ? -1 : group_side(planes, group, shadow_margin, &shadow_sweep);
+                        cast = in_box < 0 || reaches < 0 ? -1 : std::min(in_box, reaches);
+                    }
+                    if (view < 0 && cast < 0) {
+                        if (shadow) std::fill(casting.begin() + from, casting.begin() + to, uint8_t(0));
+                        continue;
+                    }
+                    for (int i = from; i < to; ++i) {
+                        const glm::dvec4& sphere = placed.spheres[size_t(i)];
+                        const Vec3 centre(sphere);
+                        const bool in_view = view > 0 || (view == 0 && sphere_in(planes, centre, sphere.w));
+                        if (shadow) {
+                            const bool casts_this = cast > 0 || (cast == 0 && casts_copy(centre, sphere.w));
+                            casting[size_t(i)] = casts_this;
+                            if (in_view != casts_this) same = false;
+                        }
+                        if (!in_view) continue;
+                        InstanceData& inst = add_copy(i);
+                        if (any_near) {
+                            Aabb ib = local.transformed(gt * mm->get_instance_transform(i));
+                            select_lights(bins, &near, glm::vec3(ib.position), glm::vec3(ib.end()), inst.lights,
+                                          max_lights);
+                        }
                     }
                 }
                 const uint32_t shown = uint32_t(frame.instances.size()) - first;
@@ -702,18 +821,19 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 if (shadow && !same) {
                     // Casting copies need no lights.
                     const uint32_t casters = uint32_t(frame.instances.size());
-                    for (int i = 0; i < count; ++i) {
-                        const Transform3D it = copy_at(i, centre, radius);
-                        if (casts_copy(centre, radius)) add_copy(i, it);
-                    }
+                    for (int i = 0; i < count; ++i)
+                        if (casting[size_t(i)]) add_copy(i);
                     const uint32_t cast = uint32_t(frame.instances.size()) - casters;
                     if (cast > 0) push_items(g, mm->get_mesh().get(), casters, cast, waabb, false, true, material_of);
                 }
                 if (into_cache) {
                     const uint32_t casters = uint32_t(frame.instances.size());
-                    for (int i = 0; i < count; ++i) {
-                        const Transform3D it = copy_at(i, centre, radius);
-                        if (sphere_in(cache_planes, centre, radius)) add_copy(i, it);
+                    for (int from = 0; from < count; from += GROUP) {
+                        const int side = group_side(cache_planes, placed.groups[size_t(from / GROUP)], 0.0, nullptr);
+                        for (int i = from; i < std::min(count, from + GROUP) && side >= 0; ++i) {
+                            const glm::dvec4& sphere = placed.spheres[size_t(i)];
+                            if (side > 0 || sphere_in(cache_planes, Vec3(sphere), sphere.w)) add_copy(i);
+                        }
                     }
                     const uint32_t cast = uint32_t(frame.instances.size()) - casters;
                     if (cast > 0)

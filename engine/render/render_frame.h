@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class GeometryInstance3D;
+class MultiMesh;
 class RenderWorld;
 class Camera3D;
 
@@ -169,6 +171,21 @@ private:
     // the world had this many drawable nodes + 1 (0: not yet).
     size_t _room_for = 0;
     size_t _instance_room = 0;
+    // A field's copies as last placed in the world, by node id: a field that stands still is not
+    // multiplied out again every frame. Dropped once the node is gone.
+    struct PlacedCopies {
+        Transform3D pose;
+        uint64_t multimesh = 0, multimesh_version = 0, mesh = 0, mesh_version = 0;
+        int count = 0;
+        std::vector<glm::mat4> models;
+        std::vector<glm::vec4> colors;
+        std::vector<glm::dvec4> spheres;  // centre, radius
+        // Per run of GROUP copies a sphere holding all of theirs (radius -1 where one is not finite).
+        static constexpr int GROUP = 32;
+        std::vector<glm::dvec4> groups;
+    };
+    std::unordered_map<uint64_t, PlacedCopies> _placed;
+    uint64_t _builds = 0;
 };
 
 class FrameBuilder {
@@ -184,4 +201,8 @@ public:
     static Material* default_material();
     // sRGB colour to linear light.
     static glm::vec3 to_linear(const Color& c);
+
+private:
+    static const RenderFrame::PlacedCopies& _placed_copies(RenderFrame& frame, const GeometryInstance3D* g,
+                                                           const Transform3D& gt, const MultiMesh& mm, int count);
 };

@@ -99,6 +99,17 @@ struct Field {
     }
 };
 
+// A camera 2 m up looking along -Z, and a sun casting shadows.
+Camera3D* look_ahead_in_sunlight(SceneTree& tree) {
+    auto* camera = tree.get_root()->create_child<Camera3D>();
+    camera->look_at_from_position(Vec3(0, 2, 0), Vec3(0, 2, -20));
+    camera->make_current();
+    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->set_rotation(Vec3(-0.9, 0.3, 0));
+    return camera;
+}
+
 }  // namespace
 
 TEST(FrameBuild, SteadyFramesAllocateNothing) {
@@ -203,12 +214,7 @@ TEST(FrameBuild, CopiesWithEqualInstanceValuesDrawAsOneCall) {
 // may cast into the view go to the shadow map.
 TEST(FrameBuild, WideFieldCullsEachCopy) {
     SceneTree tree;
-    auto* camera = tree.get_root()->create_child<Camera3D>();
-    camera->look_at_from_position(Vec3(0, 2, 0), Vec3(0, 2, -20));
-    camera->make_current();
-    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
-    sun->shadow_enabled = true;
-    sun->set_rotation(Vec3(-0.9, 0.3, 0));
+    Camera3D* camera = look_ahead_in_sunlight(tree);
     std::shared_ptr<Mesh> box = BoxMesh::create(Vec3(1));
     auto field = MultiMesh::create();
     field->set_mesh(box);
@@ -395,5 +401,133 @@ TEST(FrameBuild, StillCastersGoToTheKeptMapWhenItIsMadeAnew) {
         // The frame's box lies inside the kept one and shares its depths.
         EXPECT_TRUE(sun_shadow_box_holds(f.shadow_cache.box, f.shadow_cache.frame_box)) << s.what;
         EXPECT_EQ(f.shadow_cache.box.near, f.shadow_cache.frame_box.near) << s.what;
+    }
+}
+
+// A field's copies are kept placed in the world from frame to frame: whatever changes the node,
+// its copies or their mesh shows in the next frame exactly as a first frame would show it.
+TEST(FrameBuild, FieldCopiesFollowEveryChange) {
+    struct Scene {
+        SceneTree tree;
+        std::shared_ptr<BoxMesh> box = std::make_shared<BoxMesh>();
+        std::shared_ptr<MultiMesh> field = MultiMesh::create();
+        MultiMeshInstance3D* copies = nullptr;
+        Scene() {
+            look_ahead_in_sunlight(tree);
+            field->set_mesh(box);
+            field->set_use_colors(true);
+            field->set_instance_count(30);
+            // A row from well left of the view to well right of it, some copies near its edge.
+            for (int i = 0; i < 30; ++i) {
+                field->set_instance_transform(i, Transform3D(Basis(1.0), Vec3((i - 15) * 2.2, 0, 0)));
+                field->set_instance_color(i, Color::from_hsv(i / 30.0, 0.5, 1.0));
+            }
+            copies = tree.get_root()->create_child<MultiMeshInstance3D>();
+            copies->set_multimesh(field);
+            copies->set_position(Vec3(0, 2, -20));
+        }
+    };
+    auto drawn = [](const RenderFrame& f) {
+        std::vector<std::pair<glm::mat4, glm::vec4>> out;
+        for (const auto* list : {&f.opaque_batches, &f.shadow_batches}) {
+            for (const RenderFrame::Batch& b : *list)
+                for (uint32_t k = 0; k < b.count; ++k)
+                    out.push_back({f.batched_instances[b.first + k].model, f.batched_instances[b.first + k].color});
+            out.push_back({glm::mat4(0.0f), glm::vec4(0.0f)});  // between the lists
+        }
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"node moved along the row", [](Scene& s) { s.copies->set_position(Vec3(7.3, 2, -20)); }},
+        {"node turned", [](Scene& s) { s.copies->set_rotation(Vec3(0, 0.4, 0)); }},
+        {"one copy moved into view",
+         [](Scene& s) { s.field->set_instance_transform(0, Transform3D(Basis(1.0), Vec3(0.5, 3, 0))); }},
+        {"one copy scaled", [](Scene& s) { s.field->set_instance_transform(15, Transform3D(Basis(3.0), Vec3(0))); }},
+        {"one copy recoloured", [](Scene& s) { s.field->set_instance_color(16, Color(1, 0, 0)); }},
+        {"fewer copies", [](Scene& s) { s.field->set_instance_count(12); }},
+        {"fewer shown", [](Scene& s) { s.field->set_visible_instance_count(17); }},
+        {"colours off", [](Scene& s) { s.field->set_use_colors(false); }},
+        {"mesh grown", [](Scene& s) { s.box->set_size(Vec3(6.0)); }},
+        {"other mesh", [](Scene& s) { s.field->set_mesh(SphereMesh::create(3.0, 8, 4)); }},
+    };
+    for (const Case& c : cases) {
+        Scene kept;
+        NullRenderer renderer;
+        renderer.draw_world(kept.tree.get_world_3d(), {1280, 720});
+        const auto before = drawn(renderer.get_last_frame());
+        c.change(kept);
+        renderer.draw_world(kept.tree.get_world_3d(), {1280, 720});
+        const auto after = drawn(renderer.get_last_frame());
+        Scene fresh;
+        c.change(fresh);
+        NullRenderer first;
+        first.draw_world(fresh.tree.get_world_3d(), {1280, 720});
+        EXPECT_NE(after, before) << c.what << ": the change shows";
+        EXPECT_EQ(after, drawn(first.get_last_frame())) << c.what;
+    }
+}
+
+// A big field seen from several places: exactly the copies whose own spheres pass the view test
+// are drawn, and exactly those whose shadow may reach the view are cast, however the copies group.
+TEST(FrameBuild, BigFieldKeepsEachCopysOwnAnswer) {
+    SceneTree tree;
+    auto* camera = look_ahead_in_sunlight(tree);
+    camera->set_far(300);
+    std::shared_ptr<Mesh> box = BoxMesh::create(Vec3(1, 2, 1));
+    auto field = MultiMesh::create();
+    field->set_mesh(box);
+    field->set_use_colors(true);
+    constexpr int SIDE = 60;
+    field->set_instance_count(SIDE * SIDE);
+    std::mt19937 rng(11);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int i = 0; i < SIDE * SIDE; ++i) {
+        Vec3 at((i % SIDE) * 3.0 - 90 + uniform(-1, 1), uniform(0, 1), -(i / SIDE) * 3.0 + uniform(-1, 1));
+        if (i % 97 == 0) at += Vec3(uniform(-150, 150), 0, uniform(-150, 150));  // strays in a group
+        field->set_instance_transform(i, Transform3D(Basis(uniform(0.3, 2.5)), at));
+        field->set_instance_color(i, Color(float(i), 0, 0));  // tells the copy
+    }
+    auto* copies = tree.get_root()->create_child<MultiMeshInstance3D>();
+    copies->set_multimesh(field);
+    copies->set_position(Vec3(0, 0, -5));
+    const Aabb local = box->get_aabb();
+    NullRenderer renderer;
+    const std::vector<std::pair<Vec3, Vec3>> poses = {
+        {Vec3(0, 2, 0), Vec3(0, 2, -20)},     {Vec3(-60, 3, -40), Vec3(0, 0, -90)},
+        {Vec3(10, 40, 20), Vec3(0, 0, -60)},  {Vec3(-100, 2, -100), Vec3(-80, 2, -100)},
+        {Vec3(0, 2, -200), Vec3(0, 2, -230)}, {Vec3(30, 1, -60), Vec3(31, 1, -61)},
+    };
+    for (size_t pi = 0; pi < poses.size(); ++pi) {
+        camera->look_at_from_position(poses[pi].first, poses[pi].second);
+        renderer.draw_world(tree.get_world_3d(), {1280, 720});
+        const RenderFrame& f = renderer.get_last_frame();
+        ASSERT_TRUE(f.sun_shadow);
+        const CullPlanes view = frustum_planes(f.projection * f.view);
+        const CullPlanes shadow_box = frustum_planes(f.shadow_view_projection);
+        std::set<int> want_drawn, want_cast;
+        const Transform3D gt = copies->get_global_transform();
+        for (int i = 0; i < SIDE * SIDE; ++i) {
+            const Transform3D it = gt * field->get_instance_transform(i);
+            const double r = glm::length(local.size) * 0.5 *
+                             std::max({glm::length(it.basis[0]), glm::length(it.basis[1]), glm::length(it.basis[2])});
+            const Vec3 c = it.xform(local.center());
+            if (sphere_in(view, c, r)) want_drawn.insert(i);
+            if (sphere_in(shadow_box, c, r) && swept_sphere_in(view, c, r + f.shadow_margin, f.shadow_sweep))
+                want_cast.insert(i);
+        }
+        auto copies_in = [&](const std::vector<RenderFrame::Batch>& batches) {
+            std::set<int> got;
+            for (const RenderFrame::Batch& b : batches)
+                if (b.item->node == copies)
+                    for (uint32_t k = 0; k < b.count; ++k) got.insert(int(f.batched_instances[b.first + k].color.r));
+            return got;
+        };
+        EXPECT_EQ(copies_in(f.opaque_batches), want_drawn) << "pose " << pi;
+        EXPECT_EQ(copies_in(f.shadow_batches), want_cast) << "pose " << pi;
+        EXPECT_FALSE(want_drawn.empty() && want_cast.empty()) << "pose " << pi << " sees something";
     }
 }

@@ -58,6 +58,14 @@ constexpr uint32_t MAX_CULLED_COPIES = 8;
 // tangents, uvs, second uvs, colours.
 constexpr int VERTEX_COMPONENTS[6] = {3, 3, 4, 2, 2, 4};
 
+// Bytes of array `k` in a mesh's buffer, and of the whole buffer, for the entries in `counts`.
+size_t array_bytes(const size_t* counts, int k) { return counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4; }
+size_t buffer_bytes(const size_t* counts) {
+    size_t bytes = 0;
+    for (int k = 0; k < 6; ++k) bytes += array_bytes(counts, k);
+    return bytes;
+}
+
 constexpr float LOD_CELL_PIXELS = 6.0f;
 constexpr float LOD_SHADOW_TEXELS = 2.0f;
 
@@ -665,14 +673,12 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         // text for every update of a buffer made for static data).
         glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
         if (!slot->dynamic) {
-            size_t total = 0;
-            for (int k = 0; k < 6; ++k) total += counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(total), nullptr, GL_DYNAMIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(buffer_bytes(counts)), nullptr, GL_DYNAMIC_DRAW);
             slot->dynamic = true;
         }
         size_t off = 0;
         for (int k = 0; k < 6; ++k) {
-            size_t sz = counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
+            size_t sz = array_bytes(counts, k);
             if (sz) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data[k]);
             off += sz;
         }
@@ -689,32 +695,25 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
     g.shape_version = s->shape_version;
     std::copy(counts, counts + 6, g.counts);
     g.last_used = _frame_number;
-    size_t bytes = n * 12 + a.normals.size() * 12 + a.tangents.size() * 16 + a.uvs.size() * 8 + a.uv2s.size() * 8 +
-                   a.colors.size() * 16;
+    const size_t bytes = buffer_bytes(counts);
     glGenVertexArrays(1, &g.vao);
     glBindVertexArray(g.vao);
     glGenBuffers(1, &g.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_STATIC_DRAW);
     size_t off = 0;
-    auto put = [&](int loc, const void* data, size_t count, int comps) {
-        if (count == 0) {
-            glDisableVertexAttribArray(GLuint(loc));
-            return;
+    for (int k = 0; k < 6; ++k) {
+        const size_t sz = array_bytes(counts, k);
+        if (sz == 0) {
+            glDisableVertexAttribArray(GLuint(k));
+            continue;
         }
-        size_t sz = count * size_t(comps) * 4;
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data);
-        glEnableVertexAttribArray(GLuint(loc));
-        glVertexAttribPointer(GLuint(loc), comps, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(off));
-        g.has[loc] = true;
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data[k]);
+        glEnableVertexAttribArray(GLuint(k));
+        glVertexAttribPointer(GLuint(k), VERTEX_COMPONENTS[k], GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(off));
+        g.has[k] = true;
         off += sz;
-    };
-    put(0, a.positions.data(), n, 3);
-    put(1, a.normals.data(), a.normals.size(), 3);
-    put(2, a.tangents.data(), a.tangents.size(), 4);
-    put(3, a.uvs.data(), a.uvs.size(), 2);
-    put(4, a.uv2s.data(), a.uv2s.size(), 2);
-    put(5, a.colors.data(), a.colors.size(), 4);
+    }
     // Per-instance stream: the model matrix, colour and light indices.
     glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
     for (int loc = 6; loc <= 12; ++loc) {
@@ -775,7 +774,7 @@ void GlRenderer::_give_back(GlMesh& g) {
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     size_t off = 0;
     for (int k = 0; k < 6; ++k) {
-        size_t sz = g.counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
+        size_t sz = array_bytes(g.counts, k);
         if (sz) glGetBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data[k]);
         off += sz;
     }
@@ -796,8 +795,7 @@ bool GlRenderer::_replica(GlMesh& g, uint32_t wanted) {
         if (g.counts[k] && g.counts[k] != n) return false;  // arrays of unequal length: drawn as they are
     const int copies = int(std::min(REPLICA_VERTICES / n, size_t(std::bit_ceil(wanted))));
     // The values as uploaded, read back from the buffers (the mesh's own arrays may be gone).
-    size_t bytes = 0;
-    for (int k = 0; k < 6; ++k) bytes += g.counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
+    const size_t bytes = buffer_bytes(g.counts);
     std::vector<uint8_t> one(bytes);
     glBindBuffer(GL_COPY_READ_BUFFER, g.vbo);
     glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(bytes), one.data());
@@ -808,7 +806,7 @@ bool GlRenderer::_replica(GlMesh& g, uint32_t wanted) {
     glBindBuffer(GL_ARRAY_BUFFER, g.replica_vbo);
     size_t from = 0, to = 0;
     for (int k = 0; k < 6; ++k) {
-        const size_t sz = g.counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4;
+        const size_t sz = array_bytes(g.counts, k);
         if (!sz) {
             glDisableVertexAttribArray(GLuint(k));
             continue;

@@ -64,7 +64,13 @@ void tube(SurfaceBuilder& sb, const std::vector<Vec3>& points, const std::vector
     }
 }
 
-void leaves(SurfaceBuilder& sb, const Vec3& crown, Rng& rng) {
+// What the far lists need of a leaf beside its own corners: where the stand-in's base reaches.
+struct FarLeaf {
+    Vec3 point, half_base;
+    Color light;
+};
+
+void leaves(SurfaceBuilder& sb, const Vec3& crown, Rng& rng, std::vector<FarLeaf>& far) {
     const Color dark = hex("41613d"), light = hex("839753");
     auto put = [&](const Vec3& p) { sb.add_vertex(p); };
     for (int i = 0; i < 224; ++i) {
@@ -86,7 +92,67 @@ void leaves(SurfaceBuilder& sb, const Vec3& crown, Rng& rng) {
         put(point), put(left), put(tip), put(point), put(tip), put(fold);
         sb.set_color(tone.lightened(0.12));
         put(point), put(fold), put(tip), put(point), put(tip), put(right);
+        far.push_back({point, width * blade, tone.lightened(0.12)});
     }
+}
+
+// The crown's leaves from afar. First each kite becomes one triangle of its area (base across the
+// stalk end, apex at the tip) beside its upright fold, which carries much of what a crown covers
+// seen from the side; then every second leaf twice as large. The crown keeps its area and light.
+// The stand-ins' new corners sit in the vertex arrays outside the full list.
+std::shared_ptr<Mesh> crown_mesh(SurfaceBuilder& sb, const std::vector<FarLeaf>& far) {
+    // How far an outline moves: the fold's ridge and the kite's sides, then a leaf's spacing.
+    constexpr float LEAF_ERROR = 0.2f, THIN_ERROR = 0.6f;
+    sb.generate_normals();
+    sb.index();
+    SurfaceArrays a = sb.commit_to_arrays();
+    // Four triangles a leaf, in the order leaves() puts them: kite half, fold, fold again, kite half.
+    auto mesh = Mesh::create();
+    if (a.indices.size() != far.size() * 12 || a.colors.size() != a.positions.size()) {
+        mesh->add_surface(std::move(a));
+        return mesh;
+    }
+    std::vector<Mesh::Lod> lods(2);
+    lods[0].error = LEAF_ERROR;
+    lods[1].error = THIN_ERROR;
+    auto add = [&a](const glm::vec3& p, const glm::vec3& n, const glm::vec4& c) {
+        a.positions.push_back(p);
+        a.normals.push_back(n);
+        a.colors.push_back(c);
+        return uint32_t(a.positions.size() - 1);
+    };
+    for (size_t i = 0; i < far.size(); ++i) {
+        const FarLeaf& f = far[i];
+        const uint32_t* t = &a.indices[12 * i];
+        const uint32_t tip = t[2], fold[3] = {t[3], t[4], t[5]};
+        const glm::vec3 leaf_normal = a.normals[tip];
+        const glm::vec4 tone = a.colors[tip], light(f.light.r, f.light.g, f.light.b, f.light.a);
+        const glm::vec3 point(f.point), half(f.half_base);
+        // The two halves' tones go to alternate leaves: the crown keeps its mean and its flecks.
+        const glm::vec4 colour = i % 2 ? light : tone;
+        uint32_t kite[3] = {add(point - half, leaf_normal, colour), i % 2 ? add(a.positions[tip], leaf_normal, light) : tip,
+                            add(point + half, leaf_normal, colour)};
+        // Wound as the kite is, so it faces the same way.
+        const glm::vec3 p0 = a.positions[t[0]], p1 = a.positions[t[1]], p2 = a.positions[t[2]];
+        const glm::vec3 q0 = a.positions[kite[0]], q1 = a.positions[kite[1]], q2 = a.positions[kite[2]];
+        if (glm::dot(glm::cross(q2 - q0, q1 - q0), glm::cross(p2 - p0, p1 - p0)) < 0.0f) std::swap(kite[1], kite[2]);
+        lods[0].indices.insert(lods[0].indices.end(), kite, kite + 3);
+        lods[0].indices.insert(lods[0].indices.end(), fold, fold + 3);
+        if (i % 2) continue;
+        const glm::vec3 middle = (q0 + q1 + q2) / 3.0f;
+        auto grown = [&](uint32_t v, const glm::vec4& c) {
+            return add(middle + (a.positions[v] - middle) * float(std::sqrt(2.0)), a.normals[v], c);
+        };
+        const glm::vec4 wide_colour = i % 4 ? light : tone;
+        const uint32_t wide[3] = {grown(kite[0], wide_colour), grown(kite[1], wide_colour), grown(kite[2], wide_colour)};
+        const uint32_t point_at = grown(fold[0], tone);
+        const uint32_t wide_fold[3] = {point_at, grown(fold[1], tone), grown(fold[2], tone)};
+        lods[1].indices.insert(lods[1].indices.end(), wide, wide + 3);
+        lods[1].indices.insert(lods[1].indices.end(), wide_fold, wide_fold + 3);
+    }
+    mesh->add_surface(std::move(a));
+    mesh->surface_set_lods(0, std::move(lods));
+    return mesh;
 }
 
 Node3D* tree(Node3D* grove, const Vec3& base, const Mangroves::Seabed& seabed, Rng& rng,
@@ -94,6 +160,7 @@ Node3D* tree(Node3D* grove, const Vec3& base, const Mangroves::Seabed& seabed, R
     auto* t = grove->create_child<Node3D>("Mangrove mit Stelzwurzeln");
     t->set_position(base);
     SurfaceBuilder wood, leaf;
+    std::vector<FarLeaf> far;
     wood.begin();
     leaf.begin();
     const double h = rng.randf_range(4.8, 6.9);
@@ -121,13 +188,12 @@ Node3D* tree(Node3D* grove, const Vec3& base, const Mangroves::Seabed& seabed, R
         tube(wood, {from, fork, crown}, {0.18, 0.092, 0.035});
         const Vec3 bough = glm::mix(fork, crown, 0.72) + rotated(shoot, UP, 0.9) * 0.34 + UP * 0.48;
         tube(wood, {fork, glm::mix(fork, bough, 0.58), bough}, {0.09, 0.06, 0.026});
-        leaves(leaf, crown, rng);
+        leaves(leaf, crown, rng, far);
     }
-    leaves(leaf, trunk[3] + UP * 0.52, rng);
+    leaves(leaf, trunk[3] + UP * 0.52, rng, far);
     wood.generate_normals();
-    leaf.generate_normals();
     VehicleGeometry::mesh_instance(t, wood.commit(), bark, "Stelzwurzeln");
-    VehicleGeometry::mesh_instance(t, leaf.commit(), canopy, "Blattkronen");
+    VehicleGeometry::mesh_instance(t, crown_mesh(leaf, far), canopy, "Blattkronen");
     return t;
 }
 

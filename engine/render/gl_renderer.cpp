@@ -14,10 +14,12 @@
 #include "engine/render/window.h"
 
 #include <epoxy/gl.h>
+#include <glm/gtc/packing.hpp>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -54,12 +56,96 @@ constexpr size_t MIN_RUNS = 4;
 // Calls with more copies are drawn whole (the test would cost more than it saves).
 constexpr uint32_t MAX_CULLED_COPIES = 8;
 
-// Floats per vertex of each array, in the order they lie in a mesh's buffer: positions, normals,
-// tangents, uvs, second uvs, colours.
-constexpr int VERTEX_COMPONENTS[6] = {3, 3, 4, 2, 2, 4};
+// How each vertex array lies in a mesh's buffer, in their order there: positions, normals,
+// tangents, uvs, second uvs, colours. Normals are packed to ten bits a component and colours to
+// half floats: llvmpipe holds every buffer in memory and its vertex fetch reads all of it.
+struct VertexArrayFormat {
+    int components;
+    GLenum type;
+    bool normalized;
+    size_t bytes;  // per entry in the buffer
+};
+constexpr VertexArrayFormat VERTEX_FORMATS[6] = {
+    {3, GL_FLOAT, false, 12}, {4, GL_INT_2_10_10_10_REV, true, 4}, {4, GL_FLOAT, false, 16},
+    {2, GL_FLOAT, false, 8},  {2, GL_FLOAT, false, 8},              {4, GL_HALF_FLOAT, false, 8}};
+constexpr int PACKED_NORMALS = 1, HALF_COLOURS = 5;
+
+void vertex_attribute(int k, size_t offset) {
+    const VertexArrayFormat& f = VERTEX_FORMATS[k];
+    glVertexAttribPointer(GLuint(k), f.components, f.type, f.normalized ? GL_TRUE : GL_FALSE, 0,
+                          reinterpret_cast<void*>(offset));
+}
+
+uint32_t snorm10(float v) {
+    const float c = std::isfinite(v) ? std::clamp(v, -1.0f, 1.0f) : 0.0f;
+    return uint32_t(int(std::lround(c * 511.0f))) & 0x3ffu;
+}
+float from_snorm10(uint32_t bits) {
+    const int c = int(bits << 22) >> 22;  // sign-extended
+    return std::max(float(c) / 511.0f, -1.0f);
+}
+
+// Array `k` of `count` entries at `src` as the buffer holds it: packed into `scratch` where the
+// buffer's form differs from the mesh's own.
+const void* buffer_values(int k, const void* src, size_t count, std::vector<uint8_t>& scratch) {
+    if (k == PACKED_NORMALS) {
+        const auto* n = static_cast<const glm::vec3*>(src);
+        scratch.resize(count * 4);
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t v = snorm10(n[i].x) | snorm10(n[i].y) << 10 | snorm10(n[i].z) << 20;
+            std::memcpy(scratch.data() + 4 * i, &v, 4);
+        }
+        return scratch.data();
+    }
+    if (k == HALF_COLOURS) {
+        const float* c = static_cast<const float*>(src);
+        scratch.resize(count * 8);
+        for (size_t i = 0; i < count * 4; ++i) {
+            const uint16_t h = uint16_t(glm::packHalf1x16(c[i]));
+            std::memcpy(scratch.data() + 2 * i, &h, 2);
+        }
+        return scratch.data();
+    }
+    return src;
+}
+
+// The mesh's own form of array `k` from the buffer's `bytes` (see buffer_values).
+void mesh_values(int k, const uint8_t* bytes, size_t count, void* dst) {
+    if (k == PACKED_NORMALS) {
+        auto* n = static_cast<glm::vec3*>(dst);
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t v = 0;
+            std::memcpy(&v, bytes + 4 * i, 4);
+            n[i] = glm::vec3(from_snorm10(v), from_snorm10(v >> 10), from_snorm10(v >> 20));
+        }
+    } else if (k == HALF_COLOURS) {
+        float* c = static_cast<float*>(dst);
+        for (size_t i = 0; i < count * 4; ++i) {
+            uint16_t h = 0;
+            std::memcpy(&h, bytes + 2 * i, 2);
+            c[i] = glm::unpackHalf1x16(h);
+        }
+    } else {
+        std::memcpy(dst, bytes, count * VERTEX_FORMATS[k].bytes);
+    }
+}
+
+// An index buffer's `count` entries of `bytes` each, widened.
+std::vector<uint32_t> read_indices(unsigned buffer, size_t count, int bytes) {
+    std::vector<uint32_t> out(count);
+    glBindBuffer(GL_COPY_READ_BUFFER, buffer);
+    if (bytes == 4) {
+        glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(count * 4), out.data());
+        return out;
+    }
+    std::vector<uint16_t> narrow(count);
+    glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(count * 2), narrow.data());
+    std::copy(narrow.begin(), narrow.end(), out.begin());
+    return out;
+}
 
 // Bytes of array `k` in a mesh's buffer, and of the whole buffer, for the entries in `counts`.
-size_t array_bytes(const size_t* counts, int k) { return counts[k] * size_t(VERTEX_COMPONENTS[k]) * 4; }
+size_t array_bytes(const size_t* counts, int k) { return counts[k] * VERTEX_FORMATS[k].bytes; }
 size_t buffer_bytes(const size_t* counts) {
     size_t bytes = 0;
     for (int k = 0; k < 6; ++k) bytes += array_bytes(counts, k);
@@ -168,6 +254,7 @@ struct GlRenderer::GlMesh {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int count = 0;
     bool indexed = false;
+    int index_bytes = 4;  // of each entry in the index lists
     bool has[6] = {false, false, false, false, false, false};
     // The coarse index lists for far copies, finest first (none for small surfaces).
     struct Lod {
@@ -667,6 +754,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
     const size_t counts[6] = {n, a.normals.size(), a.tangents.size(), a.uvs.size(), a.uv2s.size(), a.colors.size()};
     const void* data[6] = {a.positions.data(), a.normals.data(), a.tangents.data(),
                            a.uvs.data(),      a.uv2s.data(),    a.colors.data()};
+    std::vector<uint8_t> scratch;
     if (slot && slot->shape_version == s->shape_version && std::equal(counts, counts + 6, slot->counts)) {
         // Only vertex values changed (skinning): new values into the same buffer, indices and
         // coarse lists kept. A buffer that changes is told so once (Mesa writes out a warning
@@ -679,7 +767,9 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         size_t off = 0;
         for (int k = 0; k < 6; ++k) {
             size_t sz = array_bytes(counts, k);
-            if (sz) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data[k]);
+            if (sz)
+                glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz),
+                                buffer_values(k, data[k], counts[k], scratch));
             off += sz;
         }
         slot->version = s->version;
@@ -708,9 +798,9 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
             glDisableVertexAttribArray(GLuint(k));
             continue;
         }
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data[k]);
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), buffer_values(k, data[k], counts[k], scratch));
         glEnableVertexAttribArray(GLuint(k));
-        glVertexAttribPointer(GLuint(k), VERTEX_COMPONENTS[k], GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(off));
+        vertex_attribute(k, off);
         g.has[k] = true;
         off += sz;
     }
@@ -721,9 +811,21 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         glVertexAttribDivisor(GLuint(loc), 1);
     }
     if (!a.indices.empty()) {
+        // Sixteen-bit indices where they reach every vertex: half the bytes to hold and to read.
+        g.index_bytes = n <= 65536 ? 2 : 4;
+        std::vector<uint16_t> narrow;
+        auto upload_indices = [&](const std::vector<uint32_t>& indices) {
+            if (g.index_bytes == 4) {
+                glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+                return;
+            }
+            narrow.resize(indices.size());
+            for (size_t i = 0; i < indices.size(); ++i) narrow[i] = uint16_t(indices[i]);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(narrow.size() * 2), narrow.data(), GL_STATIC_DRAW);
+        };
         glGenBuffers(1, &g.ebo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(a.indices.size() * 4), a.indices.data(), GL_STATIC_DRAW);
+        upload_indices(a.indices);
         g.indexed = true;
         g.count = int(a.indices.size());
         g.runs[0] = runs_of(a.positions, a.indices.data(), a.indices.size());
@@ -732,7 +834,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
             l.fills_hollows = fills_hollows;
             glGenBuffers(1, &l.ebo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, l.ebo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 4), indices.data(), GL_STATIC_DRAW);
+            upload_indices(indices);
             l.count = int(indices.size());
             l.cell = cell;
             g.runs[g.lod_levels] = runs_of(a.positions, indices.data(), indices.size());
@@ -773,15 +875,18 @@ void GlRenderer::_give_back(GlMesh& g) {
     void* data[6] = {a.positions.data(), a.normals.data(), a.tangents.data(), a.uvs.data(), a.uv2s.data(), a.colors.data()};
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     size_t off = 0;
+    std::vector<uint8_t> bytes;
     for (int k = 0; k < 6; ++k) {
         size_t sz = array_bytes(g.counts, k);
-        if (sz) glGetBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), data[k]);
+        if (sz) {
+            bytes.resize(sz);
+            glGetBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz), bytes.data());
+            mesh_values(k, bytes.data(), g.counts[k], data[k]);
+        }
         off += sz;
     }
     if (g.indexed) {
-        a.indices.resize(size_t(g.count));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-        glGetBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(a.indices.size() * 4), a.indices.data());
+        a.indices = read_indices(g.ebo, size_t(g.count), g.index_bytes);
     }
     g.owner->surface_restore_arrays(g.surface, std::move(a));
 }
@@ -812,7 +917,7 @@ bool GlRenderer::_replica(GlMesh& g, uint32_t wanted) {
             continue;
         }
         glEnableVertexAttribArray(GLuint(k));
-        glVertexAttribPointer(GLuint(k), VERTEX_COMPONENTS[k], GL_FLOAT, GL_FALSE, 0, reinterpret_cast<void*>(to));
+        vertex_attribute(k, to);
         for (int c = 0; c < copies; ++c, to += sz) std::memcpy(many.data() + to, one.data() + from, sz);
         from += sz;
     }
@@ -821,9 +926,7 @@ bool GlRenderer::_replica(GlMesh& g, uint32_t wanted) {
         for (int level = 0; level <= g.lod_levels; ++level) {
             const unsigned src = level == 0 ? g.ebo : g.lods[level - 1].ebo;
             const size_t count = size_t(level == 0 ? g.count : g.lods[level - 1].count);
-            std::vector<uint32_t> indices(count);
-            glBindBuffer(GL_COPY_READ_BUFFER, src);
-            glGetBufferSubData(GL_COPY_READ_BUFFER, 0, GLsizeiptr(count * 4), indices.data());
+            const std::vector<uint32_t> indices = read_indices(src, count, g.index_bytes);
             std::vector<uint16_t> repeated;
             repeated.reserve(count * size_t(copies));
             for (int c = 0; c < copies; ++c)
@@ -850,13 +953,12 @@ unsigned GlRenderer::_viewport_texture(const ViewportTexture* vt) {
     return it->second->out_tex;
 }
 
-unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repeat, bool flat) {
+unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repeat) {
     if (!tex) return _white_tex;
     if (auto* vt = dynamic_cast<const ViewportTexture*>(tex)) return _viewport_texture(vt);
-    // A white picture with coverage in alpha goes up as one channel read as (1, 1, 1, coverage)
-    // where it is drawn flat; in the world llvmpipe filters one channel a little differently
-    // from four, so there it goes as RGBA.
-    const std::vector<uint8_t>* coverage = flat && !mipmaps ? tex->get_coverage() : nullptr;
+    // A white picture with coverage in alpha goes up as one channel read as (1, 1, 1, coverage):
+    // a quarter of the bytes (a world's signs hold eight glyph pages with their mipmaps).
+    const std::vector<uint8_t>* coverage = tex->get_coverage();
     if (coverage && size_t(tex->get_width()) * size_t(tex->get_height()) != coverage->size()) coverage = nullptr;
     uint64_t key = tex->get_id() * 32 + uint64_t(filter) * 2 + (repeat ? 1 : 0) + (coverage ? 16 : 0);
     auto& slot = _textures[key];
@@ -1410,8 +1512,8 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             const GLenum mode = GL_TRIANGLES;
             auto call = [&](uint32_t from, uint32_t len) {
                 if (gm->indexed)
-                    glDrawElementsInstanced(mode, GLsizei(len), GL_UNSIGNED_INT,
-                                            reinterpret_cast<void*>(size_t(from) * 4), GLsizei(n));
+                    glDrawElementsInstanced(mode, GLsizei(len), gm->index_bytes == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                                            reinterpret_cast<void*>(size_t(from) * size_t(gm->index_bytes)), GLsizei(n));
                 else
                     glDrawArraysInstanced(mode, GLint(from), GLsizei(len), GLsizei(n));
             };
@@ -2001,7 +2103,7 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
         if (own) _apply_material(*own, d.material.get(), nullptr);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D,
-                      _texture(d.texture.get(), false, int(StandardMaterial::TextureFilter::LINEAR), false, true));
+                      _texture(d.texture.get(), false, int(StandardMaterial::TextureFilter::LINEAR), false));
         glDrawArrays(GL_TRIANGLES, GLint(d.first), GLsizei(d.count));
         ++_canvas_draw_calls;
     }

@@ -82,8 +82,7 @@ private:
     // Builds the mesh's side-by-side copies once (room for `wanted`, if it fits); false where the
     // mesh is too big for them.
     bool _replica(GlMesh& mesh, uint32_t wanted);
-    // `flat`: drawn texel for pixel (the canvas), where one channel filters exactly like four.
-    unsigned _texture(Texture* tex, bool mipmaps, int filter, bool repeat, bool flat = false);
+    unsigned _texture(Texture* tex, bool mipmaps, int filter, bool repeat);
     void _ensure_targets(std::unique_ptr<Targets>& targets, glm::ivec2 size, int samples, bool viewport);
     // The whole 3D picture of one world from one camera into `out_fbo`.
     void _render(World3D* world, Camera3D* camera, glm::ivec2 size, Targets& targets, unsigned out_fbo,

@@ -392,6 +392,62 @@ TEST_F(Gl, AGpuOnlyMeshIsKeptOnTheGpuAloneAndGetsItsArraysBack) {
     EXPECT_LT(renderer->cached_mesh_count(), cached);
 }
 
+// The buffers hold normals in ten bits a component, colours as half floats and indices in sixteen
+// bits where they reach: arrays read back come within that precision, the indices exactly, also
+// for a mesh too big for sixteen-bit indices.
+TEST_F(Gl, GpuOnlyArraysComeBackWithinTheirBuffersPrecision) {
+    camera(Vec3(0, 0, 5), Vec3(0));
+    auto strip = [](int quads) {
+        SurfaceArrays a;
+        for (int i = 0; i <= quads; ++i)
+            for (float y : {-0.5f, 0.5f}) {
+                const float x = -1.0f + 2.0f * float(i) / float(quads), t = 0.37f * float(i) + y;
+                a.positions.push_back(glm::vec3(x, y, 0.0f));
+                a.normals.push_back(glm::normalize(glm::vec3(std::sin(t), 0.3f * std::cos(3.0f * t), 1.0f)));
+                // Bright (above one, as light fittings are) and dark linear values.
+                a.colors.push_back(glm::vec4(3.7f * std::fabs(std::sin(t)), 0.0031f * float(i % 7), 1.0f, 0.5f));
+            }
+        for (int i = 0; i < quads; ++i) {
+            const uint32_t v = uint32_t(2 * i);
+            a.indices.insert(a.indices.end(), {v, v + 1, v + 2, v + 1, v + 3, v + 2});
+        }
+        return a;
+    };
+    std::vector<std::shared_ptr<Mesh>> meshes;
+    std::vector<SurfaceArrays> originals;
+    for (int quads : {40, 40000}) {  // 82 and 80,002 vertices
+        originals.push_back(strip(quads));
+        auto m = Mesh::create();
+        m->add_surface(originals.back());
+        m->set_gpu_only(true);
+        mesh(m, Vec3(0, 0, -float(meshes.size())), unlit(Color(1, 1, 1)));
+        meshes.push_back(m);
+    }
+    EXPECT_GT(draw()->get_pixel(W / 2, H / 2).r, 0.9f);
+    for (const auto& m : meshes) ASSERT_TRUE(m->get_surface(0)->arrays.positions.empty());
+    renderer.reset();
+    renderer = GlRenderer::create();
+    ASSERT_TRUE(renderer);
+    for (size_t k = 0; k < meshes.size(); ++k) {
+        const SurfaceArrays& back = meshes[k]->surface_get_arrays(0);
+        const SurfaceArrays& was = originals[k];
+        EXPECT_EQ(back.positions, was.positions);
+        EXPECT_EQ(back.indices, was.indices);
+        ASSERT_EQ(back.normals.size(), was.normals.size());
+        ASSERT_EQ(back.colors.size(), was.colors.size());
+        float normal_off = 0.0f, colour_off = 0.0f;
+        for (size_t i = 0; i < was.normals.size(); ++i) {
+            normal_off = std::max(normal_off, glm::length(back.normals[i] - was.normals[i]));
+            for (int c = 0; c < 4; ++c)
+                colour_off = std::max(colour_off, std::fabs(back.colors[i][c] - was.colors[i][c]) /
+                                                      std::max(std::fabs(was.colors[i][c]), 1e-4f));
+        }
+        EXPECT_LT(normal_off, 0.003f) << "mesh " << k;
+        EXPECT_LT(colour_off, 0.001f) << "mesh " << k;
+    }
+    EXPECT_GT(draw()->get_pixel(W / 2, H / 2).r, 0.9f);
+}
+
 TEST_F(Gl, SpotLightLightsInsideItsConeOnly) {
     camera(Vec3(0, 20, 0.01), Vec3(0));
     mesh(std::make_shared<PlaneMesh>(Vec2(30, 30), 15, 15), Vec3(0), StandardMaterial::create(Color(1, 1, 1)));

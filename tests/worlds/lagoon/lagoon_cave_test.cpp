@@ -364,6 +364,46 @@ TEST_F(ShoreBirds, TheBirdsLeaveOneAfterAnotherOutToSeaAndFlapAsTheyLift) {
     EXPECT_NEAR(wing->get_rotation().z, 0.34, 1e-9);
 }
 
+// From afar a crown's leaves become one triangle each and then every second one twice as large:
+// the crown must keep its area (what it covers) and its mean tone at each step, and the full list
+// must stay the leaves as they are.
+TEST_F(ShoreBirds, MangroveCrownsKeepTheirAreaAndToneFromAfar) {
+    ASSERT_NE(grove, nullptr);
+    int crowns = 0;
+    for_each_mesh(grove, [&](MeshInstance3D& mi) {
+        if (mi.get_name() != "Blattkronen") return;
+        ++crowns;
+        const Mesh& mesh = *mi.get_mesh();
+        const SurfaceArrays& a = mesh.surface_get_arrays(0);
+        const auto& lods = mesh.get_surface(0)->lods;
+        ASSERT_EQ(lods.size(), 2u);
+        // Area and area-weighted green of a list (each leaf's upright fold is drawn twice in the
+        // full list, once from afar: counted once).
+        auto measure = [&a](const std::vector<uint32_t>& list, bool full) {
+            double area = 0.0, green = 0.0;
+            for (size_t t = 0; t + 2 < list.size(); t += 3) {
+                if (full && (t / 3) % 4 == 2) continue;
+                const glm::vec3 p = a.positions[list[t]], q = a.positions[list[t + 1]], r = a.positions[list[t + 2]];
+                const double s = 0.5 * glm::length(glm::cross(q - p, r - p));
+                area += s;
+                green += s * (a.colors[list[t]].g + a.colors[list[t + 1]].g + a.colors[list[t + 2]].g) / 3.0;
+            }
+            return std::pair{area, green / area};
+        };
+        const auto [area, green] = measure(a.indices, true);
+        EXPECT_EQ(a.indices.size(), size_t(8 * 224 * 12));
+        EXPECT_EQ(lods[0].indices.size(), a.indices.size() / 2);
+        EXPECT_EQ(lods[1].indices.size(), a.indices.size() / 4);
+        EXPECT_LT(lods[0].error, lods[1].error);
+        for (const Mesh::Lod& l : lods) {
+            const auto [far_area, far_green] = measure(l.indices, false);
+            EXPECT_NEAR(far_area / area, 1.0, 0.06) << mi.get_parent()->get_name();
+            EXPECT_NEAR(far_green / green, 1.0, 0.02) << mi.get_parent()->get_name();
+        }
+    });
+    EXPECT_EQ(crowns, 8);
+}
+
 TEST(LagoonWorld, TwoBuildsOfTheSouthSeaTrackGiveTheSameWorldDownToEveryCopy) {
     SceneTree tree;
     RaceTrack* t = load_suedsee(tree);

@@ -92,6 +92,56 @@ std::shared_ptr<Mesh> AutumnCourse::leaf_mesh(std::shared_ptr<Material> material
     return sb.commit();
 }
 
+std::shared_ptr<Mesh> AutumnCourse::carpet_leaf_mesh() {
+    SurfaceBuilder sb;
+    sb.begin();
+    _leaf(sb, Transform3D(), Color(1, 1, 1), true);
+    sb.generate_normals();
+    SurfaceArrays a = sb.commit_to_arrays();
+    // Thousands of leaves lie in the lake bend, most of them a few pixels wide: from afar each
+    // draws a flat kite between its stem, lobes and tip, then one triangle, both shrunk or grown
+    // to the outline's area and each half in its own light.
+    double area = 0.0;
+    for (size_t i = 0; i < LEAF.size(); ++i) {
+        const Vec2& p = LEAF[i];
+        const Vec2& q = LEAF[(i + 1) % LEAF.size()];
+        area += 0.5 * (p.x * q.y - q.x * p.y);
+    }
+    area = std::fabs(area);
+    const Color shade = Color(1, 1, 1).darkened(0.17);
+    SurfaceBuilder far;
+    far.begin();
+    auto flat = [](const Vec2& q) { return Vec3(q.x, 0.0, q.y); };
+    const Vec2 stem = LEAF[0], tip = LEAF[8], left = LEAF[4], right = LEAF[12];
+    const Vec2 middle = (stem + tip + left + right) * 0.25;
+    const double kite = 0.5 * glm::length(tip - stem) * glm::length(right - left);
+    auto shrunk = [&](const Vec2& q) { return flat(middle + (q - middle) * std::sqrt(area / kite)); };
+    far.set_color(shade);
+    VehicleGeometry::triangle(far, shrunk(stem), shrunk(left), shrunk(tip));
+    far.set_color(Color(1, 1, 1));
+    VehicleGeometry::triangle(far, shrunk(stem), shrunk(tip), shrunk(right));
+    // One triangle from the stem's side to the tip: base half-width so that its area is the leaf's.
+    const double base = -0.3, height = tip.y - base, half = area / height;
+    far.set_color(Color(1, 1, 1).lerp(shade, 0.5f));
+    VehicleGeometry::triangle(far, flat(Vec2(half, base)), flat(Vec2(-half, base)), flat(tip));  // as the outline turns
+    far.generate_normals();
+    const SurfaceArrays f = far.commit_to_arrays();
+    if (a.indices.empty())
+        for (uint32_t i = 0; i < uint32_t(a.positions.size()); ++i) a.indices.push_back(i);
+    const uint32_t first = uint32_t(a.positions.size());
+    a.positions.insert(a.positions.end(), f.positions.begin(), f.positions.end());
+    a.normals.insert(a.normals.end(), f.normals.begin(), f.normals.end());
+    a.colors.insert(a.colors.end(), f.colors.begin(), f.colors.end());
+    // Outline errors in leaf sizes (the renderer scales them with each copy): the lobes, then the kite.
+    const std::vector<Mesh::Lod> lods = {{{first, first + 1, first + 2, first + 3, first + 4, first + 5}, 0.25f},
+                                         {{first + 6, first + 7, first + 8}, 0.6f}};
+    const bool whole = a.colors.size() == a.positions.size() && a.normals.size() == a.positions.size();
+    auto mesh = Mesh::create();
+    mesh->add_surface(std::move(a), leaf_material(0.78));
+    if (whole) mesh->surface_set_lods(0, lods);
+    return mesh;
+}
+
 std::shared_ptr<Mesh> AutumnCourse::wheel_leaf_mesh() {
     static std::shared_ptr<Mesh> mesh;
     if (!mesh) {
@@ -173,15 +223,9 @@ void AutumnCourse::_wet_leaf_carpet(RaceTrack& track, Node3D* holder) {
         const Color colour = COLORS()[size_t(rng.randi_range(0, 4))];
         colours.push_back(WheatField::linear(colour.darkened(rng.randf_range(0.02, 0.27))));
     }
-    SurfaceBuilder sb;
-    sb.begin();
-    sb.set_material(leaf_material(0.78));
-    _leaf(sb, Transform3D(), Color(1, 1, 1), true);
-    sb.generate_normals();
-    auto mesh = sb.commit();
     auto mm = MultiMesh::create();
     mm->set_use_colors(true);
-    mm->set_mesh(mesh);
+    mm->set_mesh(carpet_leaf_mesh());
     mm->set_instance_count(int(poses.size()));
     for (int i = 0; i < int(poses.size()); ++i) {
         mm->set_instance_transform(i, poses[size_t(i)]);

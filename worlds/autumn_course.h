@@ -67,6 +67,8 @@ public:
     static double wet_leaf_cover(double distance, double inside, const Vec2& span);
     // The upright leaf the wheels throw up: built once, the same mesh for the whole run.
     static std::shared_ptr<Mesh> wheel_leaf_mesh();
+    // The wet-leaf carpet's one leaf, flat, with far lists that keep its area.
+    static std::shared_ptr<Mesh> carpet_leaf_mesh();
     // A new upright leaf scaled by `size`, white, carrying `material`.
     static std::shared_ptr<Mesh> leaf_mesh(std::shared_ptr<Material> material, double size);
 

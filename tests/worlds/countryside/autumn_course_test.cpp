@@ -122,6 +122,36 @@ TEST(AutumnCourse, WheelLeafIsMadeOnce) {
     EXPECT_EQ(a->get_triangle_count(), 16u);
 }
 
+// The carpet's leaf from afar: a kite, then one triangle, each flat with the outline's area and
+// the two halves' mean light; the full list stays the leaf's sixteen triangles.
+TEST(AutumnCourse, CarpetLeafKeepsItsAreaAndLightFromAfar) {
+    auto m = AutumnCourse::carpet_leaf_mesh();
+    ASSERT_NE(m, nullptr);
+    const SurfaceArrays& a = m->surface_get_arrays(0);
+    const auto& lods = m->get_surface(0)->lods;
+    ASSERT_EQ(lods.size(), 2u);
+    EXPECT_EQ(a.indices.size(), 48u);
+    EXPECT_LT(lods[0].error, lods[1].error);
+    // Area seen from above and its mean red (the shaded half is darker), per list.
+    auto measure = [&a](const std::vector<uint32_t>& list) {
+        double area = 0.0, red = 0.0;
+        for (size_t t = 0; t + 2 < list.size(); t += 3) {
+            const glm::vec3 p = a.positions[list[t]], q = a.positions[list[t + 1]], r = a.positions[list[t + 2]];
+            const double s = 0.5 * std::fabs((q.x - p.x) * (r.z - p.z) - (r.x - p.x) * (q.z - p.z));
+            area += s;
+            red += s * (a.colors[list[t]].r + a.colors[list[t + 1]].r + a.colors[list[t + 2]].r) / 3.0;
+        }
+        return std::pair{area, red / area};
+    };
+    const auto [area, red] = measure(a.indices);
+    for (const Mesh::Lod& l : lods) {
+        const auto [far_area, far_red] = measure(l.indices);
+        EXPECT_NEAR(far_area / area, 1.0, 0.01);
+        EXPECT_NEAR(far_red / red, 1.0, 0.02);
+        for (uint32_t i : l.indices) EXPECT_GT(a.normals[i].y, 0.99f) << "flat and facing up as the leaf does";
+    }
+}
+
 TEST(AutumnCourse, CreekKeepsOffTheRoadAndEndsInAPoint) {
     const auto course = AutumnCourse::sections(Vec2(-22, -120));
     ASSERT_EQ(course.size(), 157u);

@@ -98,7 +98,8 @@ void leaves(SurfaceBuilder& sb, const Vec3& crown, Rng& rng, std::vector<FarLeaf
 
 // The crown's leaves from afar. First each kite becomes one triangle of its area (base across the
 // stalk end, apex at the tip) beside its upright fold, which carries much of what a crown covers
-// seen from the side; then every second leaf twice as large. The crown keeps its area and light.
+// seen from the side; then every second kite grown to twice the kite and fold together. The crown
+// keeps its area and light.
 // The stand-ins' new corners sit in the vertex arrays outside the full list.
 std::shared_ptr<Mesh> crown_mesh(SurfaceBuilder& sb, const std::vector<FarLeaf>& far) {
     // How far an outline moves: the fold's ridge and the kite's sides, then a leaf's spacing.
@@ -139,17 +140,23 @@ std::shared_ptr<Mesh> crown_mesh(SurfaceBuilder& sb, const std::vector<FarLeaf>&
         lods[0].indices.insert(lods[0].indices.end(), kite, kite + 3);
         lods[0].indices.insert(lods[0].indices.end(), fold, fold + 3);
         if (i % 2) continue;
+        // Grown alone (no fold: fewer corners to hold) to twice the leaf's kite and fold together.
         const glm::vec3 middle = (q0 + q1 + q2) / 3.0f;
-        auto grown = [&](uint32_t v, const glm::vec4& c) {
-            return add(middle + (a.positions[v] - middle) * float(std::sqrt(2.0)), a.normals[v], c);
-        };
+        const glm::vec3 f0 = a.positions[fold[0]], f1 = a.positions[fold[1]], f2 = a.positions[fold[2]];
+        const float kite_area = 0.5f * glm::length(glm::cross(q1 - q0, q2 - q0));
+        const float fold_area = 0.5f * glm::length(glm::cross(f1 - f0, f2 - f0));
+        const float grow = std::sqrt(2.0f * (kite_area + fold_area) / std::max(kite_area, 1e-9f));
         const glm::vec4 wide_colour = i % 4 ? light : tone;
-        const uint32_t wide[3] = {grown(kite[0], wide_colour), grown(kite[1], wide_colour), grown(kite[2], wide_colour)};
-        const uint32_t point_at = grown(fold[0], tone);
-        const uint32_t wide_fold[3] = {point_at, grown(fold[1], tone), grown(fold[2], tone)};
-        lods[1].indices.insert(lods[1].indices.end(), wide, wide + 3);
-        lods[1].indices.insert(lods[1].indices.end(), wide_fold, wide_fold + 3);
+        for (uint32_t v : kite) {
+            lods[1].indices.push_back(uint32_t(a.positions.size()));
+            add(middle + (a.positions[v] - middle) * grow, leaf_normal, wide_colour);
+        }
     }
+    // Exact sizes: the arrays live as long as the track (the whole race where nothing draws).
+    a.positions.shrink_to_fit();
+    a.normals.shrink_to_fit();
+    a.colors.shrink_to_fit();
+    for (Mesh::Lod& l : lods) l.indices.shrink_to_fit();
     mesh->add_surface(std::move(a));
     mesh->surface_set_lods(0, std::move(lods));
     return mesh;

@@ -364,7 +364,7 @@ TEST_F(ShoreBirds, TheBirdsLeaveOneAfterAnotherOutToSeaAndFlapAsTheyLift) {
     EXPECT_NEAR(wing->get_rotation().z, 0.34, 1e-9);
 }
 
-// From afar a crown's leaves become one triangle each and then every second one twice as large:
+// From afar a crown's leaves become one triangle each, then every second kite grown to the pair:
 // the crown must keep its area (what it covers) and its mean tone at each step, and the full list
 // must stay the leaves as they are.
 TEST_F(ShoreBirds, MangroveCrownsKeepTheirAreaAndToneFromAfar) {
@@ -393,7 +393,7 @@ TEST_F(ShoreBirds, MangroveCrownsKeepTheirAreaAndToneFromAfar) {
         const auto [area, green] = measure(a.indices, true);
         EXPECT_EQ(a.indices.size(), size_t(8 * 224 * 12));
         EXPECT_EQ(lods[0].indices.size(), a.indices.size() / 2);
-        EXPECT_EQ(lods[1].indices.size(), a.indices.size() / 4);
+        EXPECT_EQ(lods[1].indices.size(), a.indices.size() / 8);  // every second kite alone
         EXPECT_LT(lods[0].error, lods[1].error);
         for (const Mesh::Lod& l : lods) {
             const auto [far_area, far_green] = measure(l.indices, false);

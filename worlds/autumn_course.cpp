@@ -135,10 +135,9 @@ std::shared_ptr<Mesh> AutumnCourse::carpet_leaf_mesh() {
     // Outline errors in leaf sizes (the renderer scales them with each copy): the lobes, then the kite.
     const std::vector<Mesh::Lod> lods = {{{first, first + 1, first + 2, first + 3, first + 4, first + 5}, 0.25f},
                                          {{first + 6, first + 7, first + 8}, 0.6f}};
-    const bool whole = a.colors.size() == a.positions.size() && a.normals.size() == a.positions.size();
     auto mesh = Mesh::create();
     mesh->add_surface(std::move(a), leaf_material(0.78));
-    if (whole) mesh->surface_set_lods(0, lods);
+    mesh->surface_set_lods(0, lods);
     return mesh;
 }
 

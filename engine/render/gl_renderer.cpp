@@ -960,7 +960,7 @@ unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repea
     // a quarter of the bytes (a world's signs hold eight glyph pages with their mipmaps).
     const std::vector<uint8_t>* coverage = tex->get_coverage();
     if (coverage && size_t(tex->get_width()) * size_t(tex->get_height()) != coverage->size()) coverage = nullptr;
-    uint64_t key = tex->get_id() * 32 + uint64_t(filter) * 2 + (repeat ? 1 : 0) + (coverage ? 16 : 0);
+    uint64_t key = tex->get_id() * 32 + uint64_t(filter) * 2 + (repeat ? 1 : 0);
     auto& slot = _textures[key];
     uint64_t version = tex->get_content_version();
     if (slot && slot->version == version) {

@@ -106,7 +106,9 @@ void BattleController::_ready() {
 
 void BattleController::_set_up() {
     Game& game = Game::instance();
-    _rng = seed != 0 ? Rng(seed) : Rng(Rng::chance().randi());
+    // One seed for the whole battle: its own draws and every chance its scene's nodes take.
+    _rng = Rng(seed != 0 ? seed : Rng::chance().randi());
+    if (SceneTree* tree = get_tree()) tree->rng().set_seed(_rng.randi());
     const size_t index = size_t(std::clamp(game.arena_index, 0, int(Game::ARENAS.size()) - 1));
     const ArenaRow& row = Game::ARENAS[index];
     std::unique_ptr<Node> scene = TrackSceneLoader::load(row.scene);
@@ -133,10 +135,10 @@ void BattleController::_set_up() {
         if (car->body && car->body->get_child_count() > 0)
             if (auto* model = dynamic_cast<Node3D*>(car->body->get_child(0))) PaintJobs::apply(model, vehicle_id, key);
     };
-    const std::vector<std::string> names = AiNames::pick(lineup.opponents);
+    const std::vector<std::string> names = AiNames::pick(lineup.opponents, _rng);
     for (const FighterPlan& plan : lineup.fighters) {
         if (!plan.is_ai) continue;
-        const VehicleRow& vehicle = AiDriver::pick_vehicle(d);
+        const VehicleRow& vehicle = AiDriver::pick_vehicle(d, _rng);
         Fighter& f = _spawn(vehicle.id, plan.spawn, total);
         const std::string name =
             plan.index < int(names.size()) ? names[size_t(plan.index)] : "KI " + std::to_string(plan.index + 1);
@@ -146,7 +148,7 @@ void BattleController::_set_up() {
         f.team = plan.team;
         f.color = plan.color;
         f.car->apply_tuning(Tuning::ai_parts(vehicle.id, d));
-        paint(f.car, vehicle.id, PaintJobs::pick_for_ai(vehicle.id, paints_taken));
+        paint(f.car, vehicle.id, PaintJobs::pick_for_ai(vehicle.id, paints_taken, _rng));
         auto driver = std::make_unique<BattleAi>(_rng);
         driver->arena = arena;
         driver->difficulty = d;

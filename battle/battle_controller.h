@@ -43,6 +43,7 @@ public:
     // --- Settings before the scene enters the tree (tools and tests)
     // Scripted drivers for the players' cars, by player index (null: the device drives).
     std::vector<Autopilot*> player_pilots;
+    // Seed of every chance the battle takes (0: a fresh one at random).
     uint64_t seed = 0;
     // Where the results lead, instead of changing the tree's scene.
     std::function<void(const std::string&)> scene_change;

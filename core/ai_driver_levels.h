@@ -6,6 +6,8 @@
 #include <array>
 #include <string>
 
+class Rng;
+
 class AiDriverLevels {
 public:
     static const std::array<std::string, 3> DIFFICULTY_NAMES;
@@ -16,6 +18,7 @@ public:
 
     // The name of a difficulty, clamped into 0..2.
     static const std::string& difficulty_name(int level);
-    // A random open catalogue row whose speed stat lies in the level's band (level clamped to 0..2).
-    static const VehicleRow& pick_vehicle(int level);
+    // A random open catalogue row whose speed stat lies in the level's band (level clamped to 0..2),
+    // drawn from the caller's generator (a race's or a room's own).
+    static const VehicleRow& pick_vehicle(int level, Rng& rng);
 };

@@ -14,9 +14,8 @@ const std::array<std::string, 30> AiNames::NAMES = {
     "Otto Oktanzahl",   "Rudi Rückspiegel",   "Stefan Spurrille",   "Thomas Turbolader",   "Werner Windschatten",
 };
 
-std::vector<std::string> AiNames::pick(int count) {
+std::vector<std::string> AiNames::pick(int count, Rng& rng) {
     std::array<std::string, 30> shuffled = NAMES;
-    Rng& rng = Rng::chance();
     for (size_t i = shuffled.size() - 1; i > 0; --i) std::swap(shuffled[i], shuffled[size_t(rng.randi_range(0, int64_t(i)))]);
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) out.push_back(shuffled[size_t(i) % shuffled.size()]);

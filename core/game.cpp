@@ -148,11 +148,11 @@ void Game::start_grand_prix(int world, int player_count) {
     opponents = MAX_DRIVERS - players;
 
     gp_drivers.clear();
-    std::vector<std::string> names = AiNames::pick(opponents);
+    std::vector<std::string> names = AiNames::pick(opponents, Rng::chance());
     for (int i = 0; i < opponents; ++i) {
         GpDriver d;
         d.name = names[size_t(i)];
-        d.vehicle = AiDriverLevels::pick_vehicle(difficulty).id;
+        d.vehicle = AiDriverLevels::pick_vehicle(difficulty, Rng::chance()).id;
         d.ai = true;
         d.number = i + 1;
         gp_drivers.push_back(d);

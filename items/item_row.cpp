@@ -6,6 +6,7 @@
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/quad_mesh.h"
 #include "engine/render/standard_material.h"
+#include "engine/scene/scene_tree.h"
 #include "items/item_capsule.h"
 #include "toolkit/special_fx.h"
 #include "vehicle/arcade_car.h"
@@ -24,7 +25,7 @@ Color with_alpha(Color c, float a) {
 
 }  // namespace
 
-void ItemRow::setup(const Transform3D& spot) { setup(spot, Rng::chance().randi()); }
+void ItemRow::setup(const Transform3D& spot) { setup(spot, SceneTree::rng_of(this).randi()); }
 
 void ItemRow::setup(const Transform3D& spot, uint64_t seed) {
     _rng.set_seed(seed);

@@ -47,14 +47,15 @@ public:
     Signal<int, bool> touched;              // passive only: own_car touched a shown box
 
     // Places the row at a world pose (the row hangs directly under a world node) and builds the
-    // five boxes, one of them a trap in a random lane. Needs a parent.
+    // five boxes, one of them a trap in a random lane. Needs a parent; the seed comes from the
+    // scene's generator.
     void setup(const Transform3D& spot);
-    // With a seed, the layout and the respawn draws repeat (tests).
+    // With a seed, the layout and the respawn draws repeat.
     void setup(const Transform3D& spot, uint64_t seed);
 
     // A weighted random key (negative weights count as 0; the keys' order decides which key a
     // roll lands on). An empty map gives an empty key: the owner then hands out nothing.
-    static std::string pick_weighted(const ItemWeights& weights, Rng& rng = Rng::chance());
+    static std::string pick_weighted(const ItemWeights& weights, Rng& rng);
     // The same for a given roll in [0, 1).
     static std::string pick_at(const ItemWeights& weights, double roll);
 

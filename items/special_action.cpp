@@ -6,6 +6,7 @@
 #include "engine/render/curve.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/standard_material.h"
+#include "engine/scene/scene_tree.h"
 #include "items/car_handles.h"
 #include "items/special_cork.h"
 #include "items/special_hazard.h"
@@ -68,7 +69,7 @@ void SpecialAction::start(const std::string& action, ArcadeCar* from, const std:
     car = from;
     cars = CarHandles::of(all_cars);
     friends = CarHandles::of(friend_cars);
-    _rng.randomize();
+    _rng.set_seed(SceneTree::rng_of(this).randi());
     // Nothing to run (an unknown key from a fault or the network) or nobody to run it on.
     if (!runs(kind) || !from || !from->ball || !from->car_mesh) {
         _finish();

@@ -14,6 +14,7 @@
 #include "engine/render/quad_mesh.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
+#include "engine/scene/scene_tree.h"
 #include "items/car_handles.h"
 #include "toolkit/asset_images.h"
 #include "toolkit/fleet_parts.h"
@@ -266,10 +267,11 @@ void SpecialHazard::_build_oil() {
     const double side = 2.35 * _radius;
     auto* patch = put(_oil, PlaneMesh::create(Vec2(side)), look, Vec3(0, 0.035, 0));
     patch->set_cast_shadow(false);
-    Rng rng;
-    rng.randomize();
+    Rng& rng = SceneTree::rng_of(this);
     patch->rotate_y(rng.randf_range(0.0, 2.0 * std::numbers::pi));
-    patch->set_scale(Vec3(rng.randf_range(0.85, 1.1), 1.0, rng.randf_range(0.85, 1.1)));
+    const double scale_x = rng.randf_range(0.85, 1.1);
+    const double scale_z = rng.randf_range(0.85, 1.1);
+    patch->set_scale(Vec3(scale_x, 1.0, scale_z));
 }
 
 void SpecialHazard::_build_smoke() {

@@ -233,7 +233,8 @@ std::string PaintJobs::_pick_with(const std::string& vehicle_id, Dictionary& tak
     return choice;
 }
 
-std::string PaintJobs::pick_for_ai(const std::string& vehicle_id, Dictionary& taken) {
-    Rng& rng = Rng::chance();
-    return _pick_with(vehicle_id, taken, rng.randf(), rng.randf());
+std::string PaintJobs::pick_for_ai(const std::string& vehicle_id, Dictionary& taken, Rng& rng) {
+    const double roll = rng.randf();
+    const double equal_roll = rng.randf();
+    return _pick_with(vehicle_id, taken, roll, equal_roll);
 }

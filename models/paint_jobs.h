@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+class Rng;
+
 class PaintJobs {
 public:
     static constexpr const char* LIVERY_SHADER = "materials/livery";
@@ -39,8 +41,9 @@ public:
     static std::string of_player(int index);
     static std::string title(const std::string& vehicle_id, const std::string& paint);
     static void apply(Node3D* root, const std::string& vehicle_id, const std::string& paint);
-    // `taken` records "vehicle:key" for every key handed out in this race.
-    static std::string pick_for_ai(const std::string& vehicle_id, Dictionary& taken);
+    // `taken` records "vehicle:key" for every key handed out in this race; the rolls come from the
+    // caller's generator (the race's, the room's).
+    static std::string pick_for_ai(const std::string& vehicle_id, Dictionary& taken, Rng& rng);
     // The draw with a given roll in [0, 1], for tests.
     static std::string _pick_with(const std::string& vehicle_id, Dictionary& taken, double roll, double equal_roll);
     static int gold_style(const std::string& vehicle_id);

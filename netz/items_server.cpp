@@ -2,6 +2,7 @@
 
 #include "battle/arenas/crater_arena.h"
 #include "battle/battle_rules.h"
+#include "engine/scene/scene_tree.h"
 #include "items/bomb.h"
 #include "items/drone.h"
 #include "items/item_row.h"
@@ -228,7 +229,7 @@ void ItemsServer::_kapsel_genommen(ArcadeCar* car, bool falle) {
                                                     p.vorsprung, stufe);
         gewichte = KistenOnline::renn_gewichte(car->special_id(), car->vehicle_trait, p, frei, stufe);
     }
-    for (const std::string& item : KistenOnline::ziehen(gewichte, car->vehicle_trait, Rng::chance()))
+    for (const std::string& item : KistenOnline::ziehen(gewichte, car->vehicle_trait, SceneTree::rng_of(car)))
         if (car->give_item(item) && !f->bot) _relais.item_gegeben(id, item);
 }
 

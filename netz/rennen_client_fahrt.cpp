@@ -340,7 +340,7 @@ N::Eingabe RennenFahrt::_ki_eingabe(double delta) {
     RaceTrack* t = _c.strecke();
     if (!car || !t) return {};
     if (!_ki || _ki->track != t) {
-        _ki = std::make_unique<AiDriver>();
+        _ki = std::make_unique<AiDriver>(SceneTree::rng_of(t));
         _ki->track = t;
         _ki->direction = _c.richtung();
         _ki->difficulty = std::clamp(_c.einstellungen().staerke, 0, 2);
@@ -487,7 +487,7 @@ ArcadeCar* RennenFahrt::_kopie_bauen(int id, const Fremde::Pose& pose, const N::
     AiDriver* pilot = nullptr;
     if (zeile->bot && t) {
         // A computer driver's copy weaves like the server's: same track, lane, clock and phase.
-        auto ki = std::make_unique<AiDriver>();
+        auto ki = std::make_unique<AiDriver>(SceneTree::rng_of(t));
         ki->track = t;
         ki->direction = _c.richtung();
         ki->difficulty = std::clamp(_c.einstellungen().staerke, 0, 2);

@@ -6,6 +6,7 @@
 #include "core/tuning.h"
 #include "core/unlocks.h"
 #include "core/vehicles.h"
+#include "engine/scene/scene_tree.h"
 #include "items/item_row.h"
 #include "models/paint_jobs.h"
 #include "netz/items_server.h"
@@ -177,14 +178,14 @@ const std::vector<RennenServer::Computer>& RennenServer::computer_liste() {
     if (_computer.size() == anzahl && _computer_staerke == _einstellungen.staerke) return _computer;
     _computer_staerke = _einstellungen.staerke;
     _computer.clear();
-    const std::vector<std::string> namen = AiNames::pick(int(anzahl));
+    const std::vector<std::string> namen = AiNames::pick(int(anzahl), SceneTree::rng_of(this));
     Dictionary vergeben;  // vehicle-and-paint pairs already handed out
     for (size_t i = 0; i < anzahl; ++i) {
         // No room's unlocks are in force here: the server's own records decide what bots drive.
-        const VehicleRow& row = AiDriverLevels::pick_vehicle(_computer_staerke);
+        const VehicleRow& row = AiDriverLevels::pick_vehicle(_computer_staerke, SceneTree::rng_of(this));
         Computer c;
         c.name = i < namen.size() ? namen[i] : std::string();
-        c.wahl = {row.id, "", Tuning::ai_parts(row.id, _computer_staerke), PaintJobs::pick_for_ai(row.id, vergeben)};
+        c.wahl = {row.id, "", Tuning::ai_parts(row.id, _computer_staerke), PaintJobs::pick_for_ai(row.id, vergeben, SceneTree::rng_of(this))};
         _computer.push_back(std::move(c));
     }
     return _computer;

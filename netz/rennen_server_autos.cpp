@@ -4,6 +4,7 @@
 #include "netz/rennen_server.h"
 
 #include "core/tuning.h"
+#include "engine/scene/scene_tree.h"
 #include "items/item_row.h"
 #include "netz/items_server.h"
 #include "netz/kern/raum.h"
@@ -91,7 +92,7 @@ void RennenServer::_auto_bauen(Teilnehmer& t, int startplatz, int anzahl) {
     t.runde.prev_offset = RaceRules::since_line(kurve, _ziel_offset, _richtung, _laenge);
     t.runde.progress = t.runde.prev_offset - _laenge;
     if (t.bot) {
-        auto fahrer = std::make_unique<AiDriver>();
+        auto fahrer = std::make_unique<AiDriver>(SceneTree::rng_of(this));
         fahrer->track = t.kurs.get();
         fahrer->direction = _richtung;
         fahrer->difficulty = std::clamp(_einstellungen.staerke, 0, 2);

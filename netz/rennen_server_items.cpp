@@ -6,6 +6,7 @@
 #include "core/game.h"
 #include "core/unlocks.h"
 #include "engine/core/features.h"
+#include "engine/scene/scene_tree.h"
 #include "items/item_row.h"
 #include "netz/items_server.h"
 #include "track/race_track.h"
@@ -71,7 +72,7 @@ Transform3D RennenServer::_kampfplatz(int startplatz, int anzahl) const {
 void RennenServer::_kaempfer_einrichten(Teilnehmer& t) {
     auto* arena = dynamic_cast<BattleArena*>(_arena);
     if (!t.bot || !arena || !t.car) return;
-    auto fahrer = std::make_unique<BattleAi>();
+    auto fahrer = std::make_unique<BattleAi>(SceneTree::rng_of(this));
     fahrer->arena = arena;
     fahrer->difficulty = std::clamp(_einstellungen.staerke, 0, 2);
     fahrer->base_max_speed = t.car->max_speed;

@@ -42,7 +42,7 @@ Color mix(const Color& a, const Color& b, double t) {
 Fireworks::Fireworks(std::string name) : Node3D(std::move(name)), _rng(1) {}
 
 void Fireworks::_ready() {
-    _rng.randomize();
+    _rng.set_seed(SceneTree::rng_of(this).randi());
     _build_meshes();
 }
 
@@ -114,7 +114,9 @@ void Fireworks::shoot(const Vec3& target, std::string kind, Color color, bool qu
     if (kind.empty()) kind = random_kind();
     if (color.a <= 0.0f) color = random_color();
     shot.emit(target, kind, color, quiet);
-    const Vec3 start(target.x + _rng.randf_range(-3, 3), launch_y, target.z + _rng.randf_range(-2, 2));
+    const double off_x = _rng.randf_range(-3, 3);
+    const double off_z = _rng.randf_range(-2, 2);
+    const Vec3 start(target.x + off_x, launch_y, target.z + off_z);
     const double rise = _rng.randf_range(1.1, 1.5);
     auto* holder = create_child<Node3D>("Granate");
     holder->set_position(start);
@@ -248,8 +250,9 @@ void Fireworks::salvo(const Vec3& center, double width, int count) {
     const std::string kind = random_kind();
     const Color color = random_color();
     for (int i = 0; i < count; ++i) {
-        const Vec3 target =
-            salvo_target(center, width, count, i) + Vec3(0.0, _rng.randf_range(-1, 1), _rng.randf_range(-3, 3));
+        const double lift = _rng.randf_range(-1, 1);
+        const double depth = _rng.randf_range(-3, 3);
+        const Vec3 target = salvo_target(center, width, count, i) + Vec3(0.0, lift, depth);
         const bool quiet = i != count / 2;
         _later(this, 0.07 * i + 0.01, [this, target, kind, color, quiet] { shoot(target, kind, color, quiet); });
     }

@@ -106,8 +106,10 @@ void RaceController::_ready() {
 
 void RaceController::_set_up() {
     Game& game = Game::instance();
-    if (seed != 0) _rng = Rng(seed);
-    else _rng = Rng(Rng::chance().randi());
+    // One seed for the whole race: the race's own draws and every chance its scene's nodes take
+    // (drivers, items, crowds), so a seeded race repeats exactly.
+    _rng = Rng(seed != 0 ? seed : Rng::chance().randi());
+    if (SceneTree* tree = get_tree()) tree->rng().set_seed(_rng.randi());
     const TrackRow& row = game.track();
     std::unique_ptr<Node> scene = TrackSceneLoader::load(row.scene);
     if (scene && dynamic_cast<RaceTrack*>(scene.get())) {
@@ -143,7 +145,7 @@ void RaceController::_set_up() {
     if (gantry) gantry->configure(direction);
 
     // The AI drivers fill the front of the grid; in a grand prix the worst placed first.
-    const std::vector<std::string> names = AiNames::pick(opponents);
+    const std::vector<std::string> names = AiNames::pick(opponents, _rng);
     const int d = std::clamp(game.difficulty, 0, 2);
     std::vector<int> gp_order;
     if (game.grand_prix) {
@@ -153,7 +155,7 @@ void RaceController::_set_up() {
     }
     for (int i = 0; i < opponents; ++i) {
         const GpDriver* gp = i < int(gp_order.size()) ? &game.gp_drivers[size_t(gp_order[size_t(i)])] : nullptr;
-        const VehicleRow& vehicle = gp ? Vehicles::find(gp->vehicle) : AiDriver::pick_vehicle(d);
+        const VehicleRow& vehicle = gp ? Vehicles::find(gp->vehicle) : AiDriver::pick_vehicle(d, _rng);
         const std::string name =
             gp ? gp->name : (i < int(names.size()) ? names[size_t(i)] : "KI " + std::to_string(i + 1));
         Racer& r = _spawn(vehicle.id, i, total);
@@ -208,7 +210,7 @@ void RaceController::_set_up() {
     if (game.surprises) _place_item_rows();
     for (double distance : track->cow_crossings) {
         auto* cow = world->add_child(std::make_unique<CowCrossing>());
-        if (seed != 0) cow->seed(_rng.randi());
+        cow->seed(_rng.randi());
         cow->setup(track->transform_at(finish + distance, direction), _all_cars, track->crossing_model);
         crossings.push_back(cow);
     }

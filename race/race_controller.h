@@ -87,7 +87,7 @@ public:
     // --- Settings before the scene enters the tree (tools and tests)
     // Scripted drivers for the players' cars, by player index (null entries: the device drives).
     std::vector<Autopilot*> player_pilots;
-    // Seed of the AI drivers' draws (0: unseeded).
+    // Seed of every chance the race takes (0: a fresh one at random).
     uint64_t seed = 0;
     // Laps other than the track's own (0: the track's).
     int laps_override = 0;

@@ -98,7 +98,7 @@ void TrophyCeremony::_ready() {
     _world = std::clamp(game.ceremony_world, 0, int(Game::WORLDS.size()) - 1);
     _rank = std::clamp(game.ceremony_rank, 1, 3);
     _accent = Awards::WORLD_COLORS[size_t(_world)];
-    _rng.randomize();
+    _rng.set_seed(SceneTree::rng_of(this).randi());
     _podium = podium_ids(game.ceremony_podium, game.vehicles, _rng);
     _build_stage();
     _build_interface();

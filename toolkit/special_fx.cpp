@@ -13,6 +13,7 @@
 #include "engine/render/shader_material.h"
 #include "engine/render/sphere_mesh.h"
 #include "engine/scene/node_3d.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "toolkit/asset_images.h"
 #include "toolkit/fleet_parts.h"
@@ -252,16 +253,18 @@ void SpecialFx::energy_wave(Node* parent, const Vec3& origin, double reach) {
     mat->emission_enabled = true;
     mat->emission = Color(0.25f, 0.6f, 1.0f);
     mat->emission_energy = 1.2;
-    Rng& rng = Rng::chance();
+    Rng& rng = SceneTree::rng_of(parent);
     for (int b = 0; b < 7; ++b) {
         double angle = b / 7.0 * TAU;
         Vec3 prev(0, 0.5, 0);
         for (int s = 0; s < 7; ++s) {
             double t = (s + 1) / 7.0;
             double dist = t * 0.48 * reach;
-            Vec3 next(std::cos(angle) * dist, std::sin(t * PI) * 3.5 + rng.randf_range(-0.3, 0.3),
-                      std::sin(angle) * dist);
-            next += Vec3(rng.randf_range(-0.25, 0.25), 0, rng.randf_range(-0.25, 0.25));
+            const double rise = rng.randf_range(-0.3, 0.3);
+            const double jitter_x = rng.randf_range(-0.25, 0.25);
+            const double jitter_z = rng.randf_range(-0.25, 0.25);
+            const Vec3 next(std::cos(angle) * dist + jitter_x, std::sin(t * PI) * 3.5 + rise,
+                            std::sin(angle) * dist + jitter_z);
             FleetParts::cylinder(arcs.get(), prev, next, 0.025 + 0.018 * (1.0 - t), mat);
             prev = next;
         }

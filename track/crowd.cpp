@@ -142,7 +142,7 @@ bool Crowd::standing_point(std::vector<Hit> hits, bool covered, double roof, dou
     return false;
 }
 
-std::vector<Transform3D> Crowd::stand_spots(Node3D* stand, int count, bool covered) {
+std::vector<Transform3D> Crowd::stand_spots(Node3D* stand, int count, bool covered, Rng& shuffle) {
     std::vector<Transform3D> out;
     if (!stand || count <= 0) return out;
     std::vector<WorldTri> tris;
@@ -186,8 +186,7 @@ std::vector<Transform3D> Crowd::stand_spots(Node3D* stand, int count, bool cover
     Vec3 front = sx.basis[2];
     front.y = 0.0;
     front = length_squared(front) < 1e-12 ? Vec3(0, 0, 1) : normalized(front);
-    // Other places on every run; the same headings for the same stand.
-    Rng& shuffle = Rng::chance();
+    // Other places in every race; the same headings for the same stand.
     for (size_t i = kept.size(); i > 1; --i) std::swap(kept[i - 1], kept[size_t(shuffle.randi_range(0, int64_t(i) - 1))]);
     Rng turns(position_seed(sx.origin));
     size_t n = std::min(kept.size(), size_t(count));
@@ -201,13 +200,16 @@ std::vector<Transform3D> Crowd::stand_spots(Node3D* stand, int count, bool cover
 void Crowd::_ready() {
     if (_made) return;
     _made = true;
+    // A generator of its own, so that cheers, which come only where someone watches, leave the
+    // scene's other draws alone.
+    _chance.set_seed(SceneTree::rng_of(this).randi());
     _populate();
     if (_people.empty()) set_process(false);
 }
 
 void Crowd::_populate() {
     if (!available()) return;
-    if (_stand) _spots = stand_spots(_stand.get(), _count, _covered);
+    if (_stand) _spots = stand_spots(_stand.get(), _count, _covered, _chance);
     if (_spots.empty()) return;
 
     Rng rng(position_seed(_spots[0].origin));
@@ -289,7 +291,7 @@ double Crowd::phase_share(int phase) { return PHASES > 1 ? double(phase) / doubl
 
 void Crowd::_cheer() {
     // One draw per phase, so that people sharing a phase go on sharing their pose.
-    Rng& r = Rng::chance();
+    Rng& r = _chance;
     double start[PHASES];
     bool jump[PHASES];
     for (int k = 0; k < PHASES; ++k) {
@@ -308,7 +310,7 @@ void Crowd::_cheer() {
 }
 
 void Crowd::_idle() {
-    Rng& r = Rng::chance();
+    Rng& r = _chance;
     double start[PHASES];
     for (double& s : start) s = r.randf();
     for (size_t i = 0; i < _people.size(); ++i) {

@@ -4,6 +4,7 @@
 // and cheer, with a crowd sound, while a fast car passes within 35 m. The people are made when the
 // crowd enters the tree; without the character models nobody is made.
 #include "engine/core/math.h"
+#include "engine/core/rng.h"
 #include "engine/scene/node_3d.h"
 #include "engine/scene/node_ref.h"
 
@@ -34,9 +35,9 @@ public:
     static std::unique_ptr<Crowd> marshal(const Transform3D& spot);
     static bool available();
 
-    // The places on a stand (world transforms looking along its front); the choice among them
-    // changes from run to run, their headings do not.
-    static std::vector<Transform3D> stand_spots(Node3D* stand, int count, bool covered);
+    // The places on a stand (world transforms looking along its front); `shuffle` chooses among
+    // them (the scene's chance: other places in every race), their headings stay the same.
+    static std::vector<Transform3D> stand_spots(Node3D* stand, int count, bool covered, Rng& shuffle);
     // The standing point under a world point's downward ray, if any.
     struct Hit {
         double y;
@@ -77,4 +78,5 @@ private:
     bool _flag = false;
     bool _made = false;
     int _sounds = 0;
+    Rng _chance;  // places and cheers: drawn from the scene's generator once, when the crowd is made
 };

@@ -305,7 +305,10 @@ std::unique_ptr<Node3D> Decor::_rock(double scale, Rng& rng) {
     auto* rock = holder->create_child<MeshInstance3D>("Stein");
     rock->set_mesh(SphereMesh::create(0.5, 7, 3));
     rock->set_material_override(_rock_material);
-    Vec3 s(rng.randf_range(1.5, 4.0) * scale, rng.randf_range(1.0, 3.0) * scale, rng.randf_range(1.5, 4.0) * scale);
+    const double stretch_x = rng.randf_range(1.5, 4.0);
+    const double stretch_y = rng.randf_range(1.0, 3.0);
+    const double stretch_z = rng.randf_range(1.5, 4.0);
+    const Vec3 s = Vec3(stretch_x, stretch_y, stretch_z) * scale;
     rock->set_scale(s);
     rock->set_position(Vec3(0, s.y * 0.25, 0));
     return holder;

@@ -3,6 +3,7 @@
 #include "engine/core/math.h"
 #include "engine/render/animation_player.h"
 #include "engine/scene/node_3d.h"
+#include "engine/scene/scene_tree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,6 @@ AnimationPlayer* first_player(Node* node) {
 }
 
 }  // namespace
-
-Rng& Grazer::turn_random() { return Rng::chance(); }
 
 Grazer* Grazer::attach(Node* animal, int64_t seed_value) {
     if (!animal) return nullptr;
@@ -44,6 +43,7 @@ void Grazer::_ready() {
         return;
     }
     _player = player;
+    _turns.set_seed(SceneTree::rng_of(this).randi());
     Rng rng(uint64_t(get_meta("seed", int64_t(0)).as_int()));
     for (const std::string* clip : {&IDLE, &WALK})
         if (player->has_animation(*clip)) player->set_animation_loop(*clip, true);
@@ -76,7 +76,7 @@ void Grazer::_process(double delta) {
 }
 
 void Grazer::_start_turn() {
-    Rng& r = turn_random();
+    Rng& r = _turns;
     _countdown = r.randf_range(6.0, 16.0);
     _remaining = deg_to_rad(r.randf_range(30.0, 90.0));
     _speed = r.randf() < 0.5 ? -TURN_SPEED : TURN_SPEED;

@@ -33,8 +33,6 @@ public:
     double remaining_turn() const { return _remaining; }
     double turn_speed() const { return _speed; }
     double play_speed() const { return _play_speed; }
-    // The source of the turns; tests may seed it.
-    static Rng& turn_random();
 
 protected:
     void _ready() override;
@@ -51,4 +49,7 @@ private:
     double _speed = 0.0;
     double _play_speed = 1.0;
     bool _started = false;
+    // The turns: seeded from the scene's generator once the animal starts, so they differ from
+    // race to race and repeat with the race's seed.
+    Rng _turns;
 };

@@ -27,8 +27,6 @@ double decision(uint32_t value) { return double(value % 100u) / 100.0; }
 
 }  // namespace
 
-AiDriver::AiDriver() : AiDriver(Rng::chance()) {}
-
 AiDriver::AiDriver(Rng& rng) {
     _seed = rng.randi();
     _phase = rng.randf_range(0.0, TAU);

@@ -44,9 +44,8 @@ public:
     static constexpr double MAX_SIDE = 4.5;
     static constexpr double EDGE_KEEP = 2.0;
 
-    // Seed and weave phase come from the unseeded generator ...
-    AiDriver();
-    // ... or from the caller's, so a test or a replay can repeat a driver.
+    // Seed and weave phase come from the caller's generator (the scene's), so a seeded race
+    // repeats its drivers.
     explicit AiDriver(Rng& rng);
 
     // --- Settings

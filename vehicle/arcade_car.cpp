@@ -102,7 +102,9 @@ void ArcadeCar::_ready() {
     ball->set_mass(ball_mass);
 
     _looks.car_length = row.length > 0.0 ? row.length : 4.0;
-    _rng.set_seed(get_instance_id().value * 2654435761ull + 17);
+    // Its chances (item waits, throwing sides, flicker) come from the scene's generator, so a
+    // seeded race repeats them.
+    _rng.set_seed(SceneTree::rng_of(this).randi());
 
     _build_model();
     wheel_fl = cast<Node3D>(_looks.holder->find_child(row.wheels[0]));

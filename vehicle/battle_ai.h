@@ -7,7 +7,6 @@
 
 class BattleAi : public AiDriver {
 public:
-    BattleAi() = default;
     explicit BattleAi(Rng& rng) : AiDriver(rng) {}
 
     // Above this forward speed a hazard straight ahead makes the car brake as it turns away.

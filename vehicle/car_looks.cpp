@@ -237,7 +237,9 @@ void CarLooks::show_exhaust(bool on, Rng& rng) {
     exhaust->set_visible(on);
     if (!on) return;
     const double across = rng.randf_range(0.85, 1.15);
-    exhaust->set_scale(Vec3(across, rng.randf_range(0.85, 1.15), rng.randf_range(0.8, 1.25)));
+    const double up = rng.randf_range(0.85, 1.15);
+    const double along = rng.randf_range(0.8, 1.25);
+    exhaust->set_scale(Vec3(across, up, along));
 }
 
 void CarLooks::build_sparks(Node3D* car_mesh) {

@@ -336,7 +336,9 @@ void Lagoon::_build_crystals(const RaceTrack& track, Node3D* holder, const Vec2&
             const double wider = wall == side ? e : 0.0;
             const int clusters = int(rng.randi_range(1, 2));
             for (int c = 0; c < clusters; ++c) {
-                const double lateral = rng.randf_range(11.2, 12.8) + wider * rng.randf_range(0.75, 1.0);
+                const double base_lateral = rng.randf_range(11.2, 12.8);
+                const double widening = rng.randf_range(0.75, 1.0);
+                const double lateral = base_lateral + wider * widening;
                 const double along = rng.randf_range(-1.5, 1.5);
                 double h = rng.randf_range(3.0, 7.5);
                 if (wider > 8.0) h *= 1.7;

@@ -18,19 +18,29 @@ constexpr Vec3 UP(0.0, 1.0, 0.0);
 constexpr double CHIMP_PAUSE[2] = {12.0, 20.0};
 constexpr double GULL_PAUSE[2] = {9.0, 16.0};
 
-double phase() { return Rng::chance().randf_range(0.0, TAU); }
-
 }  // namespace
 
 LagoonLife::LagoonLife(std::string name) : Node3D(std::move(name)) {}
 
 void LagoonLife::_ready() { set_process(true); }
 
+// A generator of its own, so that the calls, which come only where cars pass, leave the scene's
+// other draws alone.
+Rng& LagoonLife::_chance() {
+    if (!_draws_seeded) {
+        _draws.set_seed(SceneTree::rng_of(this).randi());
+        _draws_seeded = true;
+    }
+    return _draws;
+}
+
+double LagoonLife::_phase() { return _chance().randf_range(0.0, TAU); }
+
 void LagoonLife::_process(double delta) { advance(delta); }
 
 void LagoonLife::bob(Node3D* node, double strength) {
     if (!node) return;
-    _bobbing.push_back({node, node->get_position().y, node->get_rotation(), deg_to_rad(strength), phase()});
+    _bobbing.push_back({node, node->get_position().y, node->get_rotation(), deg_to_rad(strength), _phase()});
 }
 
 void LagoonLife::circle(Node3D* node, const Vec3& center, double radius, double speed, double start,
@@ -50,12 +60,12 @@ void LagoonLife::circle(Node3D* node, const Vec3& center, double radius, double 
 
 void LagoonLife::scuttle(Node3D* node, double reach) {
     if (!node) return;
-    crabs.push_back({node, node->get_position(), reach, phase(), node->get_basis()[0]});
+    crabs.push_back({node, node->get_position(), reach, _phase(), node->get_basis()[0]});
 }
 
 void LagoonLife::hop(Node3D* node, bool chimp) {
     if (!node) return;
-    monkeys.push_back({node, node->get_position().y, node->get_rotation(), Rng::chance().randf_range(0.0, HOP_CYCLE),
+    monkeys.push_back({node, node->get_position().y, node->get_rotation(), _chance().randf_range(0.0, HOP_CYCLE),
                        chimp});
 }
 
@@ -86,7 +96,7 @@ Node3D* LagoonLife::gull(const Vec3& center, double radius, double height, doubl
     body->set_mesh(BoxMesh::create(Vec3(0.22, 0.2, 0.8)));
     body->set_material_override(std::move(look));
     const double rate = radius > 0.0 ? GULL_SPEED / radius : 0.0;
-    _gulls.push_back({bird, center, radius, height, start, start, rate, phase()});
+    _gulls.push_back({bird, center, radius, height, start, start, rate, _phase()});
     return bird;
 }
 
@@ -179,7 +189,7 @@ void LagoonLife::_update_calls() {
             if (m.chimp && _cycle(m) < CHIMP_CALL_WINDOW) _candidates.push_back(m.node);
         if (Node3D* chimp = _closest_to_racer(_candidates, cars, CHIMP_RADIUS)) {
             _call("chimp_call", chimp->get_global_position() + UP, -9.0, 50.0);
-            _chimp_call_at = _clock + Rng::chance().randf_range(CHIMP_PAUSE[0], CHIMP_PAUSE[1]);
+            _chimp_call_at = _clock + _chance().randf_range(CHIMP_PAUSE[0], CHIMP_PAUSE[1]);
         }
     }
     if (_clock >= _gull_call_at) {
@@ -187,7 +197,7 @@ void LagoonLife::_update_calls() {
         for (const Gull& g : _gulls) _candidates.push_back(g.node);
         if (Node3D* bird = _closest_to_racer(_candidates, cars, GULL_RADIUS)) {
             _call("gull_call", bird->get_global_position(), -12.0, 70.0);
-            _gull_call_at = _clock + Rng::chance().randf_range(GULL_PAUSE[0], GULL_PAUSE[1]);
+            _gull_call_at = _clock + _chance().randf_range(GULL_PAUSE[0], GULL_PAUSE[1]);
         }
     }
 }

@@ -9,6 +9,7 @@
 // animated as its direct children, places and turns them, and then registers them: the pose they
 // have then is their rest pose.
 #include "engine/core/math.h"
+#include "engine/core/rng.h"
 #include "engine/core/signal.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
@@ -142,6 +143,8 @@ private:
     void _place_boat(Circling& c);
     void _update_calls();
     void _call(const std::string& sound, const Vec3& where, double volume_db, double hearing_radius);
+    Rng& _chance();
+    double _phase();
 
     double _clock = 0.0;
     std::vector<Bobbing> _bobbing;
@@ -151,4 +154,7 @@ private:
     std::vector<Gull> _gulls;
     // Reused between checks, so the calls allocate nothing.
     std::vector<Node3D*> _candidates;
+    // Phases and call pauses: seeded from the scene's generator at the first draw.
+    Rng _draws;
+    bool _draws_seeded = false;
 };

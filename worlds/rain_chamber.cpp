@@ -156,29 +156,38 @@ void roof_growth(Node* chamber, const Transform3D& a) {
     fronds.begin();
     Rng rng(7192);
     auto U = [&](double lo, double hi) { return rng.randf_range(lo, hi); };
+    // Three draws in their written order (x, y, z).
+    auto U3 = [&](const Vec2& x, const Vec2& y, const Vec2& z) {
+        const double dx = U(x.x, x.y);
+        const double dy = U(y.x, y.y);
+        const double dz = U(z.x, z.y);
+        return Vec3(dx, dy, dz);
+    };
     for (int side : {-1, 1})
         for (int index = 0; index < 7; ++index) {
             const double along = 1.32 * (index - 3) + U(-0.32, 0.34);
             const double x = side * U(1.74, 2.19);
             const Vec3 lip(x, 8.16, along);
-            const Vec3 size(U(0.49, 0.95), U(0.4, 0.73), U(0.7, 1.24));
-            const Vec3 turn(U(-0.17, 0.16), U(-0.36, 0.39), U(-0.26, 0.27));
+            const Vec3 size = U3({0.49, 0.95}, {0.4, 0.73}, {0.7, 1.24});
+            const Vec3 turn = U3({-0.17, 0.16}, {-0.36, 0.39}, {-0.26, 0.27});
             turned_solid(node, lip, size, turn, stone, 0.15);
             const Vec3 top(side * 2.12, side < 0 ? 13.0 : 13.54, along);
             if (index % 3 != 0) {
-                const Vec3 chip(U(0.44, 1.08), U(0.28, 0.49), U(0.51, 0.98));
-                const Vec3 t(0.16 * side, U(-0.41, 0.37), U(-0.32, 0.29));
+                const Vec3 chip = U3({0.44, 1.08}, {0.28, 0.49}, {0.51, 0.98});
+                const double turn_y = U(-0.41, 0.37);
+                const double turn_z = U(-0.32, 0.29);
+                const Vec3 t(0.16 * side, turn_y, turn_z);
                 turned_solid(node, top + Vec3(-side * 0.16, -0.03, 0.06), chip, t, stone, 0.16);
             }
             const int patches = int(rng.randi_range(1, 4));
             for (int p = 0; p < patches; ++p) {
                 const double spread = U(0.31, 0.64);
-                const Vec3 c = top + Vec3(side * U(0.04, 0.77), U(-0.04, 0.1), U(-0.47, 0.57));
+                const Vec3 c = top + U3({0.04, 0.77}, {-0.04, 0.1}, {-0.47, 0.57}) * Vec3(side, 1, 1);
                 FleetParts::ellipsoid(node, c, Vec3(spread, 0.21 * spread, 0.8 * spread), moss[(index + p) % 2]);
             }
             if (index % 3 == 1) continue;
             const Vec3 start = lip - Vec3(0, 0.32, 0);
-            const Vec3 lower = lip + Vec3(U(-0.42, 0.4), -U(0.85, 2.12), U(-0.38, 0.38));
+            const Vec3 lower = lip + U3({-0.42, 0.4}, {0.85, 2.12}, {-0.38, 0.38}) * Vec3(1, -1, 1);
             Vec3 prev = start;
             for (double t : {0.25, 0.5, 0.75, 1.0}) {
                 const Vec3 p = start + (lower - start) * t + Vec3(0.11 * std::sin(TAU * t + index), 0, 0.15 * std::sin(3.2 * t));
@@ -187,7 +196,9 @@ void roof_growth(Node* chamber, const Transform3D& a) {
             }
             for (int stem = 0; stem < 3; ++stem) {
                 const Vec3 base = start + (lower - start) * (0.23 * (stem + 1));
-                const Vec3 tip = base + Vec3(-side * U(0.26, 0.65), -0.34, U(-0.4, 0.43));
+                const double reach = U(0.26, 0.65);
+                const double sway = U(-0.4, 0.43);
+                const Vec3 tip = base + Vec3(-side * reach, -0.34, sway);
                 const Vec3 mid = base + (tip - base) * 0.51 + UP * 0.11;
                 Vec3 across = glm::cross(tip - base, UP);
                 across = length(across) > 1e-6 ? normalized(across) * 0.12 : Vec3(0.12, 0, 0);

@@ -251,7 +251,9 @@ std::vector<Vec3> VolcanoCourse::build(RaceTrack* track) {
         for (int i = 0; i < 5; ++i) {
             std::unique_ptr<Node3D> stone = Props::kit_scenery("lava_rock", 1.0, rng);
             if (!stone) continue;
-            const Vec3 s(rng.randf_range(1.25, 2.35), rng.randf_range(1.1, 2.3), 1.76);
+            const double stretch_x = rng.randf_range(1.25, 2.35);
+            const double stretch_y = rng.randf_range(1.1, 2.3);
+            const Vec3 s(stretch_x, stretch_y, 1.76);
             stone->set_position(base + Vec3(4.6 * i - 9.2, 0, 3.5 * std::sin(1.24 * i)));
             stone->set_basis(basis_from_axis_angle(UP, rng.randf_range(0.0, TAU)) * stone->get_basis() * basis_from_scale(s));
             holder->add_child(std::move(stone));

@@ -9,6 +9,7 @@
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
+#include "engine/scene/scene_tree.h"
 #include "engine/ui/control.h"
 #include "toolkit/fleet_parts.h"
 #include "toolkit/special_fx.h"
@@ -194,7 +195,9 @@ void CraterArena::_build() {
     radius = 68.0;
     platform_radius = island_radius;
     platform_height = island_height;
-    _rng.randomize();
+    // Both from the scene's generator: a seeded battle erupts the same way again.
+    _rng.set_seed(SceneTree::rng_of(this).randi());
+    _eruption_seeds.set_seed(SceneTree::rng_of(this).randi());
     _next_eruption = 15.0 + _rng.randf_range(0.0, 5.0);
     _rocks_in_flight = 0;
     Node3D* built = _fresh_built();

@@ -104,6 +104,8 @@ private:
     void _launch(const Vec3& source, const Vec3& spot);
 
     Rng _rng;
+    // The seeds of the eruptions it starts itself: apart from _rng, which each eruption re-seeds.
+    Rng _eruption_seeds;
     double _next_eruption = 15.0;
     int _rocks_in_flight = 0;
     Eruption _last;

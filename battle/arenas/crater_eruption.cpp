@@ -38,7 +38,7 @@ void CraterArena::_process(double delta) {
         if (!is_warning()) _erupt();
         return;
     }
-    erupt_seeded(int64_t(Rng::chance().randi()));
+    erupt_seeded(int64_t(_eruption_seeds.randi()));
 }
 
 bool CraterArena::erupt_seeded(int64_t eruption_seed) {

@@ -39,7 +39,8 @@ BENCHMARK(BM_WheatField)->Unit(benchmark::kMillisecond);
 
 static void BM_GrandstandPlaces(benchmark::State& state) {
     auto stand = Kit::spawn("grandStand", 8.0);
-    for (auto _ : state) benchmark::DoNotOptimize(Crowd::stand_spots(stand.get(), 30, false));
+    Rng shuffle(1);
+    for (auto _ : state) benchmark::DoNotOptimize(Crowd::stand_spots(stand.get(), 30, false, shuffle));
 }
 BENCHMARK(BM_GrandstandPlaces)->Unit(benchmark::kMillisecond);
 

@@ -49,15 +49,22 @@ uint64_t Rng::_bounded(uint64_t range) {
     }
     uint64_t threshold = (0 - range) % range;
     while (true) {
-        uint64_t x = (uint64_t(randi()) << 32) | randi();
+        const uint64_t x = _wide();
         if (x >= threshold) return x % range;
     }
+}
+
+// High half first, in its own statement: an operator's operands come in no fixed order.
+uint64_t Rng::_wide() {
+    const uint64_t high = randi();
+    const uint64_t low = randi();
+    return (high << 32) | low;
 }
 
 int64_t Rng::randi_range(int64_t from, int64_t to) {
     if (from > to) std::swap(from, to);
     uint64_t span = uint64_t(to) - uint64_t(from);
-    if (span == 0xffffffffffffffffULL) return int64_t((uint64_t(randi()) << 32) | randi());
+    if (span == 0xffffffffffffffffULL) return int64_t(_wide());
     return int64_t(uint64_t(from) + _bounded(span + 1));
 }
 

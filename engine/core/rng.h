@@ -34,6 +34,7 @@ private:
     static constexpr uint64_t DEFAULT_STREAM = 0x5175696d6f56736bULL;
     void _init(uint64_t seed, uint64_t stream);
     uint64_t _bounded(uint64_t range);  // uniform in [0, range), range > 0
+    uint64_t _wide();                   // two draws as one 64-bit number
 
     uint64_t _state = 0;
     uint64_t _inc = 1;

@@ -17,8 +17,14 @@ constexpr int MAX_FLUSH_ROUNDS = 64;
 }  // namespace
 
 SceneTree::SceneTree() : _world(std::make_shared<World3D>()), _root(std::make_unique<Node>("root")) {
+    _rng.randomize();
     _root->_propagate_enter_tree(this);
     _root->_propagate_ready();
+}
+
+Rng& SceneTree::rng_of(const Node* node) {
+    SceneTree* tree = node ? node->get_tree() : nullptr;
+    return tree ? tree->rng() : Rng::chance();
 }
 
 SceneTree::~SceneTree() {

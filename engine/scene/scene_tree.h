@@ -5,6 +5,7 @@
 //   physics_pass(delta)   before_physics_callbacks, nodes' _physics_process by priority,
 //                         after_physics_callbacks, then physics timers, tweens and step timers
 //   end_of_frame()        deferred calls, queued frees, then a pending scene change
+#include "engine/core/rng.h"
 #include "engine/core/signal.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene_tree_timer.h"
@@ -124,6 +125,15 @@ public:
     // Nodes currently in the tree.
     int get_node_count() const { return _node_count; }
 
+    // --- Chances
+    // The scene's generator: every chance the scene's nodes take (drivers, items, crowds,
+    // eruptions) comes from it, so a scene seeded with one number plays the same way again.
+    // At random until the running scene seeds it (a race seeds it from its own seed).
+    Rng& rng() { return _rng; }
+    // The generator of the scene a node belongs to. A node outside any tree belongs to no scene:
+    // it gets the program's unseeded one.
+    static Rng& rng_of(const Node* node);
+
 private:
     friend class Node;
     enum { LIST_PROCESS, LIST_PHYSICS, LIST_INPUT, LIST_UNHANDLED_INPUT, LIST_COUNT };
@@ -176,6 +186,7 @@ private:
     std::vector<std::shared_ptr<Tween>> _tweens;
     std::vector<Deferred> _deferred;
     std::vector<ObjectId> _free_queue;
+    Rng _rng;
 
     bool _change_pending = false;
     std::unique_ptr<Node> _pending_scene;

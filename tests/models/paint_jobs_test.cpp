@@ -1,5 +1,6 @@
 #include "core/game.h"
 #include "core/highscores.h"
+#include "engine/core/rng.h"
 #include "models/paint_jobs.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@ TEST(PaintJobsTest, TitlesAndDrawsWithoutRepeats) {
         EXPECT_EQ(PaintJobs::_pick_with("suv", taken, 0.0, 0.0), "standard");
     }
     Dictionary taken;
-    for (int i = 0; i < 4; ++i) PaintJobs::pick_for_ai("kart", taken);
+    for (int i = 0; i < 4; ++i) PaintJobs::pick_for_ai("kart", taken, Rng::chance());
     EXPECT_EQ(taken.size(), 4u);
 }
 

@@ -14,7 +14,7 @@ struct Race {
     std::unique_ptr<RaceStarter> starter;
 
     Race(const std::string& track_id, int opponents, int players, int laps = 0, bool scripted = false,
-         bool reverse = false, bool items = true) {
+         bool reverse = false, bool items = true, uint64_t seed = 7) {
         RaceChoices c;
         c.reverse = reverse;
         c.track = track_id;
@@ -22,7 +22,7 @@ struct Race {
         c.players = players;
         c.laps = laps;
         c.self_driving = scripted;
-        c.seed = 7;
+        c.seed = seed;
         c.items = items;
         starter = std::make_unique<RaceStarter>(c);
         race = starter->race;

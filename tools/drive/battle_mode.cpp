@@ -119,7 +119,7 @@ int BattleMode::run(int argc, char** argv) {
     if (self_driving)
         for (auto& f : battle->_fighters) {
             if (f->is_ai) continue;
-            auto pilot = std::make_unique<BattleAi>();
+            auto pilot = std::make_unique<BattleAi>(SceneTree::rng_of(battle));
             pilot->arena = battle->arena;
             pilot->difficulty = difficulty;
             pilot->base_max_speed = f->car->max_speed;

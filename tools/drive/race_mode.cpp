@@ -42,9 +42,10 @@ const char* const USAGE =
     "Aufruf: drive --race [--track=ID] [--laps=N] [--reverse] [--opponents=N] [--difficulty=0|1|2]\n"
     "                     [--vehicle=ID] [--players=1|2] [--headless] [--seconds=N]\n"
     "                     [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH]\n"
-    "                     [--grand-prix=WELT [--rounds=N]]\n"
+    "                     [--grand-prix=WELT [--rounds=N]] [--seed=N]\n"
     "Im Fenster fahren die Spieler selbst; mit --headless oder --screenshot folgen ihre Wagen der\n"
     "Mittellinie, und am Ende steht der Stand aller Wagen.\n"
+    "--seed=N: alle Zufälle des Rennens ziehen aus diesem Startwert, so wiederholt sich ein Rennen (sonst zufällig).\n"
     "Mit --grand-prix=0..3 fährt ein ganzer Grand Prix dieser Welt ohne Fenster durch (mit --rounds=N\n"
     "nur dessen letzte N Rennen); nach jedem Rennen steht die Gesamtwertung da. Mit --screenshot=bild.png\n"
     "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...).\n";
@@ -159,7 +160,7 @@ bool RaceMode::wanted(int argc, char** argv) {
 int RaceMode::run(int argc, char** argv) {
     CommandLine::set(argc, argv);
     std::string track = "level1", vehicle = "racecar", screenshot;
-    int laps = 0, opponents = 7, difficulty = 1, players = 1, width = 1280, height = 720;
+    int laps = 0, opponents = 7, difficulty = 1, players = 1, width = 1280, height = 720, seed = 0;
     bool reverse = false, headless = false, race_flag = false;
     double seconds = -1.0;
     std::vector<double> shot_times;
@@ -174,6 +175,7 @@ int RaceMode::run(int argc, char** argv) {
     options.whole("opponents", 0, Game::MAX_DRIVERS - 1, &opponents, "ungültige Gegnerzahl '%s' (0 bis 7)");
     options.whole("difficulty", 0, 2, &difficulty, "ungültige Schwierigkeit '%s' (0, 1 oder 2)");
     options.whole("players", 1, 2, &players, "ungültige Spielerzahl '%s' (1 oder 2)");
+    options.whole("seed", 1, 2147483647, &seed, "ungültiger Startwert '%s' (1 bis 2147483647)");
     options.real("seconds", 0.0, 36000.0, &seconds, "ungültige Sekundenzahl '%s'");
     options.size("size", 16, 8192, &width, &height);
     options.flag("reverse", &reverse);
@@ -199,6 +201,7 @@ int RaceMode::run(int argc, char** argv) {
         race.players = players;
         race.difficulty = difficulty;
         race.vehicle = vehicle;
+        race.seed = uint64_t(seed);
         return run_grand_prix(gp_world, gp_rounds, race, screenshot, width, height);
     }
     ModeDisplay display;
@@ -223,6 +226,7 @@ int RaceMode::run(int argc, char** argv) {
     choices.vehicle = vehicle;
     choices.players = players;
     choices.self_driving = self_driving;
+    choices.seed = uint64_t(seed);
     RaceStarter starter(choices);
     RaceController* race = starter.race;
     loop.tree().change_scene_to_node(std::move(starter.scene));

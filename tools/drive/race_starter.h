@@ -20,7 +20,7 @@ struct RaceChoices {
     std::string vehicle = "racecar";
     int players = 1;               // 1 or 2
     bool self_driving = false;     // the players' cars follow the centre line by themselves
-    uint64_t seed = 0;             // the AI drivers' draws (0: unseeded)
+    uint64_t seed = 0;             // every chance the race takes (0: a fresh one at random)
     bool items = true;             // item boxes and weapons (Game's surprises and weapons)
     bool grand_prix_round = false; // a round of the running grand prix: Game keeps track and field
 };

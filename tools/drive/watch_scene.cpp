@@ -2,6 +2,7 @@
 
 #include "engine/core/rng.h"
 #include "engine/scene/path_3d.h"
+#include "engine/scene/scene_tree.h"
 #include "track/race_track.h"
 #include "tools/drive/track_respawn.h"
 #include "track/track_scene_loader.h"
@@ -29,6 +30,11 @@ WatchScene::WatchScene(const std::string& track_path, const std::string& vehicle
         std::fprintf(stderr, "drive: '%s' ist keine Strecke; Zuschauen gibt es nur auf Strecken\n", track_path.c_str());
     else
         std::fprintf(stderr, "drive: Strecke '%s' nicht ladbar\n", track_path.c_str());
+}
+
+// Before the track and the cars start: the crowds, animals and cars draw from the scene's generator.
+void WatchScene::_enter_tree() {
+    if (SceneTree* tree = get_tree()) tree->rng().set_seed(_seed);
 }
 
 void WatchScene::_ready() {

@@ -38,7 +38,7 @@ public:
         bool _outside = false;
     };
 
-    // `seed` seeds the drivers' draws, so a watch run repeats exactly. With a player the field
+    // `seed` seeds the drivers' draws and the scene's chances, so a watch run repeats exactly. With a player the field
     // holds at most MAX_FIELD - 1 autopilots.
     WatchScene(const std::string& track_path, const std::string& vehicle_id, int difficulty, int ai_count = 7,
                double direction = 1.0, uint64_t seed = 1);
@@ -65,6 +65,7 @@ public:
     // The player's car (null without one).
     ArcadeCar* player() const { return _player; }
 
+    void _enter_tree() override;
     void _ready() override;
     void _physics_process(double delta) override;
 

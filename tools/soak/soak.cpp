@@ -537,8 +537,14 @@ struct Soak {
         ++k.sequenz;
         for (int i = 0; i < 5; ++i) e.eingaben.push_back({k.sequenz - 4 + i, 1.0, 0.1, 0});
         double t = jetzt * 0.2 + k.nr;
-        k.position = teleport ? Vec3((wuerfel() - 0.5) * 2e4, (wuerfel() - 0.5) * 2e3, (wuerfel() - 0.5) * 2e4)
-                              : Vec3(std::cos(t) * 60.0, 0.5, std::sin(t) * 60.0);
+        if (teleport) {
+            const double x = (wuerfel() - 0.5) * 2e4;
+            const double y = (wuerfel() - 0.5) * 2e3;
+            const double z = (wuerfel() - 0.5) * 2e4;
+            k.position = Vec3(x, y, z);
+        } else {
+            k.position = Vec3(std::cos(t) * 60.0, 0.5, std::sin(t) * 60.0);
+        }
         e.pose.sequenz = k.sequenz;
         e.pose.position = k.position;
         e.pose.geschwindigkeit = teleport ? Vec3(3e5, -2e5, 1e6) : Vec3(-std::sin(t) * 12.0, 0.0, std::cos(t) * 12.0);

@@ -33,7 +33,8 @@ struct Battle {
     SceneTree tree;
     BattleController* bc = nullptr;
 
-    Battle(int arena, const std::string& mode, int opponents, std::vector<std::string> players, bool teams = false) {
+    Battle(int arena, const std::string& mode, int opponents, std::vector<std::string> players, bool teams = false,
+           uint64_t seed = 11) {
         Features::set_headless(true);
         ArenaTypes::install();
         Game& game = Game::instance();
@@ -44,7 +45,7 @@ struct Battle {
         Controls::instance().players = std::move(players);
         auto scene = std::make_unique<BattleController>();
         bc = scene.get();
-        bc->seed = 11;
+        bc->seed = seed;
         tree.get_root()->add_child(std::move(scene));
     }
     ~Battle() {
@@ -269,7 +270,7 @@ TEST_P(BattleRun, AutopilotsFightToTheEnd) {
     const auto [arena, mode] = GetParam();
     Battle b(arena, mode, 3, {});
     ASSERT_TRUE(b.bc->arena);
-    BattleAi pilot;
+    BattleAi pilot(b.tree.rng());
     pilot.arena = b.bc->arena;
     for (auto& f : b.bc->_fighters)
         if (f->team != b.f(3).team) pilot.enemies.emplace_back(f->car);
@@ -303,8 +304,7 @@ TEST(BattleRunHarbour, AutopilotsKeepOutOfTheBasin) {
     int falls = 0;
     double moved = 0.0;
     for (const uint64_t line_up : {1, 2, 3}) {
-        Rng::chance().set_seed(line_up);  // the opponents' vehicles
-        Battle b(1, "points", 7, {});
+        Battle b(1, "points", 7, {}, false, line_up);  // the seed picks the opponents' vehicles
         ASSERT_TRUE(b.bc->arena);
         Rng rng(5);
         BattleAi pilot(rng);

@@ -1,6 +1,7 @@
 #include "core/game.h"
 
 #include "core/ai_names.h"
+#include "engine/core/rng.h"
 #include "shell_fixture.h"
 
 #include <set>
@@ -149,15 +150,15 @@ TEST_F(GameTest, PointsStandingsAndRounds) {
 }
 
 TEST(AiNames, Pick) {
-    EXPECT_TRUE(AiNames::pick(0).empty());
-    auto seven = AiNames::pick(7);
+    EXPECT_TRUE(AiNames::pick(0, Rng::chance()).empty());
+    auto seven = AiNames::pick(7, Rng::chance());
     EXPECT_EQ(std::set<std::string>(seven.begin(), seven.end()).size(), 7u);
-    auto all = AiNames::pick(31);
+    auto all = AiNames::pick(31, Rng::chance());
     ASSERT_EQ(all.size(), 31u);
     EXPECT_EQ(std::set<std::string>(all.begin(), all.begin() + 30).size(), 30u);
     EXPECT_EQ(all[30], all[0]);
     bool differs = false;
-    for (int i = 0; i < 5 && !differs; ++i) differs = AiNames::pick(7) != seven;
+    for (int i = 0; i < 5 && !differs; ++i) differs = AiNames::pick(7, Rng::chance()) != seven;
     EXPECT_TRUE(differs);
     for (const std::string& n : AiNames::NAMES) {  // first name and surname share their first letter
         size_t space = n.find(' ');

@@ -1,6 +1,7 @@
 #include "core/unlocks.h"
 
 #include "core/ai_driver_levels.h"
+#include "engine/core/rng.h"
 #include "shell_fixture.h"
 
 #include <set>
@@ -168,15 +169,15 @@ TEST_F(UnlocksTest, OnlineStateReplacesTheRecords) {
 TEST_F(UnlocksTest, PickVehicleStaysInItsBand) {
     for (int i = 0; i < 300; ++i) {
         int l = i % 3;
-        const VehicleRow& r = AiDriverLevels::pick_vehicle(l);
+        const VehicleRow& r = AiDriverLevels::pick_vehicle(l, Rng::chance());
         EXPECT_GE(r.speed, 2 * AiDriverLevels::MIN_VEHICLE_SPEED[size_t(l)]);
         EXPECT_LE(r.speed, 2 * AiDriverLevels::MAX_VEHICLE_SPEED[size_t(l)]);
         EXPECT_FALSE(Unlocks::lockable(r)) << r.id;
     }
     std::set<std::string> hard;
-    for (int i = 0; i < 400; ++i) hard.insert(AiDriverLevels::pick_vehicle(2).id);
+    for (int i = 0; i < 400; ++i) hard.insert(AiDriverLevels::pick_vehicle(2, Rng::chance()).id);
     EXPECT_EQ(hard, (std::set<std::string>{"racecar", "racecar_green", "future", "sports", "sedan_sports", "police"}));
     gold(2, {0, 1, 2});
-    for (int i = 0; i < 400; ++i) hard.insert(AiDriverLevels::pick_vehicle(2).id);
+    for (int i = 0; i < 400; ++i) hard.insert(AiDriverLevels::pick_vehicle(2, Rng::chance()).id);
     EXPECT_TRUE(hard.count("motorrad"));
 }

@@ -56,7 +56,10 @@ struct Field {
                 mi->set_surface_override_material(0, materials[size_t(i) % materials.size()]);
             else if (i % 3 == 1)
                 mi->set_material_override(materials[size_t(i) % materials.size()]);
-            mi->set_position(Vec3(uniform(-extent, extent) * 0.5, uniform(0, 3), -uniform(5, 5 + extent)));
+            const double x = uniform(-extent, extent) * 0.5;
+            const double y = uniform(0, 3);
+            const double z = -uniform(5, 5 + extent);
+            mi->set_position(Vec3(x, y, z));
             instances.push_back(mi);
         }
         auto field = MultiMesh::create();
@@ -74,7 +77,10 @@ struct Field {
         sun->shadow_enabled = true;
         sun->set_rotation(Vec3(-0.9, 0.3, 0));
         for (int i = 0; i < lights; ++i) {
-            Vec3 at(uniform(-extent, extent) * 0.5, uniform(0.5, 4), -uniform(0, 10 + extent));
+            const double x = uniform(-extent, extent) * 0.5;
+            const double y = uniform(0.5, 4);
+            const double z = -uniform(0, 10 + extent);
+            const Vec3 at(x, y, z);
             if (i % 4 == 3) {
                 auto* l = root->create_child<SpotLight3D>();
                 l->spot_range = uniform(3, 25);
@@ -486,8 +492,15 @@ TEST(FrameBuild, BigFieldKeepsEachCopysOwnAnswer) {
     std::mt19937 rng(11);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     for (int i = 0; i < SIDE * SIDE; ++i) {
-        Vec3 at((i % SIDE) * 3.0 - 90 + uniform(-1, 1), uniform(0, 1), -(i / SIDE) * 3.0 + uniform(-1, 1));
-        if (i % 97 == 0) at += Vec3(uniform(-150, 150), 0, uniform(-150, 150));  // strays in a group
+        const double dx = uniform(-1, 1);
+        const double y = uniform(0, 1);
+        const double dz = uniform(-1, 1);
+        Vec3 at((i % SIDE) * 3.0 - 90 + dx, y, -(i / SIDE) * 3.0 + dz);
+        if (i % 97 == 0) {  // strays in a group
+            const double far_x = uniform(-150, 150);
+            const double far_z = uniform(-150, 150);
+            at += Vec3(far_x, 0, far_z);
+        }
         field->set_instance_transform(i, Transform3D(Basis(uniform(0.3, 2.5)), at));
         field->set_instance_color(i, Color(float(i), 0, 0));  // tells the copy
     }

@@ -32,8 +32,9 @@ std::unique_ptr<Node3D> stand(bool roof, const Transform3D& pose = Transform3D()
 }  // namespace
 
 TEST(CrowdStand, OpenStandUsesEveryStepButTheTop) {
+    Rng shuffle(1);
     auto s = stand(false);
-    auto spots = Crowd::stand_spots(s.get(), 40, false);
+    auto spots = Crowd::stand_spots(s.get(), 40, false, shuffle);
     ASSERT_EQ(spots.size(), 28u);  // 7 across x 4 steps; the highest step is the model's very top
     for (const Transform3D& t : spots) {
         EXPECT_LE(t.origin.y, 1.5 + 1e-9);
@@ -42,32 +43,40 @@ TEST(CrowdStand, OpenStandUsesEveryStepButTheTop) {
         // Facing the front (+Z) within 0.3 rad.
         EXPECT_GE(glm::dot(-t.basis[2], Vec3(0, 0, 1)), std::cos(0.3) - 1e-9);
     }
-    EXPECT_EQ(Crowd::stand_spots(s.get(), 10, false).size(), 10u);
-    EXPECT_TRUE(Crowd::stand_spots(s.get(), 0, false).empty());
+    EXPECT_EQ(Crowd::stand_spots(s.get(), 10, false, shuffle).size(), 10u);
+    EXPECT_TRUE(Crowd::stand_spots(s.get(), 0, false, shuffle).empty());
 }
 
 TEST(CrowdStand, CoveredStandKeepsHeadroomUnderTheRoof) {
+    Rng shuffle(1);
     auto s = stand(true);
-    auto covered = Crowd::stand_spots(s.get(), 100, true);
+    auto covered = Crowd::stand_spots(s.get(), 100, true, shuffle);
     double roof = 3.6 - 0.15 * (3.6 - 0.4);
     ASSERT_EQ(covered.size(), 14u);  // only the two lowest steps have 1.9 m under the roof level
     for (const Transform3D& t : covered) EXPECT_LE(t.origin.y, roof - 1.9 + 1e-9);
     // Taken as open, the only flat tops a ray meets first are the roof, which is the very top.
-    EXPECT_TRUE(Crowd::stand_spots(s.get(), 100, false).empty());
+    EXPECT_TRUE(Crowd::stand_spots(s.get(), 100, false, shuffle).empty());
 }
 
 TEST(CrowdStand, TurnedAndScaledStandsKeepWorldMetres) {
+    Rng shuffle(1);
     Transform3D pose(basis_from_axis_angle(Vec3(0, 1, 0), PI / 2) * basis_from_scale(Vec3(2.0)), Vec3(40, 0, 10));
     auto s = stand(false, pose);
-    auto spots = Crowd::stand_spots(s.get(), 1000, false);
+    auto spots = Crowd::stand_spots(s.get(), 1000, false, shuffle);
     EXPECT_GT(spots.size(), 28u * 3);  // twice as large each way: about four times the places
     Vec3 front = normalized(Vec3(pose.basis[2].x, 0, pose.basis[2].z));
     for (const Transform3D& t : spots) EXPECT_GE(glm::dot(-t.basis[2], front), std::cos(0.3) - 1e-9);
     // The headings follow the stand's place: the same on every call.
     std::vector<double> a, b;
-    for (const Transform3D& t : Crowd::stand_spots(s.get(), 5, false)) a.push_back(t.basis[2].x);
-    for (const Transform3D& t : Crowd::stand_spots(s.get(), 5, false)) b.push_back(t.basis[2].x);
+    for (const Transform3D& t : Crowd::stand_spots(s.get(), 5, false, shuffle)) a.push_back(t.basis[2].x);
+    for (const Transform3D& t : Crowd::stand_spots(s.get(), 5, false, shuffle)) b.push_back(t.basis[2].x);
     EXPECT_EQ(a, b);
+    // The places follow the shuffle: one seed, one choice.
+    Rng once(9), again(9);
+    const std::vector<Transform3D> first = Crowd::stand_spots(s.get(), 5, false, once);
+    const std::vector<Transform3D> second = Crowd::stand_spots(s.get(), 5, false, again);
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].origin, second[i].origin) << i;
 }
 
 TEST(CrowdStand, StandingPointRules) {
@@ -103,9 +112,10 @@ TEST(CrowdStand, StandingPointRules) {
 }
 
 TEST(CrowdStand, NoTrianglesNoPlaces) {
+    Rng shuffle(1);
     Node3D empty;
-    EXPECT_TRUE(Crowd::stand_spots(&empty, 30, false).empty());
-    EXPECT_TRUE(Crowd::stand_spots(nullptr, 30, false).empty());
+    EXPECT_TRUE(Crowd::stand_spots(&empty, 30, false, shuffle).empty());
+    EXPECT_TRUE(Crowd::stand_spots(nullptr, 30, false, shuffle).empty());
 }
 
 TEST(CrowdPeople, SameSpotsSamePeople) {

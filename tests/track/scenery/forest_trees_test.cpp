@@ -182,7 +182,10 @@ TEST(ForestTrees, FromOutsideOnlyTheOuterSideShowsAtEveryLevel) {
             for (int i = 0; i < 400; ++i) {
                 // From above the ground all round, at points of the crown's box.
                 const double lo = aim.randf_range(0.0, TAU), la = aim.randf_range(0.0, 1.4);
-                const Vec3 at = crown.position + crown.size * Vec3(aim.randf(), aim.randf(), aim.randf());
+                const double fx = aim.randf();
+                const double fy = aim.randf();
+                const double fz = aim.randf();
+                const Vec3 at = crown.position + crown.size * Vec3(fx, fy, fz);
                 const Vec3 from = at + 3.0 * Vec3(std::cos(la) * std::cos(lo), std::sin(la), std::cos(la) * std::sin(lo));
                 const auto [d, front] = first_hit(tris, from, normalized(at - from));
                 if (d < 0) continue;

@@ -64,7 +64,7 @@ TEST_F(GrazerTest, SameSeedSameStart) {
 }
 
 TEST_F(GrazerTest, TurnsEndExactlyAtTheDrawnAngleAndNeverMove) {
-    Grazer::turn_random().set_seed(5);
+    tree.rng().set_seed(5);
     Grazer* g = add(animal(true, true), 1);
     auto* body = dynamic_cast<Node3D*>(g->get_parent());
     // Count down to the first turn, then watch one turn with long frames.
@@ -89,7 +89,7 @@ TEST_F(GrazerTest, TurnsEndExactlyAtTheDrawnAngleAndNeverMove) {
 }
 
 TEST_F(GrazerTest, ModelsWithoutAClipStillWork) {
-    Grazer::turn_random().set_seed(8);
+    tree.rng().set_seed(8);
     Grazer* no_walk = add(animal(true, false), 2);
     Grazer* no_idle = add(animal(false, true), 3);
     EXPECT_EQ(no_idle->player()->get_current_animation(), "");

@@ -32,7 +32,8 @@ TEST(AutopilotFrame, RaceAndArenaAutopilotsDriveWithoutAllocating) {
     watch->entries[0].car->give_item("rocket");
     watch->entries[0].car->give_item("bomb");
     BattleArena arena;
-    BattleAi hunter;
+    Rng seed(3);
+    BattleAi hunter(seed);
     hunter.arena = &arena;
     hunter.rows = {&boxes};
     for (auto& e : watch->entries) hunter.enemies.push_back(e.car);

@@ -115,7 +115,8 @@ TEST_F(ItemUse, BombGoesForwardsUnlessTheOnlyTargetIsCloseBehind) {
             ++throws;
             backwards = back;
         });
-        ItemDriver driver;
+        Rng seed(4);
+        ItemDriver driver(seed);
         driver._fire_cooldown = 0.0;
         frame(driver, own);
         EXPECT_EQ(throws, c.throws);

@@ -216,7 +216,8 @@ TEST(BattleAi, GoesForItemBoxesWhenShortOfItemsAndToTheCentreWithNothingLeft) {
     } boxes;
     boxes.green = {Vec3(30, 0.6, 30), Vec3(-20, 0.6, 0)};
     Colosseum world;
-    BattleAi ai;
+    Rng seed(3);
+    BattleAi ai(seed);
     ai.arena = world.arena;
     ai.rows = {&boxes};
     ArcadeCar* car = world.add_car(Vec3(0, 0, 10), Vec3(0, 0, -1), &ai);

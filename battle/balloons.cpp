@@ -8,6 +8,7 @@
 #include "engine/render/sphere_mesh.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/surface_builder.h"
+#include "engine/scene/scene_tree.h"
 #include "toolkit/kit.h"
 #include "toolkit/vehicle_geometry.h"
 #include "vehicle/arcade_car.h"
@@ -115,7 +116,7 @@ void Balloons::_build(int count) {
     set_as_top_level(true);
     set_transform(Transform3D());
     PhysicsInterpolation::set_enabled(this, false);
-    _time = Rng::global().randf_range(0.0, 10.0);
+    _time = SceneTree::rng_of(this).randf_range(0.0, 10.0);
     _anchor = _roof_point();
 
     auto body = std::make_shared<StandardMaterial>();

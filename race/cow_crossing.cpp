@@ -8,6 +8,7 @@
 #include "engine/render/skeleton_3d.h"
 #include "engine/render/surface_builder.h"
 #include "engine/render/standard_material.h"
+#include "engine/scene/scene_tree.h"
 #include "toolkit/fleet_parts.h"
 #include "toolkit/kit.h"
 #include "toolkit/vehicle_geometry.h"
@@ -40,22 +41,21 @@ Transform3D relative_to(const Node3D* node, const Node* top) {
 double snap(double v, double step) { return std::round(v / step) * step; }
 }  // namespace
 
-CowCrossing::CowCrossing(std::string name) : Node3D(std::move(name)), _rng(std::random_device{}()) {
+CowCrossing::CowCrossing(std::string name) : Node3D(std::move(name)) {
     // Until setup builds the model, an empty figure keeps cow_position answerable.
     _cow = create_child<Node3D>("Figur");
 }
 
 CowCrossing::~CowCrossing() = default;
 
-double CowCrossing::_uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(_rng); }
-
 void CowCrossing::setup(const Transform3D& spot, const std::vector<ArcadeCar*>& all_cars, const std::string& model) {
     set_global_transform(spot);
     cars = all_cars;
-    _direction = (_rng() & 1u) ? 1.0 : -1.0;
+    if (!_seeded) seed(SceneTree::rng_of(this).randi());
+    _direction = _rng.randf() < 0.5 ? 1.0 : -1.0;
     _turn_at = model == "rover" ? ROVER_SIDE : SIDE;
     _x = -_direction * _turn_at;
-    _rest = _uniform(0.5, REST_MAX);
+    _rest = _rng.randf_range(0.5, REST_MAX);
     _forklift = model != "cow";
     std::unique_ptr<Node3D> built;
     if (model == "ram") {
@@ -124,7 +124,7 @@ void CowCrossing::_physics_process(double dt) {
         if (std::abs(_x) >= _turn_at) {
             _x = _direction * _turn_at;
             _direction = -_direction;
-            _rest = _uniform(REST_MIN, REST_MAX);
+            _rest = _rng.randf_range(REST_MIN, REST_MAX);
             _play(IDLE);
         }
         const double moved = std::abs(_x - before);
@@ -227,7 +227,7 @@ void CowCrossing::_check_cars() {
         const Vec3 p = car->ball->get_global_position();
         if (!_forklift && _moo_wait <= 0.0 && sfx && !sfx->world_muted && !car->frozen &&
             std::abs(car->forward_speed) > 4.0 && glm::length(p - m) <= MOO_RADIUS) {
-            _moo_wait = _uniform(10.0, 15.0);
+            _moo_wait = _rng.randf_range(10.0, 15.0);
             sfx->play_at("moo", m + Vec3(0, 1, 0), -7.0, 43.0);
         }
         const double flat = std::hypot(p.x - m.x, p.z - m.z);

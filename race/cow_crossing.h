@@ -4,12 +4,12 @@
 // the autopilots steer round its position. Runs on the physics tick; online copies are corrected
 // with net_apply.
 #include "engine/core/math.h"
+#include "engine/core/rng.h"
 #include "engine/core/variant.h"
 #include "engine/scene/node_3d.h"
 #include "vehicle/autopilot_queries.h"
 
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -42,8 +42,12 @@ public:
     ~CowCrossing() override;
 
     // Takes the spot as world transform, the cars to check and builds the model of the key.
-    // A seeded race gives its crossings seeds too, so the same race plays the same way.
-    void seed(uint32_t value) { _rng.seed(value); }
+    // The race gives its crossings seeds, so the same race plays the same way; unseeded, a
+    // crossing seeds itself from its scene's generator at setup.
+    void seed(uint32_t value) {
+        _rng.set_seed(value);
+        _seeded = true;
+    }
     void setup(const Transform3D& spot, const std::vector<ArcadeCar*>& all_cars, const std::string& model = "cow");
 
     // World position of the model, on the ground at its origin.
@@ -86,7 +90,7 @@ private:
     void _build_collar();
     void _check_cars();
     void _horn(double volume_db, const Vec3& where);
-    double _uniform(double a, double b);
 
-    std::mt19937 _rng;
+    Rng _rng;
+    bool _seeded = false;
 };

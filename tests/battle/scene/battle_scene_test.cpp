@@ -332,3 +332,44 @@ TEST(BattleRunHarbour, AutopilotsKeepOutOfTheBasin) {
     EXPECT_LE(falls, 12);
     EXPECT_GT(moved, 3 * 8 * 90 * 15.0);  // 15 m/s on average at the least: nobody stands braking
 }
+
+// A seeded battle repeats exactly: vehicles, drivers, items, balloons and the crater's eruptions
+// all come from the battle's seed.
+TEST(SeededBattle, TheSameSeedRepeatsEveryFightersScoreAndPose) {
+    struct Result {
+        std::vector<std::string> vehicles;
+        std::vector<int> scores;
+        std::vector<Transform3D> poses;
+    };
+    auto run = [](uint64_t seed) {
+        Result out;
+        Battle b(2, "balloons", 5, {}, false, seed);
+        EXPECT_TRUE(b.bc->arena);
+        if (!b.bc->arena) return out;
+        BattleAi pilot(b.tree.rng());
+        Fighter& player = *b.bc->_fighters.back();
+        pilot.arena = b.bc->arena;
+        for (auto& f : b.bc->_fighters)
+            if (f->team != player.team) pilot.enemies.emplace_back(f->car);
+        pilot.others.assign(b.bc->_all_cars.begin(), b.bc->_all_cars.end());
+        pilot.rows.assign(b.bc->_rows.begin(), b.bc->_rows.end());
+        pilot.base_max_speed = player.car->max_speed;
+        player.car->autopilot = &pilot;
+        b.frames(40 * 60);  // past the first eruption (15 to 20 s in)
+        for (auto& f : b.bc->_fighters) {
+            out.vehicles.push_back(f->car->vehicle_id);
+            out.scores.push_back(f->balloons * 1000 + f->hits * 10 + int(f->out));
+            out.poses.push_back(f->car->ball->get_global_transform());
+        }
+        return out;
+    };
+    const Result first = run(17), second = run(17);
+    ASSERT_EQ(first.poses.size(), 6u);
+    EXPECT_EQ(second.vehicles, first.vehicles);
+    EXPECT_EQ(second.scores, first.scores);
+    ASSERT_EQ(second.poses.size(), first.poses.size());
+    for (size_t i = 0; i < first.poses.size(); ++i) {
+        EXPECT_EQ(second.poses[i].origin, first.poses[i].origin) << i;
+        EXPECT_EQ(second.poses[i].basis, first.poses[i].basis) << i;
+    }
+}

@@ -32,10 +32,8 @@ public:
     // The standing of the best placed player (0 when no player has a row).
     static int best_player_standing(const std::vector<StandingRow>& rows);
     // The first three of the standings with their paint jobs: an AI driver's stored one ("standard"
-    // when it has none), a player's choice.
+    // when it has none), a player's choice while it is open to them (else "standard").
     static Podium podium(const Game& game);
-    // The paint job a player chose ("standard" when none).
-    static std::string player_paint(const Game& game, int player_index);
     // A player who picks another vehicle between two rounds races it under the same row.
     static void follow_vehicles(Game& game);
     // Titles of the results and of the standings.

@@ -10,6 +10,7 @@
 #include "engine/core/signal.h"
 #include "engine/scene/node.h"
 #include "engine/scene/node_ref.h"
+#include "engine/ui/press_guard.h"
 #include "race/course_line.h"
 #include "race/racer.h"
 
@@ -143,6 +144,7 @@ public:
     int gp_best_standing = 0;           // the best player's standing once the standings show
     bool gp_given_up = false;
     NodeRef<AudioStreamPlayer> victory;
+    PressGuard _press_guard;            // the results take no press left over from the race
 
     // Number of racers of this race.
     int total() const { return int(_racers.size()); }
@@ -196,6 +198,8 @@ public:
     void _record_gp_result(const std::vector<Racer*>& ranked);
     void _open_board();
     void _go_to(const std::string& path);
+    // The pause overlay (the back key during the race, the touch pad's pause button).
+    void _open_pause();
     void _input(const InputEvent& event) override;
 
     // --- Weather and confetti

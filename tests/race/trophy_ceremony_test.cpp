@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -141,6 +142,27 @@ TEST(TrophyCeremony, SpotlightBeamsAreLightShaftsInTheirLightsColour) {
         EXPECT_EQ(shaft->get_shader_parameter("color").as_color(), lamp->light_color) << i;
         EXPECT_NEAR(shaft->get_shader_parameter("strength").as_float(), 0.2, 1e-6);
         EXPECT_EQ(beam->get_cast_shadows_setting(), GeometryInstance3D::ShadowCasting::OFF);
+        // Narrow at the lamp, wide 20 m out along the light's -Z; the shader takes the narrow end
+        // to be the mesh's +Y.
+        const auto& positions = beam->get_mesh()->surface_get_arrays(0).positions;
+        ASSERT_FALSE(positions.empty());
+        int at_lamp = 0, far_out = 0;
+        for (const glm::vec3& p : positions) {
+            const Vec3 q = beam->get_transform().xform(Vec3(p));  // in the lamp's space
+            const double r = std::hypot(q.x, q.y);
+            EXPECT_LE(q.z, 1e-3);
+            EXPECT_GE(q.z, -20.0 - 1e-3);
+            if (q.z > -0.01) {
+                ++at_lamp;
+                EXPECT_NEAR(r, 0.2, 1e-3);
+                EXPECT_GT(p.y, 0.0f);
+            } else if (q.z < -19.99) {
+                ++far_out;
+                EXPECT_NEAR(r, 5.2, 1e-3);
+            }
+        }
+        EXPECT_GT(at_lamp, 0) << i;
+        EXPECT_GT(far_out, 0) << i;
     }
 }
 

@@ -58,13 +58,14 @@ int GrandPrix::best_player_standing(const std::vector<StandingRow>& rows) {
     return 0;
 }
 
-Podium GrandPrix::podium(const Game& game) {
+Podium GrandPrix::podium(const Game& game, const std::function<std::string(int)>& player_paint) {
     Podium p;
     for (int index : game.gp_standings()) {
         if (p.vehicles.size() == 3) break;
         const GpDriver& d = game.gp_drivers[size_t(index)];
         p.vehicles.push_back(d.vehicle);
         if (d.ai) p.paints.push_back(d.paint.empty() ? "standard" : d.paint);
+        else if (player_paint) p.paints.push_back(player_paint(d.number - 1));
         else p.paints.push_back(PaintJobs::of_player(d.number - 1));  // only a key the player has opened
     }
     return p;

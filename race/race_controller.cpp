@@ -199,7 +199,7 @@ void RaceController::_set_up() {
         if (i < int(player_pilots.size()) && player_pilots[size_t(i)]) r.car->autopilot = player_pilots[size_t(i)];
         r.car->special_override = game.special_of(i, vehicle_id);
         r.car->apply_tuning(Tuning::of_player(i, vehicle_id));
-        r.paint = PaintJobs::of_player(i);
+        r.paint = _player_paint(i);
         PaintJobs::apply(r.car->looks().holder, r.car->vehicle_id, r.paint);
         r.number = i + 1;
         if (game.grand_prix)
@@ -289,6 +289,12 @@ Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int
     _connect_items(*raw);
     _racers.push_back(std::move(racer));
     return *raw;
+}
+
+std::string RaceController::_player_paint(int index) const {
+    if (index >= 0 && index < int(player_paints.size()) && !player_paints[size_t(index)].empty())
+        return player_paints[size_t(index)];
+    return PaintJobs::of_player(index);
 }
 
 void RaceController::_bind_hud(Racer& r, int view, bool split_screen) {

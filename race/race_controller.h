@@ -88,6 +88,9 @@ public:
     // --- Settings before the scene enters the tree (tools and tests)
     // Scripted drivers for the players' cars, by player index (null entries: the device drives).
     std::vector<Autopilot*> player_pilots;
+    // Paint jobs by player index that the players race in whatever is unlocked (empty entries:
+    // the player's own choice while it is open).
+    std::vector<std::string> player_paints;
     // Seed of the AI drivers' draws (0: unseeded).
     uint64_t seed = 0;
     // Laps other than the track's own (0: the track's).
@@ -200,6 +203,8 @@ public:
     void _go_to(const std::string& path);
     // The pause overlay (the back key during the race, the touch pad's pause button).
     void _open_pause();
+    // The paint job of player `index` (0 or 1).
+    std::string _player_paint(int index) const;
     void _input(const InputEvent& event) override;
 
     // --- Weather and confetti

@@ -367,7 +367,7 @@ void RaceController::_show_standings() {
         };
     } else if (gp_best_standing >= 1 && gp_best_standing <= 3) {
         // The cup is won when the final standings appear; the ceremony follows on "Weiter".
-        const Podium podium = GrandPrix::podium(game);
+        const Podium podium = GrandPrix::podium(game, [this](int i) { return _player_paint(i); });
         const std::vector<std::string> before = Unlocks::snapshot();
         Highscores::instance().record_cup(w, game.difficulty, gp_best_standing);
         game.ceremony_unlocks = Unlocks::new_since(before);

@@ -13,6 +13,7 @@
 #include "engine/render/spot_light_3d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
+#include "engine/ui/gui.h"
 #include "engine/ui/label.h"
 #include "engine/scene/scene_registry.h"
 #include "race/fireworks.h"
@@ -163,6 +164,39 @@ TEST(TrophyCeremony, SpotlightBeamsAreLightShaftsInTheirLightsColour) {
         }
         EXPECT_GT(at_lamp, 0) << i;
         EXPECT_GT(far_out, 0) << i;
+    }
+}
+
+TEST(TrophyCeremony, TextsFadeInAtTheirTimeAndStayOverTheShow) {
+    // At 60 frames a second and at a choppy 15.
+    for (double step : {DT, 4 * DT}) {
+        reset_game();
+        Game::instance().ceremony_unlocks = {"Gold-Lackierung"};
+        Ceremony c;
+        auto alpha = [](Label* l) { return l ? l->get_modulate().a : -1.0f; };
+        auto run = [&](double seconds) {
+            for (int i = 0; i < int(std::lround(seconds / step)); ++i) {
+                c.clock += step;
+                c.tree.process_pass(step);
+                c.tree.end_of_frame();
+            }
+        };
+        run(1.8);
+        EXPECT_EQ(alpha(c.c->_title), 0.0f) << "transparent until the cup has nearly landed";
+        EXPECT_FALSE(c.c->_button->is_visible());
+        run(200 * DT - 1.8);  // frame 200
+        for (Label* l : {c.c->_title, c.c->_subtitle}) EXPECT_FLOAT_EQ(alpha(l), 1.0f) << step;
+        // The unlock line starts 0.9 s later and takes 0.6 s: nearly there.
+        EXPECT_GT(alpha(c.c->_unlocked), 0.9f);
+        EXPECT_LT(alpha(c.c->_unlocked), 1.0f);
+        EXPECT_TRUE(c.c->_button->is_visible());
+        EXPECT_TRUE(c.c->_button->has_focus() || !Gui::find(c.tree));
+        run(20.0);
+        for (Label* l : {c.c->_title, c.c->_subtitle, c.c->_unlocked}) {
+            EXPECT_FLOAT_EQ(alpha(l), 1.0f) << step;
+            EXPECT_TRUE(l->is_visible_in_tree());
+        }
+        EXPECT_TRUE(c.c->_button->is_visible_in_tree());
     }
 }
 

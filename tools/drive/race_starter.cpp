@@ -28,6 +28,7 @@ bool RaceStarter::choose(const RaceChoices& c) {
     game.difficulty = c.difficulty;
     game.surprises = game.weapons = c.items;
     game.vehicles = {c.vehicle, c.vehicle == "racecar" ? "racecar_green" : c.vehicle};
+    game.paints = {c.paint, c.paint};
     Controls::instance().players =
         c.players == 2 ? std::vector<std::string>{"keyboard", "pad:0"} : std::vector<std::string>{"keyboard"};
     return true;
@@ -41,6 +42,8 @@ RaceStarter::RaceStarter(const RaceChoices& c) {
     race = scene.get();
     race->seed = c.seed;
     race->laps_override = c.laps;
+    // The tool's players show the paint asked for, unlocked or not.
+    if (c.paint != "standard") race->player_paints = {c.paint, c.paint};
     if (!c.self_driving) return;
     for (int i = 0; i < c.players; ++i) {
         pilots.push_back(std::make_unique<LinePilot>());

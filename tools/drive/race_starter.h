@@ -18,6 +18,7 @@ struct RaceChoices {
     int opponents = 7;
     int difficulty = 1;
     std::string vehicle = "racecar";
+    std::string paint = "standard"; // the players' paint job (the tool's players may race a locked one)
     int players = 1;               // 1 or 2
     bool self_driving = false;     // the players' cars follow the centre line by themselves
     uint64_t seed = 0;             // the AI drivers' draws (0: unseeded)

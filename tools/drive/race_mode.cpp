@@ -41,13 +41,14 @@ namespace {
 
 const char* const USAGE =
     "Aufruf: drive --race [--track=ID] [--laps=N] [--reverse] [--opponents=N] [--difficulty=0|1|2]\n"
-    "                     [--vehicle=ID] [--paint=standard|zweite|sonder|gold] [--players=1|2]\n"
+    "                     [--vehicle=ID] [--paint=standard|zweite|sonder|gold] [--players=1|2] [--touch]\n"
     "                     [--headless] [--seconds=N]\n"
     "                     [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH]\n"
     "                     [--grand-prix=WELT [--rounds=N]]\n"
     "Im Fenster fahren die Spieler selbst; mit --headless oder --screenshot folgen ihre Wagen der\n"
     "Mittellinie, und am Ende steht der Stand aller Wagen mit Fahrzeug und Lackierung.\n"
-    "--paint wählt die Lackierung der Spieler, auch eine noch gesperrte.\n"
+    "--paint wählt die Lackierung der Spieler, auch eine noch gesperrte; mit --touch fährt der letzte\n"
+    "Spieler mit dem Touchscreen (das Steuerfeld liegt über seinem Bild).\n"
     "Mit --grand-prix=0..3 fährt ein ganzer Grand Prix dieser Welt ohne Fenster durch (mit --rounds=N\n"
     "nur dessen letzte N Rennen); nach jedem Rennen steht die Gesamtwertung da. Mit --screenshot=bild.png\n"
     "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...),\n"
@@ -178,7 +179,7 @@ int RaceMode::run(int argc, char** argv) {
     CommandLine::set(argc, argv);
     std::string track = "level1", vehicle = "racecar", paint = "standard", screenshot;
     int laps = 0, opponents = 7, difficulty = 1, players = 1, width = 1280, height = 720;
-    bool reverse = false, headless = false, race_flag = false;
+    bool reverse = false, headless = false, race_flag = false, touch = false;
     double seconds = -1.0;
     std::vector<double> shot_times;
     ToolOptions options("drive", USAGE);
@@ -196,6 +197,7 @@ int RaceMode::run(int argc, char** argv) {
     options.real("seconds", 0.0, 36000.0, &seconds, "ungültige Sekundenzahl '%s'");
     options.size("size", 16, 8192, &width, &height);
     options.flag("reverse", &reverse);
+    options.flag("touch", &touch);
     options.flag("headless", &headless);
     int gp_world = -1, gp_rounds = 0;
     options.whole("grand-prix", 0, 3, &gp_world, "ungültige Welt '%s' (0 bis 3)");
@@ -247,6 +249,7 @@ int RaceMode::run(int argc, char** argv) {
     choices.vehicle = vehicle;
     choices.paint = paint;
     choices.players = players;
+    choices.touch = touch;
     choices.self_driving = self_driving;
     RaceStarter starter(choices);
     RaceController* race = starter.race;

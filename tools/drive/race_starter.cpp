@@ -12,11 +12,17 @@ int RaceStarter::track_index(const std::string& id) {
     return -1;
 }
 
+std::vector<std::string> RaceStarter::devices_of(const RaceChoices& c) {
+    std::vector<std::string> devices =
+        c.players == 2 ? std::vector<std::string>{"keyboard", "pad:0"} : std::vector<std::string>{"keyboard"};
+    if (c.touch) devices.back() = Controls::TOUCH;
+    return devices;
+}
+
 bool RaceStarter::choose(const RaceChoices& c) {
     Game& game = Game::instance();
     if (c.grand_prix_round && game.grand_prix) {
-        Controls::instance().players =
-            c.players == 2 ? std::vector<std::string>{"keyboard", "pad:0"} : std::vector<std::string>{"keyboard"};
+        Controls::instance().players = devices_of(c);
         return true;
     }
     const int index = track_index(c.track);
@@ -29,8 +35,7 @@ bool RaceStarter::choose(const RaceChoices& c) {
     game.surprises = game.weapons = c.items;
     game.vehicles = {c.vehicle, c.vehicle == "racecar" ? "racecar_green" : c.vehicle};
     game.paints = {c.paint, c.paint};
-    Controls::instance().players =
-        c.players == 2 ? std::vector<std::string>{"keyboard", "pad:0"} : std::vector<std::string>{"keyboard"};
+    Controls::instance().players = devices_of(c);
     return true;
 }
 

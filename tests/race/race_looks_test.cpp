@@ -47,7 +47,7 @@ std::set<int> livery_patterns(const ArcadeCar& car) {
     return out;
 }
 
-// The pattern a paint key gives a vehicle without a service design.
+// The pattern a paint key gives a vehicle without a service design (the kart, the race car).
 std::set<int> pattern_of(const std::string& paint) {
     if (paint == "zweite") return {0};
     if (paint == "sonder") return {1};
@@ -93,7 +93,7 @@ TEST_F(RaceLooks, AiDriversOfOneVehicleDifferAndThePlayerWearsTheOpenChoice) {
     RaceStarter::choose(c);
     // A grand prix whose first four AI drivers share the kart: four different paint jobs.
     game().start_grand_prix(0, 1);
-    for (size_t i = 0; i < 4; ++i) game().gp_drivers[i].vehicle = "kart";
+    for (size_t i = 0; i < 7; ++i) game().gp_drivers[i].vehicle = i < 4 ? "kart" : "racecar";
     game().paints = {"gold"};
     c.grand_prix_round = true;
     std::map<int, std::string> first_race;  // gp row -> paint

@@ -327,6 +327,8 @@ TEST_F(RaceResults, TheFireKeyStillDownAtTheFinishPressesNoResultButton) {
     input.inject(InputEvent::make_key(KEY_SPACE, true));  // firing across the line
     f.finish(f.player(1), 60.0, 20.0);
     f.until_results();
+    // The finish text ("ZIEL!  1. Platz") stays behind on the track, not under the panel.
+    EXPECT_FALSE(f.player(1).hud->get_node_as<Label>("Message")->is_visible());
     ASSERT_TRUE(f.button("Board")->has_focus());
     // Its repeats, a new press of another key in the first moments and the held key after them:
     // none presses the focused button.

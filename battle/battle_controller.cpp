@@ -13,6 +13,7 @@
 #include "core/tuning.h"
 #include "core/vehicles.h"
 #include "engine/core/features.h"
+#include "engine/input/input.h"
 #include "engine/input/input_event.h"
 #include "engine/input/key_codes.h"
 #include "engine/physics/rigid_body_3d.h"
@@ -323,7 +324,7 @@ void BattleController::step_frame(double delta) {
                 _end();
             }
             break;
-        case State::RESULTS: break;
+        case State::RESULTS: _clock += delta; break;  // the results' press guard counts on it
     }
     // Flashes run on this node's frame, so leaving the battle mid-flash leaves nothing behind.
     for (auto& f : _fighters) {
@@ -533,6 +534,8 @@ void BattleController::_end() {
     if (Sfx* sfx = Sfx::instance()) sfx->play(player_won ? "win" : "finish");
     _fill_results();
     results_layer->set_visible(true);
+    // The fire key still down from the fight (or pressed again at once) presses no result button.
+    _press_guard.arm(Input::singleton(), _clock);
     if (auto* again = unique_node<Button>(this, "Again")) again->grab_focus();
 }
 
@@ -570,6 +573,10 @@ void BattleController::_go_to(const std::string& path) {
 }
 
 void BattleController::_input(const InputEvent& event) {
+    if (results_layer && results_layer->is_visible() && _press_guard.swallows(event, _clock)) {
+        if (SceneTree* tree = get_tree()) tree->set_input_as_handled();
+        return;
+    }
     const bool esc = event.type == InputEvent::Type::KEY && event.pressed && !event.echo && event.key == KEY_ESCAPE;
     const bool start =
         event.type == InputEvent::Type::PAD_BUTTON && event.pressed && event.button == PAD_BUTTON_START;

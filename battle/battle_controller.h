@@ -8,6 +8,7 @@
 #include "battle/fighter.h"
 #include "engine/core/rng.h"
 #include "engine/scene/node.h"
+#include "engine/ui/press_guard.h"
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,7 @@ public:
     Label* countdown_label = nullptr;
     Label* help_label = nullptr;
     CanvasLayer* results_layer = nullptr;
+    PressGuard _press_guard;  // the results take no press left over from the fight
 
     // --- Battle state
     BattleArena* arena = nullptr;

@@ -247,7 +247,12 @@ std::string Controls::device_name(const std::string& device) const {
     int pad = pad_id(device);
     if (pad < 0) return device;
     char buf[256];
-    std::snprintf(buf, sizeof buf, "Controller %d (%s)", pad + 1, _input.pad_name(pad).c_str());
+    // A pad without a name (or a name of blanks) shows its number alone.
+    const std::string name = _input.pad_name(pad);
+    if (name.find_first_not_of(" \t") == std::string::npos)
+        std::snprintf(buf, sizeof buf, "Controller %d", pad + 1);
+    else
+        std::snprintf(buf, sizeof buf, "Controller %d (%s)", pad + 1, name.c_str());
     return buf;
 }
 

@@ -189,7 +189,8 @@ void ItemRow::_process(double delta) {
         box.holder->set_position(Vec3(0.0, HOVER + 0.15 * std::sin(2.5 * t + k), 0.0));
         const double omega = box.bomb ? 7.0 : 3.5;
         const double p = 0.5 + 0.5 * std::sin(omega * t + k);
-        box.ring->set_scale(Vec3(1.0 + 0.12 * p, 1.0, 1.0 + 0.12 * p));
+        // The ring is a quad turned flat: its own X and Y lie on the road.
+        box.ring->set_scale(Vec3(1.0 + 0.12 * p, 1.0 + 0.12 * p, 1.0));
         if (!passive && box.wait > 0.0) {
             box.wait -= delta;
             if (box.wait <= 0.0) _respawn(i);

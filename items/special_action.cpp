@@ -369,6 +369,7 @@ void SpecialAction::_build_rope() {
     }
     FleetParts::cylinder(_hook, Vec3(0.15, 0.35, 0), arc[0], 0.04, steel);
     for (size_t i = 1; i < arc.size(); ++i) FleetParts::cylinder(_hook, arc[i - 1], arc[i], 0.04, steel);
+    VehicleGeometry::merge_solids(_hook);  // one mesh, one draw
     if (ArcadeCar* t = _target.get(); t && get_parent())
         SpecialFx::glow(get_parent(), t->ball->get_global_position() + Vec3(0, 1, 0), "star_06", 1.6,
                         Color(1, 0.85f, 0.3f), 0.4);

@@ -3,6 +3,7 @@
 #include "engine/render/gradient.h"
 #include "toolkit/special_fx.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::vector<CpuParticles2D*> TitleKart::smoke() const {
@@ -57,6 +58,10 @@ void TitleKart::calm_smoke() {
     }
 }
 
+double TitleKart::edge_fade(double x, double left) {
+    return std::clamp((x - left + EDGE_OUT) / EDGE_FADE, 0.0, 1.0);
+}
+
 void TitleKart::_process(double) {
     _place_smoke();
     queue_redraw();
@@ -64,6 +69,7 @@ void TitleKart::_process(double) {
 
 void TitleKart::_draw() {
     // Smoke first, so the kart covers the puffs at the tyres.
+    const double slot_left = -get_position().x;
     for (CpuParticles2D* p : smoke()) {
         const auto& tex = p->get_texture();
         const auto& parts = p->get_particles();
@@ -78,7 +84,9 @@ void TitleKart::_draw() {
             const Vec2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
             for (int k = 0; k < 4; ++k)
                 corners[k] = at + Vec2(local[k].x * c - local[k].y * sn, local[k].x * sn + local[k].y * c);
-            if (tex) draw_texture_quad(tex, corners, parts[i].color);
+            Color color = parts[i].color;
+            color.a *= float(edge_fade(at.x - 0.5 * half.x, slot_left));
+            if (tex && color.a > 0.0f) draw_texture_quad(tex, corners, color);
         }
     }
     const auto& tex = get_texture();

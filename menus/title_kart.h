@@ -19,6 +19,12 @@ public:
     void add_smoke();
     // Calmer smoke for the idle phase.
     void calm_smoke();
+    // How much of a puff whose soft edge is at x (kart pixels) shows when the slot's left edge is
+    // at `left`: the puffs thin out over EDGE_FADE pixels and are gone EDGE_OUT pixels past the
+    // edge, in the gap before the title beside the kart.
+    static constexpr double EDGE_FADE = 40.0;
+    static constexpr double EDGE_OUT = 10.0;
+    static double edge_fade(double x, double left);
 
 protected:
     void _draw() override;

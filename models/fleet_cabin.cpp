@@ -14,16 +14,19 @@ double mix_d(double a, double b, double t) { return a + (b - a) * t; }
 }  // namespace
 
 FleetCabin::FleetCabin(Node3D* parent, std::vector<Vec2> roof, double base_y, double half_width, double side_slope,
-                       std::shared_ptr<Material> material, std::shared_ptr<Material> trim, bool round_crown)
+                       std::shared_ptr<Material> material, std::shared_ptr<Material> trim, bool round_crown,
+                       const Measures& m)
     : root(parent), profile(std::move(roof)), base(base_y), width(half_width), slope(side_slope),
-      paint(std::move(material)), seal(std::move(trim)), glass(FleetParts::glass()), rounded_roof(round_crown) {
+      paint(std::move(material)), seal(std::move(trim)), glass(FleetParts::glass()), rounded_roof(round_crown),
+      measures(m) {
     if (!root || profile.size() < 2) return;
+    const double foot = measures.foot < 0.0 ? base : measures.foot;
     std::vector<std::vector<Vec3>> rings;
     for (const Vec2& p : profile) {
         const double z = p.x, y = p.y;
         const double w = x(y - 0.025);
         std::vector<Vec3> ring;
-        ring.emplace_back(-width, base, z);
+        ring.emplace_back(-x(foot), foot, z);
         if (rounded_roof) {
             for (int i = 0; i <= 32; ++i) {
                 double u = -1.0 + i / 16.0;
@@ -36,7 +39,7 @@ FleetCabin::FleetCabin(Node3D* parent, std::vector<Vec2> roof, double base_y, do
             ring.emplace_back(w - 0.035, y + 0.005, z);
             ring.emplace_back(w, y - 0.025, z);
         }
-        ring.emplace_back(width, base, z);
+        ring.emplace_back(x(foot), foot, z);
         rings.push_back(std::move(ring));
     }
     FleetParts::loft(root, rings, paint, false);
@@ -47,7 +50,7 @@ void FleetCabin::side_window(double side, const std::vector<Vec2>& outline) {
     std::vector<Vec3> pts;
     Vec3 mean(0.0);
     for (const Vec2& o : outline) {
-        pts.emplace_back(side * (x(o.y) + 0.005), o.y, o.x);
+        pts.emplace_back(side * (x(o.y) + measures.window_out), o.y, o.x);
         mean += pts.back();
     }
     mean /= double(pts.size());
@@ -55,8 +58,8 @@ void FleetCabin::side_window(double side, const std::vector<Vec2>& outline) {
     VehicleGeometry::polygon(root, VehicleGeometry::rounded_points(pts, 0.028), seal, facing);
     std::vector<Vec3> pane;
     for (const Vec3& p : pts) {
-        Vec3 q = p + (mean - p) * 0.05;
-        q.x = side * (x(q.y) + 0.009);
+        Vec3 q = p + (mean - p) * measures.pane_pull;
+        q.x = side * (x(q.y) + measures.pane_out);
         pane.push_back(q);
     }
     VehicleGeometry::polygon(root, VehicleGeometry::rounded_points(pane, 0.023), glass, facing);
@@ -80,10 +83,11 @@ double FleetCabin::_roof_z(double y, bool front) const {
 
 Vec3 FleetCabin::_point(double u, double v, bool front, int layer, double low, double high, double wide_low,
                         double wide_high) const {
-    const double y = mix_d(low + 0.012 * layer, high - 0.012 * layer, v);
+    const double rise = measures.screen_rise * layer;
+    const double y = mix_d(low + rise, high - rise, v);
     double w = mix_d(wide_low - 0.012 * layer, wide_high - 0.012 * layer, v);
     const double e = std::max(0.0, 1.0 - std::min(v, 1.0 - v) / 0.06);
-    w -= 0.025 * (1.0 - std::sqrt(std::max(0.0, 1.0 - e * e)));
+    w -= measures.screen_corner * (1.0 - std::sqrt(std::max(0.0, 1.0 - e * e)));
     const double p = u * w;
     double c = 0.0;
     for (int pass = 0; pass < 2; ++pass) {
@@ -96,7 +100,7 @@ Vec3 FleetCabin::_point(double u, double v, bool front, int layer, double low, d
             c = mix_d(0.022, 0.005, std::min(std::abs(p) / std::max(r - 0.035, 0.01), 1.0));
         }
     }
-    const double out = 0.012 + 0.003 * layer;
+    const double out = measures.screen_out + measures.screen_out_pane * layer;
     const double z = _roof_z(y - c, front) + (front ? out : -out);
     return Vec3(p, y, z);
 }

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <dirent.h>
 #include <map>
 
 namespace {
@@ -115,8 +114,8 @@ std::shared_ptr<Image> atlas_image(const std::string& id, const std::string& she
     auto painted = load_sheet(sheet);
     if (!painted) return nullptr;
     auto img = Livery::build_atlas(*painted, rects, &depth, !Features::mobile());
+    // Atlases of older sheets stay in the folder: nothing here deletes a file of the user's.
     save_cache(*img, Livery::atlas_cache_name(id, stamp));
-    if (!folder.empty()) Livery::remove_stale(folder, id, stamp);
     return img;
 }
 
@@ -187,40 +186,6 @@ std::string Livery::bake_note(const std::string& sheet) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%lld|%d|%d", static_cast<long long>(stamp_of(sheet)), CACHE_VERSION, ATLAS_UPSCALE);
     return buf;
-}
-
-int Livery::remove_stale(const std::string& folder, const std::string& vehicle_id, int64_t stamp) {
-    const std::string id = file_id(vehicle_id);
-    if (id.empty()) return 0;
-    const std::string keep_atlas = atlas_cache_name(id, stamp), keep_depth = depth_cache_name(id);
-    auto digits = [](const std::string& s, size_t from, size_t to) {
-        if (from >= to) return false;
-        for (size_t i = from; i < to; ++i)
-            if (s[i] < '0' || s[i] > '9') return false;
-        return true;
-    };
-    // Ours: "<id>_<stamp>_v<version>.png" and "<id>_tiefe_v<version>.png", nothing else.
-    auto ours = [&](const std::string& name) {
-        if (name.size() < id.size() + 8 || name.compare(0, id.size() + 1, id + "_") != 0) return false;
-        if (name.compare(name.size() - 4, 4, ".png") != 0) return false;
-        const size_t end = name.size() - 4;
-        const size_t v = name.rfind("_v", end);
-        if (v == std::string::npos || v <= id.size() || !digits(name, v + 2, end)) return false;
-        const std::string middle = name.substr(id.size() + 1, v - id.size() - 1);
-        return middle == "tiefe" || digits(middle, 0, middle.size());
-    };
-    int removed = 0;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return 0;
-    std::vector<std::string> stale;
-    while (dirent* e = readdir(dir)) {
-        const std::string name = e->d_name;
-        if (name != keep_atlas && name != keep_depth && ours(name)) stale.push_back(name);
-    }
-    closedir(dir);
-    for (const std::string& name : stale)
-        if (std::remove((folder + "/" + name).c_str()) == 0) ++removed;
-    return removed;
 }
 
 bool Livery::apply(Node3D* holder, const std::string& vehicle_id) {

@@ -109,8 +109,6 @@ public:
     // The sheet's modification time in whole seconds (0 when unknown).
     static int64_t stamp_of(const std::string& sheet);
     static std::string bake_note(const std::string& sheet);
-    // Removes this id's cache files of other versions or other sheet stamps from `folder`.
-    static int remove_stale(const std::string& folder, const std::string& id, int64_t stamp);
     // Tests: forget what this run prepared.
     static void forget();
 };

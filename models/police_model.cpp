@@ -181,6 +181,19 @@ std::unique_ptr<Node3D> PoliceModel::build(const std::string&) {
     return root;
 }
 
+FleetCabin::Measures PoliceModel::cabin_measures() {
+    FleetCabin::Measures m;
+    m.foot = 0.97;
+    m.window_out = 0.004;
+    m.pane_out = 0.006;
+    m.pane_pull = 1.0 - 0.952;
+    m.screen_rise = 0.011;
+    m.screen_corner = 0.026;
+    m.screen_out = 0.011;
+    m.screen_out_pane = 0.002;
+    return m;
+}
+
 void PoliceModel::_build_model(Node3D* root) {
     auto silver = VehicleGeometry::material(Color::html("9dabb4"), 0.56);
     silver->set_name("PoliceSilver");
@@ -207,7 +220,7 @@ void PoliceModel::_build_model(Node3D* root) {
                                               {0.08, 1.56},   {0.2, 1.545}, {0.31, 1.5},   {0.77, 1.075}, {0.83, 0.98}};
     static const std::vector<Vec2> ROOF = CoachworkDetails::smooth_roof(PROFILE);
     // The cabin's sides lean in from its foot at 0.97, its windows are the police glass.
-    FleetCabin cab(root, ROOF, 0.975, 0.855, 0.28, cabin_paint, trim, true);
+    FleetCabin cab(root, ROOF, 0.975, 0.855, 0.28, cabin_paint, trim, true, cabin_measures());
     cab.glass = glass;
     cab.windscreen(true, 1.055, 1.475, 0.765, 0.665);
     cab.windscreen(false, 1.055, 1.475, 0.765, 0.665);

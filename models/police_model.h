@@ -4,6 +4,7 @@
 // every later build is a copy sharing its meshes and materials.
 // Model metres, front +Z, left side +X, ground y = 0; `side` is -1 or +1 (+1 = left).
 #include "engine/scene/node_3d.h"
+#include "models/fleet_cabin.h"
 
 #include <memory>
 #include <string>
@@ -20,5 +21,7 @@ public:
 
     // Half width of the cabin at height y.
     static double cabin_x(double y) { return 0.855 - (y - 0.975) * 0.28; }
+    // The cabin's own offsets: its foot just under the shell's waist, flatter window seals.
+    static FleetCabin::Measures cabin_measures();
     static void _build_model(Node3D* root);
 };

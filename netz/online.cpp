@@ -391,6 +391,8 @@ void Online::_spiel_beenden() {
     if (SpielClient* s = _spiel.get()) s->queue_free();
     _spiel = NodeRef<SpielClient>();
     if (_menue) _menue->show();
+    // The room's controls go with it: the menu takes the keys again.
+    if (_eroeffnen) _eroeffnen->grab_focus();
     Controls::instance().stop_all_rumble();
 }
 

@@ -195,6 +195,8 @@ void CowCrossing::_build_collar() {
     FleetParts::ring(holder, bell - Vec3(0, 0.06, 0), Vec3(0, 1, 0), 0.074, 0.094, brass);
     FleetParts::ellipsoid(holder, bell - Vec3(0, 0.073, 0), Vec3(0.025), VehicleGeometry::material(Color::html("564632")),
                           "Kloeppel");
+    // One mesh with a surface per material.
+    VehicleGeometry::merge_solids(holder);
 }
 
 void CowCrossing::_build_warning_lights() {

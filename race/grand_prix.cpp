@@ -2,6 +2,7 @@
 
 #include "core/game.h"
 #include "core/vehicles.h"
+#include "models/paint_jobs.h"
 
 #include <algorithm>
 
@@ -57,20 +58,15 @@ int GrandPrix::best_player_standing(const std::vector<StandingRow>& rows) {
     return 0;
 }
 
-std::string GrandPrix::player_paint(const Game& game, int player_index) {
-    if (player_index >= 0 && size_t(player_index) < game.paints.size() && !game.paints[size_t(player_index)].empty())
-        return game.paints[size_t(player_index)];
-    return "standard";
-}
-
-Podium GrandPrix::podium(const Game& game) {
+Podium GrandPrix::podium(const Game& game, const std::function<std::string(int)>& player_paint) {
     Podium p;
     for (int index : game.gp_standings()) {
         if (p.vehicles.size() == 3) break;
         const GpDriver& d = game.gp_drivers[size_t(index)];
         p.vehicles.push_back(d.vehicle);
         if (d.ai) p.paints.push_back(d.paint.empty() ? "standard" : d.paint);
-        else p.paints.push_back(player_paint(game, d.number - 1));
+        else if (player_paint) p.paints.push_back(player_paint(d.number - 1));
+        else p.paints.push_back(PaintJobs::of_player(d.number - 1));  // only a key the player has opened
     }
     return p;
 }

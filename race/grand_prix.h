@@ -2,6 +2,7 @@
 // What the race makes of a grand prix between its rounds: the places it books, the standings table,
 // the podium of the ceremony, and the rows of the players, which follow the vehicles they drive.
 // Plain functions over Game's grand-prix state, so tests and tools read the same tables.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -32,10 +33,9 @@ public:
     // The standing of the best placed player (0 when no player has a row).
     static int best_player_standing(const std::vector<StandingRow>& rows);
     // The first three of the standings with their paint jobs: an AI driver's stored one ("standard"
-    // when it has none), a player's choice.
-    static Podium podium(const Game& game);
-    // The paint job a player chose ("standard" when none).
-    static std::string player_paint(const Game& game, int player_index);
+    // when it has none), a player's choice while it is open to them (else "standard"), or what
+    // `player_paint` says for a player index.
+    static Podium podium(const Game& game, const std::function<std::string(int)>& player_paint = nullptr);
     // A player who picks another vehicle between two rounds races it under the same row.
     static void follow_vehicles(Game& game);
     // Titles of the results and of the standings.

@@ -5,6 +5,7 @@
 #include "core/game.h"
 #include "core/highscores.h"
 #include "core/sfx.h"
+#include "core/touch_controls.h"
 #include "core/tuning.h"
 #include "core/vehicles.h"
 #include "engine/core/features.h"
@@ -21,6 +22,7 @@
 #include "items/item_bar.h"
 #include "items/item_row.h"
 #include "items/special_use.h"
+#include "models/paint_jobs.h"
 #include "race/followed_course.h"
 #include "race/cow_crossing.h"
 #include "toolkit/speedometer.h"
@@ -153,8 +155,10 @@ void RaceController::_set_up() {
         for (auto it = standings.rbegin(); it != standings.rend(); ++it)
             if (size_t(*it) < game.gp_drivers.size() && game.gp_drivers[size_t(*it)].ai) gp_order.push_back(*it);
     }
+    // Opponents with the same vehicle get different paints while any are left.
+    Dictionary paints_taken;
     for (int i = 0; i < opponents; ++i) {
-        const GpDriver* gp = i < int(gp_order.size()) ? &game.gp_drivers[size_t(gp_order[size_t(i)])] : nullptr;
+        GpDriver* gp = i < int(gp_order.size()) ? &game.gp_drivers[size_t(gp_order[size_t(i)])] : nullptr;
         const VehicleRow& vehicle = gp ? Vehicles::find(gp->vehicle) : AiDriver::pick_vehicle(d, _rng);
         const std::string name =
             gp ? gp->name : (i < int(names.size()) ? names[size_t(i)] : "KI " + std::to_string(i + 1));
@@ -165,8 +169,11 @@ void RaceController::_set_up() {
         r.display_name = name + "  (" + vehicle.name + ")";
         r.short_name = name;
         r.color = AI_COLORS[size_t(std::max(r.number - 1, 0) % 7)];
-        // Paint jobs join here with the vehicle models (kept per grand-prix driver).
         r.car->apply_tuning(Tuning::ai_parts(vehicle.id, d));
+        // A grand-prix driver keeps the paint of its first race for the whole cup.
+        r.paint = gp && !gp->paint.empty() ? gp->paint : PaintJobs::pick_for_ai(vehicle.id, paints_taken);
+        if (gp) gp->paint = r.paint;
+        PaintJobs::apply(r.car->looks().holder, r.car->vehicle_id, r.paint);
         auto driver = std::make_unique<AiDriver>(_rng);
         _courses.push_back(std::make_unique<FollowedCourse>(*track, _course, r.curve_offset));
         r.course = _courses.back().get();
@@ -194,6 +201,8 @@ void RaceController::_set_up() {
         if (i < int(player_pilots.size()) && player_pilots[size_t(i)]) r.car->autopilot = player_pilots[size_t(i)];
         r.car->special_override = game.special_of(i, vehicle_id);
         r.car->apply_tuning(Tuning::of_player(i, vehicle_id));
+        r.paint = _player_paint(i);
+        PaintJobs::apply(r.car->looks().holder, r.car->vehicle_id, r.paint);
         r.number = i + 1;
         if (game.grand_prix)
             for (size_t k = 0; k < game.gp_drivers.size(); ++k)
@@ -233,6 +242,15 @@ void RaceController::_set_up() {
         h.minimap->setup(track, _all_cars, colors, r.car);
         if (h.place) h.place->set_visible(total > 1);
     }
+    // A touch player gets the on-screen pad; its pause button opens the pause overlay.
+    if (std::find(devices.begin(), devices.end(), Controls::TOUCH) != devices.end()) {
+        auto* touch = create_child<TouchControls>();
+        touch->menu_requested.connect(this, [this] { _open_pause(); });
+        // The pad's buttons leave room for a touch player's speed dial (also in split screen).
+        for (size_t k = 0; k < _huds.size(); ++k)
+            if (_huds[k].speedometer && _racers[size_t(_hud_racer[k])]->car->device == Controls::TOUCH)
+                touch->make_room(_huds[k].speedometer);
+    }
     _refresh_gp_vehicles();
     _connect_results();
     help_label->set_text(Controls::help_text());
@@ -257,10 +275,9 @@ Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int
     if (track->wet_leaf_span.y > track->wet_leaf_span.x) {
         const RaceTrack* t = track;
         const double f = finish;
-        // The leaf colours join with the race weather.
-        const auto& leaves = AutumnCourse::COLORS();
+        // The spray shares the falling leaves' colours.
         car->setup_wet_leaves([t, f](const Vec3& ground) { return AutumnCourse::wet_leaf_cover_at(ground, *t, f); },
-                              AutumnCourse::wheel_leaf_mesh(), std::vector<Color>(leaves.begin(), leaves.end()));
+                              AutumnCourse::wheel_leaf_mesh(), _leaf_colors());
     }
     auto racer = std::make_unique<Racer>();
     racer->car = car;
@@ -274,6 +291,12 @@ Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int
     _connect_items(*raw);
     _racers.push_back(std::move(racer));
     return *raw;
+}
+
+std::string RaceController::_player_paint(int index) const {
+    if (index >= 0 && index < int(player_paints.size()) && !player_paints[size_t(index)].empty())
+        return player_paints[size_t(index)];
+    return PaintJobs::of_player(index);
 }
 
 void RaceController::_bind_hud(Racer& r, int view, bool split_screen) {

@@ -10,6 +10,7 @@
 #include "engine/core/signal.h"
 #include "engine/scene/node.h"
 #include "engine/scene/node_ref.h"
+#include "engine/ui/press_guard.h"
 #include "race/course_line.h"
 #include "race/racer.h"
 
@@ -87,6 +88,9 @@ public:
     // --- Settings before the scene enters the tree (tools and tests)
     // Scripted drivers for the players' cars, by player index (null entries: the device drives).
     std::vector<Autopilot*> player_pilots;
+    // Paint jobs by player index that the players race in whatever is unlocked (empty entries:
+    // the player's own choice while it is open).
+    std::vector<std::string> player_paints;
     // Seed of every chance the race takes (0: a fresh one at random).
     uint64_t seed = 0;
     // Laps other than the track's own (0: the track's).
@@ -143,6 +147,7 @@ public:
     int gp_best_standing = 0;           // the best player's standing once the standings show
     bool gp_given_up = false;
     NodeRef<AudioStreamPlayer> victory;
+    PressGuard _press_guard;            // the results take no press left over from the race
 
     // Number of racers of this race.
     int total() const { return int(_racers.size()); }
@@ -196,6 +201,10 @@ public:
     void _record_gp_result(const std::vector<Racer*>& ranked);
     void _open_board();
     void _go_to(const std::string& path);
+    // The pause overlay (the back key during the race, the touch pad's pause button).
+    void _open_pause();
+    // The paint job of player `index` (0 or 1).
+    std::string _player_paint(int index) const;
     void _input(const InputEvent& event) override;
 
     // --- Weather and confetti

@@ -11,6 +11,7 @@
 #include "core/sfx.h"
 #include "core/unlocks.h"
 #include "engine/audio/audio_stream_player.h"
+#include "engine/input/input.h"
 #include "engine/input/input_event.h"
 #include "engine/input/key_codes.h"
 #include "engine/scene/scene_tree.h"
@@ -76,13 +77,21 @@ void RaceController::_go_to(const std::string& path) {
 }
 
 void RaceController::_input(const InputEvent& event) {
+    if (results && results->is_visible() && _press_guard.swallows(event, race_clock)) {
+        if (SceneTree* tree = get_tree()) tree->set_input_as_handled();
+        return;
+    }
     const bool esc = event.type == InputEvent::Type::KEY && event.pressed && !event.echo && event.key == KEY_ESCAPE;
     const bool start =
         event.type == InputEvent::Type::PAD_BUTTON && event.pressed && event.button == PAD_BUTTON_START;
     if (!esc && !start) return;
     if (SceneTree* tree = get_tree()) tree->set_input_as_handled();
     if (results && results->is_visible()) _go_to(MENU_SCENE);
-    else if (pause_requested) pause_requested();
+    else _open_pause();
+}
+
+void RaceController::_open_pause() {
+    if (pause_requested) pause_requested();
     else if (PauseOverlay::open) PauseOverlay::open(this, Game::instance().grand_prix ? "Grand Prix abbrechen" : "Andere Strecke");
 }
 
@@ -190,7 +199,12 @@ void RaceController::_show_results() {
     }
     _show_medal();
     _show_race_unlocks();
+    // The finish text stays behind on the track, not under the panel.
+    for (Hud& h : _huds)
+        if (h.message) h.message->set_visible(false);
     results->set_visible(true);
+    // The fire key still down from the race (or pressed again at once) presses no result button.
+    _press_guard.arm(Input::singleton(), race_clock);
     if (auto* buttons = unique_node<Control>(this, "Buttons")) buttons->set_visible(true);
     if (gp_next) gp_next->grab_focus();
     else if (auto* board = unique_node<Button>(this, "Board")) board->grab_focus();
@@ -353,7 +367,7 @@ void RaceController::_show_standings() {
         };
     } else if (gp_best_standing >= 1 && gp_best_standing <= 3) {
         // The cup is won when the final standings appear; the ceremony follows on "Weiter".
-        const Podium podium = GrandPrix::podium(game);
+        const Podium podium = GrandPrix::podium(game, [this](int i) { return _player_paint(i); });
         const std::vector<std::string> before = Unlocks::snapshot();
         Highscores::instance().record_cup(w, game.difficulty, gp_best_standing);
         game.ceremony_unlocks = Unlocks::new_since(before);

@@ -18,6 +18,7 @@ struct Racer : LapState {
     std::string display_name;  // "name  (vehicle)": the results table
     std::string short_name;    // the driver's name: HUD, messages, records
     Color color{1.0f, 1.0f, 1.0f};
+    std::string paint = "standard";  // the paint job the car wears
     ArcadeCar* car = nullptr;
     SubViewport* hud = nullptr;  // the player's view; null for AI
     double lap_start = 0.0;

@@ -193,7 +193,8 @@ void TrophyCeremony::_build_stage() {
         beam_material->set_shader_parameter("strength", 0.2);
         auto cone = std::make_shared<CylinderMesh>(0.2, 5.2, 20.0, 16, 1, false, false);
         auto* beam = mesh_node(pivot, "Lichtkegel", cone, beam_material, false);
-        beam->set_rotation(Vec3(-PI / 2, 0, 0));
+        // The cone's narrow top (+Y) at the lamp, its wide end 20 m out towards the stage.
+        beam->set_rotation(Vec3(PI / 2, 0, 0));
         beam->set_position(Vec3(0, 0, -10));
         _beams.push_back(pivot);
     }

@@ -176,7 +176,7 @@ void ArcadeCar::set_ai_input(double throttle, double steer, bool drift) {
 double ArcadeCar::track_grip() const { return _drive.track_grip(*this, grip_factor); }
 
 void ArcadeCar::setup_wet_leaves(std::function<double(const Vec3&)> probe, std::shared_ptr<Mesh> mesh,
-                                 std::vector<Color> colors) {
+                                 std::shared_ptr<Gradient> colors) {
     _drive.wet_leaf_probe = std::move(probe);
     _looks.leaf_mesh = std::move(mesh);
     _looks.leaf_colors = std::move(colors);

@@ -110,7 +110,7 @@ public:
     double track_grip() const;
     // The wet-leaf probe (ground point -> cover 0..1) and the leaf wake's mesh and colours.
     void setup_wet_leaves(std::function<double(const Vec3&)> probe, std::shared_ptr<Mesh> mesh = nullptr,
-                          std::vector<Color> colors = {});
+                          std::shared_ptr<Gradient> colors = nullptr);
 
     // --- Drift, hops, tricks and boosts
     // A boost pad under the car (every physics step it is inside one); never mirrored.

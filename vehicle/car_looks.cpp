@@ -88,12 +88,7 @@ void CarLooks::build_leaf_wake(Node3D* car_mesh) {
     wake->set_angular_velocity_max(280.0);
     wake->set_scale_amount_min(0.5);
     wake->set_scale_amount_max(1.3);
-    if (!leaf_colors.empty()) {
-        auto colors = std::make_shared<Gradient>();
-        for (size_t i = 0; i < leaf_colors.size(); ++i)
-            colors->add_point(leaf_colors.size() > 1 ? double(i) / double(leaf_colors.size() - 1) : 0.0, leaf_colors[i]);
-        wake->set_color_initial_ramp(colors);
-    }
+    if (leaf_colors) wake->set_color_initial_ramp(leaf_colors);
     wake->set_cast_shadow(false);
     wake->set_emitting(false);
     leaf_wake = car_mesh->add_child(std::move(wake));

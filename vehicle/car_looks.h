@@ -10,6 +10,7 @@
 #include <vector>
 
 class CpuParticles3D;
+class Gradient;
 class Mesh;
 class MeshInstance3D;
 class Node;
@@ -40,7 +41,7 @@ public:
     std::vector<CpuParticles3D*> flame_emitters;
     OmniLight3D* flame_glow = nullptr;
     std::shared_ptr<Mesh> leaf_mesh;
-    std::vector<Color> leaf_colors;
+    std::shared_ptr<Gradient> leaf_colors;  // start colours of the spray (none: white)
 
     // The effects and body animation of the last step.
     bool sliding = false;

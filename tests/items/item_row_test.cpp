@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <set>
+
 namespace {
 
 int traps(const ItemRow& row) {
@@ -149,6 +152,33 @@ TEST(ItemRow, AutopilotsReadTheBoxListsWithoutAllocating) {
     }
     EXPECT_EQ(scope.stop(), 0);
     EXPECT_EQ(seen, 60u * 4u);
+}
+
+TEST(ItemRow, GroundRingPulsesAlongAndAcrossTheRoad) {
+    RowWorld w;
+    ItemRow* row = w.row(3);
+    auto* ring = row->find_child_as<MeshInstance3D>("Bodenring");
+    ASSERT_TRUE(ring);
+    std::set<long> sizes;
+    for (int step = 0; step < 12; ++step) {
+        w.frames(0.1);
+        // The ring's corners on the road: as long as it is wide, and flat.
+        const Transform3D t = ring->get_global_transform();
+        Vec3 lo(1e9), hi(-1e9);
+        for (double u : {-1.075, 1.075})
+            for (double v : {-1.075, 1.075}) {
+                const Vec3 p = t.xform(Vec3(u, v, 0.0));
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+        const Vec3 size = hi - lo;
+        EXPECT_NEAR(size.x, size.z, 1e-6) << step;
+        EXPECT_NEAR(size.y, 0.0, 1e-6) << step;
+        EXPECT_GE(size.x, 2.15 - 1e-6);
+        EXPECT_LE(size.x, 2.15 * 1.12 + 1e-6);
+        sizes.insert(std::lround(size.x * 1000.0));
+    }
+    EXPECT_GT(sizes.size(), 3u) << "it pulses";
 }
 
 TEST(ItemRow, PickWeighted) {

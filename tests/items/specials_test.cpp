@@ -364,6 +364,16 @@ TEST(SpecialAction, TowEndsNearItsTargetWithinTwoSeconds) {
     w.foe_at(Vec3(0, 0, -25));
     w.settle();
     w.use("haken");
+    w.step();
+    // The hook's eleven tubes are one mesh of one steel surface.
+    Node* hook = nullptr;
+    for (Node* n : w.world()->get_children())
+        if (auto* a = dynamic_cast<SpecialAction*>(n)) hook = a->find_child("TowHook", true);
+    ASSERT_TRUE(hook);
+    ASSERT_EQ(hook->get_child_count(), 1);
+    auto* tubes = dynamic_cast<MeshInstance3D*>(hook->get_child(0));
+    ASSERT_TRUE(tubes && tubes->get_mesh());
+    EXPECT_EQ(tubes->get_mesh()->get_surface_count(), 1);
     const double took = w.until([&] { return w.count<SpecialAction>() == 0; }, 3.0);
     EXPECT_LE(took, SpecialAction::TOW_TIME + 0.05);
 }

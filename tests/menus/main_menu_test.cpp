@@ -7,6 +7,7 @@
 #include "engine/audio/audio_stream_player.h"
 #include "engine/input/virtual_pad.h"
 #include "menus/bindings_menu.h"
+#include "menus/title_kart.h"
 #include "tests/menus/menu_scene_fixture.h"
 
 #include <algorithm>
@@ -249,3 +250,11 @@ TEST_F(Title, TheKartDrivesInWithItsEngineAndThenBobs) {
 }
 
 }  // namespace
+
+TEST(TitleKartSmoke, PuffsThinOutBeforeTheTitleBesideTheKart) {
+    struct Case {
+        double x, fade;
+    } cases[] = {{-40.0, 0.0}, {-22.0, 0.0}, {-2.0, 0.5}, {18.0, 1.0}, {400.0, 1.0}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(TitleKart::edge_fade(c.x, -12.0), c.fade) << c.x;
+}

@@ -304,22 +304,14 @@ TEST(Livery, FileNamesComeOnlyFromCleanIds) {
     EXPECT_EQ(Livery::sheet_path("../../sedan/.."), Livery::sheet_path("sedan")) << "never a path outside the sheets";
 }
 
-TEST_F(UserFolder, StaleFilesOfOtherVersionsAndStampsGo) {
-    const fs::path f = dir / "liveries";
-    fs::create_directories(f);
-    for (const char* name : {"sedan_100_v9.png", "sedan_200_v9.png", "sedan_100_v8.png", "sedan_tiefe_v8.png",
-                             "sedan_tiefe_v9.png", "sedanx_100_v8.png", "sedan_2_100_v8.png", "sedan_note.txt",
-                             "other_100_v8.png"})
-        Files::write_atomic((f / name).string(), "x");
-    EXPECT_EQ(Livery::remove_stale(f.string(), "sedan", 200), 3);
-    std::set<std::string> left;
-    for (const auto& e : fs::directory_iterator(f)) left.insert(e.path().filename().string());
-    EXPECT_EQ(left, (std::set<std::string>{"sedan_200_v9.png", "sedan_tiefe_v9.png", "sedanx_100_v8.png",
-                                            "sedan_2_100_v8.png", "sedan_note.txt", "other_100_v8.png"}));
-}
-
 TEST_F(UserFolder, TheTestSheetPaintsItsKitModelAndIsCached) {
     if (!Livery::has_livery(ModelsGallery::LIVERY_ID)) GTEST_SKIP() << "the livery sheet is not generated";
+    // Files of older sheets and versions, and whatever else lies in the folder, stay.
+    const fs::path f = dir / "liveries";
+    fs::create_directories(f);
+    const std::vector<std::string> older = {"sedan_100_v9.png", "sedan_100_v8.png", "sedan_tiefe_v8.png",
+                                            "sedan_note.txt", "other_100_v8.png"};
+    for (const std::string& name : older) Files::write_atomic((f / name).string(), "x");
     auto holder = Kit::spawn_fitted(ModelsGallery::LIVERY_MODEL, 4.3);
     ASSERT_TRUE(Livery::apply(holder.get(), ModelsGallery::LIVERY_ID));
     int painted = 0, wheels = 0;
@@ -344,6 +336,7 @@ TEST_F(UserFolder, TheTestSheetPaintsItsKitModelAndIsCached) {
     const fs::path atlas = dir / "liveries" / Livery::atlas_cache_name("sedan", Livery::stamp_of(Livery::sheet_path("sedan")));
     ASSERT_TRUE(fs::exists(depth));
     ASSERT_TRUE(fs::exists(atlas));
+    for (const std::string& name : older) EXPECT_TRUE(fs::exists(f / name)) << name;
     const auto written = fs::last_write_time(atlas);
     Livery::forget();
     auto again = Kit::spawn_fitted(ModelsGallery::LIVERY_MODEL, 4.3);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -185,6 +186,47 @@ TEST(VehicleModels, PoliceWheelsCarryTheirProgramAndTheFlatPartsStaySeparate) {
         EXPECT_EQ(l.rear, l.at.z < 0.0);
         EXPECT_EQ(l.mirrored, !l.rear && l.at.x < 0.0) << l.at.x << " " << l.at.z;
     }
+}
+
+TEST(VehicleModels, PoliceCabinHasItsOwnFootWindowsAndWindscreen) {
+    auto root = PoliceModel::build();
+    auto* body = root->find_child_as<MeshInstance3D>("BodyAndDetails", false);
+    ASSERT_NE(body, nullptr);
+    bool cabin = false, glass = false;
+    for (int s = 0; s < body->get_mesh()->get_surface_count(); ++s) {
+        const std::string name = body->get_mesh()->surface_get_material(s)->get_name();
+        const auto& positions = body->get_mesh()->surface_get_arrays(s).positions;
+        if (name == "PoliceCabinPaint") {
+            cabin = true;
+            // The roof skin stands on a foot at 0.97, as wide as the leaning side there, not on
+            // the generic cabin's foot at its base height.
+            auto at = [&](double y, double x) {
+                int n = 0;
+                for (const glm::vec3& p : positions)
+                    n += std::abs(p.y - y) < 1e-4 && std::abs(std::abs(p.x) - x) < 1e-4 ? 1 : 0;
+                return n;
+            };
+            EXPECT_GE(at(0.97, PoliceModel::cabin_x(0.97)), 2 * 73);
+            EXPECT_EQ(at(0.975, 0.855), 0);
+        }
+        if (name != "PoliceGlass") continue;
+        glass = true;
+        float screen_low = 10.0f;
+        int side_panes = 0;
+        for (const glm::vec3& p : positions) {
+            const double off = std::abs(p.x) - PoliceModel::cabin_x(p.y);
+            // Side window panes lie 6 mm off the cabin side.
+            if (std::abs(off) < 0.02 && p.y > 1.0f && p.y < 1.5f) {
+                ++side_panes;
+                EXPECT_NEAR(off, 0.006, 5e-4) << p.x << " " << p.y << " " << p.z;
+            }
+            // The windscreen pane starts 11 mm above the frame's foot at 1.055.
+            if (p.z > 0.2f && std::abs(p.x) < 0.6f) screen_low = std::min(screen_low, p.y);
+        }
+        EXPECT_GT(side_panes, 0);
+        EXPECT_NEAR(screen_low, 1.066, 1e-4);
+    }
+    EXPECT_TRUE(cabin && glass);
 }
 
 TEST(VehicleModels, LampPairsAndWheelsShareWhatTheRendererDrawsTogether) {

@@ -5,6 +5,7 @@
 #include "engine/render/bone_attachment_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/skeleton_3d.h"
+#include "engine/render/standard_material.h"
 #include "toolkit/kit.h"
 #include "tests/race/race_fixture.h"
 #include "track/race_track.h"
@@ -277,24 +278,45 @@ TEST(CowCrossing, OnlyTheCowWearsCollarAndBellAndTheyFollowItsNeck) {
     EXPECT_EQ(neck->get_bone_name(), "Neck");
     auto* holder = dynamic_cast<Node3D*>(neck->find_child("Halsband und Kuhglocke", false));
     ASSERT_NE(holder, nullptr);
-    auto* band = holder->find_child_as<MeshInstance3D>("Halsband", false);
-    auto* bell = holder->find_child_as<MeshInstance3D>("Kuhglocke", false);
-    ASSERT_TRUE(band && bell);
-    // At rest the holder's metres are the cow's: the bell hangs 0.994 m above its feet.
+    // Collar, loop, bell, rim and clapper are one mesh with a surface per material: red band,
+    // brass and the dark clapper.
+    ASSERT_EQ(holder->get_child_count(), 1);
+    auto* merged = dynamic_cast<MeshInstance3D*>(holder->get_child(0));
+    ASSERT_TRUE(merged && merged->get_mesh());
+    ASSERT_EQ(merged->get_mesh()->get_surface_count(), 3);
+    Vec3 clapper(0.0);
+    int clappers = 0;
+    for (int s = 0; s < 3; ++s) {
+        auto m = std::dynamic_pointer_cast<StandardMaterial>(merged->get_mesh()->surface_get_material(s));
+        ASSERT_TRUE(m);
+        if (m->albedo_color != Color::html("564632")) continue;
+        ++clappers;
+        Aabb box;
+        bool first = true;
+        for (const glm::vec3& p : merged->get_mesh()->surface_get_arrays(s).positions) {
+            box = first ? Aabb(Vec3(p), Vec3(0.0)) : box.expand(Vec3(p));
+            first = false;
+        }
+        clapper = box.center();
+    }
+    ASSERT_EQ(clappers, 1);
+    auto clapper_now = [&] { return merged->get_global_transform().xform(clapper); };
+    // At rest the holder's metres are the cow's: the clapper hangs 0.921 m above its feet, under
+    // the bell's centre.
     Node3D* figure = c.cow->figure();
     const double metres = 1.0 / basis_get_scale(figure->get_transform().basis).x;
-    Vec3 in_cow = figure->get_global_transform().affine_inverse().xform(bell->get_global_position()) / metres;
-    EXPECT_NEAR(in_cow.y, 0.994, 1e-3);
+    Vec3 in_cow = figure->get_global_transform().affine_inverse().xform(clapper_now()) / metres;
+    EXPECT_NEAR(in_cow.y, 0.994 - 0.073, 1e-3);
     EXPECT_NEAR(in_cow.z, 1.025, 1e-3);
     // Turning the neck takes collar and bell with it.
     auto* skeleton = dynamic_cast<Skeleton3D*>(neck->get_parent());
     ASSERT_NE(skeleton, nullptr);
-    const Vec3 before = bell->get_global_position();
+    const Vec3 before = clapper_now();
     const int bone = skeleton->find_bone("Neck");
     skeleton->set_bone_pose_rotation(bone, skeleton->get_bone_pose_rotation(bone) *
                                                quat_from_basis(basis_from_axis_angle(Vec3(1, 0, 0), 0.4)));
     skeleton->force_update();
-    EXPECT_GT(glm::length(bell->get_global_position() - before), 0.05);
+    EXPECT_GT(glm::length(clapper_now() - before), 0.05);
 }
 
 TEST(CowCrossing, TheForkliftIsTheWarehouseModelAndKeepsItsWarningLights) {

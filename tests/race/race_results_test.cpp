@@ -5,6 +5,7 @@
 #include "core/game.h"
 #include "core/highscores.h"
 #include "core/unlocks.h"
+#include "engine/input/input.h"
 #include "engine/input/input_event.h"
 #include "engine/input/key_codes.h"
 #include "engine/render/sub_viewport.h"
@@ -12,7 +13,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/grid_container.h"
+#include "engine/ui/gui.h"
 #include "engine/ui/label.h"
+#include "engine/ui/press_guard.h"
 #include "race/grand_prix.h"
 #include "race/race_controller.h"
 #include "tests/race/records_sandbox.h"
@@ -68,6 +71,9 @@ struct Finish {
     }
     void until_results() {
         for (int f = 0; f < 4 * 60 && !race->results_showing; ++f) race->step_frame(SceneTree::PHYSICS_STEP);
+    }
+    void seconds(double s) {
+        for (int f = 0; f < int(s * 60.0 + 0.5); ++f) race->step_frame(SceneTree::PHYSICS_STEP);
     }
     Label* label(const char* name) const { return race->get_node_as<Label>(std::string("%") + name); }
     Button* button(const char* name) const { return race->get_node_as<Button>(std::string("%") + name); }
@@ -303,6 +309,7 @@ TEST_F(RaceResults, BackKeyGoesToTheMenuFromTheResultsAndPausesDuringTheRace) {
     EXPECT_EQ(f.pauses, 1) << "a key repeat is no new press";
     f.finish(f.player(1), 60.0, 20.0);
     f.until_results();
+    f.seconds(PressGuard::GUARD_SECONDS + 0.1);  // the results' first moments take no press
     InputEvent start;
     start.type = InputEvent::Type::PAD_BUTTON;
     start.pressed = true;
@@ -310,6 +317,33 @@ TEST_F(RaceResults, BackKeyGoesToTheMenuFromTheResultsAndPausesDuringTheRace) {
     start.device = 0;
     f.tree.push_input(start);
     EXPECT_EQ(f.scenes, (std::vector<std::string>{RaceController::MENU_SCENE}));
+}
+
+TEST_F(RaceResults, TheFireKeyStillDownAtTheFinishPressesNoResultButton) {
+    Finish f(1);
+    Gui::of(f.tree);
+    Input& input = Input::singleton();
+    input.reset();
+    input.inject(InputEvent::make_key(KEY_SPACE, true));  // firing across the line
+    f.finish(f.player(1), 60.0, 20.0);
+    f.until_results();
+    // The finish text ("ZIEL!  1. Platz") stays behind on the track, not under the panel.
+    EXPECT_FALSE(f.player(1).hud->get_node_as<Label>("Message")->is_visible());
+    ASSERT_TRUE(f.button("Board")->has_focus());
+    // Its repeats, a new press of another key in the first moments and the held key after them:
+    // none presses the focused button.
+    f.tree.push_input(InputEvent::make_key(KEY_SPACE, true, true));
+    f.tree.push_input(InputEvent::make_key(KEY_ENTER, true));
+    f.tree.push_input(InputEvent::make_pad_button(0, PAD_BUTTON_A, true));
+    f.seconds(PressGuard::GUARD_SECONDS + 0.1);
+    f.tree.push_input(InputEvent::make_key(KEY_SPACE, true, true));
+    EXPECT_TRUE(f.scenes.empty());
+    // Let go and pressed again, it is a press for the results.
+    f.tree.push_input(InputEvent::make_key(KEY_SPACE, false));
+    input.inject(InputEvent::make_key(KEY_SPACE, false));
+    f.tree.push_input(InputEvent::make_key(KEY_SPACE, true));
+    EXPECT_EQ(f.scenes, (std::vector<std::string>{RaceController::LEADERBOARD_SCENE}));
+    input.reset();
 }
 
 TEST_F(RaceResults, ResultButtonsLeadOnAndTheBoardOpensOnThisTrack) {
@@ -488,6 +522,9 @@ TEST_F(RaceResults, LastRoundWithAPodiumPlaceStoresTheCupAndOpensTheCeremony) {
             if (d[i].ai && int(i) >= ahead) d[i].points = 0;
         d.back().points = 60;
         d[0].paint = "zweite";
+        // The player's "sonder" stands on the podium only once it is open (the fourth world's gold cup).
+        const bool sonder_open = c.standing == 1;
+        if (sonder_open) records().record_cup(3, 0, 1);
         Finish f(7, 1, "level1", true);
         for (int i = 0; i < 7; ++i) f.finish(f.ai(i), 80.0 + i, 25.0);
         f.finish(f.player(1), 99.0, 30.0);
@@ -510,7 +547,8 @@ TEST_F(RaceResults, LastRoundWithAPodiumPlaceStoresTheCupAndOpensTheCeremony) {
                 const GpDriver& x = game().gp_drivers[size_t(s[k].driver)];
                 EXPECT_EQ(game().ceremony_podium[k], x.vehicle);
                 EXPECT_EQ(game().ceremony_paints[k],
-                          !x.ai ? "sonder" : (x.paint.empty() ? std::string("standard") : x.paint));
+                          !x.ai ? (sonder_open ? "sonder" : "standard")
+                                : (x.paint.empty() ? std::string("standard") : x.paint));
             }
         }
     }

@@ -16,6 +16,8 @@
 #include "vehicle/ai_driver.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/skid_marks.h"
+#include "engine/physics/rigid_body_3d.h"
+#include "tools/drive/line_pilot.h"
 
 #include <gtest/gtest.h>
 
@@ -199,6 +201,26 @@ TEST(RaceRespawn, FifteenMetresBackOnTheLastRoadSpot) {
     p.road_offset = std::fmod(rc.finish + 300.0, rc.length);
     rc._respawn(p);
     EXPECT_NEAR(p.curve_offset, kept, 1e-6);
+}
+
+TEST(RaceRespawn, AScriptedPlayerStandingStillAsksForTheTow) {
+    Race r("level1", 0, 1, 0, true);
+    ASSERT_EQ(r.starter->pilots.size(), 1u);
+    LinePilot& pilot = *r.starter->pilots[0];
+    Racer& p = r.player(1);
+    int asked = 0;
+    p.car->respawn_requested.connect([&asked] { ++asked; });
+    r.frames(int(RaceController::COUNTDOWN_SECONDS * 60) + 240);  // the wait on the grid counts not
+    EXPECT_EQ(asked, 0);
+    // Held fast as if by a post on the grass: after a few seconds of standing it calls the tow.
+    int stood = 0;
+    for (int f = 0; f < 10 * 60 && asked == 0; ++f) {
+        p.car->ball->set_linear_velocity(Vec3(0.0));
+        r.frames(1);
+        stood = std::abs(p.car->forward_speed) < pilot.still_speed ? stood + 1 : 0;
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_NEAR(stood / 60.0, pilot.reset_after, 0.1);
 }
 
 TEST(RaceFrame, ControllerFrameAllocatesNothing) {

@@ -13,6 +13,7 @@
 #include "engine/render/spot_light_3d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
+#include "engine/ui/gui.h"
 #include "engine/ui/label.h"
 #include "engine/scene/scene_registry.h"
 #include "race/fireworks.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -141,6 +143,60 @@ TEST(TrophyCeremony, SpotlightBeamsAreLightShaftsInTheirLightsColour) {
         EXPECT_EQ(shaft->get_shader_parameter("color").as_color(), lamp->light_color) << i;
         EXPECT_NEAR(shaft->get_shader_parameter("strength").as_float(), 0.2, 1e-6);
         EXPECT_EQ(beam->get_cast_shadows_setting(), GeometryInstance3D::ShadowCasting::OFF);
+        // Narrow at the lamp, wide 20 m out along the light's -Z; the shader takes the narrow end
+        // to be the mesh's +Y.
+        const auto& positions = beam->get_mesh()->surface_get_arrays(0).positions;
+        ASSERT_FALSE(positions.empty());
+        int at_lamp = 0, far_out = 0;
+        for (const glm::vec3& p : positions) {
+            const Vec3 q = beam->get_transform().xform(Vec3(p));  // in the lamp's space
+            const double r = std::hypot(q.x, q.y);
+            EXPECT_LE(q.z, 1e-3);
+            EXPECT_GE(q.z, -20.0 - 1e-3);
+            if (q.z > -0.01) {
+                ++at_lamp;
+                EXPECT_NEAR(r, 0.2, 1e-3);
+                EXPECT_GT(p.y, 0.0f);
+            } else if (q.z < -19.99) {
+                ++far_out;
+                EXPECT_NEAR(r, 5.2, 1e-3);
+            }
+        }
+        EXPECT_GT(at_lamp, 0) << i;
+        EXPECT_GT(far_out, 0) << i;
+    }
+}
+
+TEST(TrophyCeremony, TextsFadeInAtTheirTimeAndStayOverTheShow) {
+    // At 60 frames a second and at a choppy 15.
+    for (double step : {DT, 4 * DT}) {
+        reset_game();
+        Game::instance().ceremony_unlocks = {"Gold-Lackierung"};
+        Ceremony c;
+        auto alpha = [](Label* l) { return l ? l->get_modulate().a : -1.0f; };
+        auto run = [&](double seconds) {
+            for (int i = 0; i < int(std::lround(seconds / step)); ++i) {
+                c.clock += step;
+                c.tree.process_pass(step);
+                c.tree.end_of_frame();
+            }
+        };
+        run(1.8);
+        EXPECT_EQ(alpha(c.c->_title), 0.0f) << "transparent until the cup has nearly landed";
+        EXPECT_FALSE(c.c->_button->is_visible());
+        run(200 * DT - 1.8);  // frame 200
+        for (Label* l : {c.c->_title, c.c->_subtitle}) EXPECT_FLOAT_EQ(alpha(l), 1.0f) << step;
+        // The unlock line starts 0.9 s later and takes 0.6 s: nearly there.
+        EXPECT_GT(alpha(c.c->_unlocked), 0.9f);
+        EXPECT_LT(alpha(c.c->_unlocked), 1.0f);
+        EXPECT_TRUE(c.c->_button->is_visible());
+        EXPECT_TRUE(c.c->_button->has_focus() || !Gui::find(c.tree));
+        run(20.0);
+        for (Label* l : {c.c->_title, c.c->_subtitle, c.c->_unlocked}) {
+            EXPECT_FLOAT_EQ(alpha(l), 1.0f) << step;
+            EXPECT_TRUE(l->is_visible_in_tree());
+        }
+        EXPECT_TRUE(c.c->_button->is_visible_in_tree());
     }
 }
 

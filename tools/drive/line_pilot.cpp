@@ -4,7 +4,14 @@
 
 #include <cmath>
 
-void LinePilot::drive(ArcadeCar& car, double) {
+void LinePilot::drive(ArcadeCar& car, double delta) {
+    // Standing still while free to go: the car's own reset (the tow drone) puts it back.
+    const bool free = !car.frozen && !car.is_benched();
+    _still = free && std::abs(car.forward_speed) < still_speed ? _still + delta : 0.0;
+    if (_still > reset_after) {
+        _still = 0.0;
+        car.request_respawn();
+    }
     if (!closest_offset || !transform_at) {
         car.set_ai_input(0.0, 0.0);
         return;

@@ -14,6 +14,7 @@
 #include "engine/scene/main_loop.h"
 #include "engine/ui/gui.h"
 #include "hud/hi_res_view.h"
+#include "models/paint_jobs.h"
 #include "race/race_controller.h"
 #include "tools/drive/drive_options.h"
 #include "tools/drive/mode_display.h"
@@ -40,22 +41,29 @@ namespace {
 
 const char* const USAGE =
     "Aufruf: drive --race [--track=ID] [--laps=N] [--reverse] [--opponents=N] [--difficulty=0|1|2]\n"
-    "                     [--vehicle=ID] [--players=1|2] [--headless] [--seconds=N]\n"
+    "                     [--vehicle=ID] [--paint=standard|zweite|sonder|gold] [--players=1|2] [--touch]\n"
+    "                     [--headless] [--seconds=N]\n"
     "                     [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH]\n"
     "                     [--grand-prix=WELT [--rounds=N]] [--seed=N]\n"
     "Im Fenster fahren die Spieler selbst; mit --headless oder --screenshot folgen ihre Wagen der\n"
-    "Mittellinie, und am Ende steht der Stand aller Wagen.\n"
+    "Mittellinie, und am Ende steht der Stand aller Wagen mit Fahrzeug und Lackierung.\n"
+    "--paint wählt die Lackierung der Spieler, auch eine noch gesperrte; mit --touch fährt der letzte\n"
+    "Spieler mit dem Touchscreen (das Steuerfeld liegt über seinem Bild).\n"
     "--seed=N: alle Zufälle des Rennens ziehen aus diesem Startwert, so wiederholt sich ein Rennen (sonst zufällig).\n"
     "Mit --grand-prix=0..3 fährt ein ganzer Grand Prix dieser Welt ohne Fenster durch (mit --rounds=N\n"
     "nur dessen letzte N Rennen); nach jedem Rennen steht die Gesamtwertung da. Mit --screenshot=bild.png\n"
-    "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...).\n";
+    "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...),\n"
+    "nach einem Podestplatz auch eins der Siegerehrung (bild-99.png).\n";
 
 void print_gp_standings(const RaceController& race) {
     const Game& game = Game::instance();
     std::printf("%s  (%s)\n", GrandPrix::standings_title(game).c_str(), race.track_name.c_str());
-    for (const StandingRow& row : GrandPrix::standings(game))
-        std::printf("  %d. %-34s %-7s +%-3d %3d Punkte\n", row.standing, row.name.c_str(), row.player ? "Spieler" : "KI",
-                    row.race_points, row.points);
+    for (const StandingRow& row : GrandPrix::standings(game)) {
+        const GpDriver& d = game.gp_drivers[size_t(row.driver)];
+        const std::string paint = d.ai ? (d.paint.empty() ? "standard" : d.paint) : race._player_paint(d.number - 1);
+        std::printf("  %d. %-34s %-7s %-13s %-8s +%-3d %3d Punkte\n", row.standing, row.name.c_str(),
+                    row.player ? "Spieler" : "KI", d.vehicle.c_str(), paint.c_str(), row.race_points, row.points);
+    }
     std::fflush(stdout);
 }
 
@@ -65,8 +73,9 @@ void print_standings(const RaceController& race) {
     std::stable_sort(order.begin(), order.end(), [](const Racer* a, const Racer* b) { return a->place < b->place; });
     std::printf("Stand nach %.1f s (%s, %d Runden):\n", race.race_clock, race.track_name.c_str(), race.laps);
     for (const Racer* r : order)
-        std::printf("  %d. %-32s %-7s Runden %d  %s  beste Runde %s  Fortschritt %7.0f m\n", std::max(r->place, 1),
-                    r->display_name.c_str(), r->is_ai ? "KI" : "Spieler", r->laps_done,
+        std::printf("  %d. %-32s %-7s %-13s %-8s Runden %d  %s  beste Runde %s  Fortschritt %7.0f m\n",
+                    std::max(r->place, 1), r->display_name.c_str(), r->is_ai ? "KI" : "Spieler",
+                    r->car->vehicle_id.c_str(), r->paint.c_str(), r->laps_done,
                     r->finished ? Highscores::format_time(r->finish_time).c_str() : "   –   ",
                     Highscores::format_time(r->best_lap).c_str(), r->progress);
     std::fflush(stdout);
@@ -146,6 +155,16 @@ int run_grand_prix(int world, int rounds, const RaceChoices& race, const std::st
         return 4;
     }
     std::printf("Grand Prix nach %d Rennen zu Ende; weiter zu %s\n", out.rounds_run, out.next_scene.c_str());
+    // The podium at frame 200 of the ceremony, its drivers in their paint jobs.
+    if (pictures && out.next_scene == RaceController::CEREMONY_SCENE) {
+        const Game& game = Game::instance();
+        for (size_t i = 0; i < game.ceremony_podium.size(); ++i)
+            std::printf("  Podest %zu: %s, %s\n", i + 1, game.ceremony_podium[i].c_str(),
+                        i < game.ceremony_paints.size() ? game.ceremony_paints[i].c_str() : "standard");
+        loop.tree().change_scene_to(out.next_scene);
+        for (int f = 0; f < 200; ++f) loop.step(SceneTree::PHYSICS_STEP);
+        drawn = picture.save(loop.tree(), picture_name(screenshot, 99)) && drawn;
+    }
     return drawn ? 0 : 3;
 }
 
@@ -159,15 +178,16 @@ bool RaceMode::wanted(int argc, char** argv) {
 
 int RaceMode::run(int argc, char** argv) {
     CommandLine::set(argc, argv);
-    std::string track = "level1", vehicle = "racecar", screenshot;
+    std::string track = "level1", vehicle = "racecar", paint = "standard", screenshot;
     int laps = 0, opponents = 7, difficulty = 1, players = 1, width = 1280, height = 720, seed = 0;
-    bool reverse = false, headless = false, race_flag = false;
+    bool reverse = false, headless = false, race_flag = false, touch = false;
     double seconds = -1.0;
     std::vector<double> shot_times;
     ToolOptions options("drive", USAGE);
     options.flag("race", &race_flag);
     options.text("track", &track);
     options.text("vehicle", &vehicle);
+    options.text("paint", &paint);
     options.text("screenshot", &screenshot);
     options.custom("screenshot-at", [&](const std::string& v) { return parse_times(v, 36000.0, &shot_times); },
                    "ungültige Bildzeiten '%s' (erwartet ZEIT,ZEIT,...)");
@@ -179,6 +199,7 @@ int RaceMode::run(int argc, char** argv) {
     options.real("seconds", 0.0, 36000.0, &seconds, "ungültige Sekundenzahl '%s'");
     options.size("size", 16, 8192, &width, &height);
     options.flag("reverse", &reverse);
+    options.flag("touch", &touch);
     options.flag("headless", &headless);
     int gp_world = -1, gp_rounds = 0;
     options.whole("grand-prix", 0, 3, &gp_world, "ungültige Welt '%s' (0 bis 3)");
@@ -189,6 +210,10 @@ int RaceMode::run(int argc, char** argv) {
         std::fprintf(stderr, "drive: unbekannte Strecke '%s'; bekannt sind:", track.c_str());
         for (const TrackRow& row : Game::TRACKS) std::fprintf(stderr, " %s", row.id.c_str());
         std::fprintf(stderr, "\n");
+        return 1;
+    }
+    if (std::find(PaintJobs::ORDER.begin(), PaintJobs::ORDER.end(), paint) == PaintJobs::ORDER.end()) {
+        std::fprintf(stderr, "drive: unbekannte Lackierung '%s' (standard, zweite, sonder oder gold)\n", paint.c_str());
         return 1;
     }
     if (!shot_times.empty() && screenshot.empty()) {
@@ -202,6 +227,7 @@ int RaceMode::run(int argc, char** argv) {
         race.difficulty = difficulty;
         race.vehicle = vehicle;
         race.seed = uint64_t(seed);
+        race.paint = paint;
         return run_grand_prix(gp_world, gp_rounds, race, screenshot, width, height);
     }
     ModeDisplay display;
@@ -224,7 +250,9 @@ int RaceMode::run(int argc, char** argv) {
     choices.opponents = opponents;
     choices.difficulty = difficulty;
     choices.vehicle = vehicle;
+    choices.paint = paint;
     choices.players = players;
+    choices.touch = touch;
     choices.self_driving = self_driving;
     choices.seed = uint64_t(seed);
     RaceStarter starter(choices);
@@ -235,6 +263,7 @@ int RaceMode::run(int argc, char** argv) {
     starter.bind_pilots();
     std::printf("Rennen: %s, %d Runden, %d Wagen, Schwierigkeit %s\n", race->track_name.c_str(), race->laps,
                 race->total(), AiDriver::difficulty_name(difficulty).c_str());
+
 
     if (!self_driving) return display.play(loop);
     const double limit = seconds < 0.0 ? 1200.0 : seconds;

@@ -12,11 +12,17 @@ int RaceStarter::track_index(const std::string& id) {
     return -1;
 }
 
+std::vector<std::string> RaceStarter::devices_of(const RaceChoices& c) {
+    std::vector<std::string> devices =
+        c.players == 2 ? std::vector<std::string>{"keyboard", "pad:0"} : std::vector<std::string>{"keyboard"};
+    if (c.touch) devices.back() = Controls::TOUCH;
+    return devices;
+}
+
 bool RaceStarter::choose(const RaceChoices& c) {
     Game& game = Game::instance();
     if (c.grand_prix_round && game.grand_prix) {
-        Controls::instance().players =
-            c.players == 2 ? std::vector<std::string>{"keyboard", "pad:0"} : std::vector<std::string>{"keyboard"};
+        Controls::instance().players = devices_of(c);
         return true;
     }
     const int index = track_index(c.track);
@@ -28,8 +34,8 @@ bool RaceStarter::choose(const RaceChoices& c) {
     game.difficulty = c.difficulty;
     game.surprises = game.weapons = c.items;
     game.vehicles = {c.vehicle, c.vehicle == "racecar" ? "racecar_green" : c.vehicle};
-    Controls::instance().players =
-        c.players == 2 ? std::vector<std::string>{"keyboard", "pad:0"} : std::vector<std::string>{"keyboard"};
+    game.paints = {c.paint, c.paint};
+    Controls::instance().players = devices_of(c);
     return true;
 }
 
@@ -41,6 +47,8 @@ RaceStarter::RaceStarter(const RaceChoices& c) {
     race = scene.get();
     race->seed = c.seed;
     race->laps_override = c.laps;
+    // The tool's players show the paint asked for, unlocked or not.
+    if (c.paint != "standard") race->player_paints = {c.paint, c.paint};
     if (!c.self_driving) return;
     for (int i = 0; i < c.players; ++i) {
         pilots.push_back(std::make_unique<LinePilot>());

@@ -18,8 +18,10 @@ struct RaceChoices {
     int opponents = 7;
     int difficulty = 1;
     std::string vehicle = "racecar";
+    std::string paint = "standard"; // the players' paint job (the tool's players may race a locked one)
     int players = 1;               // 1 or 2
     bool self_driving = false;     // the players' cars follow the centre line by themselves
+    bool touch = false;            // the last player drives by touch (the on-screen pad shows)
     uint64_t seed = 0;             // every chance the race takes (0: a fresh one at random)
     bool items = true;             // item boxes and weapons (Game's surprises and weapons)
     bool grand_prix_round = false; // a round of the running grand prix: Game keeps track and field
@@ -31,6 +33,8 @@ public:
     static int track_index(const std::string& id);
     // Writes the choices into Game and Controls; false for an unknown track.
     static bool choose(const RaceChoices& choices);
+    // The players' devices: the keyboard, a pad for player 2, the touch screen for the last one.
+    static std::vector<std::string> devices_of(const RaceChoices& choices);
 
     explicit RaceStarter(const RaceChoices& choices);
     ~RaceStarter();

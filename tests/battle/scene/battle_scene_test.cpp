@@ -12,7 +12,11 @@
 #include "engine/render/sub_viewport.h"
 #include "items/item_row.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/input/input.h"
+#include "engine/input/key_codes.h"
 #include "engine/ui/grid_container.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/press_guard.h"
 #include "engine/ui/label.h"
 #include "engine/ui/sub_viewport_container.h"
 #include "hud/fit_to_screen.h"
@@ -372,4 +376,29 @@ TEST(SeededBattle, TheSameSeedRepeatsEveryFightersScoreAndPose) {
         EXPECT_EQ(second.poses[i].origin, first.poses[i].origin) << i;
         EXPECT_EQ(second.poses[i].basis, first.poses[i].basis) << i;
     }
+}
+
+TEST(BattleResults, TheFireKeyStillDownAtTheEndPressesNoResultButton) {
+    Battle b(0, "balloons", 1, {"keyboard"});
+    Gui::of(b.tree);
+    std::vector<std::string> scenes;
+    b.bc->scene_change = [&scenes](const std::string& path) { scenes.push_back(path); };
+    Input& input = Input::singleton();
+    input.reset();
+    b.frames(200);
+    input.inject(InputEvent::make_key(KEY_SPACE, true));  // firing as the time runs out
+    b.bc->_end();
+    ASSERT_TRUE(b.bc->results_layer->is_visible());
+    // Its repeats and a fresh press of another key in the first moments press nothing ...
+    b.tree.push_input(InputEvent::make_key(KEY_SPACE, true, true));
+    b.tree.push_input(InputEvent::make_key(KEY_ENTER, true));
+    b.frames(int(PressGuard::GUARD_SECONDS * 60) + 6);
+    b.tree.push_input(InputEvent::make_key(KEY_SPACE, true, true));
+    EXPECT_TRUE(scenes.empty());
+    // ... a new press after letting go is the results' own ("Nochmal").
+    b.tree.push_input(InputEvent::make_key(KEY_SPACE, false));
+    input.inject(InputEvent::make_key(KEY_SPACE, false));
+    b.tree.push_input(InputEvent::make_key(KEY_SPACE, true));
+    EXPECT_EQ(scenes, (std::vector<std::string>{BattleController::SCENE}));
+    input.reset();
 }

@@ -102,6 +102,7 @@ TEST_F(ControlsTest, EventsAndDevices) {
     for (const IdCase& c : ids) EXPECT_EQ(Controls::pad_id(c.id), c.pad) << c.id;
     EXPECT_EQ(controls.device_name(KB), "Tastatur");
     EXPECT_EQ(controls.device_name(Controls::TOUCH), "Touchscreen");
+    EXPECT_EQ(controls.device_name("pad:3"), "Controller 4") << "a pad without a name: its number alone";
     EXPECT_TRUE(controls.is_keyboard(KB));
     EXPECT_FALSE(controls.is_keyboard("pad:0"));
 }

@@ -7,6 +7,7 @@
 #include "menus/car_select.h"
 #include "menus/main_menu.h"
 #include "menus/track_select.h"
+#include "engine/ui/press_guard.h"
 #include "race/race_controller.h"
 #include "race/racer.h"
 #include "tests/menus/menu_scene_fixture.h"
@@ -175,6 +176,8 @@ TEST_P(TitleToResults, JoinNamesTrackVehicleRaceResultsAndBack) {
         }
     }
 
+    // The results' first moments take no press (a key still held from the race presses nothing).
+    for (int f = 0; f < int(PressGuard::GUARD_SECONDS * 60) + 6; ++f) race_frame();
     key(KEY_ESCAPE);  // from the results back to the title
     ASSERT_TRUE(reach(MainMenu::SCENE));
     const std::vector<std::string> way = {MainMenu::SCENE, TrackSelect::SCENE, CarSelect::SCENE, RaceController::SCENE,

@@ -204,11 +204,16 @@ TEST_F(Verbinden, RoomInfoHostsTheGameClientAndAnEmptyOneEndsIt) {
     ASSERT_TRUE(screen->spiel());
     EXPECT_EQ(screen->spiel()->get_name(), "Spiel");
     EXPECT_FALSE(screen->menue()->is_visible());
+    // The room's own button ("Raum verlassen") has the keys when the room ends.
+    auto* layer = screen->spiel()->create_child<CanvasLayer>("Raumknopf", 2);
+    layer->create_child<Button>("Raum verlassen")->grab_focus();
+    frame();
     screen->verbindung()->raum_geaendert.emit(Dictionary());
     frame();
     EXPECT_FALSE(screen->spiel());
     EXPECT_TRUE(screen->menue()->is_visible());
     EXPECT_EQ(screen->status(), "Raum verlassen.");
+    EXPECT_EQ(focus(), screen->eroeffnen_knopf()) << "arrows and Tab work again at once";
 
     info.set("spiel", "schach");
     screen->verbindung()->raum_geaendert.emit(info);

@@ -2,6 +2,7 @@
 // skid marks, body animation).
 #include "behaviour_world.h"
 #include "engine/render/box_mesh.h"
+#include "engine/render/gradient.h"
 #include "engine/render/primitive_mesh.h"
 #include "engine/render/shader_library.h"
 #include "engine/render/shader_material.h"
@@ -385,7 +386,7 @@ TEST(Looks, LampsLeafWakeAndTheHolderStaysFirst) {
     EXPECT_NE(car->body->find_child("Fernlicht"), nullptr);
 
     car->setup_wet_leaves([](const Vec3&) { return 0.8; }, std::make_shared<BoxMesh>(Vec3(0.1, 0.01, 0.1)),
-                          {Color(0.8f, 0.4f, 0.1f), Color(0.5f, 0.3f, 0.1f)});
+                          std::make_shared<Gradient>());
     ASSERT_NE(car->looks().leaf_wake, nullptr);
     EXPECT_EQ(car->looks().leaf_wake->get_name(), "Aufgewirbeltes Laub");
     EXPECT_FALSE(car->looks().leaf_wake->is_emitting());

@@ -100,10 +100,11 @@ constexpr Rate ADRESSE{20, 2};
 // burn the server's parse time.
 constexpr Rate SPIEL{120, 120};
 // Refused datagrams per connection (unreadable, over a rate, before greeting, after a refused
-// greeting, unknown): an honest client has a few after a stall. Once the bucket is half empty the
-// connection's datagrams are dropped unread, so the honest ones' are what the server parses;
-// once it is empty the connection is cut off.
-constexpr Rate VERWEIGERT{240, 20};
+// greeting, unknown): an honest client has a few after a stall, an over-eager one pings a few
+// dozen times a second; a flood is refused a thousand times a second. Once the bucket is half
+// empty the connection's datagrams are dropped unread, so the honest ones' are what the server
+// parses; once it is empty the connection is cut off.
+constexpr Rate VERWEIGERT{240, 40};
 
 // --- Inside a race room (the race game's server holds every player's reported pose to these)
 

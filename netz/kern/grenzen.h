@@ -24,12 +24,13 @@ constexpr int VERBINDUNGEN_JE_ADRESSE = 16;
 // one finishes within a round trip; a forged sender never does, and each holds a slot and draws
 // ENet's repeated answers. Beyond these counts the oldest go (beyond the count per address only
 // after a first round trip's grace, so machines behind one router may connect at the same moment),
-// and none waits longer than HALBOFFEN_MS: ENet repeats its answer after 0.5 and 1.5 s, so a lossy
-// link gets three tries, and a client whose answers were all lost gets in with its next connect.
+// and none waits longer than HALBOFFEN_MS: ENet repeats its answer after 0.5 s and next after
+// 1.5 s, so a stranger gets two answers, no more, and a client whose answers were both lost gets in
+// with its own repeated connect at 1.5 s, which finds the slot free again.
 constexpr int HALBOFFEN = 64;
 constexpr int HALBOFFEN_JE_ADRESSE = 4;
 constexpr uint32_t HALBOFFEN_GNADE_MS = 500;
-constexpr uint32_t HALBOFFEN_MS = 2000;
+constexpr uint32_t HALBOFFEN_MS = 1200;
 // ENet slots of the host: the connections, the half-open peers, and one batch of 256 datagrams
 // full of new connects that ENet takes in before the server looks again. So a burst never fills
 // the table, and an honest connect finds a free slot. A slot costs a peer record only.

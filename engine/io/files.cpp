@@ -135,8 +135,10 @@ bool Files::write_atomic(const std::string& path, std::string_view bytes) {
         tmpl = path + TEMPORARY_MARK + "XXXXXX";
         fd = ::mkstemp(tmpl.data());
         if (fd < 0) break;
+        // Where the file system has no locks, the clean-up cannot take one either and leaves it.
+        ::flock(fd, LOCK_EX);
         struct stat st {};
-        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+        if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
             ::close(fd);
             fd = -1;
         }

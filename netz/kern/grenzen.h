@@ -67,10 +67,10 @@ constexpr int RENNEN_GLEICHZEITIG = 16;
 constexpr size_t DATAGRAMM_BYTES = WireCodec::MAX_BYTES;
 // Bytes ENet may hold for one peer waiting for the application (ENet counts per peer: out-of-order
 // reliable packets and fragments not yet complete). Beyond it ENet drops what the peer sends
-// unacknowledged, so the peer repeats it and, if it never drains, times out. Thirty-two of the
-// largest datagrams: far above honest traffic, which the server takes every tick. All peers
-// together may hold VERBINDUNGEN times this.
-constexpr size_t WARTEND_BYTES = 1024 * 1024;
+// unacknowledged, so the peer repeats it and, if it never drains, times out. Eight of the largest
+// datagrams: far above honest traffic, which the server takes every tick. All peers together may
+// hold VERBINDUNGEN times this, 16 MB (half-open peers hold none).
+constexpr size_t WARTEND_BYTES = 256 * 1024;
 // Receive buffer of the socket: 40,000 small datagrams a second are 14 Mbit/s, and the kernel
 // charges each small one about a kilobyte, so 4 MB carry a tick's worth of such a flood several
 // times over. The system may grant less (net.core.rmem_max); the server says so at start.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -467,4 +468,27 @@ TEST_F(ServerTest, AnUngreetedPeerGetsLittleBack) {
     ASSERT_TRUE(warte({&p}, [&] { return p.weg; }));
     // Junk that ENet delivers unreliably draws no answer at all but the notice of the cut.
     EXPECT_LT(p.host->bytes_received() - vorher, 2048u);
+}
+
+// ENet has slots to spare, the server keeps no more connections than its limit: one more is
+// closed at once, and its client says the server is out of reach.
+TEST_F(ServerTest, OneConnectionTooManyIsTurnedAway) {
+    std::vector<std::unique_ptr<RoherPeer>> volle;
+    std::vector<RoherPeer*> ps;
+    for (int i = 0; i < Grenzen::VERBINDUNGEN; ++i) {
+        volle.push_back(std::make_unique<RoherPeer>(server.port(), "127.0.7." + std::to_string(1 + i / Grenzen::VERBINDUNGEN_JE_ADRESSE)));
+        ps.push_back(volle.back().get());
+    }
+    ASSERT_TRUE(warte(ps, [&] { return std::all_of(ps.begin(), ps.end(), [](RoherPeer* p) { return p->steht; }); }, 5000));
+    for (RoherPeer* p : ps) p->gruessen();
+    ASSERT_TRUE(warte(ps, [&] { return std::all_of(ps.begin(), ps.end(), [](RoherPeer* p) { return p->zaehle("willkommen") == 1; }); }, 5000));
+    Client c;
+    c.verbinden(server.port());
+    ASSERT_TRUE(pumpen({&c}, [&] {
+        for (RoherPeer* p : ps) p->schritt();
+        return !c.getrennt.empty();
+    }, 5000));
+    EXPECT_EQ(c.getrennt, "Server nicht erreichbar.");
+    EXPECT_FALSE(c.verbunden);
+    for (RoherPeer* p : ps) EXPECT_FALSE(p->weg);
 }

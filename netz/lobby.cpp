@@ -295,8 +295,11 @@ void RennenClient::_lobby_auffrischen() {
     _strecke_knopf->set_visible(_bin_host());
     _start_knopf->set_visible(_bin_host());
     const bool spielt = !_phase.empty() && _phase != "lobby";
+    if (spielt) _lobby_fehler.clear();
     if (spielt) {
         _hinweis("wait", "Gleich bist du dabei");
+    } else if (!_lobby_fehler.empty() && _bin_host()) {
+        _hinweis("wait", _lobby_fehler);
     } else if (!waehlen.empty()) {
         std::string namen;
         for (const std::string& n : waehlen) namen += (namen.empty() ? "" : ", ") + n;

@@ -91,6 +91,12 @@ void RennenClient::_enter_tree() {
 
     _lobby_bauen();
     _auswahl_ebene = create_child<CanvasLayer>("Auswahl", EBENE_AUSWAHL);
+    // A refused start ("Der Server ist ausgelastet …") stands where the host looks.
+    if (verbindung)
+        verbindung->fehler.connect(this, [this](const std::string& text) {
+            _lobby_fehler = text;
+            _lobby_auffrischen();
+        });
 
     if (verbindung) verbindung->spiel_senden(N::bereit(Unlocks::export_state()), true);
 }

@@ -245,6 +245,7 @@ private:
     Button* _strecke_knopf = nullptr;
     MenuIcon* _hinweis_symbol = nullptr;
     Label* _lobby_hinweis = nullptr;
+    std::string _lobby_fehler;  // the server's last refusal, until a race starts
     Button* _auto_knopf = nullptr;
     Button* _start_knopf = nullptr;
     Button* _kopier_knopf = nullptr;

@@ -127,7 +127,7 @@ void RennenServer::nachricht(int64_t id, const VariantArray& daten) {
     const std::string tag = Nachrichten::tag(daten);
     if (tag == "ein") {
         if (auto e = Nachrichten::lies_ein(daten)) _eingaben_merken(*t, *e);
-        else if (raum) raum->ablehnen("ein_unlesbar");
+        else if (raum) raum->verweigern(id, "ein_unlesbar");
     } else if (_items_nachricht(*t, tag, daten)) {
     } else if (tag == "bereit") {
         if (auto b = Nachrichten::lies_bereit(daten)) {
@@ -147,13 +147,14 @@ void RennenServer::nachricht(int64_t id, const VariantArray& daten) {
         }
     } else if (tag == "start") {
         if (!_ist_host(id) || _phase != LOBBY || !Nachrichten::lies_start(daten)) return;
+        if (raum && !raum->rennen_erlaubt(id)) return;
         if (_einstellungen.art == "gp") _gp_starten();
         _rennen_vorbereiten();
     } else if (tag == "weiter") {
         if (!_ist_host(id) || _phase != ERGEBNIS || !Nachrichten::lies_weiter(daten)) return;
         _nach_ergebnis();
     } else if (raum) {
-        raum->ablehnen("raum_unbekannt");
+        raum->verweigern(id, "raum_unbekannt");
     }
 }
 

@@ -114,6 +114,7 @@ public:
     void takt();
 
     const std::string& phase() const { return _phase; }
+    bool faehrt() const override { return _phase != LOBBY; }
     const Nachrichten::Einstellungen& einstellungen() const { return _einstellungen; }
     const Teilnehmer* teilnehmer(int64_t id) const;
     int menschen() const;

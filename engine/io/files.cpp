@@ -6,10 +6,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr const char* TEMPORARY_MARK = ".tmp-";
 
 struct Fd {
     int fd = -1;
@@ -102,12 +105,44 @@ bool Files::make_folders(const std::string& path) {
     return is_folder(path);
 }
 
+int Files::remove_stale_temporaries(const std::string& folder, const std::string& ending) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string mark = ending + TEMPORARY_MARK;
+    int removed = 0;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+        const std::string name = e.path().filename().string();
+        // mkstemp's six characters follow the mark, nothing else.
+        const size_t at = name.size() >= mark.size() + 6 ? name.size() - mark.size() - 6 : std::string::npos;
+        if (at == std::string::npos || at == 0 || name.compare(at, mark.size(), mark) != 0) continue;
+        if (!e.is_regular_file(ec) || e.is_symlink(ec)) continue;
+        Fd fd(::open(e.path().c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (fd.fd < 0 || ::flock(fd.fd, LOCK_EX | LOCK_NB) != 0) continue;  // a save is writing it
+        if (::unlink(e.path().c_str()) == 0) ++removed;
+    }
+    return removed;
+}
+
 bool Files::write_atomic(const std::string& path, std::string_view bytes) {
     if (path.empty() || path.back() == '/') return false;
     if (is_folder(path)) return false;
     std::string folder = folder_of(path);
-    std::string tmpl = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(tmpl.data());
+    std::string tmpl;
+    int fd = -1;
+    // The lock tells a start's clean-up that this file is still being written. Should the clean-up
+    // have removed it before the lock was taken, a new one is made.
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        tmpl = path + TEMPORARY_MARK + "XXXXXX";
+        fd = ::mkstemp(tmpl.data());
+        if (fd < 0) break;
+        // Where the file system has no locks, the clean-up cannot take one either and leaves it.
+        ::flock(fd, LOCK_EX);
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || st.st_nlink == 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
     if (fd < 0) {
         log_warn("Datei '%s' lässt sich nicht schreiben: %s", path.c_str(), std::strerror(errno));
         return false;

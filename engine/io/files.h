@@ -20,6 +20,9 @@ public:
     // Replaces the file's contents atomically; false (and the old file untouched) on any failure.
     // The folder must exist.
     static bool write_atomic(const std::string& path, std::string_view bytes);
+    // Removes the temporary files `write_atomic` left in `folder` when a save was killed halfway
+    // ("<name><ending>.tmp-XXXXXX"); one that a running save still holds stays. The count removed.
+    static int remove_stale_temporaries(const std::string& folder, const std::string& ending);
     // Creates a folder and its parents; true when it exists afterwards.
     static bool make_folders(const std::string& path);
     // The folder part of a path ("a/b/c.cfg" -> "a/b", "c.cfg" -> ".").

@@ -1,7 +1,10 @@
 #include "engine/net/net_host.h"
 
+#include "engine/core/clock.h"
+
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -9,6 +12,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -26,9 +30,14 @@ void apply_limits(ENetHost* h, const NetLimits& limits) {
     h->maximumPacketSize = limits.max_packet;
     h->maximumWaitingData = limits.max_waiting;
     h->duplicatePeers = limits.peers_per_address;
+    if (limits.receive_buffer) enet_socket_set_option(h->socket, ENET_SOCKOPT_RCVBUF, int(limits.receive_buffer));
 }
 
 }  // namespace
+
+NetHost::NetHost(_ENetHost* host, const NetLimits& limits) : _host(host), _limits(limits), _seen(host->peerCount) {
+    apply_limits(host, limits);
+}
 
 NetHost::~NetHost() {
     if (_host) enet_host_destroy(_host);
@@ -55,9 +64,8 @@ std::unique_ptr<NetHost> NetHost::server(int port, size_t max_peers, size_t chan
         error = errno ? errno : -1;
         return nullptr;
     }
-    apply_limits(h, limits);
     error = 0;
-    return std::unique_ptr<NetHost>(new NetHost(h));
+    return std::unique_ptr<NetHost>(new NetHost(h, limits));
 }
 
 std::unique_ptr<NetHost> NetHost::client(size_t channels, int& error, const std::string& bind_address) {
@@ -76,9 +84,8 @@ std::unique_ptr<NetHost> NetHost::client(size_t channels, int& error, const std:
         error = errno ? errno : -1;
         return nullptr;
     }
-    apply_limits(h, NetLimits{});
     error = 0;
-    return std::unique_ptr<NetHost>(new NetHost(h));
+    return std::unique_ptr<NetHost>(new NetHost(h, NetLimits{}));
 }
 
 bool NetHost::parse_ipv4(const std::string& text, uint32_t& address) {
@@ -113,29 +120,98 @@ NetPeer NetHost::connect(uint32_t ipv4, int port, size_t channels) {
     return enet_host_connect(_host, &a, channels, 0);
 }
 
-bool NetHost::poll(NetEvent& event) {
-    ENetEvent e;
-    int r = enet_host_service(_host, &e, 0);
-    if (r < 0) {
-        event = NetEvent{};
-        event.kind = NetEvent::Kind::ERROR;
-        return true;
+bool NetHost::poll(NetEvent& event, uint64_t read_until_us) {
+    for (;;) {
+        ENetEvent e;
+        int r = enet_host_service(_host, &e, 0);
+        // New connects arrive only with new datagrams; between two batches is soon enough to look.
+        if (_host->totalReceivedPackets != _received_at_check) _drop_half_open();
+        if (r < 0) {
+            event = NetEvent{};
+            event.kind = NetEvent::Kind::ERROR;
+            return true;
+        }
+        if (r > 0) {
+            event.peer = e.peer;
+            event.channel = e.channelID;
+            event.data.clear();
+            switch (e.type) {
+                case ENET_EVENT_TYPE_CONNECT: event.kind = NetEvent::Kind::CONNECT; return true;
+                case ENET_EVENT_TYPE_DISCONNECT: event.kind = NetEvent::Kind::DISCONNECT; return true;
+                case ENET_EVENT_TYPE_RECEIVE:
+                    event.kind = NetEvent::Kind::RECEIVE;
+                    event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+                    enet_packet_destroy(e.packet);
+                    return true;
+                default: continue;
+            }
+        }
+        // ENet reads at most 256 datagrams a call; what is left waits in the kernel, which drops
+        // the newest when its queue is full, an honest peer's as likely as a flooder's.
+        if (!read_until_us || Clock::us() >= read_until_us || !_socket_readable()) return false;
     }
-    if (r == 0) return false;
-    event.peer = e.peer;
-    event.channel = e.channelID;
-    event.data.clear();
-    switch (e.type) {
-        case ENET_EVENT_TYPE_CONNECT: event.kind = NetEvent::Kind::CONNECT; break;
-        case ENET_EVENT_TYPE_DISCONNECT: event.kind = NetEvent::Kind::DISCONNECT; break;
-        case ENET_EVENT_TYPE_RECEIVE:
-            event.kind = NetEvent::Kind::RECEIVE;
-            event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
-            enet_packet_destroy(e.packet);
-            break;
-        default: return false;
+}
+
+bool NetHost::_socket_readable() const {
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    return enet_socket_wait(_host->socket, &condition, 0) == 0 && (condition & ENET_SOCKET_WAIT_RECEIVE);
+}
+
+void NetHost::_drop_half_open() {
+    _received_at_check = _host->totalReceivedPackets;
+    if (!_limits.half_open && !_limits.half_open_per_address && !_limits.half_open_ms) return;
+    const uint64_t now = std::max<uint64_t>(Clock::ms(), 1);
+    struct Open {
+        ENetPeer* peer;
+        uint64_t since_ms;
+    };
+    std::vector<Open> open;
+    auto drop = [&](ENetPeer* p) {
+        _seen[size_t(p - _host->peers)].since_ms = 0;
+        enet_peer_reset(p);  // silently: a forged sender gets nothing more
+        ++_half_open_dropped;
+    };
+    for (size_t i = 0; i < _host->peerCount; ++i) {
+        ENetPeer* p = &_host->peers[i];
+        Seen& s = _seen[i];
+        if (p->state != ENET_PEER_STATE_ACKNOWLEDGING_CONNECT) {
+            s.since_ms = 0;
+            continue;
+        }
+        if (!s.since_ms || s.connect_id != p->connectID) s = Seen{p->connectID, now};
+        if (_limits.half_open_ms && now - s.since_ms >= _limits.half_open_ms) drop(p);
+        else open.push_back({p, s.since_ms});
     }
-    return true;
+    if (!_limits.half_open && !_limits.half_open_per_address) return;
+    // An honest handshake takes one round trip, so the newest are the ones still worth waiting for.
+    // The count per address waits for the grace: machines behind one router may connect at once.
+    std::stable_sort(open.begin(), open.end(), [](const Open& a, const Open& b) { return a.since_ms > b.since_ms; });
+    std::unordered_map<uint32_t, size_t> per_address;
+    size_t kept = 0;
+    for (const Open& o : open) {
+        size_t& n = per_address[o.peer->address.host];
+        if ((_limits.half_open && kept >= _limits.half_open) ||
+            (_limits.half_open_per_address && n >= _limits.half_open_per_address &&
+             now - o.since_ms >= _limits.half_open_grace_ms)) {
+            drop(o.peer);
+            continue;
+        }
+        ++n;
+        ++kept;
+    }
+}
+
+size_t NetHost::half_open_peers() const {
+    size_t n = 0;
+    for (size_t i = 0; i < _host->peerCount; ++i) n += _host->peers[i].state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT;
+    return n;
+}
+
+size_t NetHost::receive_buffer() const {
+    int size = 0;
+    socklen_t len = sizeof(size);
+    if (::getsockopt(_host->socket, SOL_SOCKET, SO_RCVBUF, &size, &len) != 0) return 0;
+    return size_t(size);
 }
 
 bool NetHost::send(NetPeer peer, uint8_t channel, const uint8_t* data, size_t size, bool reliable) {

@@ -23,8 +23,17 @@ struct NetEvent {
 
 struct NetLimits {
     size_t max_packet = 64 * 1024;        // largest datagram ENet reassembles
-    size_t max_waiting = 1024 * 1024;     // bytes queued per host before peers are cut off
-    size_t peers_per_address = 16;        // connections from one IPv4 address
+    size_t max_waiting = 1024 * 1024;     // bytes one peer may have waiting for the application
+    size_t peers_per_address = 16;        // connections from one IPv4 address, half-open ones included
+    size_t receive_buffer = 0;            // socket receive buffer to ask for; 0 keeps ENet's 256 kB
+    // Half-open peers: ENet answered their connect, the handshake's last step has not come. They
+    // hold a slot and draw ENet's repeated answers, so they are dropped (the newest kept) beyond
+    // these counts and after this age; beyond the count per address only once they are older
+    // than the grace. 0 leaves each bound to ENet.
+    size_t half_open = 0;
+    size_t half_open_per_address = 0;
+    uint32_t half_open_grace_ms = 0;
+    uint32_t half_open_ms = 0;
 };
 
 class NetHost {
@@ -53,8 +62,9 @@ public:
 
     NetPeer connect(uint32_t ipv4, int port, size_t channels);
 
-    // One event without waiting; false when none is left.
-    bool poll(NetEvent& event);
+    // One event without waiting; false when none is left. With `read_until_us` (Clock::us()) the
+    // socket is read on until it is empty or that time has come; else ENet reads one batch.
+    bool poll(NetEvent& event, uint64_t read_until_us = 0);
     // Sends one datagram: reliable on its channel with ENet's reliable flag, else unreliable
     // (sequenced; fragments stay unreliable). False when the peer is not connected or ENet refused.
     bool send(NetPeer peer, uint8_t channel, const uint8_t* data, size_t size, bool reliable);
@@ -74,11 +84,27 @@ public:
     static uint32_t address_ipv4(NetPeer peer);
 
     size_t connected_peers() const;
+    // Peers ENet answered that never finished connecting, and how many of them were dropped.
+    size_t half_open_peers() const;
+    uint64_t half_open_dropped() const { return _half_open_dropped; }
+    // The socket's receive buffer as the system granted it.
+    size_t receive_buffer() const;
     uint64_t bytes_sent() const;
     uint64_t bytes_received() const;
     int port() const;
 
 private:
-    explicit NetHost(_ENetHost* host) : _host(host) {}
+    explicit NetHost(_ENetHost* host, const NetLimits& limits);
+    void _drop_half_open();
+    bool _socket_readable() const;
+
     _ENetHost* _host;
+    NetLimits _limits;
+    struct Seen {
+        uint32_t connect_id = 0;
+        uint64_t since_ms = 0;  // 0: not half-open when last looked at
+    };
+    std::vector<Seen> _seen;  // by peer slot
+    uint64_t _received_at_check = 0;
+    uint64_t _half_open_dropped = 0;
 };

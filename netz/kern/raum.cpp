@@ -78,6 +78,12 @@ void Raum::an_alle(const VariantArray& daten, bool zuverlaessig) {
     if (_server) _server->an_mehrere(ids(), VariantArray{"s", daten}, zuverlaessig);
 }
 
+void Raum::verweigern(int64_t id, const std::string& grund) {
+    if (_server) _server->verweigern(id, grund);
+}
+
+bool Raum::rennen_erlaubt(int64_t id) { return !_server || _server->rennen_erlaubt(this, id); }
+
 void Raum::ablehnen(const std::string& grund) {
     if (_server) _server->ablehnen(grund);
 }

@@ -41,6 +41,11 @@ public:
     void an_alle(const VariantArray& daten, bool zuverlaessig);
     // Counts a room message the game dropped, by a short reason, in the server's refusal totals.
     void ablehnen(const std::string& grund);
+    // The same, charged to its sender: one that keeps sending what is refused is cut off.
+    void verweigern(int64_t id, const std::string& grund);
+    // Whether the game may start a race now (the server limits rooms racing at once); when not,
+    // player `id` is told why.
+    bool rennen_erlaubt(int64_t id);
 
     // Members in join order.
     const std::vector<Mitglied>& spieler() const { return _spieler; }

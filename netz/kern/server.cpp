@@ -9,6 +9,7 @@
 #include "netz/kern/optionen.h"
 #include "netz/kern/protokoll.h"
 #include "netz/kern/raum.h"
+#include "netz/kern/spiel_server.h"
 #include "netz/kern/spiele.h"
 
 #include <algorithm>
@@ -88,8 +89,9 @@ bool Server::Eimer::nehmen(uint64_t now_ms, Grenzen::Rate rate) {
     return true;
 }
 
-bool Server::Eimer::voll(uint64_t now_ms, Grenzen::Rate rate) const {
-    return stand_ms == 0 || tokens + double(now_ms - stand_ms) / 1000.0 * rate.pro_sekunde >= rate.burst;
+double Server::Eimer::stand(uint64_t now_ms, Grenzen::Rate rate) const {
+    if (stand_ms == 0) return rate.burst;
+    return std::min(rate.burst, tokens + double(now_ms - stand_ms) / 1000.0 * rate.pro_sekunde);
 }
 
 Server::Server() : Node("Server") {}
@@ -135,8 +137,14 @@ void Server::_ready() {
     grenzen.max_packet = Grenzen::DATAGRAMM_BYTES;
     grenzen.max_waiting = Grenzen::WARTEND_BYTES;
     grenzen.peers_per_address = Grenzen::VERBINDUNGEN_JE_ADRESSE;
+    grenzen.receive_buffer = Grenzen::EMPFANGSPUFFER_BYTES;
+    grenzen.half_open = Grenzen::HALBOFFEN;
+    grenzen.half_open_per_address = Grenzen::HALBOFFEN_JE_ADRESSE;
+    grenzen.half_open_grace_ms = Grenzen::HALBOFFEN_GNADE_MS;
+    grenzen.half_open_ms = Grenzen::HALBOFFEN_MS;
     int fehler = 0;
-    _host = NetHost::server(port, MAX_VERBINDUNGEN, Protokoll::KANAELE, fehler, grenzen);
+    // More ENet slots than connections, so that half-open peers never fill the table.
+    _host = NetHost::server(port, Grenzen::ENET_PLAETZE, Protokoll::KANAELE, fehler, grenzen);
     if (!_host) {
         if (fehler == EADDRINUSE)
             log_error("Server: UDP-Port %d lässt sich nicht öffnen (Fehler %d). Läuft schon ein Server?", port, fehler);
@@ -154,13 +162,19 @@ void Server::_ready() {
     _signale = true;
     log_info("Server läuft: UDP-Port %d, Protokoll %d, Spiele: %s", port, Protokoll::VERSION,
              Spiele::schluessel_liste().c_str());
+    // Linux reports twice what it grants, so half of it is what was asked for.
+    const size_t puffer = _host->receive_buffer() / 2;
+    if (puffer < Grenzen::EMPFANGSPUFFER_BYTES)
+        log_info("Server: Empfangspuffer %zu kB statt %zu kB (das System erlaubt nicht mehr: net.core.rmem_max)",
+                 puffer / 1024, Grenzen::EMPFANGSPUFFER_BYTES / 1024);
     std::fflush(stdout);
 }
 
 void Server::_physics_process(double) {
     if (!_host) return;
     NetEvent e;
-    while (_host->poll(e)) {
+    const uint64_t lesen_bis = Clock::us() + Grenzen::LESEN_US;
+    while (_host->poll(e, lesen_bis)) {
         switch (e.kind) {
             case NetEvent::Kind::CONNECT: _neu(e.peer); break;
             case NetEvent::Kind::DISCONNECT: _weg(e.peer); break;
@@ -169,6 +183,10 @@ void Server::_physics_process(double) {
         }
     }
 fertig:
+    if (uint64_t halboffen = _host->half_open_dropped(); halboffen > _halboffen_gezaehlt) {
+        _abgelehnt["halboffen"] += halboffen - _halboffen_gezaehlt;
+        _halboffen_gezaehlt = halboffen;
+    }
     // Slots held by peers that never greeted go back to the pool.
     uint64_t now = Clock::ms();
     std::vector<int64_t> stumm;
@@ -214,6 +232,12 @@ void Server::_abgelehnt_zeile() const {
 }
 
 void Server::_neu(NetPeer peer) {
+    // ENet has slots to spare for half-open peers; the connections themselves stay bounded.
+    if (_verbindungen.size() >= size_t(MAX_VERBINDUNGEN)) {
+        ablehnen("voll");
+        NetHost::disconnect_now(peer);
+        return;
+    }
     int64_t id = _naechste_id++;
     Anschluss a;
     a.peer = peer;
@@ -250,11 +274,11 @@ void Server::_abwerfen(int64_t id) {
 
 bool Server::_anfrage_erlaubt(Anschluss& a, uint64_t now) {
     if (!a.anfragen.nehmen(now, Grenzen::ANFRAGE)) {
-        ablehnen("anfrage_rate");
+        _verweigern(a, now, "anfrage_rate");
         return false;
     }
     if (!_adressen[NetHost::address_ipv4(a.peer)].nehmen(now, Grenzen::ADRESSE)) {
-        ablehnen("adresse_rate");
+        _verweigern(a, now, "adresse_rate");
         return false;
     }
     return true;
@@ -263,29 +287,60 @@ bool Server::_anfrage_erlaubt(Anschluss& a, uint64_t now) {
 void Server::_empfangen(NetPeer peer, const std::vector<uint8_t>& daten) {
     auto p = _peers.find(peer);
     if (p == _peers.end()) return;
-    int64_t id = p->second;
-    Anschluss& a = _verbindungen[id];
-    if (a.abgelehnt) return;
+    const int64_t id = p->second;
+    _lesen(id, _verbindungen[id], daten);
+    auto it = _verbindungen.find(id);
+    if (it == _verbindungen.end() || !it->second.abschneiden) return;
+    ablehnen("abgeschnitten");
+    log_info("Abgeschnitten: #%lld (%s) von %s, zu viel Abgelehntes", (long long)id, it->second.name.c_str(),
+             NetHost::address_text(it->second.peer).c_str());
+    _abwerfen(id);
+}
+
+void Server::verweigern(int64_t id, const std::string& grund) {
+    auto it = _verbindungen.find(id);
+    if (it == _verbindungen.end()) ablehnen(grund);
+    else _verweigern(it->second, Clock::ms(), grund.c_str());
+}
+
+void Server::_verweigern(Anschluss& a, uint64_t now, const char* grund) {
+    ablehnen(grund);
+    if (!a.verweigert.nehmen(now, Grenzen::VERWEIGERT)) a.abschneiden = true;
+}
+
+void Server::_lesen(int64_t id, Anschluss& a, const std::vector<uint8_t>& daten) {
+    const uint64_t now = Clock::ms();
+    if (a.abgelehnt) {
+        _verweigern(a, now, "nach_abweisung");
+        return;
+    }
+    // Half its allowance refused: what it sends now is dropped unread, so the server's time goes
+    // to the connections that send what they should.
+    if (a.verweigert.stand(now, Grenzen::VERWEIGERT) < Grenzen::VERWEIGERT.burst / 2) {
+        _verweigern(a, now, "ungelesen");
+        return;
+    }
     VariantArray m = Protokoll::dekodieren(daten);
     if (m.empty()) {
-        ablehnen("unlesbar");
+        _verweigern(a, now, "unlesbar");
         return;
     }
     const std::string tag = m[0].as_string();
-    const uint64_t now = Clock::ms();
     if (tag == "ping") {
-        if (m.size() < 2) ablehnen("kurz");
-        else if (!a.pings.nehmen(now, Grenzen::PING)) ablehnen("ping_rate");
+        // Only a time stamp comes back: an answer never grows with what a stranger sent.
+        if (m.size() < 2) _verweigern(a, now, "kurz");
+        else if (!m[1].is_int()) _verweigern(a, now, "ping_stempel");
+        else if (!a.pings.nehmen(now, Grenzen::PING)) _verweigern(a, now, "ping_rate");
         else senden(id, VariantArray{"pong", m[1]}, false);
         return;
     }
     if (tag == "hallo") {
         if (a.hallos.nehmen(now, Grenzen::HALLO)) _hallo(id, a, m);
-        else ablehnen("hallo_rate");
+        else _verweigern(a, now, "hallo_rate");
         return;
     }
     if (!a.hallo) {
-        ablehnen("vor_hallo");
+        _verweigern(a, now, "vor_hallo");
         return;
     }
     if (tag == "erstellen") {
@@ -298,12 +353,12 @@ void Server::_empfangen(NetPeer peer, const std::vector<uint8_t>& daten) {
         senden(id, VariantArray{"raum"}, true);
     } else if (tag == "s") {
         auto r = _raeume.find(a.raum);
-        if (r == _raeume.end()) ablehnen("ohne_raum");
-        else if (m.size() < 2 || !m[1].is_array() || m[1].as_array().empty()) ablehnen("kurz");
-        else if (!a.spiel.nehmen(now, Grenzen::SPIEL)) ablehnen("spiel_rate");
+        if (r == _raeume.end()) _verweigern(a, now, "ohne_raum");
+        else if (m.size() < 2 || !m[1].is_array() || m[1].as_array().empty()) _verweigern(a, now, "kurz");
+        else if (!a.spiel.nehmen(now, Grenzen::SPIEL)) _verweigern(a, now, "spiel_rate");
         else r->second->nachricht(id, m[1].as_array());
     } else {
-        ablehnen("unbekannt");
+        _verweigern(a, now, "unbekannt");
     }
 }
 
@@ -348,9 +403,41 @@ std::string Server::_neuer_code() const {
     return code;
 }
 
+int Server::_raeume_von(uint32_t adresse, const std::string& ausser) const {
+    int n = 0;
+    for (const auto& [code, raum] : _raeume) {
+        auto host = _verbindungen.find(raum->host_id);
+        n += code != ausser && host != _verbindungen.end() && NetHost::address_ipv4(host->second.peer) == adresse;
+    }
+    return n;
+}
+
+bool Server::rennen_erlaubt(const Raum* raum, int64_t id) {
+    int fahren = 0;
+    for (const auto& [code, r] : _raeume) fahren += r != raum && r->spiel() && r->spiel()->faehrt();
+    if (fahren < Grenzen::RENNEN_GLEICHZEITIG) return true;
+    ablehnen("rennen_voll");
+    char text[200];
+    std::snprintf(text, sizeof(text), "Der Server ist ausgelastet: %d Räume fahren gerade. Bitte gleich noch einmal starten.",
+                  fahren);
+    senden(id, VariantArray{"fehler", std::string(text)}, true);
+    return false;
+}
+
 void Server::_erstellen(int64_t id, const std::string& typ, const std::string& wunsch) {
     if (!Spiele::finden(typ)) {
         senden(id, VariantArray{"fehler", format("Dieses Spiel kennt der Server nicht: %s", kurz(typ, Grenzen::ECHO_LAENGE))}, true);
+        return;
+    }
+    // Every room costs a world and its bots; one address opens only a few (its own room, which the
+    // request leaves, does not count).
+    const Anschluss& a = _verbindungen[id];
+    if (_raeume_von(NetHost::address_ipv4(a.peer), a.raum) >= Grenzen::RAEUME_JE_ADRESSE) {
+        ablehnen("raeume_adresse");
+        char text[200];
+        std::snprintf(text, sizeof(text), "Von deiner Adresse aus sind schon %d Räume offen. Mehr erlaubt der Server nicht.",
+                      Grenzen::RAEUME_JE_ADRESSE);
+        senden(id, VariantArray{"fehler", std::string(text)}, true);
         return;
     }
     _verlassen(id);
@@ -413,6 +500,15 @@ void Server::senden(int64_t id, const VariantArray& nachricht, bool zuverlaessig
     if (!Protokoll::kodieren(nachricht, _puffer)) {
         log_warn("Server: Nachricht \"%s\" lässt sich nicht senden", Protokoll::text(Protokoll::feld(nachricht, 0)).c_str());
         return;
+    }
+    Anschluss& a = it->second;
+    // A peer that has not greeted, or was refused, may be a forged sender: what it gets is capped.
+    if (!a.hallo || a.abgelehnt) {
+        if (a.antwort_bytes + _puffer.size() > Grenzen::UNBEGRUESST_BYTES) {
+            ablehnen("antwort_grenze");
+            return;
+        }
+        a.antwort_bytes += _puffer.size();
     }
     _host->send(it->second.peer, uint8_t(zuverlaessig ? Protokoll::KANAL_ZUVERLAESSIG : Protokoll::KANAL_SCHNELL),
                 _puffer.data(), _puffer.size(), zuverlaessig);

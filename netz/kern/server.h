@@ -50,6 +50,12 @@ public:
 
     // Counts a dropped message by its reason (a short word); the rooms' games count theirs here too.
     void ablehnen(const std::string& grund) { ++_abgelehnt[grund]; }
+    // Counts a refused message and charges it to its sender: a connection that keeps sending what
+    // is refused is read no more and then cut off (Grenzen::VERWEIGERT).
+    void verweigern(int64_t id, const std::string& grund);
+    // Whether room `raum` may start a race now: rooms racing at once are limited. When not, the
+    // player `id` is told why.
+    bool rennen_erlaubt(const Raum* raum, int64_t id);
     const std::map<std::string, uint64_t>& abgelehnt() const { return _abgelehnt; }
 
 private:
@@ -58,7 +64,8 @@ private:
         double tokens = 0.0;
         uint64_t stand_ms = 0;
         bool nehmen(uint64_t now_ms, Grenzen::Rate rate);
-        bool voll(uint64_t now_ms, Grenzen::Rate rate) const;
+        bool voll(uint64_t now_ms, Grenzen::Rate rate) const { return stand(now_ms, rate) >= rate.burst; }
+        double stand(uint64_t now_ms, Grenzen::Rate rate) const;
     };
     struct Anschluss {
         NetPeer peer = nullptr;
@@ -66,8 +73,10 @@ private:
         std::string raum;
         bool hallo = false;
         bool abgelehnt = false;  // refused: nothing more is answered until it is gone
+        bool abschneiden = false;  // refused too often: cut off once its message is done
         uint64_t seit_ms = 0;
-        Eimer pings, hallos, anfragen, spiel;
+        size_t antwort_bytes = 0;  // sent while not greeted or refused
+        Eimer pings, hallos, anfragen, spiel, verweigert;
     };
 
     std::unique_ptr<NetHost> _host;
@@ -82,11 +91,15 @@ private:
     double _uhr = 0.0;
     uint64_t _bytes_ein = 0, _bytes_aus = 0;
     std::map<std::string, uint64_t> _abgelehnt;
+    uint64_t _halboffen_gezaehlt = 0;
 
     void _neu(NetPeer peer);
     void _weg(NetPeer peer);
     void _abwerfen(int64_t id);
     void _empfangen(NetPeer peer, const std::vector<uint8_t>& daten);
+    void _lesen(int64_t id, Anschluss& a, const std::vector<uint8_t>& daten);
+    void _verweigern(Anschluss& a, uint64_t now_ms, const char* grund);
+    int _raeume_von(uint32_t adresse, const std::string& ausser) const;
     void _hallo(int64_t id, Anschluss& a, const VariantArray& m);
     void _erstellen(int64_t id, const std::string& typ, const std::string& wunsch);
     void _beitreten(int64_t id, const std::string& code);

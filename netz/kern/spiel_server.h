@@ -25,6 +25,9 @@ public:
     virtual std::vector<int> eigene_plaetze() const { return {}; }
     // Gives up one own seat when the room has none free, or returns a negative number.
     virtual int platz_raeumen() { return -1; }
+    // The game runs a race (from its countdown to its result): the server limits how many rooms
+    // do that at once.
+    virtual bool faehrt() const { return false; }
     // A room message (non-empty array, tag first) from player `id`.
     virtual void nachricht(int64_t id, const VariantArray& daten) { (void)id, (void)daten; }
 };

@@ -58,6 +58,7 @@ void Verbindung::trennen() {
     _host.reset();
     _peer = nullptr;
     _transport_steht = false;
+    _beantwortet = false;
     eigene_id = 0;
     _raus.clear();
     _rein.clear();
@@ -128,7 +129,8 @@ bool Verbindung::_abfragen() {
                 _senden(VariantArray{"hallo", int64_t(Protokoll::VERSION), spielername, Protokoll::spielversion()}, true);
                 break;
             case NetEvent::Kind::DISCONNECT: {
-                bool stand = _transport_steht;
+                // A full server takes the transport connection and closes it at once, unanswered.
+                bool stand = _transport_steht && _beantwortet;
                 trennen();
                 getrennt.emit(stand ? "Verbindung zum Server verloren." : "Server nicht erreichbar.");
                 return false;
@@ -167,9 +169,11 @@ void Verbindung::_verarbeiten(const std::vector<uint8_t>& daten) {
         double probe = double(int64_t(Clock::us()) - m[1].as_int()) / 1000.0;
         ping_ms = ping_ms <= 0.0 ? probe : ping_ms + 0.25 * (probe - ping_ms);
     } else if (tag == "willkommen") {
+        _beantwortet = true;
         eigene_id = m[1].as_int();
         verbunden.emit();
     } else if (tag == "fehler") {
+        _beantwortet = true;
         fehler.emit(Protokoll::text(m[1]));
     }
 }

@@ -65,6 +65,7 @@ private:
     std::unique_ptr<NetHost> _host;
     NetPeer _peer = nullptr;
     bool _transport_steht = false;
+    bool _beantwortet = false;  // "willkommen" or "fehler" came
     std::deque<Ausgehend> _raus;
     std::deque<Eingehend> _rein;
     double _ping_uhr = 0.0;

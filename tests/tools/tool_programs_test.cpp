@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,11 +16,12 @@ struct Outcome {
     std::string err;
 };
 
-Outcome call(const std::string& tool, const std::string& args) {
+// `env` goes before the program: "A=1 B=2" or "env -u NAME A=1".
+Outcome call(const std::string& tool, const std::string& args, const std::string& env = "") {
     // One file per process: ctest runs the cases of this binary side by side.
     const std::string err_file =
         std::string(QUIMO_BINARY_DIR) + "/tests/tools_" + tool + "_" + std::to_string(getpid()) + "_stderr.txt";
-    const std::string cmd = "cd " + std::string(QUIMO_SOURCE_DIR) + " && " + QUIMO_BINARY_DIR + "/tools/" + tool +
+    const std::string cmd = "cd " + std::string(QUIMO_SOURCE_DIR) + " && " + env + " " + QUIMO_BINARY_DIR + "/tools/" + tool +
                             "/" + tool + " " + args + " 2>" + err_file;
     Outcome r;
     FILE* p = popen(cmd.c_str(), "r");
@@ -57,4 +60,49 @@ TEST(ToolPrograms, DriveLoadsArenas) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.err.find("unbekannter Knotentyp"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("nicht ladbar"), std::string::npos) << r.err;
+}
+
+namespace {
+
+struct Folder {
+    std::filesystem::path path;
+    Folder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "quimo-tools-test-XXXXXX").string();
+        path = ::mkdtemp(tmpl.data()) ? tmpl : "";
+    }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::string read(const std::filesystem::path& p) {
+    std::ifstream f(p);
+    return std::string((std::istreambuf_iterator<char>(f)), {});
+}
+
+}  // namespace
+
+// A drive race adds its records to those already in the folder it is given, like the game.
+TEST(ToolPrograms, DriveAddsToEarlierRecords) {
+    Folder daten;
+    ASSERT_FALSE(daten.path.empty());
+    { std::ofstream(daten.path / "highscores.cfg") << "[pokale]\nwelt2_stufe1 = 1\n\n[geschafft]\nhafen = true\n"; }
+    Outcome r = call("drive", "--race --track=bauernhof --laps=1 --headless", "QUIMO_USER_DIR=" + daten.path.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string rekorde = read(daten.path / "highscores.cfg");
+    EXPECT_NE(rekorde.find("welt2_stufe1 = 1"), std::string::npos) << rekorde;
+    EXPECT_NE(rekorde.find("hafen = true"), std::string::npos) << rekorde;
+    EXPECT_NE(rekorde.find("[bauernhof]"), std::string::npos) << rekorde;
+}
+
+// Unless asked, a drive run never touches the player's own folder, and its own goes at the end.
+TEST(ToolPrograms, DriveLeavesThePlayersFolderAlone) {
+    Folder heim, tmp;
+    ASSERT_FALSE(heim.path.empty() || tmp.path.empty());
+    Outcome r = call("drive", "--race --track=bauernhof --laps=1 --headless",
+                     "env -u QUIMO_USER_DIR -u XDG_DATA_HOME HOME=" + heim.path.string() + " TMPDIR=" + tmp.path.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(heim.path / ".local")) << "the player's folder was written";
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path)) << "the run's own folder was left behind";
 }

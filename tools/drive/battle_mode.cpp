@@ -20,6 +20,7 @@
 #include "items/item_row.h"
 #include "tools/drive/drive_options.h"
 #include "tools/drive/mode_display.h"
+#include "tools/drive/user_folder.h"
 #include "tools/options/tool_options.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
@@ -42,7 +43,9 @@ const char* const USAGE =
     "                       [--players=1|2] [--headless] [--seconds=N]\n"
     "                       [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH]\n"
     "Im Fenster fahren die Spieler selbst; mit --headless oder --screenshot fährt der Arena-Autopilot\n"
-    "ihre Wagen, und am Ende steht der Stand aller Kämpfer.\n";
+    "ihre Wagen, und am Ende steht der Stand aller Kämpfer.\n"
+    "Rekorde und Einstellungen liegen in einem eigenen, vorübergehenden Ordner; --user-dir=ORDNER nimmt\n"
+    "diesen (auch den eigenen des Spiels), und dort kommen neue Rekorde zu den alten hinzu.\n";
 
 void print_scores(const BattleController& b) {
     std::printf("Stand nach %.1f s: %s\n", b._clock, b.title_text.c_str());
@@ -82,8 +85,11 @@ int BattleMode::run(int argc, char** argv) {
                    "ungültige Bildzeiten '%s' (erwartet ZEIT,ZEIT,...)");
     options.size("size", 16, 8192, &width, &height);
     options.flag("headless", &headless);
+    std::string user_dir;
+    UserFolder::add_option(options, &user_dir);
     const ToolOptions::Outcome parsed = options.parse(argc, argv);
     if (parsed != ToolOptions::Outcome::RUN) return ToolOptions::exit_code(parsed);
+    if (!UserFolder::prepare(user_dir)) return 1;
     if (!shot_times.empty() && screenshot.empty()) {
         std::fprintf(stderr, "drive: --screenshot-at braucht --screenshot=bild.png\n");
         return 1;

@@ -30,6 +30,7 @@
 #include "tools/drive/battle_mode.h"
 #include "tools/drive/race_mode.h"
 #include "tools/drive/timed_script.h"
+#include "tools/drive/user_folder.h"
 #include "tools/drive/watch_scene.h"
 #include "tools/options/tool_options.h"
 #include "track/race_track.h"
@@ -62,7 +63,9 @@ const char* const USAGE =
     "--screenshot-at macht je Zeit ein Bild (bild-ZEIT.png) statt eines am Ende.\n"
     "--watch: sieben KI-Wagen; ohne Fenster bis alle ihre Runden haben, mit Rundenzeiten und Vorfällen.\n"
     "--seed=N: die KI-Wagen ziehen aus diesem Startwert, so wiederholt sich ein Lauf (sonst zufällig).\n"
-    "--stats schreibt jede Sekunde Bilder/s, CPU- und GPU-Zeit, Zeichenaufrufe, Dreiecke, Lichter und Speicher.\n";
+    "--stats schreibt jede Sekunde Bilder/s, CPU- und GPU-Zeit, Zeichenaufrufe, Dreiecke, Lichter und Speicher.\n"
+    "Rekorde und Einstellungen liegen in einem eigenen, vorübergehenden Ordner; --user-dir=ORDNER nimmt\n"
+    "diesen (auch den eigenen des Spiels), und dort kommen neue Rekorde zu den alten hinzu.\n";
 
 std::string state_of(const ArcadeCar& car) {
     std::string s = car.drive().on_ground ? "Boden" : "Luft";
@@ -173,8 +176,11 @@ int main(int argc, char** argv) {
     options.flag("reverse", &reverse);
     options.flag("stats", &stats);
     options.words(&words, 1);
+    std::string user_dir;
+    UserFolder::add_option(options, &user_dir);
     const ToolOptions::Outcome parsed = options.parse(argc, argv);
     if (parsed != ToolOptions::Outcome::RUN) return ToolOptions::exit_code(parsed);
+    if (!UserFolder::prepare(user_dir)) return 1;
     if (!words.empty()) scene_path = words[0];
     if (!shot_times.empty()) {
         if (screenshot.empty()) {

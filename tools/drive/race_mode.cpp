@@ -20,6 +20,7 @@
 #include "tools/drive/mode_display.h"
 #include "tools/drive/grand_prix_run.h"
 #include "tools/drive/race_starter.h"
+#include "tools/drive/user_folder.h"
 #include "tools/options/tool_options.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
@@ -52,8 +53,14 @@ const char* const USAGE =
     "--seed=N: alle Zufälle des Rennens ziehen aus diesem Startwert, so wiederholt sich ein Rennen (sonst zufällig).\n"
     "Mit --grand-prix=0..3 fährt ein ganzer Grand Prix dieser Welt ohne Fenster durch (mit --rounds=N\n"
     "nur dessen letzte N Rennen); nach jedem Rennen steht die Gesamtwertung da. Mit --screenshot=bild.png\n"
-    "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...),\n"
-    "nach einem Podestplatz auch eins der Siegerehrung (bild-99.png).\n";
+    "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...),
+"
+    "nach einem Podestplatz auch eins der Siegerehrung (bild-99.png).
+"
+    "Rekorde und Einstellungen liegen in einem eigenen, vorübergehenden Ordner; --user-dir=ORDNER nimmt
+"
+    "diesen (auch den eigenen des Spiels), und dort kommen neue Rekorde zu den alten hinzu.
+";
 
 void print_gp_standings(const RaceController& race) {
     const Game& game = Game::instance();
@@ -204,8 +211,11 @@ int RaceMode::run(int argc, char** argv) {
     int gp_world = -1, gp_rounds = 0;
     options.whole("grand-prix", 0, 3, &gp_world, "ungültige Welt '%s' (0 bis 3)");
     options.whole("rounds", 1, 4, &gp_rounds, "ungültige Rennzahl '%s' (1 bis 4)");
+    std::string user_dir;
+    UserFolder::add_option(options, &user_dir);
     const ToolOptions::Outcome parsed = options.parse(argc, argv);
     if (parsed != ToolOptions::Outcome::RUN) return ToolOptions::exit_code(parsed);
+    if (!UserFolder::prepare(user_dir)) return 1;
     if (RaceStarter::track_index(track) < 0) {
         std::fprintf(stderr, "drive: unbekannte Strecke '%s'; bekannt sind:", track.c_str());
         for (const TrackRow& row : Game::TRACKS) std::fprintf(stderr, " %s", row.id.c_str());

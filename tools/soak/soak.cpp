@@ -15,6 +15,7 @@
 #include "netz/strecken.h"
 #include "tests/netz/server/server_prozess.h"
 #include "tests/netz/support/skript_fahrer.h"
+#include "tools/soak/angriffe.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/specials.h"
@@ -47,6 +48,7 @@ namespace N = Nachrichten;
 
 const char* USAGE =
     "soak [--klienten=64] [--feindlich=0.25] [--rennen=4] [--sekunden=60] [--seed=1] [--port=P] [--quimo=PFAD] [--verbose]\n"
+    "     [--angriff=halboffen|muell|raeume|flut] (ein billiger Angriff mehr, tools/soak/angriffe.h)\n"
     "  startet einen echten Server und lässt Klienten auf ihn los; ein Viertel (--feindlich) greift an,\n"
     "  in --rennen Räumen fahren je zwei ehrliche Klienten Rennen gegen Bots, ein feindlicher stört";
 
@@ -58,6 +60,7 @@ struct Optionen {
     uint64_t seed = 1;
     int port = 0;
     std::string quimo = QUIMO_BINARY_DIR "/app/quimo";
+    std::string angriff;
     bool verbose = false;
 
     bool lesen(int argc, char** argv) {
@@ -78,6 +81,7 @@ struct Optionen {
                 else if (wert("seed", v)) seed = std::stoull(v);
                 else if (wert("port", v)) port = std::stoi(v);
                 else if (wert("quimo", v)) quimo = v;
+                else if (wert("angriff", v)) angriff = v;
                 else if (a == "--verbose") verbose = true;
                 else return false;
             } catch (const std::exception&) {
@@ -201,7 +205,8 @@ struct Klient {
     double tempo = 0.0;
     std::optional<N::Zustand> zustand;
     int64_t snap_tick = -1;
-    double snap_zeit = 0.0;
+    double snap_zeit = 0.0, snap_sekunden = 0.0;
+    long snap_luecken = 0;
     int startplatz = -1;
     std::unique_ptr<SkriptFahrer> fahrer;
     double naechstes_ein = 0.0;
@@ -366,6 +371,8 @@ struct Soak {
                 std::optional<N::Snap> sn = N::lies_snap(r);
                 gut = sn.has_value();
                 if (sn) {
+                    // Time between snapshots counts while they flow (not across a lobby's pause).
+                    if (k.snap_zeit > 0.0 && jetzt - k.snap_zeit < 1.0) k.snap_sekunden += jetzt - k.snap_zeit, ++k.snap_luecken;
                     k.snap_tick = sn->tick;
                     k.snap_zeit = jetzt;
                     for (const N::AutoEintrag& a : sn->autos)
@@ -683,6 +690,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!s.anlegen()) return 1;
+    std::unique_ptr<Zusatzangriff> angriff;
+    if (!s.opt.angriff.empty() && !(angriff = Zusatzangriff::machen(s.opt.angriff, s.opt.port))) {
+        std::fprintf(stderr, "soak: unbekannter Angriff '%s' (bekannt: %s)\n", s.opt.angriff.c_str(), Zusatzangriff::NAMEN);
+        return 2;
+    }
     const int feinde = int(std::count_if(s.klienten.begin(), s.klienten.end(), [](const Klient& k) { return k.feindlich; }));
     std::printf("SOAK %d Klienten (%d feindlich), %.0f s, Server-PID %d, Port %d\n", s.opt.klienten, feinde, s.opt.sekunden,
                 int(server.pid()), s.opt.port);
@@ -700,6 +712,7 @@ int main(int argc, char** argv) {
     while (s.jetzt < s.opt.sekunden) {
         s.jetzt = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (Klient& k : s.klienten) s.takt(k);
+        if (angriff) angriff->takt(s.jetzt);
         for (Klient& k : s.klienten) k.host->flush();
         server.lesen();
         if (s.jetzt >= naechste_probe) {
@@ -718,6 +731,8 @@ int main(int argc, char** argv) {
     }
     double dauer = s.jetzt;
     double cpu = server.cpu_sekunden() - cpu_start;
+    std::vector<Zusatzangriff::Pruefung> angriff_pruefungen;
+    if (angriff) angriff->bericht(dauer, angriff_pruefungen);
     // The honest clients say goodbye, then the server is stopped and its last totals read.
     for (Klient& k : s.klienten)
         if (k.peer) NetHost::disconnect(k.peer);
@@ -749,6 +764,14 @@ int main(int argc, char** argv) {
         }
     }
     if (raeume_n) raeume_mittel /= raeume_n;
+    double takte_min = 1e9;
+    for (const std::string& z : server.stat_zeilen) {
+        size_t p = z.find(" Verbindungen, ");
+        double t = 0.0;
+        if (z.rfind("STAT Server:", 0) == 0 && p != std::string::npos && std::sscanf(z.c_str() + p + 15, "%lf", &t) == 1)
+            takte_min = std::min(takte_min, t);
+    }
+    if (takte_min < 1e9) std::printf("Physik-Takte des Servers: mindestens %.1f je s (in den STAT-Zeilen)\n", takte_min);
     std::printf("CPU Server: %.1f %% eines Kerns im Mittel (%.1f s in %.0f s)", 100.0 * cpu / dauer, cpu, dauer);
     if (raeume_mittel > 0) std::printf(", %.2f %% je Raum bei im Mittel %.1f offenen Räumen", 100.0 * cpu / dauer / raeume_mittel, raeume_mittel);
     std::printf("\n");
@@ -782,6 +805,13 @@ int main(int argc, char** argv) {
         unlesbar += k.unlesbar;
     }
     const int ehrliche = s.opt.klienten - feinde;
+    double snap_sekunden = 0.0;
+    long snap_luecken = 0;
+    for (const Klient& k : s.klienten)
+        if (k.gruppe >= 0 && !k.feindlich) snap_sekunden += k.snap_sekunden, snap_luecken += k.snap_luecken;
+    if (snap_sekunden > 0.0)
+        std::printf("Schnappschüsse bei den ehrlichen Rennfahrern: %.1f je s, solange Rennen laufen\n",
+                    double(snap_luecken) / snap_sekunden);
     auto je = [&](uint64_t b, int n) { return n ? double(b) / 1000.0 / dauer / n : 0.0; };
     std::printf("Bytes je Klient und Sekunde: ehrlich %.1f kB ein, %.1f kB aus; feindlich %.1f kB ein, %.1f kB aus\n",
                 je(ein_ehrlich, ehrliche), je(aus_ehrlich, ehrliche), je(ein_feind, feinde), je(aus_feind, feinde));
@@ -803,6 +833,7 @@ int main(int argc, char** argv) {
     pruefung(server.fehler_zeilen.empty(), "keine Fehlerzeile des Servers" +
                                                (server.fehler_zeilen.empty() ? std::string() : ": " + server.fehler_zeilen.front()));
     if (feinde) pruefung(abgelehnt != "keine", "der Server lehnte Angriffe ab");
+    for (const Zusatzangriff::Pruefung& p : angriff_pruefungen) pruefung(p.gut, p.was);
     long rennen = 0, richtig = 0;
     std::string renn_fehler;
     for (const Gruppe& g : s.gruppen) {

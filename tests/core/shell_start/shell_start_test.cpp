@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -246,4 +247,19 @@ TEST_F(ShellStart, SigtermEndsTheServerCleanly) {
     loop.step(1.0 / 60.0);
     EXPECT_TRUE(loop.should_quit());
     EXPECT_EQ(loop.tree().get_exit_code(), 0);
+}
+
+// A records save killed halfway left its temporary file; the next start removes it, and the
+// records themselves stay.
+TEST_F(ShellStart, RemovesTemporaryFilesOfKilledSaves) {
+    const std::filesystem::path liegengeblieben = dir / "highscores.cfg.tmp-a1B2c3";
+    { std::ofstream(liegengeblieben) << "[race]\n"; }
+    { std::ofstream(dir / "highscores.cfg") << "[geschafft]\nwelt_2=true\n"; }
+    { std::ofstream(dir / "notizen.txt.tmp-a1B2c3") << "fremd"; }
+    CommandLine::set_arguments({});
+    SceneTree tree;
+    shell_start(tree);
+    EXPECT_FALSE(std::filesystem::exists(liegengeblieben));
+    EXPECT_TRUE(std::filesystem::exists(dir / "highscores.cfg"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "notizen.txt.tmp-a1B2c3"));  // not ours
 }

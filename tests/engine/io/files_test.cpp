@@ -6,7 +6,10 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +56,35 @@ TEST(Files, AtomicWriteReplacesOrLeavesTheOldFile) {
     int entries = 0;
     for (auto& e : std::filesystem::directory_iterator(tmp.path())) (void)e, ++entries;
     EXPECT_EQ(entries, 1);
+}
+
+// Only our own leftovers go: "<name><ending>.tmp-" and mkstemp's six characters, not held by a
+// save that is still writing.
+TEST(Files, StaleTemporariesAreRemoved) {
+    TempFolder tmp;
+    const std::vector<std::pair<std::string, bool>> faelle = {
+        {"highscores.cfg.tmp-a1B2c3", true},
+        {"settings.cfg.tmp-ZZZZZZ", true},
+        {"highscores.cfg", false},
+        {"highscores.cfg.tmp-abc", false},      // not mkstemp's six
+        {"highscores.cfg.tmp-abcdefg", false},  // nor seven
+        {"bild.png.tmp-a1B2c3", false},         // another ending
+        {".cfg.tmp-a1B2c3", false},             // no name before it
+    };
+    for (const auto& [name, weg] : faelle) write_raw(tmp / name, "x");
+    ASSERT_EQ(::mkdir((tmp / "ordner.cfg.tmp-a1B2c3").c_str(), 0700), 0);
+    // One that a running save holds stays.
+    const std::string offen = tmp / "online.cfg.tmp-q9W8e7";
+    write_raw(offen, "halb");
+    int fd = ::open(offen.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(Files::remove_stale_temporaries(tmp.path(), ".cfg"), 2);
+    for (const auto& [name, weg] : faelle) EXPECT_NE(Files::exists(tmp / name), weg) << name;
+    EXPECT_TRUE(Files::exists(offen));
+    EXPECT_TRUE(Files::is_folder(tmp / "ordner.cfg.tmp-a1B2c3"));
+    ::close(fd);
+    EXPECT_EQ(Files::remove_stale_temporaries(tmp.path(), ".cfg"), 1);
+    EXPECT_EQ(Files::remove_stale_temporaries(tmp / "fehlt", ".cfg"), 0);
 }
 
 TEST(Files, ExistsAndModifiedTime) {

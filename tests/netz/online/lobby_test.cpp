@@ -218,3 +218,19 @@ TEST_F(ClientTest, AnotherPlayerWhoCancelsReturnsToTheLobby) {
     EXPECT_FALSE(client->auswahl());
     EXPECT_TRUE(client->lobby()->is_visible());
 }
+
+// A start the server refuses (too many rooms racing) leaves its reason in the host's hint line
+// until a race starts.
+TEST_F(ClientTest, TheServersRefusalStandsInTheHostsHint) {
+    starten(1);
+    info(1);
+    senden(zustand("lobby", {{1, "Anna"}}));
+    const std::string text = "Der Server ist ausgelastet: 16 Räume fahren gerade. Bitte gleich noch einmal starten.";
+    verbindung->fehler.emit(text);
+    EXPECT_EQ(client->lobby_hinweis()->get_text(), text);
+    senden(zustand("lobby", {{1, "Anna"}, {2, "Ben", true}}));
+    EXPECT_EQ(client->lobby_hinweis()->get_text(), text) << "a refresh keeps it";
+    senden(zustand("countdown", {{1, "Anna"}, {2, "Ben", true}}));
+    senden(zustand("lobby", {{1, "Anna"}, {2, "Ben", true}}));
+    EXPECT_EQ(client->lobby_hinweis()->get_text(), "");
+}

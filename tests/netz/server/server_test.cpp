@@ -1,10 +1,12 @@
 // The dedicated server as a process, reached over loopback by the real client connection.
 #include "engine/net/net_host.h"
+#include "netz/kern/grenzen.h"
 #include "netz/kern/protokoll.h"
 #include "server_prozess.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -55,9 +57,9 @@ struct RoherPeer {
     bool steht = false, weg = false;
     std::vector<VariantArray> empfangen;
 
-    explicit RoherPeer(int port) {
+    explicit RoherPeer(int port, const std::string& von = "") {
         int fehler = 0;
-        host = NetHost::client(Protokoll::KANAELE, fehler);
+        host = NetHost::client(Protokoll::KANAELE, fehler, von);
         uint32_t ip = 0;
         NetHost::parse_ipv4("127.0.0.1", ip);
         if (host) peer = host->connect(ip, port, Protokoll::KANAELE);
@@ -75,6 +77,7 @@ struct RoherPeer {
         host->send(peer, zuverlaessig ? 0 : 1, bytes.data(), bytes.size(), zuverlaessig);
     }
     void senden(const VariantArray& m, bool zuverlaessig = true) { roh(Protokoll::kodieren(m), zuverlaessig); }
+    void gruessen() { senden({"hallo", int64_t(Protokoll::VERSION), "Roh", Protokoll::spielversion()}); }
     size_t zaehle(const std::string& tag) const {
         size_t n = 0;
         for (const VariantArray& m : empfangen) n += !m.empty() && m[0].as_string() == tag;
@@ -368,4 +371,124 @@ TEST_F(ServerTest, SimulatedLatencyShowsInThePing) {
     ASSERT_TRUE(pumpen({&c}, [&] { return c.v.ping_ms > 0.0; }, 3000));
     EXPECT_GE(c.v.ping_ms, 95.0);
     EXPECT_LT(c.v.ping_ms, 400.0);
+}
+
+// One burst of connects that never finish (16 from each of four addresses) no longer fills the
+// server: an honest client gets in at its first try, and the strangers get nothing more.
+TEST_F(ServerTest, HalfOpenConnectsLeaveRoomForAnHonestClient) {
+    std::vector<std::unique_ptr<NetHost>> stumme;
+    uint32_t ziel = 0;
+    NetHost::parse_ipv4("127.0.0.1", ziel);
+    for (const char* von : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"}) {
+        for (int i = 0; i < 16; ++i) {
+            int fehler = 0;
+            stumme.push_back(NetHost::client(Protokoll::KANAELE, fehler, von));
+            ASSERT_TRUE(stumme.back());
+            ASSERT_TRUE(stumme.back()->connect(ziel, server.port(), Protokoll::KANAELE));
+            stumme.back()->flush();
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Client c;
+    c.verbinden(server.port());
+    // ENet repeats a connect after 0.5 s; the first one has to do.
+    ASSERT_TRUE(pumpen({&c}, [&] { return c.verbunden; }, 5000));
+    EXPECT_EQ(server.ausgabe().find("Verbunden: #2"), std::string::npos) << "only the honest client connected";
+}
+
+TEST_F(ServerTest, OneAddressOpensOnlyAFewRooms) {
+    std::vector<std::unique_ptr<Client>> cs = verbinde(server.port(), Grenzen::RAEUME_JE_ADRESSE + 1);
+    for (auto& c : cs) {
+        c->v.raum_erstellen("rennen", "");
+        ASSERT_TRUE(pumpen(zeiger(cs), [&] { return !c->raeume.empty() || !c->fehler.empty(); }));
+    }
+    for (int i = 0; i < Grenzen::RAEUME_JE_ADRESSE; ++i) EXPECT_TRUE(cs[i]->fehler.empty()) << i;
+    Client& letzter = *cs.back();
+    ASSERT_EQ(letzter.fehler.size(), 1u);
+    EXPECT_EQ(letzter.fehler[0], "Von deiner Adresse aus sind schon " + std::to_string(Grenzen::RAEUME_JE_ADRESSE) +
+                                     " Räume offen. Mehr erlaubt der Server nicht.");
+    EXPECT_TRUE(letzter.raeume.empty());
+    // It may still join one, and a host who leaves its room may open another.
+    const std::string code = cs[0]->raum().get("code", "").as_string();
+    letzter.v.raum_beitreten(code);
+    ASSERT_TRUE(pumpen(zeiger(cs), [&] { return !letzter.raeume.empty(); }));
+    cs[1]->v.raum_erstellen("rennen", "");
+    ASSERT_TRUE(pumpen(zeiger(cs), [&] { return cs[1]->raeume.size() >= 2; }));
+    EXPECT_TRUE(cs[1]->fehler.empty());
+    // Another address has rooms of its own.
+    RoherPeer fremd(server.port(), "127.0.0.2");
+    ASSERT_TRUE(warte({&fremd}, [&] { return fremd.steht; }));
+    fremd.gruessen();
+    fremd.senden({"erstellen", "rennen", ""});
+    ASSERT_TRUE(warte({&fremd}, [&] { return fremd.zaehle("raum") == 1; }));
+    EXPECT_EQ(fremd.zaehle("fehler"), 0u);
+}
+
+// A greeted connection that floods what is refused is read no more, then cut off; an honest one
+// beside it plays on.
+TEST_F(ServerTest, AFloodingConnectionIsCutOff) {
+    Client ehrlich;
+    ehrlich.verbinden(server.port());
+    ASSERT_TRUE(pumpen({&ehrlich}, [&] { return ehrlich.verbunden; }));
+    ehrlich.v.raum_erstellen("rennen", "");
+    ASSERT_TRUE(pumpen({&ehrlich}, [&] { return !ehrlich.raeume.empty(); }));
+    RoherPeer flut(server.port());
+    ASSERT_TRUE(warte({&flut}, [&] { return flut.steht; }));
+    flut.gruessen();
+    ASSERT_TRUE(warte({&flut}, [&] { return flut.zaehle("willkommen") == 1; }));
+    // Room messages from no room, as fast as it can: every one is refused.
+    for (int runde = 0; runde < 40 && !flut.weg; ++runde) {
+        for (int i = 0; i < 50; ++i) flut.senden({"s", VariantArray{"ein"}}, false);
+        flut.schritt();
+        pumpen({&ehrlich}, [] { return false; }, 5);
+    }
+    ASSERT_TRUE(warte({&flut}, [&] { return flut.weg; }));
+    ASSERT_TRUE(server.warte_auf("Abgeschnitten: #2"));
+    EXPECT_TRUE(ehrlich.getrennt.empty());
+    ehrlich.v.raum_verlassen();
+    ehrlich.v.raum_erstellen("rennen", "");
+    ASSERT_TRUE(pumpen({&ehrlich}, [&] { return ehrlich.raeume.size() >= 3; }));
+}
+
+// Before its greeting a peer gets back no more than a few small answers: a pong echoes only a
+// whole-number time stamp, and a peer that keeps sending junk is cut off.
+TEST_F(ServerTest, AnUngreetedPeerGetsLittleBack) {
+    RoherPeer p(server.port());
+    ASSERT_TRUE(warte({&p}, [&] { return p.steht; }));
+    p.senden({"ping", std::string(20000, 'x')}, false);
+    p.senden({"ping", VariantArray(500, int64_t(7))}, false);
+    p.senden({"ping", int64_t(42)}, false);
+    ASSERT_TRUE(warte({&p}, [&] { return p.zaehle("pong") == 1; }));
+    EXPECT_EQ(p.empfangen[0], (VariantArray{"pong", int64_t(42)}));
+    const uint64_t vorher = p.host->bytes_received();
+    for (int runde = 0; runde < 40 && !p.weg; ++runde) {
+        for (int i = 0; i < 20; ++i) p.roh({'Q', 'V', 1, 0, 0xFF, uint8_t(i)}, false);
+        p.schritt();
+    }
+    ASSERT_TRUE(warte({&p}, [&] { return p.weg; }));
+    // Junk that ENet delivers unreliably draws no answer at all but the notice of the cut.
+    EXPECT_LT(p.host->bytes_received() - vorher, 2048u);
+}
+
+// ENet has slots to spare, the server keeps no more connections than its limit: one more is
+// closed at once, and its client says the server is out of reach.
+TEST_F(ServerTest, OneConnectionTooManyIsTurnedAway) {
+    std::vector<std::unique_ptr<RoherPeer>> volle;
+    std::vector<RoherPeer*> ps;
+    for (int i = 0; i < Grenzen::VERBINDUNGEN; ++i) {
+        volle.push_back(std::make_unique<RoherPeer>(server.port(), "127.0.7." + std::to_string(1 + i / Grenzen::VERBINDUNGEN_JE_ADRESSE)));
+        ps.push_back(volle.back().get());
+    }
+    ASSERT_TRUE(warte(ps, [&] { return std::all_of(ps.begin(), ps.end(), [](RoherPeer* p) { return p->steht; }); }, 5000));
+    for (RoherPeer* p : ps) p->gruessen();
+    ASSERT_TRUE(warte(ps, [&] { return std::all_of(ps.begin(), ps.end(), [](RoherPeer* p) { return p->zaehle("willkommen") == 1; }); }, 5000));
+    Client c;
+    c.verbinden(server.port());
+    ASSERT_TRUE(pumpen({&c}, [&] {
+        for (RoherPeer* p : ps) p->schritt();
+        return !c.getrennt.empty();
+    }, 5000));
+    EXPECT_EQ(c.getrennt, "Server nicht erreichbar.");
+    EXPECT_FALSE(c.verbunden);
+    for (RoherPeer* p : ps) EXPECT_FALSE(p->weg);
 }

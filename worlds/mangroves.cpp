@@ -261,7 +261,10 @@ Mangroves* Mangroves::build(RaceTrack* track, Node3D* holder, double exit, const
     for (int i = 0; i < FLOCK; ++i) {
         Node3D* b = bird(grove, feathers, tips, beak);
         Vec3 perch = shore.origin + grove->_outward * (25.0 + 1.35 * (i % 3)) + along_road * (1.87 * (i - 2.5));
-        perch.y = shore.origin.y + Lagoon::WATER_Y + 0.1;
+        // Just under the road's height on the water, but never below the ground: the beach there
+        // can stand almost a metre above the sea, and a bird at the water's height sat inside it.
+        const double ground = seabed ? seabed(perch.x, perch.z) : -INFINITY;
+        perch.y = std::max(ground, shore.origin.y + Lagoon::WATER_Y + 0.1);
         grove->_flock.push_back(b);
         grove->_perches.push_back(perch);
         grove->_rest_yaw.push_back(heading(grove->_outward) + 0.3 * (i - 2.5));

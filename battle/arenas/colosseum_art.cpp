@@ -97,12 +97,13 @@ void ColosseumArt::arcades(Node* parent, double radius, double height) {
             auto p = [&](double a, double rr, double z) { return Vec3(std::cos(a) * rr, s + std::sin(a) * rr, z); };
             const double ri = r, ro = r + 0.61, hz = depth / 2;
             SurfaceBuilder& sb = k == 6 ? key : stones;
-            BattleArena::_quad(sb, p(a0, ri, hz), p(a0, ro, hz), p(a1, ro, hz), p(a1, ri, hz));
-            BattleArena::_quad(sb, p(a1, ri, -hz), p(a1, ro, -hz), p(a0, ro, -hz), p(a0, ri, -hz));
-            BattleArena::_quad(sb, p(a0, ro, hz), p(a0, ro, -hz), p(a1, ro, -hz), p(a1, ro, hz));
-            BattleArena::_quad(sb, p(a1, ri, hz), p(a1, ri, -hz), p(a0, ri, -hz), p(a0, ri, hz));
-            BattleArena::_quad(sb, p(a0, ri, -hz), p(a0, ro, -hz), p(a0, ro, hz), p(a0, ri, hz));
-            BattleArena::_quad(sb, p(a1, ri, hz), p(a1, ro, hz), p(a1, ro, -hz), p(a1, ri, -hz));
+            // Front, back, outer curve, inner curve and the two joints, each facing out of the block.
+            BattleArena::_quad(sb, p(a0, ri, hz), p(a1, ri, hz), p(a1, ro, hz), p(a0, ro, hz));
+            BattleArena::_quad(sb, p(a1, ri, -hz), p(a0, ri, -hz), p(a0, ro, -hz), p(a1, ro, -hz));
+            BattleArena::_quad(sb, p(a0, ro, hz), p(a1, ro, hz), p(a1, ro, -hz), p(a0, ro, -hz));
+            BattleArena::_quad(sb, p(a1, ri, hz), p(a0, ri, hz), p(a0, ri, -hz), p(a1, ri, -hz));
+            BattleArena::_quad(sb, p(a0, ri, -hz), p(a0, ri, hz), p(a0, ro, hz), p(a0, ro, -hz));
+            BattleArena::_quad(sb, p(a1, ri, hz), p(a1, ri, -hz), p(a1, ro, -hz), p(a1, ro, hz));
         }
         built(bay, stones, lime, "Bogensteine");
         built(bay, key, trim, "Schlussstein");

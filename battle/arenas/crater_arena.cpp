@@ -5,6 +5,7 @@
 #include "engine/physics/static_body_3d.h"
 #include "engine/render/box_mesh.h"
 #include "engine/render/cylinder_mesh.h"
+#include "engine/render/gradient.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/shader_material.h"
@@ -389,6 +390,7 @@ void CraterArena::_build_island(Node3D* built) {
         auto smoke = SpecialFx::particles("smoke_07", 2.4, Color(0.81f, 0.65f, 0.54f, 0.5f), Color(0.46f, 0.39f, 0.41f, 0.0f),
                                           10, 1.9);
         smoke->set_name("Rauch");
+        if (auto ramp = smoke->get_color_ramp()) ramp->add_point(0.28, Color(0.7f, 0.57f, 0.51f, 0.4f));
         smoke->set_pre_process_time(1.9);
         smoke->set_position(Vec3(0.28 * width, 0, 0.45));
         smoke->set_emission_shape(CpuParticleSystem::EmissionShape::BOX);

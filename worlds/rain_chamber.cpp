@@ -177,16 +177,17 @@ void roof_growth(Node* chamber, const Transform3D& a) {
                 FleetParts::ellipsoid(node, c, Vec3(spread, 0.21 * spread, 0.8 * spread), moss[(index + p) % 2]);
             }
             if (index % 3 == 1) continue;
-            const Vec3 start = lip - Vec3(0, 0.32, 0);
+            // The root grows out of the stone above the lip and hangs down past it.
+            const Vec3 start = lip + Vec3(0, 0.32, 0);
             const Vec3 lower = lip + Vec3(U(-0.42, 0.4), -U(0.85, 2.12), U(-0.38, 0.38));
             Vec3 prev = start;
             for (double t : {0.25, 0.5, 0.75, 1.0}) {
-                const Vec3 p = start + (lower - start) * t + Vec3(0.11 * std::sin(TAU * t + index), 0, 0.15 * std::sin(3.2 * t));
+                const Vec3 p = lip + (lower - lip) * t + Vec3(0.11 * std::sin(TAU * t + index), 0, 0.15 * std::sin(3.2 * t));
                 FleetParts::cylinder(node, prev, p, lerp(0.12, 0.035, t), bark);
                 prev = p;
             }
             for (int stem = 0; stem < 3; ++stem) {
-                const Vec3 base = start + (lower - start) * (0.23 * (stem + 1));
+                const Vec3 base = lip + (lower - lip) * (0.23 * (stem + 1));
                 const Vec3 tip = base + Vec3(-side * U(0.26, 0.65), -0.34, U(-0.4, 0.43));
                 const Vec3 mid = base + (tip - base) * 0.51 + UP * 0.11;
                 Vec3 across = glm::cross(tip - base, UP);

@@ -497,9 +497,16 @@ def industrie():
     trench = t.dist((lows[1][0] + lows[1][1]) / 2)
     streets = []
     for a, b in lows[1:]:
-        da, db = t.dist(a + 8), t.dist(b - 8)
-        if db > da:
-            streets.append((da, db))
+        pieces = [(a + 8, b - 8)]
+        # The melt trench lies in the open, so its warning posts (12.75 to 14 m out, 7.3 m
+        # before it to 6.6 m after it) stand clear of the halls that line the street from 10.6 m.
+        tc = (lows[1][0] + lows[1][1]) / 2
+        if a < tc < b:
+            pieces = [(a + 8, tc - 22), (tc + 12, b - 8)]
+        for pa, pb in pieces:
+            da, db = t.dist(pa), t.dist(pb)
+            if db > da:
+                streets.append((da, db))
     t.settings = {
         "street_style": "industry", "street_sections": spans(streets),
         "tunnels": spans([hall_span]), "tunnel_style": "industry", "tunnel_color": [0.45, 0.43, 0.4], "tunnel_graffiti": 0.4,

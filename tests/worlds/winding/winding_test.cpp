@@ -64,6 +64,7 @@ std::vector<std::string> faults(const SurfaceArrays& arrays, const Transform3D& 
     }
     const Basis turn = glm::transpose(glm::inverse(to_world.basis));  // normals go by the inverse
     std::unordered_map<uint64_t, std::vector<int>> edges;  // undirected edge -> triangles
+    std::unordered_map<uint64_t, int> turns;                 // undirected edge -> runs one way minus the other
     Pieces pieces{std::vector<int>(tris)};
     std::iota(pieces.up.begin(), pieces.up.end(), 0);
     std::vector<bool> usable(tris, false);
@@ -73,6 +74,7 @@ std::vector<std::string> faults(const SurfaceArrays& arrays, const Transform3D& 
         usable[t] = true;
         for (auto [u, v] : {std::pair{a, b}, std::pair{b, c}, std::pair{c, a}}) {
             const uint64_t key = (uint64_t(std::min(u, v)) << 32) | uint64_t(std::max(u, v));
+            turns[key] += u < v ? 1 : -1;
             auto& list = edges[key];
             if (!list.empty()) pieces.join(int(t), list.front());
             list.push_back(int(t));
@@ -80,7 +82,7 @@ std::vector<std::string> faults(const SurfaceArrays& arrays, const Transform3D& 
     }
     struct Piece {
         double volume = 0.0, floor = 1e30, area = 0.0, against_normals = 0.0;
-        bool closed = true;
+        bool closed = true, mixed = false;
         glm::dvec3 lo{1e30}, hi{-1e30};
         std::vector<size_t> tris;
     };
@@ -95,11 +97,15 @@ std::vector<std::string> faults(const SurfaceArrays& arrays, const Transform3D& 
             piece.hi = glm::max(piece.hi, q);
         }
     }
-    for (const auto& [key, list] : edges)
-        if (list.size() != 2) by_root[pieces.find(list.front())].closed = false;
-    enum { INSIDE_OUT, RING_DOWN, AGAINST_NORMALS };
-    int count[3] = {0, 0, 0};
-    glm::dvec3 first[3];
+    for (const auto& [key, list] : edges) {
+        Piece& piece = by_root[pieces.find(list.front())];
+        if (list.size() != 2) piece.closed = false;
+        // Two neighbours run their shared edge opposite ways; the same way, one of them is turned.
+        else if (turns[key] != 0) piece.mixed = true;
+    }
+    enum { INSIDE_OUT, MIXED, RING_DOWN, AGAINST_NORMALS };
+    int count[4] = {0, 0, 0, 0};
+    glm::dvec3 first[4];
     auto note = [&](int kind, const glm::dvec3& where) {
         if (count[kind]++ == 0) first[kind] = where;
     };
@@ -135,14 +141,15 @@ std::vector<std::string> faults(const SurfaceArrays& arrays, const Transform3D& 
                 const glm::dvec3 n2 = glm::cross(p2 - p0, p1 - p0);
                 above += ((p0.y + p1.y + p2.y) / 3.0 - (piece.lo.y - 1.0)) * n2.y / 2.0;
             }
-        if (piece.closed && piece.volume < -1e-3 * piece.area * std::sqrt(piece.area)) note(INSIDE_OUT, mid);
+        if (piece.closed && piece.mixed) note(MIXED, mid);
+        else if (piece.closed && piece.volume < -1e-3 * piece.area * std::sqrt(piece.area)) note(INSIDE_OUT, mid);
         if (ring && above < 0.0) note(RING_DOWN, mid);
         if (piece.against_normals > 0.5 * piece.area && piece.area > 1e-4) note(AGAINST_NORMALS, mid);
     }
-    static const char* WHAT[3] = {"closed pieces inside out", "rings facing down and in",
-                                  "pieces wound against their normals"};
+    static const char* WHAT[4] = {"closed pieces inside out", "closed pieces with faces turned against their neighbours",
+                                  "rings facing down and in", "pieces wound against their normals"};
     std::vector<std::string> found;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 4; ++k) {
         if (count[k] == 0) continue;
         char line[400];
         std::snprintf(line, sizeof line, "%s: %d %s, the first round (%.1f, %.1f, %.1f)", who.c_str(), count[k],

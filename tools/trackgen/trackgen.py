@@ -699,7 +699,8 @@ def mond():
     t.environment = env("#000000", "#0b0d14", "#2a2a2e", "#050505", ambient=0.45, density=0.0, tonemap="filmic")
     t.sun = {"rotation_degrees": [-25, -70, 0], "color": "#ffffff", "energy": 1.6, "shadow": True}
     t.ground = {"material": "regolith", "size": (1152, 1152), "center": (0, 0), "top": -0.05, "style": "box"}
-    deck_over_crossings(t)
+    # The whole road is a deck on the support columns: an embankment down to the ground would hide them.
+    t.skirt = 1.2
     t.decor = {"scenery": ["rock"], "lights": False, "world_half_size": half_size(t, 40), "rock_color": [0.5, 0.5, 0.52]}
     return t
 

@@ -131,6 +131,8 @@ def road_widths(t, below=32.0, extra=3.0, reach=14.0):
         w = t.width + extra * u * u * (3 - 2 * u)
         if any(raised[(i + j) % n] for j in range(-kr, kr + 1, max(1, kr // 6))):
             w = max(w, FENCED_WIDTH)
+        if any(a <= i * c.step <= b for a, b in t.wide_spans):
+            w = max(w, FENCED_WIDTH)
         widths.append((i * c.step, w))
     if all(abs(w - t.width) < 0.05 for _, w in widths):
         return
@@ -295,6 +297,8 @@ def wueste():
          (-182, 1, 92), (-145, 0.5, 82)]
     t = Track("wueste", "Wüstenschlucht", P, smooth=0.36)
     t.set_finish_dist(near_point(t, 134, -20) - 280.0)
+    # The wash's sand strip (280 to 359 m, out to 9.7 m left of the centre line) lies on the road.
+    t.wide_spans = [(t.off(280.0 - 14.0), t.off(359.0 + 14.0))]
     j1 = t.dist_near(-5, 81)
     j2 = t.dist_near(-228, -8)
     t.settings = {
@@ -671,6 +675,10 @@ def suedsee():
     t.materials = {"strandweg": road_mat([0.78, 0.7, 0.52], "sand")}
     t.road_material = "strandweg"
     t.skirt = 2.0
+    # Over the bridge the road is only its deck, so the piers under it show above the water.
+    a, b = t.off(bridge[0] + 2.0), t.off(bridge[1] - 2.0)
+    if a < b:
+        t.skirt_profile = [(0.0, 2.0), (a - 3.0, 2.0), (a, 0.45), (b, 0.45), (b + 3.0, 2.0), (L, 2.0)]
     t.environment = env("#2e7fd0", "#bfe6f2", "#8fd0d6", "#1d5a66", ambient=0.85, density=0.0012)
     t.sun = sun(-60, -20, "#fff7e0", 1.35)
     # The lagoon dresses its own shore (the scatterer knows no sea and would stand palms in it).

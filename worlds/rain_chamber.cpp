@@ -16,6 +16,7 @@
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
 #include "track/race_track.h"
+#include "track/tunnels.h"
 #include "track/wheat_field.h"
 #include "worlds/rain_cycle.h"
 
@@ -63,6 +64,8 @@ Vec3 pool_point(const Row& r, double stop, double height) {
 
 void stone_floor(Node* chamber, const RaceTrack& track, double from, double to) {
     const int n = std::max(1, int(std::ceil((to - from) / 0.65)));
+    // Wall to wall: a floor only as wide as the road left the ground's grass showing at its sides.
+    const double w = std::abs(Tunnels::INNER.front().x);
     SurfaceBuilder sb;
     sb.begin();
     sb.set_normal(UP);
@@ -75,8 +78,8 @@ void stone_floor(Node* chamber, const RaceTrack& track, double from, double to) 
             sb.add_vertex(P(f, x));
         };
         const double u0 = d0 - from, u1 = d1 - from;
-        V(a, -6, u0), V(b, 6, u1), V(a, 6, u0);
-        V(a, -6, u0), V(b, -6, u1), V(b, 6, u1);
+        V(a, -w, u0), V(b, w, u1), V(a, w, u0);
+        V(a, -w, u0), V(b, -w, u1), V(b, w, u1);
     }
     auto stone = ShaderMaterial::create("materials/temple_stone_floor");
     if (auto tex = AssetImages::texture(WorldTextures::map_path(WorldTextures::ROCK, "Color"), "RainChamber"))

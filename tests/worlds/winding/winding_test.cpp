@@ -6,7 +6,8 @@
 // - a closed piece (every edge shared by two triangles) must hold a positive volume;
 // - a ring (an open piece that runs right round an empty middle: a wall, stand tiers, a rim, a
 //   plateau round an arena) is the skin on top of what it stands on, so it must face up and
-//   out: its volume above a floor just under it, sum of (y - floor) n_y dA, is positive;
+//   out: its volume above a floor just under it, sum of (y - floor) n_y dA, is positive; an
+//   upright ring (a band, an open tube) must face away from its axis;
 // - in any piece, the normals stored with the vertices lean the same way as the winding.
 #include "battle/arenas/battle_arena.h"
 #include "battle/arenas/crater_arena.h"
@@ -134,13 +135,21 @@ std::vector<std::string> faults(const SurfaceArrays& arrays, const Transform3D& 
         }
         const bool ring = !piece.closed && piece.tris.size() >= 24 && nearest > 0.3 * farthest &&
                           std::all_of(around.begin(), around.end(), [](bool b) { return b; });
-        double above = 0.0;
+        // A ring's volume over a floor just under it; for an upright ring (a band, an open tube)
+        // that says little, so there the faces must lean away from the ring's axis.
+        double above = 0.0, level = 0.0, outward = 0.0;
         if (ring)
             for (size_t t : piece.tris) {
                 const glm::dvec3 &p0 = p[order[t * 3]], &p1 = p[order[t * 3 + 1]], &p2 = p[order[t * 3 + 2]];
                 const glm::dvec3 n2 = glm::cross(p2 - p0, p1 - p0);
-                above += ((p0.y + p1.y + p2.y) / 3.0 - (piece.lo.y - 1.0)) * n2.y / 2.0;
+                const glm::dvec3 c = (p0 + p1 + p2) / 3.0;
+                above += (c.y - (piece.lo.y - 1.0)) * n2.y / 2.0;
+                level += std::abs(n2.y) / 2.0;
+                const glm::dvec2 radial(c.x - mid.x, c.z - mid.z);
+                if (glm::length(radial) > 1e-9) outward += glm::dot(glm::dvec2(n2.x, n2.z), glm::normalize(radial)) / 2.0;
             }
+        const bool upright = level < 0.2 * piece.area;
+        if (upright) above = outward;
         if (piece.closed && piece.mixed) note(MIXED, mid);
         else if (piece.closed && piece.volume < -1e-3 * piece.area * std::sqrt(piece.area)) note(INSIDE_OUT, mid);
         if (ring && above < 0.0) note(RING_DOWN, mid);
@@ -195,8 +204,9 @@ void expect_outward(Node* root) {
 
 }  // namespace
 
-TEST(Winding, TheCheckSeesAFlippedRingAndAFlippedBox) {
-    // A wall ring (inner face, top, outer face) and a box, each once right and once flipped.
+TEST(Winding, TheCheckSeesAFlippedRingBoxAndBand) {
+    // A wall ring (inner face, top, outer face), a box and an open band, each once right and
+    // once flipped.
     SurfaceArrays wall, box;
     auto tri = [](SurfaceArrays& a, Vec3 p, Vec3 q, Vec3 r) {  // given counter-clockwise from outside
         for (const Vec3& v : {p, r, q}) a.positions.push_back(glm::vec3(v));
@@ -216,7 +226,13 @@ TEST(Winding, TheCheckSeesAFlippedRingAndAFlippedBox) {
     const Vec3 c[8] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
     const int quads[6][4] = {{4, 5, 6, 7}, {1, 0, 3, 2}, {5, 1, 2, 6}, {0, 4, 7, 3}, {3, 7, 6, 2}, {0, 1, 5, 4}};
     for (const auto& q : quads) quad(box, c[q[0]], c[q[1]], c[q[2]], c[q[3]]);
-    for (SurfaceArrays* a : {&wall, &box}) {
+    SurfaceArrays tube;  // an open upright band, facing out
+    for (int i = 0; i < 32; ++i) {
+        const double u = TAU * i / 32, v = TAU * (i + 1) / 32;
+        const Vec3 a(std::cos(u), 0, std::sin(u)), b(std::cos(v), 0, std::sin(v)), h(0, 1.2, 0);
+        quad(tube, a * 0.5, a * 0.5 + h, b * 0.5 + h, b * 0.5);
+    }
+    for (SurfaceArrays* a : {&wall, &box, &tube}) {
         EXPECT_TRUE(faults(*a, Transform3D(), "right").empty());
         SurfaceArrays flipped = *a;
         for (size_t i = 0; i + 2 < flipped.positions.size(); i += 3) std::swap(flipped.positions[i + 1], flipped.positions[i + 2]);

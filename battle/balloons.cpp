@@ -126,6 +126,12 @@ void Balloons::_build(int count) {
     body->emission_enabled = true;
     body->emission = _color;
     body->emission_energy = 0.12;
+    body->clearcoat_enabled = true;
+    body->clearcoat = 0.3;
+    body->clearcoat_roughness = 0.22;
+    body->rim_enabled = true;
+    body->rim = 0.35;
+    body->rim_tint = 0.6;
     _balloon_material = body;
     auto cord = std::make_shared<StandardMaterial>();
     cord->albedo_color = Color::html("dad3be");

@@ -64,6 +64,8 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> Sfx::SOUNDS 
     {"firework_boom", {"synth:firework_boom"}},
     {"horn", {"synth:horn"}},
     {"moo", {"synth:moo"}},
+    {"gull_call", {"synth:gull_call"}},
+    {"chimp_call", {"synth:chimp_call"}},
     {"spray", {"synth:spray"}},
     {"temple_rain", {"synth:temple_rain"}},
     {"click", {"select_002"}},

@@ -139,6 +139,42 @@ std::vector<double> moo() {
     return b;
 }
 
+// A voice gliding through `glide` (time 0..1 of the note -> frequency) with a bright, nasal
+// spectrum, added into `b` from `start` for `length` seconds at `level`.
+void voiced(std::vector<double>& b, double start, double length, double level,
+            const std::function<double(double)>& glide, int harmonics) {
+    double phi = 0.0;
+    const size_t from = size_t(start * R), n = size_t(length * R);
+    for (size_t k = 0; k < n && from + k < b.size(); ++k) {
+        const double u = double(k) / double(n);
+        phi += TAU * glide(u) / R;
+        double v = 0.0;
+        for (int h = 1; h <= harmonics; ++h) v += std::sin(h * phi) / (h * 0.8 + 0.2);
+        const double env = std::min(u / 0.08, 1.0) * std::min((1.0 - u) / 0.25, 1.0);
+        b[from + k] += level * v * env;
+    }
+}
+
+// A gull's "kee-yow": a short rise, then a long call sliding down.
+std::vector<double> gull_call() {
+    auto b = buffer(0.75);
+    voiced(b, 0.0, 0.24, 0.7, [](double u) { return 1500.0 + 450.0 * u; }, 5);
+    voiced(b, 0.3, 0.45, 1.0, [](double u) { return 1950.0 - 1000.0 * u * u + 40.0 * std::sin(TAU * 9.0 * u); }, 5);
+    return b;
+}
+
+// A chimpanzee's pant-hoot: hoots rising in pitch and loudness, then two screams.
+std::vector<double> chimp_call() {
+    auto b = buffer(1.55);
+    for (int n = 0; n < 7; ++n) {
+        const double f = 280.0 + 75.0 * n;
+        voiced(b, 0.14 * n, 0.11, 0.35 + 0.09 * n, [f](double u) { return f * (1.0 + 0.25 * u); }, 3);
+    }
+    for (int n = 0; n < 2; ++n)
+        voiced(b, 1.02 + 0.27 * n, 0.22, 1.0, [](double u) { return 980.0 + 260.0 * std::sin(PI * u); }, 7);
+    return b;
+}
+
 // ---- loops ----
 
 double wrap01(double p) { return p - std::floor(p); }
@@ -380,6 +416,8 @@ const std::vector<std::pair<std::string, Recipe>>& table() {
         {"zap", {false, zap}},
         {"horn", {false, horn}},
         {"moo", {false, moo}},
+        {"gull_call", {false, gull_call}},
+        {"chimp_call", {false, chimp_call}},
         {"spray", {false, [] { return sweep(700, 500, 4.0, 1.0); }}},
         {"lap", {false, [] { return bells({1318.5, 1568.0}); }}},
         {"win", {false, [] { return fanfare({523.25, 659.25, 783.99}, {523.25, 659.25, 783.99, 1046.5}, 1.3); }}},

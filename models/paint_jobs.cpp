@@ -92,6 +92,12 @@ std::shared_ptr<StandardMaterial> PaintJobs::copy_material(const StandardMateria
     c->emission = m.emission;
     c->emission_energy = m.emission_energy;
     c->emission_texture = m.emission_texture;
+    c->clearcoat_enabled = m.clearcoat_enabled;
+    c->clearcoat = m.clearcoat;
+    c->clearcoat_roughness = m.clearcoat_roughness;
+    c->rim_enabled = m.rim_enabled;
+    c->rim = m.rim;
+    c->rim_tint = m.rim_tint;
     c->normal_enabled = m.normal_enabled;
     c->normal_texture = m.normal_texture;
     c->normal_scale = m.normal_scale;

@@ -42,7 +42,7 @@ bool plain_colour(const Material* m) {
            s.shading_mode == plain.shading_mode && s.transparency == plain.transparency &&
            s.blend_mode == plain.blend_mode && s.cull_mode != StandardMaterial::CullMode::FRONT && !s.no_depth_test &&
            s.billboard_mode == plain.billboard_mode && !s.fixed_size && s.receive_shadows &&
-           s.specular == plain.specular && s.albedo_color.a >= 1.0f;
+           s.specular == plain.specular && !s.clearcoat_enabled && !s.rim_enabled && s.albedo_color.a >= 1.0f;
 }
 
 bool wheel_name(const std::string& name) {
@@ -203,6 +203,7 @@ bool same_decal_look(const Material* a, const Material* b) {
            x.albedo_color == y.albedo_color && x.albedo_texture == y.albedo_texture &&
            x.vertex_color_use_as_albedo == y.vertex_color_use_as_albedo && x.roughness == y.roughness &&
            x.metallic == y.metallic && x.specular == y.specular && !x.emission_enabled && !y.emission_enabled &&
+           !x.clearcoat_enabled && !y.clearcoat_enabled && !x.rim_enabled && !y.rim_enabled &&
            !x.normal_enabled && !y.normal_enabled && x.shading_mode == y.shading_mode &&
            x.transparency == y.transparency && x.alpha_scissor_threshold == y.alpha_scissor_threshold &&
            x.blend_mode == y.blend_mode && x.cull_mode == y.cull_mode && x.no_depth_test == y.no_depth_test &&

@@ -94,7 +94,7 @@ void RaceTrack::_start_up() {
     std::vector<Vec3> blocked;
     world = {};
     TrackWorlds::run(TrackWorlds::Step::PREPARE, *this, blocked);
-    // 1-5: the track's own dressing.
+    // The track's own dressing: finish line, jumps, barriers, markings and horizon.
     _build_finish_line();
     _build_jumps();
     if (barriers)
@@ -106,7 +106,8 @@ void RaceTrack::_start_up() {
     else
         _remove("Markings");
     _build_horizon();
-    // 6-11: desert, hazards, tunnels, bridges, edges, lagoon.
+    // The ground the road runs on: the worlds' ground, hazards, tunnels, bridges and edges, then
+    // the worlds' water.
     TrackWorlds::run(TrackWorlds::Step::GROUND, *this, blocked);
     TrackHazards::build(this);
     Tunnels::build(this);
@@ -116,15 +117,16 @@ void RaceTrack::_start_up() {
     else
         Edges::for_route(this);
     TrackWorlds::run(TrackWorlds::Step::WATER, *this, blocked);
-    // 12: the world builders that keep ground clear of the scatterer.
+    // The world builders whose scenery keeps ground clear of the scatterer.
     TrackWorlds::run(TrackWorlds::Step::GROUNDS, *this, blocked);
-    // 13-14: the worlds' last builders, then the scenery with the collected points.
+    // The worlds' last builders, then the scattered scenery round all the points they keep clear.
     TrackWorlds::run(TrackWorlds::Step::BASE, *this, blocked);
     if (auto* decor = get_node_as<Decor>("Decor")) {
         decor->extra_blocked = std::move(blocked);
         decor->rebuild();
     }
-    // 15-17: tufts, road-gap patches (they finish two physics steps later), texturing.
+    // Finishing touches: grass tufts, road-gap patches (they finish two physics steps later) and
+    // textures.
     GrassTufts::build(this);
     RoadPatches::start(this);
     WorldTextures::apply(this);

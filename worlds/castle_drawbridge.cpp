@@ -127,9 +127,9 @@ void Drawbridge::_build_arch(Node3D* works, double width) {
 }
 
 void Drawbridge::_link(Node3D* holder, const Vec3& at, const Vec3& tangent, const Vec3& width_axis, const Mat& iron) {
-    // A link is a hand's breadth of iron seen from the road at metres: 16 steps round it and 6
-    // round its bar keep its outline within a pixel there (the shackles' rings likewise).
-    auto* link = FleetParts::ring(holder, Vec3(0), Vec3(0, 1, 0), 0.122, 0.204, iron, 16, 6);
+    // A link is a hand's breadth of iron seen from the road at metres: 12 steps round it and 7
+    // round its bar keep its outline round there.
+    auto* link = FleetParts::ring(holder, Vec3(0), Vec3(0, 1, 0), 0.122, 0.204, iron, 12, 7);
     if (!link) return;
     link->set_name("Kettenglied");
     const Vec3 second = glm::cross(tangent, width_axis);

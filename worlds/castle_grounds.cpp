@@ -465,9 +465,10 @@ int CastleGrounds::_build_palas(Node3D* holder) {
         l->omni_range = 26.0;
         for (double s : {-1.0, 1.0}) _torch(holder, Vec3(x, 6.0, PASSAGE_Z + s * 12.7));
     }
-    // Battlements: a whole number of merlons along each side of the outline.
+    // Battlements: a whole number of merlons along each side of the outline. Along z they stop
+    // short of the far side, whose row along x already starts with a merlon at that corner.
     std::vector<Vec3> merlons;
-    const int along_x = steps_within(x0, x1, MERLON_STEP), along_z = steps_within(z0, z1, MERLON_STEP);
+    const int along_x = steps_within(x0, x1, MERLON_STEP), along_z = steps_below(z0, z1, MERLON_STEP);
     for (double z : {z0, z1})
         for (int i = 0; i < along_x; ++i) merlons.push_back(Vec3(x0 + MERLON_STEP * i, 22.0, z));
     for (double x : {x0, x1})

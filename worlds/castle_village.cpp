@@ -10,6 +10,7 @@
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
 #include "track/race_track.h"
+#include "worlds/lagoon_life.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,14 +54,6 @@ void instanced(Node3D* holder, Node3D* model, const std::vector<Transform3D>& sp
 }
 
 }  // namespace
-
-void MillSpinner::spin(Node3D* node, const Vec3& axis, double rate) {
-    if (node) _spins.push_back({node, normalized(axis), rate});
-}
-
-void MillSpinner::step(double delta) {
-    for (const Spin& s : _spins) s.node->rotate_object_local(s.axis, s.rate * delta);
-}
 
 std::shared_ptr<Material> CastleVillage::_look(const Color& color) {
     auto m = VehicleGeometry::material(color, 0.85);
@@ -152,7 +145,7 @@ void CastleVillage::_scatter(Node3D* holder, const std::string& path, double hei
     instanced(holder, model.get(), spots, Kit::base_name(path));
 }
 
-int CastleVillage::_build_windmills(Node3D* holder, MillSpinner* life, const std::vector<Vec3>& road) {
+int CastleVillage::_build_windmills(Node3D* holder, LagoonLife* life, const std::vector<Vec3>& road) {
     int built = 0;
     auto stone = WorldTextures::textured_material(WorldTextures::CASTLE_STONE, Color(0.86f, 0.82f, 0.74f), 0.22, 0.85,
                                                   0.9);
@@ -208,7 +201,7 @@ CastleVillage::Layout CastleVillage::build(RaceTrack* track, Node3D* holder, con
                                            const GroundRect& rect, Rng& generator, const GroundRect& stable) {
     Layout layout;
     if (!track || !holder) return layout;
-    auto* life = holder->create_child<MillSpinner>("Life");
+    auto* life = holder->create_child<LagoonLife>(LagoonLife::NAME);
     const GroundRect keep_out = rect.grown(36.0);
     std::vector<GroundRect> taken;
     if (stable.has_area()) taken.push_back(stable);

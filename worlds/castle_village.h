@@ -14,29 +14,8 @@
 #include <vector>
 
 class Material;
+class LagoonLife;
 class RaceTrack;
-
-// Turns its registered children about their own axes on every rendered frame: the mill wheel and
-// the windmill sails.
-class MillSpinner : public Node3D {
-public:
-    explicit MillSpinner(std::string name = "Life") : Node3D(std::move(name)) { set_process(true); }
-    void spin(Node3D* node, const Vec3& axis, double rate);
-    // Advances every spinning node by `delta` seconds.
-    void step(double delta);
-    size_t spinning() const { return _spins.size(); }
-
-protected:
-    void _process(double delta) override { step(delta); }
-
-private:
-    struct Spin {
-        Node3D* node;
-        Vec3 axis;
-        double rate;
-    };
-    std::vector<Spin> _spins;
-};
 
 class CastleVillage {
 public:
@@ -69,7 +48,7 @@ public:
     static void _batch(Node3D* holder, const std::string& path, const std::vector<Transform3D>& spots);
     static bool _crowded(const std::vector<GroundRect>& taken, const GroundRect& area);
     static bool _clear(const std::vector<Vec3>& road, const Vec2& center, double radius);
-    static int _build_windmills(Node3D* holder, MillSpinner* life, const std::vector<Vec3>& road);
+    static int _build_windmills(Node3D* holder, LagoonLife* life, const std::vector<Vec3>& road);
     static int _build_lanterns(RaceTrack* track, Node3D* holder, Rng& generator);
     static int _build_trees(Node3D* holder, const std::vector<Vec3>& road, const GroundRect& keep_out,
                             const std::vector<GroundRect>& taken, Rng& generator);

@@ -128,7 +128,7 @@ void net(Node3D* cove, const Vec3& where, double turn, const Looks& l) {
         for (int r = 0; r <= 6; ++r) {
             const double x = -1.5 + 0.23 * c, y = r / 7.0;
             VehicleGeometry::bar(g, net_point(x, y), net_point(x, y + 1.0 / 7.0), 0.022, l.rope);
-            if (c < 12) VehicleGeometry::bar(g, net_point(x, y), net_point(x + 0.23, y), 0.022, l.rope);
+            VehicleGeometry::bar(g, net_point(x, y), net_point(x + 0.23, y), 0.022, l.rope);  // to 1.49 m, in the net
         }
     const double radii[5] = {0.092, 0.072, 0.064, 0.072, 0.092};
     const double xs[5] = {-1.33, -0.71, 0.0, 0.71, 1.33};
@@ -199,9 +199,7 @@ void FishingCove::build(RaceTrack* track, Node3D* lagoon, std::shared_ptr<Shader
     net(cove, Vec3(9.9, 0, 2.0), 0.26, l);
     canoe(cove, l);
     auto rope = StandardMaterial::create(hex("675439"), 0.9);
-    for (int k = 1; k <= 3; ++k) {
-        VehicleGeometry::mesh_instance(cove, nullptr, rope, std::string(LINK) + "_" + std::to_string(k));
-    }
+    for (int k = 1; k <= 3; ++k) VehicleGeometry::mesh_instance(cove, nullptr, rope, LINK);
     _rock(cove, 0.0);
     if (cove->is_inside_tree()) {
         auto tween = cove->create_tween();

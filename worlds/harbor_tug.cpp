@@ -9,6 +9,7 @@
 #include "toolkit/fleet_parts.h"
 #include "toolkit/vehicle_geometry.h"
 #include "worlds/harbor_tug_model.h"
+#include "worlds/loop_clock.h"
 
 #include <cmath>
 
@@ -112,7 +113,8 @@ Node3D* HarborTug::build(Node3D* harbor, double water_y) {
     Node3D* port = _buoy(patrol, Vec3(128, water_y, -174), Color::html("d83332"));
     Node3D* starboard = _buoy(patrol, Vec3(204, water_y, -173.5), Color::html("22c88b"));
     _update(START, water_y, boat, wake, port, starboard);
-    if (patrol->is_inside_tree()) {
+    // In the scene editor the tug, its wake and the buoys stand still at the start.
+    if (patrol->is_inside_tree() && !LoopClock::in_editor()) {
         auto tween = patrol->create_tween();
         tween->set_loops(0);
         tween->tween_method<double>(

@@ -160,7 +160,8 @@ void IndustrialPark::_foundry(const RaceTrack& track, Node3D* holder, const std:
         holder->add_child(std::move(smoke));
     }
 
-    // Warning posts before and after every lava strip, two on each side.
+    // Warning posts before and after every lava strip, two on each side, kept clear of the
+    // scattered scenery so that they stand in the open.
     auto* posts = holder->create_child<Node3D>("Warnpfosten");
     auto red = VehicleGeometry::material(hex("b64248"), 0.6);
     auto white = VehicleGeometry::material(hex("d9cecb"), 0.6);
@@ -176,9 +177,14 @@ void IndustrialPark::_foundry(const RaceTrack& track, Node3D* holder, const std:
                     FleetParts::cylinder(posts, at, at + Vec3(0, 1.22, 0), 0.48, red);
                     FleetParts::cylinder(posts, at + Vec3(0, 0.43, 0), at + Vec3(0, 0.72, 0), 0.487, white);
                     FleetParts::cylinder(posts, at + Vec3(0, 1.17, 0), at + Vec3(0, 1.25, 0), 0.51, dark);
+                    blocked.push_back(at);
                 }
             }
     VehicleGeometry::merge_solids(posts);
+    // The posts stand far from the holder's origin, where the merged mesh has its own: their
+    // coarse lists go by the distance to the posts themselves, or a car passing them sees slivers.
+    for (Node* part : posts->get_children())
+        if (auto* mi = dynamic_cast<MeshInstance3D*>(part); mi && mi->get_mesh()) mi->get_mesh()->set_spread(true);
 }
 
 std::unique_ptr<Node3D> IndustrialPark::_hall(bool chimneys) {

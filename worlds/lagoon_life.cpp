@@ -65,7 +65,7 @@ void LagoonLife::scuttle(Node3D* node, double reach) {
 
 void LagoonLife::hop(Node3D* node, bool chimp) {
     if (!node) return;
-    monkeys.push_back({node, node->get_position().y, node->get_rotation(), _chance().randf_range(0.0, HOP_CYCLE),
+    monkeys.push_back({node, node->get_position().y, node->get_rotation(), _chance().randf_range(0.0, HOP_PHASE),
                        chimp});
 }
 

@@ -31,6 +31,7 @@ public:
     // A chimpanzee calls only in the first part of its hopping second.
     static constexpr double CHIMP_CALL_WINDOW = 0.85;
     static constexpr double HOP_CYCLE = 7.0;
+    static constexpr double HOP_PHASE = 40.0;  // figures start anywhere in 40 s: they hop out of step
     static constexpr double ROCKET_FLIGHT = 11.0;
     static constexpr double ROCKET_REST = 26.0;
     static constexpr double GULL_SPEED = 9.0;

@@ -12,6 +12,7 @@
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
 #include "track/race_track.h"
+#include "track/wheat_field.h"
 #include "vehicle/arcade_car.h"
 #include "worlds/lagoon.h"
 
@@ -87,12 +88,14 @@ void leaves(SurfaceBuilder& sb, const Vec3& crown, Rng& rng, std::vector<FarLeaf
         const Vec3 left = point + along * (0.45 * length) - width * blade;
         const Vec3 right = point + along * (0.45 * length) + width * blade;
         const Vec3 fold = point + along * (0.52 * length) + UP * 0.065;
+        // Vertex colours go to the GPU as they are: linear, as every other builder's.
         const Color tone = dark.lerp(light, rng.randf_range(0, 1));
-        sb.set_color(tone);
+        const Color lit = WheatField::linear(tone.lightened(0.12));
+        sb.set_color(WheatField::linear(tone));
         put(point), put(left), put(tip), put(point), put(tip), put(fold);
-        sb.set_color(tone.lightened(0.12));
+        sb.set_color(lit);
         put(point), put(fold), put(tip), put(point), put(tip), put(right);
-        far.push_back({point, width * blade, tone.lightened(0.12)});
+        far.push_back({point, width * blade, lit});
     }
 }
 
@@ -146,7 +149,10 @@ std::shared_ptr<Mesh> crown_mesh(SurfaceBuilder& sb, const std::vector<FarLeaf>&
         const float kite_area = 0.5f * glm::length(glm::cross(q1 - q0, q2 - q0));
         const float fold_area = 0.5f * glm::length(glm::cross(f1 - f0, f2 - f0));
         const float grow = std::sqrt(2.0f * (kite_area + fold_area) / std::max(kite_area, 1e-9f));
-        const glm::vec4 wide_colour = i % 4 ? light : tone;
+        // Up close a leaf's darker tone covers half its kite and its fold, about three fifths of
+        // it: so three in five of the kites kept alone take it.
+        const size_t kept = i / 2;
+        const glm::vec4 wide_colour = kept % 5 == 1 || kept % 5 == 3 ? light : tone;
         for (uint32_t v : kite) {
             lods[1].indices.push_back(uint32_t(a.positions.size()));
             add(middle + (a.positions[v] - middle) * grow, leaf_normal, wide_colour);
@@ -261,7 +267,10 @@ Mangroves* Mangroves::build(RaceTrack* track, Node3D* holder, double exit, const
     for (int i = 0; i < FLOCK; ++i) {
         Node3D* b = bird(grove, feathers, tips, beak);
         Vec3 perch = shore.origin + grove->_outward * (25.0 + 1.35 * (i % 3)) + along_road * (1.87 * (i - 2.5));
-        perch.y = shore.origin.y + Lagoon::WATER_Y + 0.1;
+        // Just under the road's height on the water, but never below the ground: the beach there
+        // can stand almost a metre above the sea, and a bird at the water's height sat inside it.
+        const double ground = seabed ? seabed(perch.x, perch.z) : -INFINITY;
+        perch.y = std::max(ground, shore.origin.y + Lagoon::WATER_Y + 0.1);
         grove->_flock.push_back(b);
         grove->_perches.push_back(perch);
         grove->_rest_yaw.push_back(heading(grove->_outward) + 0.3 * (i - 2.5));

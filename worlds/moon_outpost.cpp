@@ -156,7 +156,8 @@ Node3D* Outpost::launch_pad(Node* parent, const Vec3& at, double yaw, int number
     VehicleGeometry::solid(pad, {-8.25, 16.25, 0}, {2.5, 0.78, 2.6}, ivory, 0.08);
     VehicleGeometry::solid(pad, {-8.25, 16.7, 0}, {0.42, 0.26, 0.42}, amber, 0.04);
     // Flat on the apron, the tops of the letters toward the pad's centre.
-    if (Label3D* label = bright_sign(pad, pad_lettering(number), {0, 0.64, 15.1}, 1.1, hex("e4e7de")))
+    // Painted on the apron, so lit like it (only the station's nameplate glows).
+    if (Node3D* label = FleetParts::sign_text(pad, pad_lettering(number), {0, 0.64, 15.1}, 1.1, 0.0, hex("e4e7de")))
         label->set_rotation(Vec3(-PI / 2.0, 0.0, 0.0));
     VehicleGeometry::merge_solids(pad);
     return pad;

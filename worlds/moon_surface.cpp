@@ -27,6 +27,7 @@ constexpr int SIDE = SurfaceRelief::CELLS + 1;
 
 SurfaceRelief::SurfaceRelief(std::vector<Vec3> road, std::vector<Vec3> sites)
     : _road(std::move(road)), _sites(std::move(sites)), _noise(1969, 0.012, 5) {
+    _noise.set_smooth(true);
     Rng rng(683);
     for (int i = 0; i < CRATER_TRIES; ++i) {
         const double x = rng.randf_range(-510.0, 510.0);

@@ -16,6 +16,7 @@
 #include "toolkit/vehicle_geometry.h"
 #include "toolkit/world_textures.h"
 #include "track/race_track.h"
+#include "track/tunnels.h"
 #include "track/wheat_field.h"
 #include "worlds/rain_cycle.h"
 
@@ -63,6 +64,8 @@ Vec3 pool_point(const Row& r, double stop, double height) {
 
 void stone_floor(Node* chamber, const RaceTrack& track, double from, double to) {
     const int n = std::max(1, int(std::ceil((to - from) / 0.65)));
+    // Wall to wall: a floor only as wide as the road left the ground's grass showing at its sides.
+    const double w = std::abs(Tunnels::INNER.front().x);
     SurfaceBuilder sb;
     sb.begin();
     sb.set_normal(UP);
@@ -75,8 +78,8 @@ void stone_floor(Node* chamber, const RaceTrack& track, double from, double to) 
             sb.add_vertex(P(f, x));
         };
         const double u0 = d0 - from, u1 = d1 - from;
-        V(a, -6, u0), V(b, 6, u1), V(a, 6, u0);
-        V(a, -6, u0), V(b, -6, u1), V(b, 6, u1);
+        V(a, -w, u0), V(b, w, u1), V(a, w, u0);
+        V(a, -w, u0), V(b, -w, u1), V(b, w, u1);
     }
     auto stone = ShaderMaterial::create("materials/temple_stone_floor");
     if (auto tex = AssetImages::texture(WorldTextures::map_path(WorldTextures::ROCK, "Color"), "RainChamber"))
@@ -186,16 +189,17 @@ void roof_growth(Node* chamber, const Transform3D& a) {
                 FleetParts::ellipsoid(node, c, Vec3(spread, 0.21 * spread, 0.8 * spread), moss[(index + p) % 2]);
             }
             if (index % 3 == 1) continue;
-            const Vec3 start = lip - Vec3(0, 0.32, 0);
+            // The root grows out of the stone above the lip and hangs down past it.
+            const Vec3 start = lip + Vec3(0, 0.32, 0);
             const Vec3 lower = lip + U3({-0.42, 0.4}, {0.85, 2.12}, {-0.38, 0.38}) * Vec3(1, -1, 1);
             Vec3 prev = start;
             for (double t : {0.25, 0.5, 0.75, 1.0}) {
-                const Vec3 p = start + (lower - start) * t + Vec3(0.11 * std::sin(TAU * t + index), 0, 0.15 * std::sin(3.2 * t));
+                const Vec3 p = lip + (lower - lip) * t + Vec3(0.11 * std::sin(TAU * t + index), 0, 0.15 * std::sin(3.2 * t));
                 FleetParts::cylinder(node, prev, p, lerp(0.12, 0.035, t), bark);
                 prev = p;
             }
             for (int stem = 0; stem < 3; ++stem) {
-                const Vec3 base = start + (lower - start) * (0.23 * (stem + 1));
+                const Vec3 base = lip + (lower - lip) * (0.23 * (stem + 1));
                 const double reach = U(0.26, 0.65);
                 const double sway = U(-0.4, 0.43);
                 const Vec3 tip = base + Vec3(-side * reach, -0.34, sway);

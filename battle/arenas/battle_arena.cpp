@@ -270,10 +270,11 @@ void BattleArena::_build_wall(Node3D* built) {
     const double r0 = radius, r1 = radius + 2.0, h = WALL_HEIGHT;
     for (int i = 0; i < SEGMENTS; ++i) {
         const Vec3 a = dir_at(TAU * i / SEGMENTS), b = dir_at(TAU * (i + 1) / SEGMENTS);
-        // Inner face (seen from the centre), top, outer face.
-        _quad(sb, a * r0, a * r0 + Vec3(0, h, 0), b * r0 + Vec3(0, h, 0), b * r0);
-        _quad(sb, a * r0 + Vec3(0, h, 0), a * r1 + Vec3(0, h, 0), b * r1 + Vec3(0, h, 0), b * r0 + Vec3(0, h, 0));
-        _quad(sb, b * r1, b * r1 + Vec3(0, h, 0), a * r1 + Vec3(0, h, 0), a * r1);
+        // Inner face (seen from the centre), top, outer face; the bearing runs from +X towards +Z,
+        // so a to b is clockwise seen from above.
+        _quad(sb, a * r0, b * r0, b * r0 + Vec3(0, h, 0), a * r0 + Vec3(0, h, 0));
+        _quad(sb, a * r0 + Vec3(0, h, 0), b * r0 + Vec3(0, h, 0), b * r1 + Vec3(0, h, 0), a * r1 + Vec3(0, h, 0));
+        _quad(sb, a * r1, a * r1 + Vec3(0, h, 0), b * r1 + Vec3(0, h, 0), b * r1);
         const Vec3 lo(0, -1.0, 0), hi(0, BARRIER_HEIGHT, 0);
         faces.insert(faces.end(), {a * r0 + lo, b * r0 + lo, b * r0 + hi, a * r0 + lo, b * r0 + hi, a * r0 + hi});
     }
@@ -293,9 +294,10 @@ void BattleArena::_build_stands(Node3D* built) {
         sb.set_color(s % 2 == 0 ? stone : stone_dark);
         for (int i = 0; i < SEGMENTS; ++i) {
             const Vec3 a = dir_at(TAU * i / SEGMENTS), b = dir_at(TAU * (i + 1) / SEGMENTS);
-            _quad(sb, a * r0 + Vec3(0, y, 0), a * r1 + Vec3(0, y, 0), b * r1 + Vec3(0, y, 0), b * r0 + Vec3(0, y, 0));
-            _quad(sb, a * r1 + Vec3(0, y, 0), a * r1 + Vec3(0, y + 1.6, 0), b * r1 + Vec3(0, y + 1.6, 0),
-                  b * r1 + Vec3(0, y, 0));
+            // The tread, then the riser up to the next tier, facing the arena.
+            _quad(sb, a * r0 + Vec3(0, y, 0), b * r0 + Vec3(0, y, 0), b * r1 + Vec3(0, y, 0), a * r1 + Vec3(0, y, 0));
+            _quad(sb, a * r1 + Vec3(0, y, 0), b * r1 + Vec3(0, y, 0), b * r1 + Vec3(0, y + 1.6, 0),
+                  a * r1 + Vec3(0, y + 1.6, 0));
         }
     }
     sb.generate_normals();

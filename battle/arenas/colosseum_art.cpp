@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -94,15 +95,7 @@ void ColosseumArt::arcades(Node* parent, double radius, double height) {
         const double share = PI / 13.0;
         for (int k = 0; k < 13; ++k) {
             const double a0 = PI - share * k - share * 0.035, a1 = PI - share * (k + 1) + share * 0.035;
-            auto p = [&](double a, double rr, double z) { return Vec3(std::cos(a) * rr, s + std::sin(a) * rr, z); };
-            const double ri = r, ro = r + 0.61, hz = depth / 2;
-            SurfaceBuilder& sb = k == 6 ? key : stones;
-            BattleArena::_quad(sb, p(a0, ri, hz), p(a0, ro, hz), p(a1, ro, hz), p(a1, ri, hz));
-            BattleArena::_quad(sb, p(a1, ri, -hz), p(a1, ro, -hz), p(a0, ro, -hz), p(a0, ri, -hz));
-            BattleArena::_quad(sb, p(a0, ro, hz), p(a0, ro, -hz), p(a1, ro, -hz), p(a1, ro, hz));
-            BattleArena::_quad(sb, p(a1, ri, hz), p(a1, ri, -hz), p(a0, ri, -hz), p(a0, ri, hz));
-            BattleArena::_quad(sb, p(a0, ri, -hz), p(a0, ro, -hz), p(a0, ro, hz), p(a0, ri, hz));
-            BattleArena::_quad(sb, p(a1, ri, hz), p(a1, ro, hz), p(a1, ro, -hz), p(a1, ri, -hz));
+            _arch_block(k == 6 ? key : stones, s, a0, a1, r, r + 0.61, depth);
         }
         built(bay, stones, lime, "Bogensteine");
         built(bay, key, trim, "Schlussstein");
@@ -143,7 +136,7 @@ void ColosseumArt::canopies(Node* parent, double radius, double height) {
         Node3D* bay = _bay(holder, f, i, 24);
         for (double side : {-1.0, 1.0}) {
             VehicleGeometry::bar(bay, Vec3(side * h, height + 3.1, 0), Vec3(side * h, height + 13.34, 0), 0.25, pole);
-            box(bay, Vec3(side * h, height + 13.4, 0), Vec3(0.44), gold, 0.2);
+            _knob(bay, Vec3(side * h, height + 13.34 + 0.22, 0), 0.22, gold);
             VehicleGeometry::bar(bay, Vec3(side * h * e, height + 8, -13), Vec3(side * h * e, height + 10.6, -13),
                                  0.25, pole);
         }
@@ -258,9 +251,25 @@ Node3D* ColosseumArt::stair_tower(Node* parent, const Transform3D& pose, double 
     for (int m = 0; m < 2; ++m)
         for (double side : {-1.0, 1.0})
             box(tower, Vec3(side * 4.1, top - 0.57, -1.6 + 3.2 * m), Vec3(0.7, 1.13, 1.1), lime);
-    // The doorway on the arena side (+Z) at the stair's top.
+    // The doorway on the arena side (+Z) at the stair's top: a dark recess, its round head a dark
+    // half-disc under an arch of 12 voussoirs springing from the jambs.
     box(tower, Vec3(0, b + 1.6, 3.12), Vec3(3.4, 3.2, 0.1), dark);
     for (double side : {-1.0, 1.0}) box(tower, Vec3(side * 1.78, b + 1.3, 3.2), Vec3(0.4, 2.6, 0.3), lime);
+    const double spring = b + 2.6;
+    SurfaceBuilder disc, arch;
+    disc.begin();
+    arch.begin();
+    const int parts = 12;
+    for (int k = 0; k < parts; ++k) {
+        const double a0 = PI * k / parts, a1 = PI * (k + 1) / parts;
+        // Counter-clockwise seen from the arena (+Z).
+        VehicleGeometry::triangle(disc, Vec3(0, spring, 3.18), Vec3(1.6 * std::cos(a0), spring + 1.6 * std::sin(a0), 3.18),
+                                  Vec3(1.6 * std::cos(a1), spring + 1.6 * std::sin(a1), 3.18));
+        const double joint = PI / parts * 0.035;
+        _arch_block(arch, spring, a0 + joint, a1 - joint, 1.58, 1.98, 0.3);
+    }
+    built(tower, disc, dark, "DunklerTorabschluss");
+    built(tower, arch, lime, "Torbogen")->set_position(Vec3(0, 0, 3.2));
     for (int i = 0; i < 12; ++i) {
         const double t = (i + 0.5) / 12;
         const Vec3 at = Vec3(0, height + 6 + (b - height - 6) * t, 13 - (13 - 2.35) * t);
@@ -285,6 +294,28 @@ void ColosseumArt::podium_trim(Node* root, double radius, double height) {
         piece(holder, BattleArena::_facing(cap, Vec3(0, cap.y, 0)), Vec3(0.127 * radius, 0.25 * height, 0.95), light);
     }
     VehicleGeometry::merge_solids(holder);
+}
+
+void ColosseumArt::_arch_block(SurfaceBuilder& sb, double springing, double a, double b, double inner, double outer,
+                               double depth) {
+    auto p = [&](double angle, double rr, double z) {
+        return Vec3(std::cos(angle) * rr, springing + std::sin(angle) * rr, z);
+    };
+    const double hz = depth / 2;
+    if (a < b) std::swap(a, b);  // the faces below are wound for a falling angle
+    // Front, back, outer curve, inner curve and the two joints, each facing out of the block.
+    BattleArena::_quad(sb, p(a, inner, hz), p(b, inner, hz), p(b, outer, hz), p(a, outer, hz));
+    BattleArena::_quad(sb, p(b, inner, -hz), p(a, inner, -hz), p(a, outer, -hz), p(b, outer, -hz));
+    BattleArena::_quad(sb, p(a, outer, hz), p(b, outer, hz), p(b, outer, -hz), p(a, outer, -hz));
+    BattleArena::_quad(sb, p(b, inner, hz), p(a, inner, hz), p(a, inner, -hz), p(b, inner, -hz));
+    BattleArena::_quad(sb, p(a, inner, -hz), p(a, inner, hz), p(a, outer, hz), p(a, outer, -hz));
+    BattleArena::_quad(sb, p(b, inner, hz), p(b, inner, -hz), p(b, outer, -hz), p(b, outer, hz));
+}
+
+MeshInstance3D* ColosseumArt::_knob(Node* parent, const Vec3& center, double radius, std::shared_ptr<Material> m) {
+    auto* knob = VehicleGeometry::mesh_instance(parent, SphereMesh::create(radius, 12, 6), std::move(m), "Messingknauf");
+    knob->set_position(center);
+    return knob;
 }
 
 void ColosseumArt::_drum(Node* parent, double y, double radius, double height, std::shared_ptr<Material> material) {
@@ -325,7 +356,7 @@ void ColosseumArt::_banner(Node* parent, const Vec3& point, double w, double l) 
     VehicleGeometry::polygon(holder, pennant(w, l, 0.92, Vec3(0, -0.45 * l, 0), 0.025), field, Vec3(0, 0, 1));
     VehicleGeometry::bar(holder, Vec3(-0.59 * w, 0, 0), Vec3(0.59 * w, 0, 0), 0.15, gold);
     for (double side : {-1.0, 1.0}) {
-        box(holder, Vec3(side * 0.59 * w, 0, 0), Vec3(0.23), gold, 0.1);
+        _knob(holder, Vec3(side * 0.59 * w, 0, 0), 0.115, gold);
         const Vec3 grip(0.24 * side * w, -0.64 * l, 0.05), guard(0.15 * side * w, -0.53 * l, 0.05);
         VehicleGeometry::bar(holder, grip, guard, 0.08, gold);
         VehicleGeometry::bar(holder, guard + Vec3(-0.16, 0.1, 0), guard + Vec3(0.16, -0.1, 0), 0.07, gold);

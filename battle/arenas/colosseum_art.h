@@ -12,6 +12,9 @@
 #include <memory>
 #include <string>
 
+class MeshInstance3D;
+class SurfaceBuilder;
+
 class ColosseumArt {
 public:
     static constexpr const char* RED = "a62f25";
@@ -40,5 +43,11 @@ public:
     static std::shared_ptr<Material> _stone(const std::string& color, double strength = 0.45, double relief = 0.5);
     static void _banner(Node* parent, const Vec3& point, double width, double length);
     // A short cylinder of 24 segments centred at `y`, narrowing slightly upwards.
+    // A voussoir between the angles a and b (from the arch's springing line, about its centre)
+    // and the radii, `depth` thick about z = 0.
+    static void _arch_block(SurfaceBuilder& sb, double springing, double a, double b, double inner, double outer,
+                            double depth);
+    // A round brass knob.
+    static MeshInstance3D* _knob(Node* parent, const Vec3& center, double radius, std::shared_ptr<Material> m);
     static void _drum(Node* parent, double y, double radius, double height, std::shared_ptr<Material> material);
 };

@@ -5,6 +5,7 @@
 #include "engine/physics/static_body_3d.h"
 #include "engine/render/box_mesh.h"
 #include "engine/render/cylinder_mesh.h"
+#include "engine/render/gradient.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/shader_material.h"
@@ -54,7 +55,8 @@ std::shared_ptr<Material> glowing(const std::string& color, double energy) {
 void lava_ribbon(SurfaceBuilder& sb, const Vec3& direction, const std::vector<Vec2>& profile, double width) {
     const size_t n = profile.size();
     const bool inward = profile.front().x > profile.back().x;
-    const Vec3 across = inward ? glm::cross(direction, UP) : -glm::cross(direction, UP);
+    // Across to the side that makes the strips below face up whichever way the fall runs.
+    const Vec3 across = inward ? -glm::cross(direction, UP) : glm::cross(direction, UP);
     std::vector<double> travelled(n, 0.0);
     for (size_t j = 1; j < n; ++j) travelled[j] = travelled[j - 1] + glm::length(profile[j] - profile[j - 1]);
     auto point = [&](size_t j, double side) {
@@ -391,6 +393,7 @@ void CraterArena::_build_island(Node3D* built) {
         auto smoke = SpecialFx::particles("smoke_07", 2.4, Color(0.81f, 0.65f, 0.54f, 0.5f), Color(0.46f, 0.39f, 0.41f, 0.0f),
                                           10, 1.9);
         smoke->set_name("Rauch");
+        if (auto ramp = smoke->get_color_ramp()) ramp->add_point(0.28, Color(0.7f, 0.57f, 0.51f, 0.4f));
         smoke->set_pre_process_time(1.9);
         smoke->set_position(Vec3(0.28 * width, 0, 0.45));
         smoke->set_emission_shape(CpuParticleSystem::EmissionShape::BOX);
@@ -455,8 +458,9 @@ void CraterArena::_build_rim(Node3D* built) {
         const Vec3 a0 = a * radius, b0 = b * radius;
         const Vec3 a1 = a * (radius + 6.0) + UP * (0.6 * ha), b1 = b * (radius + 6.0) + UP * (0.6 * hb);
         const Vec3 a2 = a * (radius + RIM_WIDTH) + UP * ha, b2 = b * (radius + RIM_WIDTH) + UP * hb;
-        _quad(sb, a0, a1, b1, b0);
-        _quad(sb, a1, a2, b2, b1);
+        // Up the slope and along the rim (clockwise seen from above): facing up and inward.
+        _quad(sb, a0, b0, b1, a1);
+        _quad(sb, a1, b1, b2, a2);
         const Vec3 lo(0, -1.0, 0), hi(0, BARRIER_HEIGHT, 0);
         wall.insert(wall.end(), {a0 + lo, b0 + lo, b0 + hi, a0 + lo, b0 + hi, a0 + hi});
     }
@@ -508,7 +512,7 @@ void CraterArena::_build_surroundings(Node3D* built) {
     sb.set_normal(UP);
     for (int i = 0; i < SEGMENTS; ++i) {
         const Vec3 a = at_bearing(TAU * i / SEGMENTS, 1.0), b = at_bearing(TAU * (i + 1) / SEGMENTS, 1.0);
-        _quad(sb, a * inner + UP * y, a * outer + UP * y, b * outer + UP * y, b * inner + UP * y);
+        _quad(sb, a * inner + UP * y, b * inner + UP * y, b * outer + UP * y, a * outer + UP * y);
     }
     VehicleGeometry::mesh_instance(built, sb.commit(), _material(Color(0.09f, 0.07f, 0.06f)), "Hochebene")
         ->set_cast_shadow(false);

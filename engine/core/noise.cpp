@@ -43,6 +43,7 @@ uint32_t hash3(uint32_t seed, int64_t i, int64_t j, int64_t k) {
 // by them and clamped so no rare corner leaves -1..1.
 constexpr double SCALE2 = 99.0;
 constexpr double SCALE3 = 76.0;
+constexpr double SCALE2S = 18.0;
 
 int64_t fast_floor(double v) { return int64_t(std::floor(v)); }
 
@@ -76,6 +77,29 @@ double Noise::simplex_2d(uint32_t seed, double x, double y) {
         sum += a * a * (g[0] * xs[c] + g[1] * ys[c]);
     }
     return std::clamp(sum * SCALE2, -1.0, 1.0);
+}
+
+double Noise::simplex2s_2d(uint32_t seed, double x, double y) {
+    constexpr double F2 = 0.36602540378443864676;
+    constexpr double G2 = 0.21132486540518711775;
+    double s = (x + y) * F2;
+    int64_t i = fast_floor(x + s), j = fast_floor(y + s);
+    double sum = 0.0;
+    // The wider kernel (radius squared 2/3 instead of 1/2) reaches past the point's own triangle:
+    // every lattice point within it lies one step round the skewed cell, so no seam shows where
+    // the triangles meet.
+    for (int64_t di = -1; di <= 2; ++di)
+        for (int64_t dj = -1; dj <= 2; ++dj) {
+            const int64_t vi = i + di, vj = j + dj;
+            const double t = double(vi + vj) * G2;
+            const double dx = x - (double(vi) - t), dy = y - (double(vj) - t);
+            double a = 2.0 / 3.0 - dx * dx - dy * dy;
+            if (a <= 0.0) continue;
+            const double* g = GRAD2[hash2(seed, vi, vj) % 12];
+            a *= a;
+            sum += a * a * (g[0] * dx + g[1] * dy);
+        }
+    return std::clamp(sum * SCALE2S, -1.0, 1.0);
 }
 
 double Noise::simplex_3d(uint32_t seed, double x, double y, double z) {
@@ -114,7 +138,7 @@ double Noise::get_noise_2d(double x, double y) const {
     double sum = 0.0, amp = 1.0, total = 0.0;
     uint32_t seed = uint32_t(uint64_t(_seed)) ^ uint32_t(uint64_t(_seed) >> 32);
     for (int o = 0; o < _octaves; ++o) {
-        sum += amp * simplex_2d(seed + uint32_t(o), fx, fy);
+        sum += amp * (_smooth ? simplex2s_2d(seed + uint32_t(o), fx, fy) : simplex_2d(seed + uint32_t(o), fx, fy));
         total += amp;
         amp *= _gain;
         fx *= _lacunarity;

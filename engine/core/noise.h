@@ -17,6 +17,10 @@ public:
     int get_octaves() const { return _octaves; }
     void set_lacunarity(double l) { _lacunarity = l; }
     void set_gain(double g) { _gain = g; }
+    // 2D octaves from the smooth simplex kernel (OpenSimplex2S-like: wider and softer, with no
+    // creases along the triangle edges) instead of the classic one.
+    void set_smooth(bool smooth) { _smooth = smooth; }
+    bool is_smooth() const { return _smooth; }
 
     // Values in -1..1; 0 for non-finite input.
     double get_noise_1d(double x) const { return get_noise_2d(x, 0.0); }
@@ -26,6 +30,7 @@ public:
     // One octave at frequency 1, for callers that build their own sums.
     static double simplex_2d(uint32_t seed, double x, double y);
     static double simplex_3d(uint32_t seed, double x, double y, double z);
+    static double simplex2s_2d(uint32_t seed, double x, double y);
 
 private:
     int64_t _seed;
@@ -33,4 +38,5 @@ private:
     int _octaves;
     double _lacunarity = 2.0;
     double _gain = 0.5;
+    bool _smooth = false;
 };

@@ -170,7 +170,7 @@ enum Known : int {
     U_SHADOW_SCALE, U_AMBIENT_SKY, U_AMBIENT_GROUND, U_LIGHT_GRID_ON, U_LIGHT_GRID_ORIGIN, U_LIGHT_GRID_CELL,
     U_LIGHT_GRID_CELLS, U_FOG_ENABLED, U_FOG_COLOR, U_FOG_DENSITY, U_FOG_HEIGHT, U_FOG_HEIGHT_DENSITY,
     U_ALPHA_SCISSOR, U_ALBEDO, U_ROUGHNESS, U_METALLIC, U_SPECULAR, U_EMISSION, U_EMISSION_ENERGY,
-    U_NORMAL_SCALE, U_UV1_SCALE, U_UV1_OFFSET, KNOWN_COUNT
+    U_NORMAL_SCALE, U_UV1_SCALE, U_UV1_OFFSET, U_COAT_RIM, KNOWN_COUNT
 };
 constexpr const char* KNOWN_NAMES[KNOWN_COUNT] = {
     "u_view", "u_projection", "u_camera_pos", "u_time", "u_viewport_size", "u_has_sun", "u_sun_dir",
@@ -179,7 +179,7 @@ constexpr const char* KNOWN_NAMES[KNOWN_COUNT] = {
     "u_light_grid_on", "u_light_grid_origin", "u_light_grid_cell", "u_light_grid_cells", "u_fog_enabled",
     "u_fog_color", "u_fog_density", "u_fog_height", "u_fog_height_density", "u_alpha_scissor", "u_albedo",
     "u_roughness", "u_metallic", "u_specular", "u_emission", "u_emission_energy", "u_normal_scale",
-    "u_uv1_scale", "u_uv1_offset"
+    "u_uv1_scale", "u_uv1_offset", "u_coat_rim"
 };
 static_assert(KNOWN_NAMES[KNOWN_COUNT - 1] != nullptr, "a name for each");
 
@@ -705,6 +705,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         if (sm->billboard_mode == StandardMaterial::BillboardMode::FIXED_Y) bits |= 256;
         if (sm->fixed_size) bits |= 512;
         if (sm->blend_mode == StandardMaterial::BlendMode::ADD) bits |= 1024;
+        if (sm->clearcoat_enabled || sm->rim_enabled) bits |= 2048;
     }
     if (shadow_pass) bits &= (1 | 64 | 128 | 256 | 512);  // only what changes shape or coverage
     key.assign("std:").append(std::to_string(bits)).append(shadow_pass ? ":s" : "");
@@ -713,8 +714,8 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     if (it != _programs.end()) return it->second.get();
     static const char* names[] = {"ALBEDO_TEXTURE", "VERTEX_COLOR_ALBEDO", "EMISSION_ON", "EMISSION_TEXTURE",
                                   "NORMAL_MAP",     "UNSHADED",            "ALPHA_SCISSOR", "BILLBOARD_ENABLED",
-                                  "BILLBOARD_FIXED_Y", "FIXED_SIZE",       "BLEND_ADD"};
-    for (int i = 0; i < 11; ++i)
+                                  "BILLBOARD_FIXED_Y", "FIXED_SIZE",       "BLEND_ADD",     "COAT_RIM"};
+    for (int i = 0; i < 12; ++i)
         if (bits & (1u << i)) defines += std::string("#define ") + names[i] + "\n";
     // The shadow map needs the colour code only where alpha cuts the shape.
     if (!shadow_pass || (bits & 64)) defines += "#define HAS_FRAGMENT_FN\n";
@@ -1240,6 +1241,8 @@ void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstan
         glUniform3f(p.known[U_UV1_SCALE], float(sm->uv1_scale.x), float(sm->uv1_scale.y), float(sm->uv1_scale.z));
         glUniform3f(p.known[U_UV1_OFFSET], float(sm->uv1_offset.x), float(sm->uv1_offset.y), float(sm->uv1_offset.z));
         glUniform1f(p.known[U_ALPHA_SCISSOR], float(sm->alpha_scissor_threshold));
+        glUniform4f(p.known[U_COAT_RIM], sm->clearcoat_enabled ? float(sm->clearcoat) : 0.0f,
+                    float(sm->clearcoat_roughness), sm->rim_enabled ? float(sm->rim) : 0.0f, float(sm->rim_tint));
         using F = StandardMaterial::TextureFilter;
         bool mips = sm->texture_filter == F::LINEAR_MIPMAP || sm->texture_filter == F::NEAREST_MIPMAP ||
                     sm->texture_filter == F::LINEAR_MIPMAP_ANISOTROPIC;

@@ -1,6 +1,6 @@
 #pragma once
-// The standard lit material: albedo, roughness/metallic, emission, normal map, transparency modes,
-// blending, culling, depth test, billboards and texture filtering.
+// The standard lit material: albedo, roughness/metallic, emission, clear coat, rim light, normal
+// map, transparency modes, blending, culling, depth test, billboards and texture filtering.
 #include "engine/core/math.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
@@ -31,6 +31,15 @@ public:
     Color emission{0, 0, 0, 1};
     double emission_energy = 1.0;
     std::shared_ptr<Texture> emission_texture;
+    // A clear glossy layer over the surface: its strength (0..1) and how rough it is.
+    bool clearcoat_enabled = false;
+    double clearcoat = 1.0;
+    double clearcoat_roughness = 0.5;
+    // Light wrapping round the outline: its strength (0..1) and its tint, from the light's
+    // colour (0) to the albedo (1).
+    bool rim_enabled = false;
+    double rim = 1.0;
+    double rim_tint = 0.5;
     bool normal_enabled = false;
     std::shared_ptr<Texture> normal_texture;
     double normal_scale = 1.0;

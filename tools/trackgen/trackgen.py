@@ -131,6 +131,8 @@ def road_widths(t, below=32.0, extra=3.0, reach=14.0):
         w = t.width + extra * u * u * (3 - 2 * u)
         if any(raised[(i + j) % n] for j in range(-kr, kr + 1, max(1, kr // 6))):
             w = max(w, FENCED_WIDTH)
+        if any(a <= i * c.step <= b for a, b in t.wide_spans):
+            w = max(w, FENCED_WIDTH)
         widths.append((i * c.step, w))
     if all(abs(w - t.width) < 0.05 for _, w in widths):
         return
@@ -295,6 +297,8 @@ def wueste():
          (-182, 1, 92), (-145, 0.5, 82)]
     t = Track("wueste", "Wüstenschlucht", P, smooth=0.36)
     t.set_finish_dist(near_point(t, 134, -20) - 280.0)
+    # The wash's sand strip (280 to 359 m, out to 9.7 m left of the centre line) lies on the road.
+    t.wide_spans = [(t.off(280.0 - 14.0), t.off(359.0 + 14.0))]
     j1 = t.dist_near(-5, 81)
     j2 = t.dist_near(-228, -8)
     t.settings = {
@@ -497,9 +501,16 @@ def industrie():
     trench = t.dist((lows[1][0] + lows[1][1]) / 2)
     streets = []
     for a, b in lows[1:]:
-        da, db = t.dist(a + 8), t.dist(b - 8)
-        if db > da:
-            streets.append((da, db))
+        pieces = [(a + 8, b - 8)]
+        # The melt trench lies in the open, so its warning posts (12.75 to 14 m out, 7.3 m
+        # before it to 6.6 m after it) stand clear of the halls that line the street from 10.6 m.
+        tc = (lows[1][0] + lows[1][1]) / 2
+        if a < tc < b:
+            pieces = [(a + 8, tc - 22), (tc + 12, b - 8)]
+        for pa, pb in pieces:
+            da, db = t.dist(pa), t.dist(pb)
+            if db > da:
+                streets.append((da, db))
     t.settings = {
         "street_style": "industry", "street_sections": spans(streets),
         "tunnels": spans([hall_span]), "tunnel_style": "industry", "tunnel_color": [0.45, 0.43, 0.4], "tunnel_graffiti": 0.4,
@@ -664,6 +675,10 @@ def suedsee():
     t.materials = {"strandweg": road_mat([0.78, 0.7, 0.52], "sand")}
     t.road_material = "strandweg"
     t.skirt = 2.0
+    # Over the bridge the road is only its deck, so the piers under it show above the water.
+    a, b = t.off(bridge[0] + 2.0), t.off(bridge[1] - 2.0)
+    if a < b:
+        t.skirt_profile = [(0.0, 2.0), (a - 3.0, 2.0), (a, 0.45), (b, 0.45), (b + 3.0, 2.0), (L, 2.0)]
     t.environment = env("#2e7fd0", "#bfe6f2", "#8fd0d6", "#1d5a66", ambient=0.85, density=0.0012)
     t.sun = sun(-60, -20, "#fff7e0", 1.35)
     # The lagoon dresses its own shore (the scatterer knows no sea and would stand palms in it).
@@ -692,7 +707,8 @@ def mond():
     t.environment = env("#000000", "#0b0d14", "#2a2a2e", "#050505", ambient=0.45, density=0.0, tonemap="filmic")
     t.sun = {"rotation_degrees": [-25, -70, 0], "color": "#ffffff", "energy": 1.6, "shadow": True}
     t.ground = {"material": "regolith", "size": (1152, 1152), "center": (0, 0), "top": -0.05, "style": "box"}
-    deck_over_crossings(t)
+    # The whole road is a deck on the support columns: an embankment down to the ground would hide them.
+    t.skirt = 1.2
     t.decor = {"scenery": ["rock"], "lights": False, "world_half_size": half_size(t, 40), "rock_color": [0.5, 0.5, 0.52]}
     return t
 

@@ -139,6 +139,7 @@ class Track:
         self.decor = {}
         self.width = 12.0
         self.width_profile = None
+        self.wide_spans = []  # curve offsets (from, to) where the road keeps its full fenced width
         self.skirt = 0.4
         self.skirt_profile = None
         self.road_material = "strasse"

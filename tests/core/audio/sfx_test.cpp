@@ -236,7 +236,8 @@ TEST_F(AudioSceneTest, OverrideFilesReplaceTableSoundsAndAddNewOnes) {
     EXPECT_TRUE(cheer);
     sfx->play_at("crowd_cheer", Vec3(0.0));
     EXPECT_EQ(players_under<AudioStreamPlayer3D>(tree->get_current_scene()).size(), 1u);
-    EXPECT_FALSE(sfx->stream_for("gull_call"));  // no file: silent
+    EXPECT_TRUE(sfx->stream_for("gull_call"));  // no file: the synthesised call
+    EXPECT_FALSE(sfx->stream_for("walgesang"));  // neither a file nor in the table: silent
 }
 
 TEST_F(AudioSceneTest, VictorySoloHoldsEverythingBackUntilTheMelodyEnds) {

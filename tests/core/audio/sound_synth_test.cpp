@@ -24,9 +24,9 @@ TEST(SoundSynth, LengthsLoopsAndPeaksOfEveryKind) {
         {"go", 16537},        {"pickup", 9481},    {"shield_on", 12127}, {"flames_on", 15434}, {"power_off", 9922},
         {"pop", 3969},        {"rocket_whistle", 26460}, {"crackle", 30869}, {"firework_boom", 52920}, {"zap", 5512},
         {"horn", 15434},      {"moo", 22050},      {"spray", 88200},     {"lap", 22050},       {"win", 39469},
-        {"finish", 27783},
+        {"finish", 27783},    {"gull_call", 16537}, {"chimp_call", 34177},
     };
-    ASSERT_EQ(SoundSynth::kinds().size(), 26u);
+    ASSERT_EQ(SoundSynth::kinds().size(), 28u);
     for (const std::string& kind : SoundSynth::kinds()) {
         SCOPED_TRACE(kind);
         auto clip = SoundSynth::make(kind);

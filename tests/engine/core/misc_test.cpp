@@ -47,6 +47,32 @@ TEST(Noise, SmoothBoundedAndSeeded) {
     EXPECT_EQ(n.get_noise_1d(12.5), n.get_noise_2d(12.5, 0));
 }
 
+TEST(Noise, TheSmoothKernelStaysBoundedContinuousAndUsesItsRange) {
+    Noise n(1969, 0.012, 5), classic(1969, 0.012, 5);
+    n.set_smooth(true);
+    double lo = 1, hi = -1;
+    int differs = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double x = i * 0.613 - 6000, z = i * 0.291 + 80;
+        const double v = n.get_noise_2d(x, z);
+        ASSERT_GE(v, -1.0);
+        ASSERT_LE(v, 1.0);
+        ASSERT_LT(std::abs(n.get_noise_2d(x + 0.01, z) - v), 0.01);
+        ASSERT_LT(std::abs(n.get_noise_2d(x, z + 0.01) - v), 0.01);
+        differs += v != classic.get_noise_2d(x, z);
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    EXPECT_GT(differs, 19900);
+    EXPECT_LT(lo, -0.3);
+    EXPECT_GT(hi, 0.3);
+    // One octave reaches near its bounds but never needs the clamp's help for long.
+    double peak = 0.0;
+    for (int i = 0; i < 200000; ++i) peak = std::max(peak, std::abs(Noise::simplex2s_2d(7, i * 0.0731, i * 0.0419 + 3.0)));
+    EXPECT_GT(peak, 0.6);
+    EXPECT_LE(peak, 1.0);
+}
+
 TEST(Clock, IsMonotonic) {
     uint64_t a = Clock::us();
     uint64_t m = Clock::ms();

@@ -289,6 +289,49 @@ TEST_F(Gl, EmissionFogAndTextShow) {
     EXPECT_LT(f.g, 0.1f);
 }
 
+// A glossy ball lit from the camera's side: the clear coat brightens the highlight in the middle,
+// the rim light the outline; neither touches what the other lights, and both need the switch on.
+TEST_F(Gl, ClearCoatBrightensTheHighlightAndRimLightTheOutline) {
+    camera(Vec3(0, 0, 4), Vec3(0));
+    tree.get_root()->create_child<DirectionalLight3D>();  // shining along -Z, from behind the camera
+    auto ball = StandardMaterial::create(Color(0.1f, 0.2f, 0.6f), 0.29);
+    MeshInstance3D* node = mesh(SphereMesh::create(1.0, 48, 24), Vec3(0), ball);
+    auto plain = draw();
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    const Vec2 mid = cam->unproject_position(Vec3(0, 0, 1));
+    auto light = [&](const Image& img, int x) {
+        const Color c = img.get_pixel(x, int(mid.y));
+        return c.r + c.g + c.b;
+    };
+    int edge = int(mid.x);  // the last pixel of the ball to the right of its middle
+    while (edge + 1 < W && light(*plain, edge + 1) > 0.01f) ++edge;
+    ASSERT_GT(edge, int(mid.x) + 5);
+    auto with = [&](double coat, double rim) {
+        auto m = StandardMaterial::create(Color(0.1f, 0.2f, 0.6f), 0.29);
+        m->clearcoat_enabled = coat > 0.0;
+        m->clearcoat = coat;
+        m->clearcoat_roughness = 0.22;
+        m->rim_enabled = rim > 0.0;
+        m->rim = rim;
+        m->rim_tint = 0.6;
+        node->set_material_override(m);
+        return draw();
+    };
+    auto coated = with(1.0, 0.0), rimmed = with(0.0, 1.0);
+    EXPECT_GT(light(*coated, int(mid.x)), light(*plain, int(mid.x)) + 0.1f);
+    EXPECT_NEAR(light(*coated, edge), light(*plain, edge), 0.05f);
+    EXPECT_GT(light(*rimmed, edge), light(*plain, edge) + 0.1f);
+    EXPECT_NEAR(light(*rimmed, int(mid.x)), light(*plain, int(mid.x)), 0.02f);
+    // Strengths set but switched off: the plain ball.
+    auto off = StandardMaterial::create(Color(0.1f, 0.2f, 0.6f), 0.29);
+    off->clearcoat = 1.0;
+    off->rim = 1.0;
+    node->set_material_override(off);
+    auto same = draw();
+    EXPECT_FLOAT_EQ(light(*same, int(mid.x)), light(*plain, int(mid.x)));
+    EXPECT_FLOAT_EQ(light(*same, edge), light(*plain, edge));
+}
+
 TEST_F(Gl, HeightFogFillsTheLowGroundOnlyOnceTheWorldHasIt) {
     camera(Vec3(0, 0, 6), Vec3(0));
     auto green = StandardMaterial::create(Color(0, 1, 0));

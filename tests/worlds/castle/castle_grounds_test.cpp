@@ -10,6 +10,7 @@
 #include "worlds/castle_grounds.h"
 #include "worlds/castle_tourney.h"
 #include "worlds/castle_village.h"
+#include "worlds/lagoon_life.h"
 #include "worlds/world_builders.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,8 @@ TEST(CastleGrounds, CountsWholeStepsWithoutLosingTheLastOne) {
     EXPECT_EQ(CastleGrounds::steps_below(11.5, 190.0 - 6.5, 10.0), 18);
     EXPECT_EQ(CastleGrounds::sides({Vec2(0, 0), Vec2(188, 100)})[0].positions.size(), 17u);
     Node3D holder;
-    EXPECT_EQ(CastleGrounds::_build_palas(&holder), 2 * 15 + 2 * 16);
+    // 15 merlons along each side: along z the last step would stand on the far row's first.
+    EXPECT_EQ(CastleGrounds::_build_palas(&holder), 4 * 15);
 }
 
 TEST(CastleGrounds, RoadNearACornerLeavesOpenGapsAndAGateOnlyWhereTheWallResumes) {
@@ -253,14 +255,13 @@ TEST(TourneyHorses, RopesEndAtTheBitsAndTheCombFollowsTheHand) {
 }
 
 TEST(CastleVillage, TheMillsTurnAboutTheirOwnAxes) {
-    MillSpinner life;
+    LagoonLife life;
     auto* hub = life.create_child<Node3D>("Nabe");
     hub->set_rotation(Vec3(0, PI / 2, 0));
     life.spin(hub, Vec3(1, 0, 0), 0.5);
-    life.step(2.0);
+    life.advance(2.0);
     // One radian about the hub's own x axis, which the quarter turn points along world -z.
     const Basis expect = basis_from_axis_angle(Vec3(0, 1, 0), PI / 2) * basis_from_axis_angle(Vec3(1, 0, 0), 1.0);
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r) EXPECT_NEAR(hub->get_basis()[c][r], expect[c][r], 1e-9);
-    EXPECT_EQ(life.spinning(), 1u);
 }

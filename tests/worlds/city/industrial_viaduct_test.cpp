@@ -2,6 +2,7 @@
 // the foundry crane's carriage.
 #include "engine/render/mesh_instance_3d.h"
 #include "tests/worlds/city/city_fixture.h"
+#include "tests/worlds/world_fixture.h"
 #include "worlds/foundry_crane.h"
 #include "worlds/industrial_park.h"
 #include "worlds/loop_clock.h"
@@ -24,7 +25,8 @@ TEST(IndustrialPark, PiersStandUnderTheElevatedRoadClearOfTheLowerOne) {
     auto piers = children_named(h, "Betonpfeiler");
     ASSERT_GE(piers.size(), 6u);
     EXPECT_EQ(h->get_meta("support_count").as_int(), int64_t(piers.size()));
-    ASSERT_EQ(points.size(), piers.size() + children_named(h, "Gießereihalle").size());
+    // Piers, foundry halls, then the eight warning posts of each lava strip.
+    ASSERT_EQ(points.size(), piers.size() + children_named(h, "Gießereihalle").size() + 8 * t->lava.size());
 
     std::vector<Vec3> lower;
     for (double s = 0.0; s < t->length(); s += 1.0) {
@@ -62,7 +64,7 @@ TEST(IndustrialPark, AFlatTrackGetsHallsPostsAndCranesButNoGirders) {
     EXPECT_TRUE(children_named(h, "Betonpfeiler").empty());
     auto halls = children_named(h, "Gießereihalle");
     ASSERT_EQ(halls.size(), 2u);
-    ASSERT_EQ(points.size(), 2u);
+    ASSERT_EQ(points.size(), 2u + 16u);
     EXPECT_EQ(points[0], IndustrialPark::FOUNDRY_SPOTS[0]);
     EXPECT_EQ(points[1], IndustrialPark::FOUNDRY_SPOTS[1]);
     EXPECT_EQ(children_named(h, "Schlotrauch").size(), LoopClock::in_editor() ? 0u : 2u);
@@ -84,6 +86,43 @@ TEST(IndustrialPark, AFoundrySpotNearTheLowerRoadIsLeftOut) {
     ASSERT_EQ(points.size(), 1u);
     EXPECT_EQ(points[0], IndustrialPark::FOUNDRY_SPOTS[1]);
     EXPECT_EQ(children_named(holder_of(t), "Gießereihalle").size(), 1u);
+}
+
+TEST(IndustrialPark, TheLavaPostsOfTheIndustrialTrackStandInTheOpen) {
+    SceneTree tree;
+    RaceTrack* t = load_scene(tree, "industrie");
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->lava.empty());
+    Node* posts = t->get_node_or_null(std::string(IndustrialPark::HOLDER) + "/Warnpfosten");
+    ASSERT_NE(posts, nullptr);
+    std::vector<Vec3> spots;
+    for (double c : t->lava)
+        for (double d : {c - 6.6, c + 6.6})
+            for (double side : {-1.0, 1.0}) {
+                const Transform3D at = t->transform_at(t->finish_offset() + d);
+                const Vec3 out = normalized(flat(at.basis[0])) * side, back = normalized(flat(at.basis[2]));
+                const Vec3 base(at.origin.x, 0.0, at.origin.z);
+                spots.push_back(base + out * 12.75);
+                spots.push_back(base + out * 14.07 + back * 0.71);
+            }
+    // No hall, house or container round a post, up to the post's height (the ground, the road
+    // and the sky's far pieces span far more than a building).
+    std::vector<std::string> hidden;
+    for_each_mesh(t, [&](MeshInstance3D& mi) {
+        if (mi.get_parent() == posts) return;
+        const Aabb local = mi.get_mesh()->get_aabb();
+        Vec3 lo(1e30), hi(-1e30);
+        for (int k = 0; k < 8; ++k) {
+            const Vec3 w = mi.get_global_transform().xform(local.position + local.size * Vec3(k & 1, (k >> 1) & 1, k >> 2));
+            lo = glm::min(lo, w);
+            hi = glm::max(hi, w);
+        }
+        if (hi.x - lo.x > 120.0 || hi.z - lo.z > 120.0) return;
+        for (const Vec3& p : spots)
+            if (p.x > lo.x && p.x < hi.x && p.z > lo.z && p.z < hi.z && lo.y < 1.0 && hi.y > 0.3)
+                hidden.push_back(std::string(mi.get_path()));
+    });
+    EXPECT_TRUE(hidden.empty()) << hidden.size() << " parts stand on a post, the first " << hidden.front();
 }
 
 TEST(FoundryCrane, CarriageShuttlesAcrossTheRoad) {

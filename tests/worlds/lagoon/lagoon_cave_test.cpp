@@ -433,3 +433,27 @@ TEST(LagoonWorld, TwoBuildsOfTheSouthSeaTrackGiveTheSameWorldDownToEveryCopy) {
     ASSERT_TRUE(water);
     EXPECT_GT(water->get_shader_parameter("cove_pier_count").as_int(), 0);
 }
+
+TEST(LagoonWorld, TheShoreBirdsSitOnTheSandOrTheWaterUnderThem) {
+    SceneTree tree;
+    RaceTrack* t = load_suedsee(tree);
+    ASSERT_NE(t, nullptr);
+    const Lagoon::Land land = Lagoon::_heights(*t);
+    Node* holder = t->get_node_or_null(Lagoon::HOLDER);
+    ASSERT_NE(holder, nullptr);
+    int birds = 0;
+    for (Node* c : holder->get_children()) {
+        auto* grove = dynamic_cast<Mangroves*>(c);
+        if (!grove) continue;
+        for (Node3D* bird : grove->_flock) {
+            ++birds;
+            const Vec3 at = bird->get_global_transform().origin;
+            const double ground = Lagoon::_ground_height_at(land, at.x, at.z);
+            // The bird's origin is where it sits: on the ground, or up to a hand above the water.
+            EXPECT_GE(at.y, ground - 1e-6) << "buried at " << at.x << ", " << at.z;
+            EXPECT_LE(at.y, std::max(ground, Lagoon::WATER_Y) + 0.7) << "hovering at " << at.x << ", " << at.z;
+        }
+    }
+    EXPECT_EQ(birds, 6 * int(t->caves.size()));
+    EXPECT_GT(birds, 0);
+}

@@ -173,6 +173,8 @@ protected:
     void _zuruecksetzen(Teilnehmer& d);
     // Where the car would be put back: the safe point behind its last progress.
     Transform3D _rueckhol_ort(const Teilnehmer& d) const;
+    // A benched pose with its sphere here is the client putting its car back.
+    bool _rueckhol_glaubhaft(const Teilnehmer& d, const Vec3& kugel) const;
     std::array<double, 7> _steuerung(const Teilnehmer& t) const;
 
     // --- Race rules (rennen_server_regeln.cpp)

@@ -6,8 +6,10 @@
 #include "core/game.h"
 #include "core/unlocks.h"
 #include "engine/core/features.h"
+#include "engine/physics/rigid_body_3d.h"
 #include "items/item_row.h"
 #include "netz/items_server.h"
+#include "netz/strecken.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
@@ -143,6 +145,8 @@ void RennenServer::_arena_takt() {
     for (auto& tp : _autos) {
         Teilnehmer& t = *tp;
         if (!t.car || _items->raus(t.id)) continue;
+        // Water and pits below the floor: the bot is put back on a free spot.
+        if (t.bot && t.car->ball && t.car->ball->get_global_position().y < Strecken::ARENA_FALL_HOEHE) _zuruecksetzen(t);
         t.car->frozen = halt;
         if (!halt) t.car->on_grid = false;
         if (!t.bot) _spieler_bewegen(t);

@@ -10,6 +10,7 @@
 #include "netz/kern/grenzen.h"
 #include "netz/kern/spiel_server.h"
 #include "netz/nachrichten.h"
+#include "netz/strecken_bau.h"
 #include "race/race_rules.h"
 
 #include <functional>
@@ -43,6 +44,10 @@ public:
     static inline const std::string LOBBY = "lobby", COUNTDOWN = "countdown", RENNEN = "rennen",
                                      ERGEBNIS = "ergebnis";
     static constexpr const char* CAR_SCENE = "scenes/car";
+    // The dedicated server builds a race's track on a thread of its own and sets the race up in
+    // the tick it is done, so that its other rooms keep their ticks; off (built in place) where
+    // a test steps a room by hand.
+    static inline bool strecke_im_hintergrund = false;
 
     struct Teilnehmer {
         int64_t id = 0;
@@ -149,6 +154,8 @@ public:
     std::vector<ItemRow*> _reihen;
     // Boxes, effect relay, projectiles, specials, hazards and the battle score.
     ItemsServer& items() { return *_items; }
+    // The track still being built for the next race (off the main thread).
+    const StreckenBau& bau() const { return _bau; }
 
 protected:
     // Every message leaves through here (to all members of the room).
@@ -179,6 +186,10 @@ protected:
 
     // --- Race rules (rennen_server_regeln.cpp)
     void _rennen_vorbereiten();
+    // The track stands: grid, bots, cars, items.
+    void _rennen_aufstellen(int index);
+    // The tick looks whether the track built off the main thread is done.
+    void _strecke_abholen();
     void _fortschritt(Teilnehmer& t);
     void _ueber_linie(Teilnehmer& t, LineCrossing crossing);
     void _gummiband();
@@ -214,6 +225,8 @@ protected:
     bool _zustand_faellig = false;  // "wahl" and "bereit" send at most one state per tick
 
     RaceTrack* _strecke = nullptr;
+    StreckenBau _bau;
+    int _bau_index = 0;
     Node3D* _arena = nullptr;
     std::unique_ptr<CourseLine> _linie;
     std::vector<RigidBody3D*> _teile;

@@ -129,6 +129,7 @@ void RennenServer::_auto_abbauen(Teilnehmer& t) {
 }
 
 void RennenServer::_aufraeumen() {
+    _bau.verwerfen();
     _protokoll.reset();
     // The item side forgets its nodes; they go with the other children below.
     _items->aufraeumen(false);

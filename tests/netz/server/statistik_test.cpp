@@ -89,3 +89,10 @@ TEST(ServerStatistik, DroppedMessagesAreCountedByReason) {
               std::string::npos)
         << out;
 }
+
+TEST(ServerStatistik, TheServerRunsTwoFramesAPhysicsTick) {
+    EigenerServer s;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s.tree.get_max_fps(), Server::BILDRATE);
+    EXPECT_EQ(Server::BILDRATE, 120);
+}

@@ -22,7 +22,7 @@ using Uhr = std::chrono::steady_clock;
 // A window counts as full down to this: the clock closes it a frame late at most.
 constexpr double VOLL = 59.5;
 // Each room on another world, so that no build profits from another's.
-constexpr int STRECKEN[] = {0, 4, 8, 12, 1, 5, 9, 13};
+constexpr int STRECKEN[] = {2, 6, 11, 14, 1, 5, 9, 13};
 
 struct Optionen {
     int raeume = 4;

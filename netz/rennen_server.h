@@ -44,9 +44,9 @@ public:
     static inline const std::string LOBBY = "lobby", COUNTDOWN = "countdown", RENNEN = "rennen",
                                      ERGEBNIS = "ergebnis";
     static constexpr const char* CAR_SCENE = "scenes/car";
-    // The dedicated server builds a race's track on a thread of its own and sets the race up in
-    // the tick it is done, so that its other rooms keep their ticks; off (built in place) where
-    // a test steps a room by hand.
+    // The dedicated server builds a race's track or a battle's arena on a thread of its own and
+    // sets the race up in the tick it is done, so that its other rooms keep their ticks; off
+    // (built in place) where a test steps a room by hand.
     static inline bool strecke_im_hintergrund = false;
 
     struct Teilnehmer {
@@ -206,6 +206,8 @@ protected:
     // After the cars of a track race are built: rows (with weapons on), crossings.
     void _items_aufstellen();
     void _battle_vorbereiten();
+    // The arena stands: bots, fighters, standings, item rows.
+    void _battle_aufstellen();
     // A fighter's spawn spot, raised; the rest of a fighter's set-up once its car is built.
     Transform3D _kampfplatz(int startplatz, int anzahl) const;
     void _kaempfer_einrichten(Teilnehmer& t);
@@ -226,7 +228,9 @@ protected:
 
     RaceTrack* _strecke = nullptr;
     StreckenBau _bau;
+    bool _bau_arena = false;
     int _bau_index = 0;
+    std::string _bau_pfad;
     Node3D* _arena = nullptr;
     std::unique_ptr<CourseLine> _linie;
     std::vector<RigidBody3D*> _teile;

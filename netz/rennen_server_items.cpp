@@ -84,6 +84,12 @@ void RennenServer::_kaempfer_einrichten(Teilnehmer& t) {
 void RennenServer::_battle_vorbereiten() {
     const size_t index = size_t(std::clamp(_einstellungen.arena, 0, int(Game::ARENAS.size()) - 1));
     const ArenaRow& row = Game::ARENAS[index];
+    if (strecke_im_hintergrund) {
+        _bau_arena = true;
+        _bau_pfad = row.scene;
+        _bau.bestellen(row.scene, Features::headless());
+        return;
+    }
     std::unique_ptr<Node> szene = TrackSceneLoader::load(row.scene);
     if (!szene || !dynamic_cast<BattleArena*>(szene.get())) {
         std::fprintf(stderr, "Raum: Arena '%s' nicht ladbar\n", row.scene.c_str());
@@ -91,6 +97,10 @@ void RennenServer::_battle_vorbereiten() {
     }
     _arena = static_cast<BattleArena*>(add_child(std::move(szene)));
     if (Features::headless()) RaceTrack::freeze_figures_under(_arena);
+    _battle_aufstellen();
+}
+
+void RennenServer::_battle_aufstellen() {
     _richtung = 1.0;
     _runden = 0;
     _laenge = 1.0;

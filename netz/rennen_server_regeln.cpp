@@ -2,6 +2,7 @@
 // offline race's line and checkpoint rules, the catch-up, the end rule and the results.
 #include "netz/rennen_server.h"
 
+#include "battle/arenas/battle_arena.h"
 #include "core/game.h"
 #include "core/unlocks.h"
 #include "engine/core/features.h"
@@ -57,6 +58,7 @@ void RennenServer::_rennen_vorbereiten() {
     const int index = aktuelle_strecke();
     _richtung = (_einstellungen.rueckwaerts && !_gp) ? -1.0 : 1.0;
     if (strecke_im_hintergrund) {
+        _bau_arena = false;
         _bau_index = index;
         _bau.bestellen(Strecken::szene(index), Features::headless());
         return;
@@ -75,6 +77,15 @@ void RennenServer::_rennen_vorbereiten() {
 void RennenServer::_strecke_abholen() {
     if (!_bau.fertig()) return;
     StreckenBau::Ergebnis e = _bau.abholen();
+    if (_bau_arena) {
+        if (!dynamic_cast<BattleArena*>(e.szene.get())) {
+            std::fprintf(stderr, "Raum: Arena '%s' nicht ladbar\n", _bau_pfad.c_str());
+            return;
+        }
+        _arena = static_cast<Node3D*>(e.einsetzen(this));
+        _battle_aufstellen();
+        return;
+    }
     if (!dynamic_cast<RaceTrack*>(e.szene.get())) {
         std::fprintf(stderr, "Raum: Strecke %d nicht ladbar\n", _bau_index);
         return;

@@ -1,5 +1,6 @@
 #include "netz/strecken_bau.h"
 
+#include "battle/arenas/battle_arena.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_tree.h"
 #include "track/race_track.h"
@@ -35,21 +36,21 @@ void StreckenBau::verwerfen() {
 StreckenBau::Ergebnis StreckenBau::bauen(const std::string& pfad, bool figuren_anhalten) {
     Ergebnis e;
     std::unique_ptr<Node> szene = TrackSceneLoader::load(pfad);
-    if (!dynamic_cast<RaceTrack*>(szene.get())) {
-        // Not a track: handed over as it is, built where it enters its tree.
+    // Tracks and arenas build themselves as they enter a tree; anything else goes as it is.
+    if (!dynamic_cast<RaceTrack*>(szene.get()) && !dynamic_cast<BattleArena*>(szene.get())) {
         e.szene = std::move(szene);
         return e;
     }
     SceneTree baum;
-    auto* strecke = static_cast<RaceTrack*>(baum.get_root()->add_child(std::move(szene)));
-    if (figuren_anhalten) strecke->freeze_figures();
+    Node* ort = baum.get_root()->add_child(std::move(szene));
+    if (figuren_anhalten) RaceTrack::freeze_figures_under(ort);
     for (int i = 0; i < FERTIG_BILDER; ++i) {
         baum.process_pass(SceneTree::PHYSICS_STEP);
         baum.physics_pass();
         baum.end_of_frame();
     }
-    e.tweens = baum.take_tweens_of(strecke);
-    e.szene = baum.get_root()->remove_child(strecke);
+    e.tweens = baum.take_tweens_of(ort);
+    e.szene = baum.get_root()->remove_child(ort);
     // What leaving the tree queued runs here, before anyone else sees the scene.
     baum.end_of_frame();
     return e;

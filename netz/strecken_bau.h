@@ -1,6 +1,6 @@
 #pragma once
-// A room's track built on a thread of its own, so that the server's other rooms keep every tick
-// while one room loads (a track takes more than half a second to build).
+// A room's track or arena built on a thread of its own, so that the server's other rooms keep
+// every tick while one room loads (a track takes up to half a second to build, an arena more).
 //
 // The build is the one the main thread would make: the scene is read, built and entered into a
 // scene tree of the loading thread's own (its own world and physics space, so the builders'

@@ -14,7 +14,7 @@
 #include <set>
 #include <vector>
 
-double WorldTextures::_road_length = 0.0;
+thread_local double WorldTextures::_road_length = 0.0;
 
 namespace {
 

@@ -4,6 +4,9 @@
 
 #include "rennen_server_raum.h"
 
+#include "battle/arenas/arena_types.h"
+#include "battle/arenas/battle_arena.h"
+#include "core/game.h"
 #include "engine/physics/world_physics.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_instance_3d.h"
@@ -51,14 +54,16 @@ Abdruck abdruck(const Node* n) {
 
 TEST(StreckenBau, ATrackBuiltOnALoadingThreadIsTheOneBuiltInPlace) {
     TrackSceneLoader::install();
-    for (int index : {HAFEN, BURG}) {
-        SCOPED_TRACE(index);
-        StreckenBau::Ergebnis hier = StreckenBau::bauen(Strecken::szene(index), true);
+    ArenaTypes::install();
+    for (const std::string& pfad : {Strecken::szene(HAFEN), Strecken::szene(BURG), Game::ARENAS[1].scene}) {
+        SCOPED_TRACE(pfad);
+        StreckenBau::Ergebnis hier = StreckenBau::bauen(pfad, true);
         StreckenBau bau;
-        bau.bestellen(Strecken::szene(index), true);
+        bau.bestellen(pfad, true);
         StreckenBau::Ergebnis dort = bau.abholen();
-        ASSERT_TRUE(dynamic_cast<RaceTrack*>(hier.szene.get()));
-        ASSERT_TRUE(dynamic_cast<RaceTrack*>(dort.szene.get()));
+        ASSERT_TRUE(hier.szene && dort.szene);
+        const bool strecke = dynamic_cast<RaceTrack*>(hier.szene.get());
+        ASSERT_TRUE(strecke || dynamic_cast<BattleArena*>(hier.szene.get()));
         const Abdruck a = abdruck(hier.szene.get()), b = abdruck(dort.szene.get());
         EXPECT_GT(a.knoten, 100u);
         EXPECT_EQ(a.knoten, b.knoten);
@@ -66,7 +71,7 @@ TEST(StreckenBau, ATrackBuiltOnALoadingThreadIsTheOneBuiltInPlace) {
         EXPECT_EQ(a.ecken, b.ecken);
         EXPECT_DOUBLE_EQ(a.orte, b.orte);
         EXPECT_EQ(hier.tweens.size(), dort.tweens.size());
-        EXPECT_FALSE(dort.tweens.empty()) << "the track's moving scenery runs on tweens";
+        if (strecke) EXPECT_FALSE(dort.tweens.empty()) << "the track's moving scenery runs on tweens";
     }
 }
 
@@ -130,6 +135,32 @@ TEST(StreckenBau, ARoomTicksOnWhileItsTrackIsBuilt) {
         EXPECT_EQ(autos, 3);
         r.takte(2);
         EXPECT_TRUE(s.letzte("snap"));
+    }
+    RennenServer::strecke_im_hintergrund = false;
+}
+
+TEST(StreckenBau, ABattleRoomTicksOnWhileItsArenaIsBuilt) {
+    ArenaTypes::install();
+    RennenServer::strecke_im_hintergrund = true;
+    {
+        TestRaum r;
+        Mithoerer& s = *r.server;
+        Nachrichten::Einstellungen e;
+        e.art = "battle";
+        e.arena = 2;
+        e.gegner = 1;
+        r.starten(e);
+        EXPECT_TRUE(s.bau().bestellt());
+        EXPECT_FALSE(s.items().arena);
+        r.takte(2);
+        while (!s.bau().fertig()) std::this_thread::yield();
+        r.takte(1);
+        EXPECT_EQ(s.phase(), RennenServer::COUNTDOWN);
+        auto* a = dynamic_cast<BattleArena*>(s.items().arena);
+        ASSERT_TRUE(a);
+        EXPECT_TRUE(a->is_inside_tree());
+        ASSERT_TRUE(s.teilnehmer(-1) && s.teilnehmer(-1)->car);
+        EXPECT_FALSE(s._reihen.empty()) << "the item rows stand in the arena";
     }
     RennenServer::strecke_im_hintergrund = false;
 }

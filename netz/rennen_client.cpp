@@ -196,8 +196,11 @@ void RennenClient::_zustand_empfangen(const N::Zustand& z) {
     _runden = z.runden;
     // Every screen now offers what the host has unlocked.
     Unlocks::online = z.freischaltungen;
-    _einstellungen = z.einstellungen;
-    _einstellungen_voll = true;
+    // Unreadable settings leave the previous ones in force.
+    if (z.einstellungen_gelesen) {
+        _einstellungen = z.einstellungen;
+        _einstellungen_voll = true;
+    }
     _teilnehmer = z.teilnehmer;
     _computer = z.vorschau;
 

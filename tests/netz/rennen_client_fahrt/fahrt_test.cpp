@@ -396,3 +396,18 @@ TEST(RennenFahrt, ARemoteBlastCloseByShakesTheCamera) {
     r.c->items().knall(ich->ball->get_global_position() + Vec3(8, 0, 0), 1.0);
     EXPECT_DOUBLE_EQ(kamera->get_shake(), std::max(ruhig, ItemsKlient::KNALL_WACKELN));
 }
+
+TEST(RennenFahrt, AStateWithUnreadableSettingsStillStartsTheRaceOnTheKnownTrack) {
+    Raum r;
+    N::Zustand z = r.zustand("lobby");
+    z.einstellungen.strecke = z.einstellungen.aktuelle_strecke = 12;
+    r.c->nachricht(N::zustand(z));
+    z.phase = "countdown";
+    VariantArray n = N::zustand(z);
+    n[4] = VariantArray{1, 2, 3};  // cut short
+    r.c->nachricht(n);
+    EXPECT_EQ(r.c->phase(), "countdown") << "the phase change is not lost with the settings";
+    EXPECT_EQ(r.c->einstellungen().aktuelle_strecke, 12);
+    ASSERT_TRUE(r.c->strecke());
+    EXPECT_EQ(r.c->strecke_index(), 12);
+}

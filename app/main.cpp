@@ -60,6 +60,8 @@ int main(int argc, char** argv) {
     CommandLine::set(argc, argv);
     const bool server = Game::runs_server();
     if (server || CommandLine::has_user_arg("--headless")) Features::set_headless(true);
+    // A room that loads a track never holds up the others.
+    RennenServer::strecke_im_hintergrund = server;
 
     register_scenes();
     MainLoop loop;

@@ -33,3 +33,8 @@ std::string Utf8::cut(const std::string& text, size_t max_chars) {
     for (size_t count = 0; count < max_chars && pos < text.size(); ++count) pos += _char_bytes(text, pos);
     return text.substr(0, pos);
 }
+
+std::string Utf8::pad_right(const std::string& text, size_t width) {
+    const size_t n = length(text);
+    return n >= width ? text : text + std::string(width - n, ' ');
+}

@@ -10,6 +10,9 @@ public:
     static size_t length(const std::string& text);
     // The first `max_chars` characters.
     static std::string cut(const std::string& text, size_t max_chars);
+    // The text followed by blanks up to `width` characters (a longer text stays whole), so that
+    // columns of names with umlauts line up.
+    static std::string pad_right(const std::string& text, size_t width);
 
 private:
     // Byte length of the character starting at `pos` (1 for a stray or broken byte).

@@ -29,7 +29,7 @@ int CoachworkDetails::shell(Node3D* root, const std::string& kind, std::shared_p
     if (file.empty()) file = GltfSceneLoader::resolve_path(path);
     std::unique_ptr<Node3D> scene = file.empty() ? nullptr : GltfSceneLoader::instantiate(file);
     if (!scene) {
-        static std::set<std::string> warned;
+        thread_local std::set<std::string> warned;
         if (warned.insert(kind).second) log_warn("Karosserie '%s' fehlt, Fahrzeug ohne Schale", path);
         return 0;
     }

@@ -27,7 +27,7 @@ struct Info {
 };
 
 std::map<std::string, Info>& infos() {
-    static std::map<std::string, Info> table;
+    thread_local std::map<std::string, Info> table;
     return table;
 }
 

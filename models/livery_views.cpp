@@ -209,7 +209,7 @@ std::set<std::string> Livery::paint_keys(const std::vector<Part>& body, bool eve
     std::map<std::string, Seen> keys;
     // Decoded once per texture for this whole run.
     // The texture is held too, so its address cannot come back as another texture's.
-    static std::map<const Texture*, std::pair<std::shared_ptr<Texture>, std::shared_ptr<Image>>> decoded;
+    thread_local std::map<const Texture*, std::pair<std::shared_ptr<Texture>, std::shared_ptr<Image>>> decoded;
     for (const Part& part : body) {
         if (part.wheel || !part.mesh->get_mesh()) continue;
         const Mesh& mesh = *part.mesh->get_mesh();

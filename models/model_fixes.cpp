@@ -8,7 +8,7 @@ namespace {
 
 // One flattened copy per source mesh, so all karts share it.
 std::shared_ptr<Mesh> flattened(const std::shared_ptr<Mesh>& source) {
-    static std::map<const Mesh*, std::pair<std::weak_ptr<Mesh>, std::shared_ptr<Mesh>>> cache;
+    thread_local std::map<const Mesh*, std::pair<std::weak_ptr<Mesh>, std::shared_ptr<Mesh>>> cache;
     auto it = cache.find(source.get());
     if (it != cache.end() && !it->second.first.expired()) return it->second.second;
     auto out = Mesh::create();

@@ -15,7 +15,7 @@
 namespace {
 
 std::map<std::string, std::unique_ptr<Node>>& scenes() {
-    static std::map<std::string, std::unique_ptr<Node>> stored;
+    thread_local std::map<std::string, std::unique_ptr<Node>> stored;
     return stored;
 }
 

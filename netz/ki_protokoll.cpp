@@ -1,5 +1,6 @@
 #include "netz/ki_protokoll.h"
 
+#include "core/utf8.h"
 #include "vehicle/arcade_car.h"
 
 #include <algorithm>
@@ -72,9 +73,10 @@ std::string KiProtokoll::bericht(const std::string& titel,
         const double tempo = e.tempo / std::max(e.proben, 1);
         const ArcadeCar* car = e.car.get();
         const double rueck = car && rueckstand ? rueckstand(car) : 0.0;
-        out += "\n" + zeile("KI   %-22s %-14s tempo=%5.1f rueck=%7.1f treffer=%d raketen=%d bomben=%d spezial=%d "
+        // Padded by characters: a name with umlauts keeps the columns.
+        out += "\n" + zeile("KI   %s %s tempo=%5.1f rueck=%7.1f treffer=%d raketen=%d bomben=%d spezial=%d "
                             "drohnen=%d zurueck=%d ueberholt=%d",
-                            e.name.c_str(), e.fahrzeug.c_str(), tempo, rueck, e.treffer, e.raketen, e.bomben,
+                            Utf8::pad_right(e.name, 22).c_str(), Utf8::pad_right(e.fahrzeug, 14).c_str(), tempo, rueck, e.treffer, e.raketen, e.bomben,
                             e.spezial, e.drohnen, e.zurueck, e.ueberholt);
         tempo_summe += tempo;
         rueck_summe += rueck;

@@ -400,34 +400,41 @@ VariantArray zustand(const Zustand& z) {
 std::optional<Zustand> lies_zustand(const VariantArray& n) {
     if (!hat_tag(n, "zustand", 8)) return std::nullopt;
     Zustand z;
-    const VariantArray* einst = liste(n[4], 14);
     const VariantArray* teilnehmer = liste(n[5]);
     const VariantArray* vorschau = liste(n[7]);
+    // An unlock state that is no record is dropped with the message: cleaned, it would lock what
+    // the host has unlocked.
     if (!text(n[1], z.phase) || !enthalten(PHASEN, z.phase) || !ganz(n[2], z.start_tick) ||
-        !ganz(n[3], z.runden, 0, 1000) || !einst || !teilnehmer || !vorschau ||
+        !ganz(n[3], z.runden, 0, 1000) || !teilnehmer || !vorschau ||
         teilnehmer->size() > size_t(Game::MAX_DRIVERS) * 2 || vorschau->size() > size_t(Game::MAX_DRIVERS - 1) ||
         !n[6].is_dictionary())
         return std::nullopt;
-    const VariantArray& s = *einst;
+    // The settings replace the receiver's only when every position reads: a list cut short would
+    // put defaults in place of the host's choices (weapons, arena) in the middle of a race. The
+    // phase and the players still count, so a reliable state never goes missing for one field.
+    const VariantArray* einst = liste(n[4], 14);
     RaumEinstellungen& e = z.einstellungen;
-    if (!ganz(s[0], e.strecke) || !wahr(s[1], e.rueckwaerts) || !ganz(s[2], e.gegner) || !ganz(s[3], e.staerke) ||
-        !text(s[4], e.art) || !ganz(s[5], e.welt) || !ganz(s[6], e.gp_runde) || !ganz(s[7], e.gp_rennen) ||
-        !ganz(s[8], e.aktuelle_strecke) || !wahr(s[9], e.waffen) || !ganz(s[10], e.arena) ||
-        !text(s[11], e.battle_art) || !wahr(s[12], e.teams) || !ganz(s[13], e.battle_ende))
-        return std::nullopt;
+    z.einstellungen_gelesen =
+        einst && ganz((*einst)[0], e.strecke) && wahr((*einst)[1], e.rueckwaerts) && ganz((*einst)[2], e.gegner) &&
+        ganz((*einst)[3], e.staerke) && text((*einst)[4], e.art) && ganz((*einst)[5], e.welt) &&
+        ganz((*einst)[6], e.gp_runde) && ganz((*einst)[7], e.gp_rennen) && ganz((*einst)[8], e.aktuelle_strecke) &&
+        wahr((*einst)[9], e.waffen) && ganz((*einst)[10], e.arena) && text((*einst)[11], e.battle_art) &&
+        wahr((*einst)[12], e.teams) && ganz((*einst)[13], e.battle_ende);
+    if (!z.einstellungen_gelesen) e = RaumEinstellungen{};
+    // An unreadable entry is left out; the others stand.
     for (const Variant& v : *teilnehmer) {
         const VariantArray* l = liste(v, 8);
         Teilnehmer t;
         if (!l || !ganz((*l)[0], t.id) || !text((*l)[1], t.name) || !text((*l)[2], t.fahrzeug) ||
             !text((*l)[3], t.lack) || !texte((*l)[4], t.tuning) || !wahr((*l)[5], t.bot) || !wahr((*l)[6], t.faehrt) ||
             !wahr((*l)[7], t.gewaehlt))
-            return std::nullopt;
+            continue;
         z.teilnehmer.push_back(std::move(t));
     }
     for (const Variant& v : *vorschau) {
         const VariantArray* l = liste(v, 3);
         Vorschau p;
-        if (!l || !text((*l)[0], p.name) || !text((*l)[1], p.fahrzeug) || !text((*l)[2], p.lack)) return std::nullopt;
+        if (!l || !text((*l)[0], p.name) || !text((*l)[1], p.fahrzeug) || !text((*l)[2], p.lack)) continue;
         z.vorschau.push_back(std::move(p));
     }
     z.freischaltungen = Unlocks::clean_state(n[6]);
@@ -486,6 +493,9 @@ VariantArray snap(const Snap& s) {
     return {"snap", s.tick, autos, teile, objekte, kreuzungen};
 }
 
+// A snapshot with one unreadable car is dropped whole, unlike a room state: read without it, the
+// car would count as gone and its copy would be freed and built again; the next snapshot follows
+// in 33 ms and the playback bridges the gap.
 std::optional<Snap> lies_snap(const VariantArray& n) {
     if (!hat_tag(n, "snap", 3)) return std::nullopt;
     Snap s;

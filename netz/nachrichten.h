@@ -156,9 +156,11 @@ struct Zustand {
     int64_t start_tick = 0;
     int runden = 3;
     RaumEinstellungen einstellungen;
-    std::vector<Teilnehmer> teilnehmer;
+    // False when the settings list was unreadable: the receiver keeps the settings it has.
+    bool einstellungen_gelesen = true;
+    std::vector<Teilnehmer> teilnehmer;  // unreadable entries are left out
     Dictionary freischaltungen;  // cleaned on reading
-    std::vector<Vorschau> vorschau;  // at most MAX_DRIVERS - 1
+    std::vector<Vorschau> vorschau;  // at most MAX_DRIVERS - 1; unreadable entries are left out
 };
 extern const std::vector<std::string> PHASEN;
 

@@ -244,6 +244,7 @@ void Online::_menue_bauen() {
     _eroeffnen = links->add_child(UI::knopf("play", "Eröffnen", [this] { eroeffnen(); }, 26, UI::GELB));
     auto* rechts = karte(karten, "online_mitspielen")->get_node_as<VBoxContainer>("Spalte");
     _code = feld(rechts, "Code", "CODE", 4, Vec2(0, 62), 40);
+    _code->set_minimum_chars(4);
     _code->text_changed.connect(this, [this](const std::string&) { _code_geaendert(); });
     _code->text_submitted.connect(this, [this](const std::string&) { mitspielen(); });
     _mitspielen = rechts->add_child(UI::knopf("play", "Mitspielen", [this] { mitspielen(); }, 26));

@@ -22,8 +22,10 @@
 #include "netz/battle_klient.h"
 #include "netz/items_klient.h"
 #include "netz/kern/verbindung.h"
+#include "netz/online_hud.h"
 #include "netz/strecken.h"
 #include "race/cow_crossing.h"
+#include "toolkit/speedometer.h"
 #include "track/race_track.h"
 #include "track/start_lights.h"
 #include "vehicle/arcade_car.h"
@@ -189,7 +191,8 @@ void RennenClient::_zustand_empfangen(const N::Zustand& z) {
     const std::string alt = _phase;
     _phase = z.phase;
     const bool gewechselt = _phase != alt;
-    // Outside the lobby an open ceremony closes here.
+    // Outside the lobby an open ceremony closes first, before a race is set up over it.
+    if (_phase != "lobby" && _fahrt) _fahrt->_siegerehrung_schliessen();
     if (gewechselt) {
         _phase_seit = 0.0;
         _start_angefragt = false;
@@ -199,8 +202,11 @@ void RennenClient::_zustand_empfangen(const N::Zustand& z) {
     _runden = z.runden;
     // Every screen now offers what the host has unlocked.
     Unlocks::online = z.freischaltungen;
-    _einstellungen = z.einstellungen;
-    _einstellungen_voll = true;
+    // Unreadable settings leave the previous ones in force.
+    if (z.einstellungen_gelesen) {
+        _einstellungen = z.einstellungen;
+        _einstellungen_voll = true;
+    }
     _teilnehmer = z.teilnehmer;
     _computer = z.vorschau;
 
@@ -396,6 +402,8 @@ void RennenClient::_rennen_aufbauen() {
     if (TouchInput::instance().available()) {
         auto touch = std::make_unique<TouchControls>();
         touch->menu_requested.connect(this, [this] { _menue->open(); });
+        // The speedometer moves beside the touch pad.
+        if (OnlineHud* hud = _fahrt ? _fahrt->hud() : nullptr) touch->make_room(hud->_tacho, TACHO_OBEN_TOUCH);
         _touch = NodeRef<Node>(add_child(std::move(touch)));
     }
     _lobby->hide();

@@ -48,6 +48,8 @@ public:
     static constexpr const char* CAR_SELECT_SCENE = "scenes/car_select";
     static constexpr const char* TRACK_SELECT_SCENE = "scenes/track_select";
     static constexpr int EBENE_LOBBY = 5, EBENE_AUSWAHL = 20;
+    // Top of the speedometer beside the touch pad.
+    static constexpr double TACHO_OBEN_TOUCH = 62.0;
     // The seat colours of the lobby, in seat order.
     static const std::array<Color, 8> PLATZ_FARBEN;
     static inline const Color BEREIT_GRUEN{0.4f, 0.9f, 0.5f, 1.0f};

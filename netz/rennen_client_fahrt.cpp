@@ -15,6 +15,9 @@
 #include "engine/ui/control.h"
 #include "hud/minimap.h"
 #include "items/item_row.h"
+#include "vehicle/explosion.h"
+#include "netz/geschosse_online.h"
+#include "items/special_hazard.h"
 #include "netz/battle_klient.h"
 #include "netz/items_klient.h"
 #include "menus/pause_menu.h"
@@ -175,7 +178,6 @@ void RennenFahrt::snap_empfangen(const N::Snap& s) {
 
 void RennenFahrt::zustand(const std::string& alt) {
     const std::string& phase = _c.phase();
-    if (phase != "lobby") _siegerehrung_schliessen();
     if (phase == "lobby") {
         if (alt == "ergebnis" && _gp_info && _gp_info->fertig && !_podium.leer()) _siegerehrung_zeigen();
         _vorlader.vorladen(_c._strecke_jetzt());
@@ -253,7 +255,8 @@ void RennenFahrt::tick(double delta) {
     _kopien_steuern(delta);
     _uplink.weiterzaehlen();
     const double uhr = _server_tick_jetzt();
-    const bool gesperrt = _freigabe.pruefen(_eigener_snap->zielzeit >= 0.0, _c.phase(), false, uhr, _c.start_tick());
+    const bool raus = _c.arena() && _c.kampf().bin_raus();
+    const bool gesperrt = _freigabe.pruefen(_eigener_snap->zielzeit >= 0.0, _c.phase(), raus, uhr, _c.start_tick());
     if (_freigabe.gerade_frei && _c.optionen.has("statistik")) {
         std::printf("FREIGABE bei geschätztem Server-Takt %.1f, Server-Start %lld (Ping %.0f ms)\n", uhr,
                     (long long)_c.start_tick(), _ping());
@@ -331,7 +334,13 @@ N::Eingabe RennenFahrt::_testfahrer() const {
     Eigen::Pedale p = Eigen::testfahrer_pedale(winkel, false);
     e.gas = p.gas;
     e.lenkung = p.lenkung;
-    e.flags = Eigen::testfahrer_flags(_uplink.seq(), false, _c.optionen.has("huepfen"), _c.optionen.has("feuern"));
+    const bool huepfen = _c.optionen.has("huepfen");
+    e.flags = Eigen::testfahrer_flags(_uplink.seq(), false, huepfen, _c.optionen.has("feuern"));
+    if (huepfen && _uplink.seq() % 120 == 2 && e.flags == N::FLAG_DRIFT) {
+        std::printf("HUEPFER? hop_time=%.2f y_tempo=%.2f boden=%s frozen=%s\n", car->drift().hop_time,
+                    car->ball->get_linear_velocity().y, car->drive().on_ground ? "true" : "false", car->frozen ? "true" : "false");
+        std::fflush(stdout);
+    }
     return e;
 }
 
@@ -407,10 +416,61 @@ void RennenFahrt::_auto_erstellen(const N::AutoEintrag& s) {
     a->hit_taken.connect([this] {
         if (ChaseCamera* k = _kamera.get()) k->shake(0.9);
     });
+    // A blast from another machine close by.
+    _c.items().wackeln = [this](double staerke) {
+        if (ChaseCamera* k = _kamera.get()) k->shake(staerke);
+    };
     a->landed.connect([this](double staerke) {
         if (ChaseCamera* k = _kamera.get()) k->shake(staerke * 0.5);
     });
     _karte_bauen();
+    _c.call_deferred([this] { _vorwaermen(); });
+}
+
+void RennenFahrt::_vorwaermen() {
+    ArcadeCar* car = _auto.get();
+    Node3D* welt = _c.welt();
+    if (!car || !car->car_mesh || !welt || !_c._waffen()) return;
+    // Every effect another machine can show, once, tiny and for a moment: its first real use
+    // then finds its shaders, textures and meshes ready instead of building them mid-race.
+    std::vector<std::unique_ptr<Node3D>> dinge;
+    for (const char* art : {"probierboxen", "heuballen", "oelspur", "qualm", "sandfontaene"}) {
+        auto h = std::make_unique<SpecialHazard>();
+        h->kind = art;
+        h->set_life(VORWAERMEN_DAUER);
+        if (h->kind == "sandfontaene") h->set_radius(5.5);
+        dinge.push_back(std::move(h));
+    }
+    for (const std::string& art : {"rocket", "bomb", "drone"})
+        if (std::unique_ptr<Node3D> s = GeschosseOnline::spiegel_bauen(art)) dinge.push_back(std::move(s));
+    auto knall = std::make_unique<Explosion>();
+    knall->intensity = 0.05;
+    knall->set_meta("fremd", true);
+    dinge.push_back(std::move(knall));
+
+    const Transform3D rahmen = car->car_mesh->get_global_transform();
+    const Vec3 rechts = normalized(rahmen.basis[0]);
+    const Vec3 punkt = rahmen.origin - normalized(rahmen.basis[2]) * 7.0 + Vec3(0, 1.2, 0);
+    const double n = double(dinge.size());
+    std::vector<NodeRef<Node3D>> gezeigt;
+    for (size_t i = 0; i < dinge.size(); ++i) {
+        Node3D* d = welt->add_child(std::move(dinge[i]));
+        d->set_global_position(punkt + rechts * ((double(i) - n / 2.0) * 0.15));
+        d->set_scale(Vec3(0.03));
+        if (auto* h = dynamic_cast<SpecialHazard*>(d)) {
+            if (h->kind == "probierboxen") h->_build_box();
+            else if (h->kind == "heuballen") h->_build_bale();
+            else if (h->kind == "oelspur") h->_build_oil();
+            else if (h->kind == "qualm") h->_build_smoke();
+            else h->_build_sand();
+        }
+        gezeigt.emplace_back(d);
+    }
+    if (SceneTree* tree = _c.get_tree())
+        tree->create_timer(VORWAERMEN_DAUER, false)->timeout.connect(&_c, [gezeigt] {
+            for (const NodeRef<Node3D>& r : gezeigt)
+                if (Node3D* d = r.get(); d && !d->is_queued_for_deletion()) d->queue_free();
+        });
 }
 
 void RennenFahrt::_zuruecksetzen() {
@@ -458,11 +518,11 @@ void RennenFahrt::_neben_der_strecke(double delta) {
         return;
     }
     if (!t) {
-        if (car->ball->get_global_position().y < -8.0) _zuruecksetzen();
+        if (car->ball->get_global_position().y < Strecken::ARENA_FALL_HOEHE) _zuruecksetzen();
         return;
     }
     const bool abseits = Strecken::abseits(*t, *car);
-    if (!abseits && car->ground_ray && car->ground_ray->is_colliding())
+    if (!car->drive().off_road && car->ground_ray && car->ground_ray->is_colliding())
         _road_offset = t->closest_offset(car->ball->get_global_position());
     _abseits_zeit = abseits ? _abseits_zeit + delta : 0.0;
     if (_abseits_zeit > Strecken::OFF_TRACK_DELAY) {
@@ -645,6 +705,7 @@ void RennenFahrt::_karte_bauen() {
     karte->set_grow_direction(Control::GROW_DIRECTION_BEGIN, Control::GROW_DIRECTION_END);
     karte->set_mouse_filter(Control::MOUSE_FILTER_IGNORE);
     if (RaceTrack* t = _c.strecke()) karte->setup(t, {}, {}, car);
+    else if (BattleArena* a = _c.arena()) karte->setup_arena(a, {}, {}, car);
     _karte = NodeRef<Minimap>(karte);
 }
 
@@ -670,6 +731,25 @@ void RennenFahrt::_karte_auffrischen() {
 
 // --- Every frame
 
+void RennenFahrt::_zuschauen() {
+    // Out of the battle: the camera watches a car that still fights.
+    ChaseCamera* kamera = _kamera.get();
+    if (!kamera || !_c.arena() || !_c.kampf().bin_raus()) return;
+    if (ArcadeCar* jetzt = kamera->get_car(); jetzt && jetzt->is_visible()) return;
+    for (const auto& [id, ref] : _fremde)
+        if (ArcadeCar* k = ref.get(); k && k->is_visible()) {
+            kamera->set_car(k);
+            return;
+        }
+}
+
+bool RennenFahrt::_beruehrt_auto(const ArcadeCar& k) const {
+    if (!k.ball) return false;
+    for (Node* n : k.ball->get_colliding_bodies())
+        if (n && n->get_name() == "Ball" && dynamic_cast<ArcadeCar*>(n->get_parent())) return true;
+    return false;
+}
+
 double RennenFahrt::_seitlich(const Vec3& ort) const {
     RaceTrack* t = _c.strecke();
     if (!t) return 0.0;
@@ -678,6 +758,7 @@ double RennenFahrt::_seitlich(const Vec3& ort) const {
 
 void RennenFahrt::bild(double delta) {
     _fremde_bewegen(delta);
+    _zuschauen();
     if (_c.optionen.has("statistik")) {
         for (const auto& [id, ref] : _fremde) {
             ArcadeCar* k = ref.get();
@@ -697,7 +778,8 @@ void RennenFahrt::bild(double delta) {
             if (dv > Fremde::RUCK_AB && _c.optionen.has("ruckdebug"))
                 std::printf("RUCK id=%d dv=%.1f dv_flach=%.1f v=%.1f fehler=%.2f auto=%s dt=%.4f\n", id, dv,
                             length(flat(_zittern_v[id].tempo)), length(_zittern_v[id].tempo),
-                            k->ball ? length(k->ball->get_global_position() - zi->second.ort) : 0.0, "false", delta);
+                            k->ball ? length(k->ball->get_global_position() - zi->second.ort) : 0.0,
+                            _beruehrt_auto(*k) ? "true" : "false", delta);
         }
         if (ArcadeCar* car = _auto.get(); car && car->car_mesh)
             Fremde::verlauf_zaehlen(_zittern_ich, PhysicsInterpolation::get_global_transform(car->car_mesh).origin, delta, _zaehler.zittern_ich,

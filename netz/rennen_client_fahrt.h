@@ -27,6 +27,7 @@ class RennenClient;
 
 class RennenFahrt {
 public:
+    static constexpr double VORWAERMEN_DAUER = 0.6;
     explicit RennenFahrt(RennenClient& client);
     ~RennenFahrt();
 
@@ -107,4 +108,8 @@ private:
     void _statistik(double delta);
     void _rennanzeige();
     double _seitlich(const Vec3& ort) const;
+    void _vorwaermen();
+    void _zuschauen();
+    // The copy's sphere touches another car (the statistics' jolt lines).
+    bool _beruehrt_auto(const ArcadeCar& k) const;
 };

@@ -140,18 +140,19 @@ void RennenServer::nachricht(int64_t id, const VariantArray& daten) {
             _zustand_faellig = true;
         }
     } else if (tag == "einstellungen") {
-        if (!_ist_host(id) || _phase != LOBBY) return;
+        // While a track is being built its race is already decided.
+        if (!_ist_host(id) || _phase != LOBBY || _bau.bestellt()) return;
         if (auto e = Nachrichten::lies_einstellungen(daten)) {
             _einstellungen = *e;
             zustand_senden();
         }
     } else if (tag == "start") {
-        if (!_ist_host(id) || _phase != LOBBY || !Nachrichten::lies_start(daten)) return;
+        if (!_ist_host(id) || _phase != LOBBY || _bau.bestellt() || !Nachrichten::lies_start(daten)) return;
         if (raum && !raum->rennen_erlaubt(id)) return;
         if (_einstellungen.art == "gp") _gp_starten();
         _rennen_vorbereiten();
     } else if (tag == "weiter") {
-        if (!_ist_host(id) || _phase != ERGEBNIS || !Nachrichten::lies_weiter(daten)) return;
+        if (!_ist_host(id) || _phase != ERGEBNIS || _bau.bestellt() || !Nachrichten::lies_weiter(daten)) return;
         _nach_ergebnis();
     } else if (raum) {
         raum->verweigern(id, "raum_unbekannt");

@@ -10,6 +10,7 @@
 #include "netz/kern/grenzen.h"
 #include "netz/kern/spiel_server.h"
 #include "netz/nachrichten.h"
+#include "netz/strecken_bau.h"
 #include "race/race_rules.h"
 
 #include <functional>
@@ -43,6 +44,10 @@ public:
     static inline const std::string LOBBY = "lobby", COUNTDOWN = "countdown", RENNEN = "rennen",
                                      ERGEBNIS = "ergebnis";
     static constexpr const char* CAR_SCENE = "scenes/car";
+    // The dedicated server builds a race's track or a battle's arena on a thread of its own and
+    // sets the race up in the tick it is done, so that its other rooms keep their ticks; off
+    // (built in place) where a test steps a room by hand.
+    static inline bool strecke_im_hintergrund = false;
 
     struct Teilnehmer {
         int64_t id = 0;
@@ -150,6 +155,8 @@ public:
     std::vector<ItemRow*> _reihen;
     // Boxes, effect relay, projectiles, specials, hazards and the battle score.
     ItemsServer& items() { return *_items; }
+    // The track still being built for the next race (off the main thread).
+    const StreckenBau& bau() const { return _bau; }
 
 protected:
     // Every message leaves through here (to all members of the room).
@@ -174,10 +181,16 @@ protected:
     void _zuruecksetzen(Teilnehmer& d);
     // Where the car would be put back: the safe point behind its last progress.
     Transform3D _rueckhol_ort(const Teilnehmer& d) const;
+    // A benched pose with its sphere here is the client putting its car back.
+    bool _rueckhol_glaubhaft(const Teilnehmer& d, const Vec3& kugel) const;
     std::array<double, 7> _steuerung(const Teilnehmer& t) const;
 
     // --- Race rules (rennen_server_regeln.cpp)
     void _rennen_vorbereiten();
+    // The track stands: grid, bots, cars, items.
+    void _rennen_aufstellen(int index);
+    // The tick looks whether the track built off the main thread is done.
+    void _strecke_abholen();
     void _fortschritt(Teilnehmer& t);
     void _ueber_linie(Teilnehmer& t, LineCrossing crossing);
     void _gummiband();
@@ -194,6 +207,8 @@ protected:
     // After the cars of a track race are built: rows (with weapons on), crossings.
     void _items_aufstellen();
     void _battle_vorbereiten();
+    // The arena stands: bots, fighters, standings, item rows.
+    void _battle_aufstellen();
     // A fighter's spawn spot, raised; the rest of a fighter's set-up once its car is built.
     Transform3D _kampfplatz(int startplatz, int anzahl) const;
     void _kaempfer_einrichten(Teilnehmer& t);
@@ -213,6 +228,10 @@ protected:
     bool _zustand_faellig = false;  // "wahl" and "bereit" send at most one state per tick
 
     RaceTrack* _strecke = nullptr;
+    StreckenBau _bau;
+    bool _bau_arena = false;
+    int _bau_index = 0;
+    std::string _bau_pfad;
     Node3D* _arena = nullptr;
     std::unique_ptr<CourseLine> _linie;
     std::vector<RigidBody3D*> _teile;

@@ -3,6 +3,8 @@
 // snapshot every client mirrors.
 #include "netz/rennen_server.h"
 
+#include "battle/arenas/battle_arena.h"
+#include "battle/battle_rules.h"
 #include "core/tuning.h"
 #include "engine/scene/scene_tree.h"
 #include "items/item_row.h"
@@ -128,6 +130,7 @@ void RennenServer::_auto_abbauen(Teilnehmer& t) {
 }
 
 void RennenServer::_aufraeumen() {
+    _bau.verwerfen();
     _protokoll.reset();
     // The item side forgets its nodes; they go with the other children below.
     _items->aufraeumen(false);
@@ -180,6 +183,23 @@ Transform3D RennenServer::_rueckhol_ort(const Teilnehmer& d) const {
     return ort;
 }
 
+bool RennenServer::_rueckhol_glaubhaft(const Teilnehmer& d, const Vec3& kugel) const {
+    auto nah = [&](const Transform3D& ort) {
+        return glm::length(kugel - (ort.origin - ArcadeCar::SPHERE_OFFSET)) <= RUECKHOL_TOLERANZ;
+    };
+    if (_strecke) return nah(_rueckhol_ort(d));
+    // In an arena the client picks the free spot by the copies it sees, which need not be the
+    // server's choice: any of the spots will do.
+    if (const auto* arena = dynamic_cast<const BattleArena*>(_arena)) {
+        for (int i = 0; i < BattleRules::SPAWN_SLOTS; ++i) {
+            Transform3D ort = arena->spawn_transform(i, BattleRules::SPAWN_SLOTS);
+            ort.origin.y += BattleRules::RESPAWN_LIFT;
+            if (nah(ort)) return true;
+        }
+    }
+    return false;
+}
+
 bool RennenServer::_lage_merken(Teilnehmer& d, const Nachrichten::Pose& l) {
     if (l.sequenz <= d.lage_seq || l.start_tick != _start_tick) return false;
     if (!endlich(l.position) || !endlich(l.geschwindigkeit)) return false;
@@ -187,13 +207,9 @@ bool RennenServer::_lage_merken(Teilnehmer& d, const Nachrichten::Pose& l) {
         if (raum) raum->ablehnen("pose_zu_schnell");
         return false;
     }
-    // A benched pose is the client putting its car back: only believable on the car's own
-    // respawn spot; anywhere else it is judged like any other pose.
-    bool beiseite_glaubhaft = false;
-    if (l.beiseite && _strecke) {
-        const Vec3 kugel = _rueckhol_ort(d).origin - ArcadeCar::SPHERE_OFFSET;
-        beiseite_glaubhaft = glm::length(l.position - kugel) <= RUECKHOL_TOLERANZ;
-    }
+    // A benched pose is the client putting its car back: only believable on a respawn spot;
+    // anywhere else it is judged like any other pose.
+    const bool beiseite_glaubhaft = l.beiseite && _rueckhol_glaubhaft(d, l.position);
     if (d.lage && !beiseite_glaubhaft) {
         const int64_t ticks = std::min(l.sequenz - d.lage_seq, PLAUSIBEL_TICKS_MAX);
         const double erlaubt = LAGE_TEMPO_MAX * double(ticks) / 60.0 + PLAUSIBEL_ZUGABE;

@@ -6,9 +6,11 @@
 #include "core/game.h"
 #include "core/unlocks.h"
 #include "engine/core/features.h"
+#include "engine/physics/rigid_body_3d.h"
 #include "engine/scene/scene_tree.h"
 #include "items/item_row.h"
 #include "netz/items_server.h"
+#include "netz/strecken.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
@@ -83,6 +85,12 @@ void RennenServer::_kaempfer_einrichten(Teilnehmer& t) {
 void RennenServer::_battle_vorbereiten() {
     const size_t index = size_t(std::clamp(_einstellungen.arena, 0, int(Game::ARENAS.size()) - 1));
     const ArenaRow& row = Game::ARENAS[index];
+    if (strecke_im_hintergrund) {
+        _bau_arena = true;
+        _bau_pfad = row.scene;
+        _bau.bestellen(row.scene, Features::headless());
+        return;
+    }
     std::unique_ptr<Node> szene = TrackSceneLoader::load(row.scene);
     if (!szene || !dynamic_cast<BattleArena*>(szene.get())) {
         std::fprintf(stderr, "Raum: Arena '%s' nicht ladbar\n", row.scene.c_str());
@@ -90,6 +98,10 @@ void RennenServer::_battle_vorbereiten() {
     }
     _arena = static_cast<BattleArena*>(add_child(std::move(szene)));
     if (Features::headless()) RaceTrack::freeze_figures_under(_arena);
+    _battle_aufstellen();
+}
+
+void RennenServer::_battle_aufstellen() {
     _richtung = 1.0;
     _runden = 0;
     _laenge = 1.0;
@@ -144,6 +156,8 @@ void RennenServer::_arena_takt() {
     for (auto& tp : _autos) {
         Teilnehmer& t = *tp;
         if (!t.car || _items->raus(t.id)) continue;
+        // Water and pits below the floor: the bot is put back on a free spot.
+        if (t.bot && t.car->ball && t.car->ball->get_global_position().y < Strecken::ARENA_FALL_HOEHE) _zuruecksetzen(t);
         t.car->frozen = halt;
         if (!halt) t.car->on_grid = false;
         if (!t.bot) _spieler_bewegen(t);

@@ -2,6 +2,7 @@
 // offline race's line and checkpoint rules, the catch-up, the end rule and the results.
 #include "netz/rennen_server.h"
 
+#include "battle/arenas/battle_arena.h"
 #include "core/game.h"
 #include "core/unlocks.h"
 #include "engine/core/features.h"
@@ -10,6 +11,7 @@
 #include "netz/ki_protokoll.h"
 #include "netz/kern/optionen.h"
 #include "netz/strecken.h"
+#include "netz/strecken_bau.h"
 #include "race/course_line.h"
 #include "race/cow_crossing.h"
 #include "race/followed_course.h"
@@ -55,6 +57,12 @@ void RennenServer::_rennen_vorbereiten() {
     }
     const int index = aktuelle_strecke();
     _richtung = (_einstellungen.rueckwaerts && !_gp) ? -1.0 : 1.0;
+    if (strecke_im_hintergrund) {
+        _bau_arena = false;
+        _bau_index = index;
+        _bau.bestellen(Strecken::szene(index), Features::headless());
+        return;
+    }
     std::unique_ptr<Node> szene = TrackSceneLoader::load(Strecken::szene(index));
     if (!szene || !dynamic_cast<RaceTrack*>(szene.get())) {
         std::fprintf(stderr, "Raum: Strecke %d nicht ladbar\n", index);
@@ -63,6 +71,30 @@ void RennenServer::_rennen_vorbereiten() {
     _strecke = static_cast<RaceTrack*>(add_child(std::move(szene)));
     // Nobody watches the server's figures.
     if (Features::headless()) _strecke->freeze_figures();
+    _rennen_aufstellen(index);
+}
+
+void RennenServer::_strecke_abholen() {
+    if (!_bau.fertig()) return;
+    StreckenBau::Ergebnis e = _bau.abholen();
+    if (_bau_arena) {
+        if (!dynamic_cast<BattleArena*>(e.szene.get())) {
+            std::fprintf(stderr, "Raum: Arena '%s' nicht ladbar\n", _bau_pfad.c_str());
+            return;
+        }
+        _arena = static_cast<Node3D*>(e.einsetzen(this));
+        _battle_aufstellen();
+        return;
+    }
+    if (!dynamic_cast<RaceTrack*>(e.szene.get())) {
+        std::fprintf(stderr, "Raum: Strecke %d nicht ladbar\n", _bau_index);
+        return;
+    }
+    _strecke = static_cast<RaceTrack*>(e.einsetzen(this));
+    _rennen_aufstellen(_bau_index);
+}
+
+void RennenServer::_rennen_aufstellen(int index) {
     _teile = Strecken::bewegliche_teile(*_strecke);
     _laenge = std::max(_strecke->length(), 1.0);
     _ziel_offset = _strecke->finish_offset();
@@ -119,6 +151,7 @@ void RennenServer::_rennen_vorbereiten() {
 
 void RennenServer::takt() {
     ++_tick;
+    if (_bau.bestellt()) _strecke_abholen();
     _items->takt();
     if (_tick % SNAP_ALLE_TICKS == 0 && (_strecke || _arena)) {
         Nachrichten::Snap s = snapshot();

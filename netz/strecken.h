@@ -23,6 +23,8 @@ public:
     static constexpr double GRID_SPACING = RaceRules::GRID_SPACING;
     static constexpr double OFF_TRACK_DELAY = RaceRules::OFF_TRACK_DELAY;
     static constexpr double NEUE_AUTOS_HOEHE = RaceRules::GRID_LIFT;
+    // A car below this in an arena has left the floor for good and is put back on a free spot.
+    static constexpr double ARENA_FALL_HOEHE = -8.0;
 
     // Track table rows.
     static bool gueltig(int64_t index);

@@ -10,7 +10,7 @@
 namespace {
 
 std::map<std::string, std::shared_ptr<ImageTexture>>& loaded() {
-    static std::map<std::string, std::shared_ptr<ImageTexture>> m;
+    thread_local std::map<std::string, std::shared_ptr<ImageTexture>> m;
     return m;
 }
 std::string& extra_folder() {
@@ -22,7 +22,7 @@ bool& extra_only() {
     return only;
 }
 std::set<std::string>& warned() {
-    static std::set<std::string> s;
+    thread_local std::set<std::string> s;
     return s;
 }
 

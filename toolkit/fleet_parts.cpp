@@ -132,7 +132,7 @@ MeshInstance3D* FleetParts::decal(Node* parent, const std::string& image_path, c
 }
 
 std::shared_ptr<Font> FleetParts::sign_font() {
-    static std::shared_ptr<Font> font = Font::load(SIGN_FONT)->with_variation("wght", 780);
+    thread_local std::shared_ptr<Font> font = Font::load(SIGN_FONT)->with_variation("wght", 780);
     return font;
 }
 
@@ -176,7 +176,7 @@ MeshInstance3D* FleetParts::lamp(Node* parent, const Vec3& center, const Vec2& s
         std::shared_ptr<Mesh> quad;
         std::shared_ptr<ShaderMaterial> material;
     };
-    static std::map<std::tuple<double, double, std::string, bool>, Shared> kinds;
+    thread_local std::map<std::tuple<double, double, std::string, bool>, Shared> kinds;
     Shared& kind = kinds[{size.x, size.y, name, rear}];
     if (!kind.material) {
         kind.quad = std::make_shared<QuadMesh>(size);

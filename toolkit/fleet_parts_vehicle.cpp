@@ -292,7 +292,7 @@ Node3D* FleetParts::wheel(Node* parent, const Vec3& position, const std::string&
 const FleetParts::WheelMeshes& FleetParts::_wheel_meshes(double radius, double width, const Color& rim_color) {
     // Wheels of one size and rim colour share their tyre and rim meshes (the four of a car, and
     // every car of a kind), so that the renderer can draw them together.
-    static std::map<std::tuple<double, double, float, float, float>, WheelMeshes> built;
+    thread_local std::map<std::tuple<double, double, float, float, float>, WheelMeshes> built;
     WheelMeshes& meshes = built[{radius, width, rim_color.r, rim_color.g, rim_color.b}];
     if (meshes.tire) return meshes;
     static const Vec2 PROFILE[8] = {{-0.5, 0.67}, {-0.48, 0.85}, {-0.37, 0.98}, {-0.26, 1.0},

@@ -61,7 +61,7 @@ std::unique_ptr<Node3D> Kit::spawn_file(const std::string& path, double size) {
     if (!file.empty()) {
         model = GltfSceneLoader::instantiate(file);  // an unreadable file is reported by the loader
     } else {
-        static std::set<std::string> warned;
+        thread_local std::set<std::string> warned;
         if (warned.insert(path).second) log_warn("Kit: Modell '%s' fehlt", path.c_str());
     }
     if (!model) model = std::make_unique<Node3D>(name);

@@ -13,7 +13,7 @@
 namespace {
 
 std::map<std::string, std::shared_ptr<ShaderMaterial>>& cache() {
-    static std::map<std::string, std::shared_ptr<ShaderMaterial>> c;
+    thread_local std::map<std::string, std::shared_ptr<ShaderMaterial>> c;
     return c;
 }
 
@@ -195,7 +195,7 @@ size_t Surface::cache_size() { return cache().size(); }
 
 void Surface::apply(Node* node, const Dictionary& style) {
     if (!node) return;
-    static bool loaded = false;
+    thread_local bool loaded = false;
     if (!loaded) {
         ShaderLibrary::get().program("surface");
         loaded = true;

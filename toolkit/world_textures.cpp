@@ -14,7 +14,7 @@
 #include <set>
 #include <vector>
 
-double WorldTextures::_road_length = 0.0;
+thread_local double WorldTextures::_road_length = 0.0;
 
 namespace {
 
@@ -24,12 +24,12 @@ std::function<double(Node*)>& road_length_reader() {
 }
 
 std::map<std::string, std::shared_ptr<Material>>& material_cache() {
-    static std::map<std::string, std::shared_ptr<Material>> cache;
+    thread_local std::map<std::string, std::shared_ptr<Material>> cache;
     return cache;
 }
 
 std::map<std::string, double>& brightness_cache() {
-    static std::map<std::string, double> cache;
+    thread_local std::map<std::string, double> cache;
     return cache;
 }
 

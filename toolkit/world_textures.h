@@ -92,5 +92,5 @@ private:
     static std::string _guess_ground(const Color& c);
     static bool _concrete_program_exists();
 
-    static double _road_length;
+    static thread_local double _road_length;
 };

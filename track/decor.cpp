@@ -44,7 +44,7 @@ Basis turn_y(double degrees) { return basis_from_axis_angle(Vec3(0, 1, 0), degre
 
 // Warns once per run and word: a scatter would otherwise repeat it for every station.
 void warn_once(const char* format, const std::string& word) {
-    static std::set<std::string> warned;
+    thread_local std::set<std::string> warned;
     if (!warned.insert(std::string(format) + word).second) return;
     log_warn(format, word.c_str());
 }

@@ -527,7 +527,7 @@ Color ForestTrees::foliage_color(const std::string& kind, int variant) {
 }
 
 std::map<std::string, std::unique_ptr<Node3D>>& ForestTrees::_models() {
-    static std::map<std::string, std::unique_ptr<Node3D>> cache;
+    thread_local std::map<std::string, std::unique_ptr<Node3D>> cache;
     return cache;
 }
 

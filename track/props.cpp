@@ -99,7 +99,7 @@ const std::map<std::string, Props::KitRow>& Props::KIT_SCENERY() {
 // --- Shared building blocks
 
 std::map<std::string, std::shared_ptr<Material>>& Props::_materials() {
-    static std::map<std::string, std::shared_ptr<Material>> cache;
+    thread_local std::map<std::string, std::shared_ptr<Material>> cache;
     return cache;
 }
 
@@ -190,7 +190,7 @@ std::shared_ptr<Mesh> Props::_sphere(double radius, int segments) {
 // --- Containers and bales
 
 std::shared_ptr<Mesh> Props::cargo_mesh() {
-    static std::shared_ptr<Mesh> mesh;
+    thread_local std::shared_ptr<Mesh> mesh;
     if (mesh) return mesh;
     auto paint = StandardMaterial::create(Color(1, 1, 1, 1), 0.9);
     auto metal = StandardMaterial::create(Color::html("8997a0"), 0.6);
@@ -230,7 +230,7 @@ MeshInstance3D* Props::cargo_container(Node* parent, const Vec3& at, const Color
 
 MeshInstance3D* Props::hay_roll(Node* holder, const Vec3& position, double turn_degrees) {
     if (!holder) return nullptr;
-    static std::shared_ptr<Mesh> roll;
+    thread_local std::shared_ptr<Mesh> roll;
     if (!roll) roll = std::make_shared<CylinderMesh>(0.85, 0.85, 1.5, 28, 1);
     auto mi = std::make_unique<MeshInstance3D>("Strohballen");
     mi->set_mesh(roll);

@@ -192,7 +192,7 @@ Color WheatField::linear(const Color& s) {
 }
 
 std::shared_ptr<Mesh> WheatField::plant_mesh(int variant) {
-    static std::shared_ptr<Mesh> meshes[4];
+    thread_local std::shared_ptr<Mesh> meshes[4];
     const int v = variant >= 0 && variant < 4 ? variant : 1;
     if (!meshes[v]) meshes[v] = build_plant(v);
     return meshes[v];

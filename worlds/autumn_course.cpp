@@ -142,7 +142,7 @@ std::shared_ptr<Mesh> AutumnCourse::carpet_leaf_mesh() {
 }
 
 std::shared_ptr<Mesh> AutumnCourse::wheel_leaf_mesh() {
-    static std::shared_ptr<Mesh> mesh;
+    thread_local std::shared_ptr<Mesh> mesh;
     if (!mesh) {
         auto m = leaf_material(0.87);
         m->billboard_mode = StandardMaterial::BillboardMode::ENABLED;

@@ -523,7 +523,7 @@ void CastleGrounds::_build_yard(Node3D* holder, const GroundRect& rect, const st
 
 void CastleGrounds::_tent(Node3D* holder, const Vec3& where, const Color& color, double turn) {
     // Tents of one colour share their cloth, so they draw together.
-    static std::vector<std::pair<std::string, std::shared_ptr<Mesh>>> cloths;
+    thread_local std::vector<std::pair<std::string, std::shared_ptr<Mesh>>> cloths;
     const std::string key = color.to_html();
     auto it = std::find_if(cloths.begin(), cloths.end(), [&](const auto& c) { return c.first == key; });
     auto* tent = holder->create_child<Node3D>("Turnierzelt");

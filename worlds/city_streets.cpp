@@ -26,12 +26,12 @@
 #include <cmath>
 #include <limits>
 
-CityStreets::Rect CityStreets::_rail_clearance;
-std::vector<Vec2> CityStreets::_road;
-std::shared_ptr<Mesh> CityStreets::_block_mesh, CityStreets::_stripe_mesh;
-std::shared_ptr<Material> CityStreets::_block_material, CityStreets::_stripe_material;
-std::shared_ptr<Mesh> CityStreets::_street_mesh, CityStreets::_dash_mesh;
-std::shared_ptr<Material> CityStreets::_asphalt_material, CityStreets::_paint_material;
+thread_local CityStreets::Rect CityStreets::_rail_clearance;
+thread_local std::vector<Vec2> CityStreets::_road;
+thread_local std::shared_ptr<Mesh> CityStreets::_block_mesh, CityStreets::_stripe_mesh;
+thread_local std::shared_ptr<Material> CityStreets::_block_material, CityStreets::_stripe_material;
+thread_local std::shared_ptr<Mesh> CityStreets::_street_mesh, CityStreets::_dash_mesh;
+thread_local std::shared_ptr<Material> CityStreets::_asphalt_material, CityStreets::_paint_material;
 
 const std::vector<std::string>& CityStreets::BUILDINGS() {
     static const std::vector<std::string> names = {

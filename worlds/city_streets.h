@@ -60,8 +60,8 @@ public:
         Vec2 from{0.0}, size{0.0};
         bool empty() const { return size.x <= 0.0 || size.y <= 0.0; }
     };
-    static Rect _rail_clearance;
-    static std::vector<Vec2> _road;
+    static thread_local Rect _rail_clearance;
+    static thread_local std::vector<Vec2> _road;
 
 private:
     struct Side;
@@ -73,10 +73,10 @@ private:
     static void _lamp(Side& s, double d);
     static void _street_model(Side& s, const std::string& file, double height, double distance, double offset);
     static Transform3D _facing_road(const Vec3& at, const Vec3& outward);
-    static std::shared_ptr<Mesh> _block_mesh, _stripe_mesh;
-    static std::shared_ptr<Material> _block_material, _stripe_material;
+    static thread_local std::shared_ptr<Mesh> _block_mesh, _stripe_mesh;
+    static thread_local std::shared_ptr<Material> _block_material, _stripe_material;
     // Every side street is one stretched quad and copies of one dash, so all streets in view draw
     // in two calls.
-    static std::shared_ptr<Mesh> _street_mesh, _dash_mesh;
-    static std::shared_ptr<Material> _asphalt_material, _paint_material;
+    static thread_local std::shared_ptr<Mesh> _street_mesh, _dash_mesh;
+    static thread_local std::shared_ptr<Material> _asphalt_material, _paint_material;
 };

@@ -289,7 +289,7 @@ std::unique_ptr<Node3D> IndustrialPark::_tank() {
 
 std::unique_ptr<Node3D> IndustrialPark::factory(double size, int64_t variant) {
     // Built once: streets, scatterer and foundry all place copies of these.
-    static std::array<std::unique_ptr<Node3D>, 3> models;
+    thread_local std::array<std::unique_ptr<Node3D>, 3> models;
     if (!models[0]) {
         models[0] = _hall(false);
         models[1] = _hall(true);

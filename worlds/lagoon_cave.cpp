@@ -265,7 +265,7 @@ void Lagoon::_build_cave_floor(const RaceTrack& track, Node3D* holder, const Vec
 }
 
 std::shared_ptr<Mesh> Lagoon::_crystal_mesh() {
-    static std::shared_ptr<Mesh> mesh;
+    thread_local std::shared_ptr<Mesh> mesh;
     if (mesh) return mesh;
     Vec3 lower[6], upper[6];
     for (int i = 0; i < 6; ++i) {

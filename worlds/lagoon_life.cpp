@@ -223,7 +223,7 @@ Node3D* LagoonLife::_closest_to_racer(const std::vector<Node3D*>& sources, const
 }
 
 std::shared_ptr<Mesh> LagoonLife::_boat_wake_mesh() {
-    static std::shared_ptr<Mesh> mesh;
+    thread_local std::shared_ptr<Mesh> mesh;
     if (mesh) return mesh;
     auto look = StandardMaterial::create(Color(1, 1, 1), 1.0);
     look->transparency = StandardMaterial::Transparency::ALPHA;

@@ -25,9 +25,9 @@
 #include <algorithm>
 #include <cmath>
 
-Vec2 Warehouse::_low{0.0}, Warehouse::_high{0.0};
-std::map<std::string, std::vector<Transform3D>> Warehouse::_parts;
-std::map<double, std::shared_ptr<Mesh>> Warehouse::_barrier_models;
+thread_local Vec2 Warehouse::_low{0.0}, Warehouse::_high{0.0};
+thread_local std::map<std::string, std::vector<Transform3D>> Warehouse::_parts;
+thread_local std::map<double, std::shared_ptr<Mesh>> Warehouse::_barrier_models;
 
 namespace {
 

@@ -70,9 +70,9 @@ public:
     static std::shared_ptr<StandardMaterial> logo_print(const Color& tint = Color(1, 1, 1, 1), double roughness = 0.7);
 
     // The plan rectangle the last build_hall covered (low corner x, z; high corner x, z).
-    static Vec2 _low, _high;
-    static std::map<std::string, std::vector<Transform3D>> _parts;
-    static std::map<double, std::shared_ptr<Mesh>> _barrier_models;
+    static thread_local Vec2 _low, _high;
+    static thread_local std::map<std::string, std::vector<Transform3D>> _parts;
+    static thread_local std::map<double, std::shared_ptr<Mesh>> _barrier_models;
 
     static std::shared_ptr<StandardMaterial> _look(const Color& color, double roughness = 0.7);
     static std::shared_ptr<StandardMaterial> _emissive(const Color& color, double energy, double roughness = 0.7);

@@ -28,7 +28,12 @@ Vec3 dir_at(double a) { return Vec3(std::cos(a), 0.0, std::sin(a)); }
 
 BattleArena::BattleArena(std::string name) : Node3D(std::move(name)) {}
 
-void BattleArena::_enter_tree() { _build(); }
+void BattleArena::_enter_tree() {
+    // Built once: an arena built in a loading thread's tree keeps its level in the room's.
+    if (_built) return;
+    _built = true;
+    _build();
+}
 
 Transform3D BattleArena::_facing(const Vec3& at, const Vec3& target) {
     Vec3 to = flat(target - at);

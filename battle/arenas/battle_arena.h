@@ -102,6 +102,7 @@ protected:
     Node3D* _fresh_built();
 
 private:
+    bool _built = false;
     void _build_floor(Node3D* built);
     void _build_wall(Node3D* built);
     void _build_stands(Node3D* built);

@@ -74,7 +74,7 @@ Rng& Rng::global() {
 }
 
 Rng& Rng::chance() {
-    static Rng rng = [] {
+    thread_local Rng rng = [] {
         Rng r;
         r.randomize();
         return r;

@@ -27,7 +27,8 @@ public:
 
     // The program-wide generator: seeded (0 until someone seeds it) so worlds built from it repeat.
     static Rng& global();
-    // A generator seeded at random on first use, for gameplay chances that should not repeat.
+    // A generator seeded at random on first use, for gameplay chances that should not repeat;
+    // one per thread, so a track built on a loading thread never races the game's draws.
     static Rng& chance();
 
 private:

@@ -7,7 +7,7 @@
 namespace {
 
 std::shared_ptr<Font> default_font() {
-    static std::shared_ptr<Font> font = Font::load(FontTable::fallback_file());
+    thread_local std::shared_ptr<Font> font = Font::load(FontTable::fallback_file());
     return font;
 }
 

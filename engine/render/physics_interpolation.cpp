@@ -7,13 +7,14 @@
 #include "engine/scene/node_3d.h"
 #include "engine/scene/scene_tree.h"
 
+#include <atomic>
 #include <string>
 
 namespace {
 
 const std::string SETTING_META = "_physics_interpolation";  // made once, not per lookup
 bool globally_on = true;
-uint64_t generation = 1;
+std::atomic<uint64_t> generation{1};  // bumped by tracks built on a loading thread too
 
 InterpolationState* state_of(const Node3D* node) {
     if (auto* g = dynamic_cast<const GeometryInstance3D*>(node)) return &g->interpolation_state();

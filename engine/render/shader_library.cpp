@@ -8,7 +8,7 @@
 #include <sstream>
 
 ShaderLibrary& ShaderLibrary::get() {
-    static ShaderLibrary lib;
+    thread_local ShaderLibrary lib;
     return lib;
 }
 

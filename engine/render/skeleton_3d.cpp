@@ -39,10 +39,10 @@ constexpr double POSE_REACH = 0.25;
 constexpr double SHADOW_DROP = 2.0, SHADOW_REACH = 40.0;
 
 std::map<std::pair<const void*, const void*>, PoseShelf>& shelves() {
-    static std::map<std::pair<const void*, const void*>, PoseShelf> all;
+    thread_local std::map<std::pair<const void*, const void*>, PoseShelf> all;
     return all;
 }
-uint64_t skin_runs = 0;
+thread_local uint64_t skin_runs = 0;
 
 uint64_t hash_of(const std::vector<glm::mat4>& m) {
     uint64_t h = 1469598103934665603ull;

@@ -54,7 +54,8 @@ int MainLoop::run_until_quit() {
     auto last = clock::now();
     while (!should_quit()) {
         // Read every frame: the cap may change while running (a window option).
-        const int cap = _max_fps > 0 ? _max_fps : (_headless ? SceneTree::PHYSICS_TICKS_PER_SECOND : 0);
+        const int asked = _tree->get_max_fps();
+        const int cap = _max_fps > 0 ? _max_fps : asked > 0 ? asked : (_headless ? SceneTree::PHYSICS_TICKS_PER_SECOND : 0);
         auto start = clock::now();
         double delta = std::chrono::duration<double>(start - last).count();
         last = start;

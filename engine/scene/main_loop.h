@@ -25,8 +25,9 @@ public:
     // Draws a frame; the argument is the physics interpolation fraction.
     std::function<void(double)> render;
 
-    // Caps run_until_quit's frame rate; 0 = no cap. A headless loop without a cap runs at the
-    // physics rate so that a server does not spin. Headless starts as Features::headless().
+    // Caps run_until_quit's frame rate; 0 = no cap, then the tree's cap holds (a scene's wish),
+    // and a headless loop without either runs at the physics rate so that it does not spin.
+    // Headless starts as Features::headless().
     void set_max_fps(int fps) { _max_fps = fps < 0 ? 0 : fps; }
     int get_max_fps() const { return _max_fps; }
     void set_headless(bool on) { _headless = on; }

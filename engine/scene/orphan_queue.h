@@ -1,6 +1,8 @@
 #pragma once
-// Frees and deferred calls asked for by nodes outside any tree; the next tree to end a frame
-// runs them. A background scene loader may add to it, hence the lock. Internal to the scene layer.
+// Frees and deferred calls asked for by nodes outside any tree; the next tree of the same thread
+// to end a frame runs them. One queue per thread: a scene built on a loading thread has its calls
+// run by that thread's own tree, never by the game's tree while the loader still builds it.
+// Internal to the scene layer.
 #include "engine/core/object.h"
 
 #include <functional>

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 OrphanQueue& orphan_queue() {
-    static OrphanQueue q;
+    thread_local OrphanQueue q;
     return q;
 }
 
@@ -333,6 +333,24 @@ std::shared_ptr<Tween> SceneTree::create_tween() {
     auto t = std::make_shared<Tween>();
     _tweens.push_back(t);
     return t;
+}
+
+std::vector<std::shared_ptr<Tween>> SceneTree::take_tweens_of(const Node* subtree) {
+    std::vector<std::shared_ptr<Tween>> taken;
+    if (!subtree) return taken;
+    auto inside = [subtree](const std::shared_ptr<Tween>& t) {
+        const Node* n = t->_bound_alive() ? t->_bound_node : nullptr;
+        return t->is_valid() && n && (n == subtree || subtree->is_ancestor_of(n));
+    };
+    for (const std::shared_ptr<Tween>& t : _tweens)
+        if (inside(t)) taken.push_back(t);
+    std::erase_if(_tweens, inside);
+    return taken;
+}
+
+void SceneTree::adopt_tweens(std::vector<std::shared_ptr<Tween>> tweens) {
+    for (std::shared_ptr<Tween>& t : tweens)
+        if (t && t->is_valid()) _tweens.push_back(std::move(t));
 }
 
 ConnectionId SceneTree::watch_subtree(Node* subtree, const Object* receiver, std::function<void(Node*)> fn) {

@@ -59,6 +59,11 @@ public:
     // Frees the current scene at the end of the frame, leaving none.
     void unload_current_scene();
 
+    // A frame-rate cap the running scene asks for (0: none); the main loop keeps it unless the
+    // loop has a cap of its own (a window's).
+    void set_max_fps(int fps) { _max_fps = fps < 0 ? 0 : fps; }
+    int get_max_fps() const { return _max_fps; }
+
     // --- Pause
     void set_paused(bool paused);
     bool is_paused() const { return _paused; }
@@ -85,6 +90,10 @@ public:
     // Shorthand: calls fn after n physics steps, unless `receiver` is freed before.
     void wait_physics_steps(int steps, const Object* receiver, std::function<void()> fn);
     std::shared_ptr<Tween> create_tween();
+    // A subtree moves to another tree (a scene built on a loading thread in a tree of its own):
+    // the tweens bound to its nodes leave this tree with it and run in the other one.
+    std::vector<std::shared_ptr<Tween>> take_tweens_of(const Node* subtree);
+    void adopt_tweens(std::vector<std::shared_ptr<Tween>> tweens);
     int get_tween_count() const { return int(_tweens.size()); }
 
     // --- Watchers
@@ -184,6 +193,7 @@ private:
     std::unordered_map<std::string, Group> _groups;
     std::vector<std::shared_ptr<SceneTreeTimer>> _timers;
     std::vector<std::shared_ptr<Tween>> _tweens;
+    int _max_fps = 0;
     std::vector<Deferred> _deferred;
     std::vector<ObjectId> _free_queue;
     Rng _rng;

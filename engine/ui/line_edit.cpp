@@ -3,6 +3,7 @@
 #include "engine/input/key_codes.h"
 #include "engine/ui/utf8_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 LineEdit::LineEdit(std::string name) : Control(std::move(name)) { set_focus_mode(FOCUS_ALL); }
@@ -160,10 +161,17 @@ void LineEdit::_gui_input(const InputEvent& e) {
     accept_event();
 }
 
+void LineEdit::set_minimum_chars(int chars) {
+    _minimum_chars = std::max(chars, 0);
+    queue_redraw();
+}
+
 Vec2 LineEdit::_get_minimum_size() const {
     auto font = get_theme_font();
     int size = get_theme_font_size();
     Vec2 m(40.0, font ? font->get_height(size) : 0.0);
+    if (font && _minimum_chars > 0)
+        m.x = std::max(m.x, font->get_string_size(std::string(size_t(_minimum_chars), 'W'), size).x);
     if (auto s = get_theme_stylebox("normal")) m += s->get_minimum_size();
     return glm::ceil(m);
 }
@@ -247,6 +255,7 @@ std::unique_ptr<Node> LineEdit::_copy_self() const {
     c->_text = _text;
     c->_placeholder = _placeholder;
     c->_max_length = _max_length;
+    c->_minimum_chars = _minimum_chars;
     c->_align = _align;
     c->_select_all_on_focus = _select_all_on_focus;
     c->_editable = _editable;

@@ -28,6 +28,9 @@ public:
     void set_alignment(Align a) { _align = a; queue_redraw(); }
     void set_select_all_on_focus(bool on) { _select_all_on_focus = on; }
     void set_editable(bool on) { _editable = on; queue_redraw(); }
+    // The field is at least this many wide characters ("W") wide in its font; 0: no such bound.
+    void set_minimum_chars(int chars);
+    int get_minimum_chars() const { return _minimum_chars; }
     bool is_editable() const { return _editable; }
 
     // Caret and selection in characters.
@@ -60,6 +63,7 @@ private:
     std::string _text;
     std::string _placeholder;
     int _max_length = 0;
+    int _minimum_chars = 0;
     int _caret = 0;
     int _sel_from = 0, _sel_to = 0;
     Align _align = ALIGN_LEFT;

@@ -133,6 +133,7 @@ void Server::_ready() {
         port = int(*wert);
     }
     set_physics_process_priority(-100);
+    get_tree()->set_max_fps(BILDRATE);
     NetLimits grenzen;
     grenzen.max_packet = Grenzen::DATAGRAMM_BYTES;
     grenzen.max_waiting = Grenzen::WARTEND_BYTES;

@@ -28,6 +28,8 @@ public:
     static constexpr int MAX_VERBINDUNGEN = Grenzen::VERBINDUNGEN;
     static constexpr int NAME_LAENGE = Grenzen::NAME_LAENGE;
     static constexpr double STATISTIK_ALLE = 10.0;
+    // Frames per second: two a physics tick, so the flush and the clock follow the ticks closely.
+    static constexpr int BILDRATE = 120;
 
     int port = 7777;
 

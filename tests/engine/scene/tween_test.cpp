@@ -196,3 +196,27 @@ TEST(Tween, EmptyTweenFinishesAndCustomStep) {
     EXPECT_FALSE(two.custom_step(0.0));
     EXPECT_EQ(v, 2.0);
 }
+
+// A subtree built in one tree and moved to another takes the tweens bound to its nodes along.
+TEST(Tween, BoundTweensMoveWithTheirSubtreeToAnotherTree) {
+    SceneTree bau, spiel;
+    Node* teil = bau.get_root()->add_child(std::make_unique<Node>("Teil"));
+    Node* kind = teil->add_child(std::make_unique<Node>("Kind"));
+    Node* fremd = bau.get_root()->add_child(std::make_unique<Node>("Fremd"));
+    double a = 0.0, b = 0.0, c = 0.0;
+    teil->create_tween()->tween_property<double>([&](double x) { a = x; }, 0.0, 1.0, 1.0);
+    kind->create_tween()->tween_property<double>([&](double x) { b = x; }, 0.0, 1.0, 1.0);
+    fremd->create_tween()->tween_property<double>([&](double x) { c = x; }, 0.0, 1.0, 1.0);
+    bau.create_tween()->tween_property<double>([](double) {}, 0.0, 1.0, 1.0);  // bound to nothing
+    std::vector<std::shared_ptr<Tween>> mit = bau.take_tweens_of(teil);
+    EXPECT_EQ(mit.size(), 2u);
+    EXPECT_EQ(bau.get_tween_count(), 2);
+    std::unique_ptr<Node> weg = bau.get_root()->remove_child(teil);
+    spiel.get_root()->add_child(std::move(weg));
+    spiel.adopt_tweens(std::move(mit));
+    EXPECT_EQ(spiel.get_tween_count(), 2);
+    spiel.process_pass(0.5);
+    EXPECT_DOUBLE_EQ(a, 0.5);
+    EXPECT_DOUBLE_EQ(b, 0.5);
+    EXPECT_EQ(c, 0.0) << "the node left behind keeps its tween in its own tree";
+}

@@ -252,6 +252,52 @@ TEST(RaumNachrichten, RoomStateSnapshotAndResultsTravelWhole) {
     EXPECT_EQ(k2->battle->eintraege[0].fahrzeug, "racecar");
 }
 
+// A room state goes reliably and only when something changed: a bad field costs that field, not
+// the phase change it carries. An unreadable player entry is left out, unreadable settings leave
+// the receiver's in force; a snapshot with one bad car is still dropped whole (the table below).
+TEST(RaumNachrichten, RoomStateKeepsWhatReadsAndLeavesOutWhatDoesNot) {
+    N::Zustand z;
+    z.phase = "countdown";
+    z.start_tick = 700;
+    z.einstellungen.arena = 2;
+    z.einstellungen.waffen = true;
+    z.teilnehmer = {{1, "Anna", "racecar", "standard", {}, false, true, true},
+                    {2, "Ben", "police", "standard", {}, false, true, true}};
+    z.freischaltungen = freischaltungen();
+    z.vorschau = {{"Bruno", "police", "standard"}, {"Carla", "racecar", "standard"}};
+    VariantArray n = N::zustand(z);
+    VariantArray spieler = n[5].as_array();
+    spieler[1] = VariantArray{2, "Ben"};  // cut short
+    spieler.push_back(VariantArray{3, 4.5, "racecar", "standard", VariantArray{}, false, true, true});  // name no text
+    VariantArray vorschau = n[7].as_array();
+    vorschau[0] = VariantArray{"Bruno", 7, "standard"};
+    auto a = N::lies_zustand(mit(mit(n, 5, spieler), 7, vorschau));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->phase, "countdown");
+    EXPECT_EQ(a->start_tick, 700);
+    ASSERT_EQ(a->teilnehmer.size(), 1u);
+    EXPECT_EQ(a->teilnehmer[0].name, "Anna");
+    ASSERT_EQ(a->vorschau.size(), 1u);
+    EXPECT_EQ(a->vorschau[0].name, "Carla");
+    EXPECT_TRUE(a->einstellungen_gelesen);
+    EXPECT_EQ(a->einstellungen.arena, 2);
+    VariantArray kurz = n[4].as_array();
+    kurz.pop_back();
+    VariantArray falsch = n[4].as_array();
+    falsch[9] = 1;  // weapons no truth value
+    for (const VariantArray& einst : {kurz, falsch, VariantArray{}}) {
+        auto b = N::lies_zustand(mit(n, 4, einst));
+        ASSERT_TRUE(b);
+        EXPECT_FALSE(b->einstellungen_gelesen);
+        EXPECT_FALSE(b->einstellungen.waffen) << "nothing of a bad list is kept";
+        EXPECT_EQ(b->phase, "countdown");
+        EXPECT_EQ(b->teilnehmer.size(), 2u);
+    }
+    auto c = N::lies_zustand(mit(n, 4, 5));
+    ASSERT_TRUE(c);
+    EXPECT_FALSE(c->einstellungen_gelesen);
+}
+
 TEST(RaumNachrichten, MalformedMessagesAreDropped) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -337,9 +383,8 @@ TEST(RaumNachrichten, MalformedMessagesAreDropped) {
         {"hindernis_weg empty kind", L(N::lies_hindernis_weg), VariantArray{"hindernis_weg", "", Vec3(0)}},
         {"zustand short", L(N::lies_zustand), kuerzer(zustand)},
         {"zustand unknown phase", L(N::lies_zustand), mit(zustand, 1, "pause")},
-        {"zustand settings 13", L(N::lies_zustand), mit(zustand, 4, kuerzer(zustand[4].as_array()))},
         {"zustand unlocks no record", L(N::lies_zustand), mit(zustand, 6, VariantArray{})},
-        {"zustand participant short", L(N::lies_zustand), mit(zustand, 5, VariantArray{VariantArray{1, "Anna"}})},
+        {"zustand participants no list", L(N::lies_zustand), mit(zustand, 5, 3)},
         {"snap tick real", L(N::lies_snap), mit(snap, 1, 1.0)},
         {"snap car 15", L(N::lies_snap), mit(snap, 2, VariantArray{kuerzer(auto_e)})},
         {"snap car position NaN", L(N::lies_snap), mit_auto(2, Vec3(0, nan, 0))},

@@ -102,6 +102,16 @@ TEST_F(Verbinden, CodeFieldUpperCasesAndJoinsAtFourSymbols) {
     EXPECT_EQ(screen->status(), "Verbinde mit dem Server …");
 }
 
+TEST_F(Verbinden, CodeFieldIsAlwaysFourSymbolsWide) {
+    oeffnen({"--adresse=127.0.0.1:" + std::to_string(freier_udp_port())});
+    LineEdit* code = screen->code_feld();
+    auto font = code->get_theme_font();
+    ASSERT_TRUE(font);
+    const double vier = font->get_string_size("WWWW", code->get_theme_font_size()).x;
+    EXPECT_EQ(code->get_minimum_chars(), 4);
+    EXPECT_GE(code->get_combined_minimum_size().x, vier);
+}
+
 TEST_F(Verbinden, ShortCodeAndEmptyAddressStopBeforeConnecting) {
     oeffnen();
     screen->code_feld()->set_text("AB3");

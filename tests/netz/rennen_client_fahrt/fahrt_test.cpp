@@ -16,7 +16,10 @@
 #include "race/trophy_ceremony.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
+#include "items/special_hazard.h"
 #include "vehicle/arcade_car.h"
+#include "vehicle/chase_camera.h"
+#include "vehicle/explosion.h"
 #include "worlds/world_builders.h"
 
 #include <gtest/gtest.h>
@@ -283,4 +286,128 @@ TEST(RennenFahrt, AnotherPlayersRocketMovesEveryFrameBetweenItsSnapshots) {
     for (size_t i = xs.size() - 20; i < xs.size(); ++i) EXPECT_GT(xs[i], xs[i - 1]) << i;
     const double neueste = rakete(818, 2).position.x;
     EXPECT_NEAR(xs.back(), neueste, 6.0);
+}
+
+namespace {
+
+ChaseCamera* kamera_von(RennenClient* c) {
+    for (Node* n : c->get_children())
+        if (auto* k = dynamic_cast<ChaseCamera*>(n)) return k;
+    return nullptr;
+}
+
+// A battle with weapons in the given arena: the own fighter and a bot at their spots.
+struct Kampf {
+    Raum r{{"--fahrzeug=racecar"}};
+    N::Zustand z;
+    explicit Kampf(int arena) {
+        z = r.zustand("countdown");
+        z.einstellungen.art = "battle";
+        z.einstellungen.arena = arena;
+        z.einstellungen.battle_art = "balloons";
+        z.einstellungen.waffen = true;
+        z.teilnehmer.resize(2);
+        r.c->nachricht(N::zustand(z));
+    }
+    N::AutoEintrag eintrag(int id, int platz, bool raus = false) {
+        const Transform3D t = r.c->arena()->spawn_transform(platz, 2);
+        N::AutoEintrag e;
+        e.id = id;
+        e.startplatz = platz;
+        e.position = t.origin + Vec3(0, 1.1, 0);
+        e.drehung = glm::normalize(quat_from_basis(t.basis));
+        e.platz = platz + 1;
+        e.battle = N::BattleStand{raus ? 0 : 3, 0, 0, raus, id};
+        return e;
+    }
+};
+
+}  // namespace
+
+TEST(RennenFahrt, OnlineBattleShowsTheArenaMapAndWatchesAnotherCarOnceOut) {
+    for (int arena : {0, 1, 2}) {
+        SCOPED_TRACE(arena);
+        Kampf k(arena);
+        Raum& r = k.r;
+        ASSERT_TRUE(r.c->arena());
+        RennenFahrt* f = r.c->fahrt();
+        r.snap(800, {k.eintrag(1, 0), k.eintrag(-1, 1)});
+        r.bilder(3);
+        ArcadeCar* ich = f->eigenes_auto();
+        ASSERT_TRUE(ich);
+        auto* karte = dynamic_cast<Minimap*>(r.c->hud()->get_node_or_null("Wurzel/Minimap"));
+        ASSERT_TRUE(karte);
+        EXPECT_EQ(karte->arena, r.c->arena()) << "the arena's map, not an empty one";
+        EXPECT_FALSE(karte->track);
+        k.z.phase = "rennen";
+        r.c->nachricht(N::zustand(k.z));
+        r.snap(1002, {k.eintrag(1, 0), k.eintrag(-1, 1)});
+        r.bilder(3);
+        ChaseCamera* kamera = kamera_von(r.c);
+        ASSERT_TRUE(kamera);
+        EXPECT_EQ(kamera->get_car(), ich);
+        // Out: the own car vanishes, stays locked, and the camera watches the copy still fighting.
+        r.snap(1004, {k.eintrag(1, 0, true), k.eintrag(-1, 1)});
+        r.bilder(3);
+        EXPECT_FALSE(ich->is_visible());
+        EXPECT_TRUE(ich->frozen) << "the lock rule knows the fighter is out";
+        ArcadeCar* kopie = f->fremde().at(-1).get();
+        ASSERT_TRUE(kopie);
+        EXPECT_EQ(kamera->get_car(), kopie);
+    }
+}
+
+TEST(RennenFahrt, EveryRemoteEffectIsShownOnceTinyBeforeTheRace) {
+    Kampf k(0);
+    Raum& r = k.r;
+    r.snap(800, {k.eintrag(1, 0), k.eintrag(-1, 1)});
+    r.bilder(1);
+    ASSERT_TRUE(r.c->fahrt()->eigenes_auto());
+    auto gezaehlt = [&] {
+        int gefahren = 0, knalle = 0, klein = 0;
+        for (Node* n : r.c->welt()->get_children()) {
+            auto* d = dynamic_cast<Node3D*>(n);
+            if (!d || d->is_queued_for_deletion()) continue;
+            if (dynamic_cast<SpecialHazard*>(n)) ++gefahren;
+            if (auto* e = dynamic_cast<Explosion*>(n); e && e->has_meta("fremd")) ++knalle;
+            if (std::abs(d->get_scale().x - 0.03) < 1e-9) ++klein;
+        }
+        return std::array<int, 3>{gefahren, knalle, klein};
+    };
+    const std::array<int, 3> da = gezaehlt();
+    EXPECT_EQ(da[0], 5) << "five hazards";
+    EXPECT_EQ(da[1], 1) << "one blast, never reported";
+    EXPECT_EQ(da[2], 9) << "five hazards, three projectile mirrors and the blast, all tiny";
+    r.bilder(45);
+    EXPECT_EQ(gezaehlt()[2], 0) << "gone after 0.6 s";
+}
+
+TEST(RennenFahrt, ARemoteBlastCloseByShakesTheCamera) {
+    Raum r;
+    r.c->nachricht(N::zustand(r.zustand("countdown")));
+    r.snap(760, {r.eintrag(1, 0), r.eintrag(2, 2)});
+    r.bilder(2);
+    ArcadeCar* ich = r.c->fahrt()->eigenes_auto();
+    ChaseCamera* kamera = kamera_von(r.c);
+    ASSERT_TRUE(ich && kamera);
+    const double ruhig = kamera->get_shake();
+    r.c->items().knall(ich->ball->get_global_position() + Vec3(20, 0, 0), 1.0);
+    EXPECT_DOUBLE_EQ(kamera->get_shake(), ruhig) << "20 m away";
+    r.c->items().knall(ich->ball->get_global_position() + Vec3(8, 0, 0), 1.0);
+    EXPECT_DOUBLE_EQ(kamera->get_shake(), std::max(ruhig, ItemsKlient::KNALL_WACKELN));
+}
+
+TEST(RennenFahrt, AStateWithUnreadableSettingsStillStartsTheRaceOnTheKnownTrack) {
+    Raum r;
+    N::Zustand z = r.zustand("lobby");
+    z.einstellungen.strecke = z.einstellungen.aktuelle_strecke = 12;
+    r.c->nachricht(N::zustand(z));
+    z.phase = "countdown";
+    VariantArray n = N::zustand(z);
+    n[4] = VariantArray{1, 2, 3};  // cut short
+    r.c->nachricht(n);
+    EXPECT_EQ(r.c->phase(), "countdown") << "the phase change is not lost with the settings";
+    EXPECT_EQ(r.c->einstellungen().aktuelle_strecke, 12);
+    ASSERT_TRUE(r.c->strecke());
+    EXPECT_EQ(r.c->strecke_index(), 12);
 }

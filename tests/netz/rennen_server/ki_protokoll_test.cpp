@@ -79,6 +79,16 @@ TEST_F(Autos, CountsSignalsPlacesAndSpeed) {
         << bericht;
 }
 
+TEST_F(Autos, NamesWithUmlautsKeepTheColumns) {
+    KiProtokoll p;
+    p.beobachten("Jörg Müßig", autos[1]);
+    p.beobachten("Joerg Muessig", autos[2]);
+    const std::string bericht = p.bericht("online", nullptr);
+    // Both vehicle columns start after 22 characters, not after 22 bytes.
+    EXPECT_NE(bericht.find("KI   Jörg Müßig             racecar        tempo="), std::string::npos) << bericht;
+    EXPECT_NE(bericht.find("KI   Joerg Muessig          racecar        tempo="), std::string::npos) << bericht;
+}
+
 TEST_F(Autos, SignalsAfterTheLogIsGoneAreHarmless) {
     {
         KiProtokoll p;

@@ -4,6 +4,8 @@
 #include "rennen_server_raum.h"
 
 #include "battle/arenas/arena_types.h"
+#include "battle/arenas/battle_arena.h"
+#include "battle/battle_rules.h"
 #include "core/game.h"
 #include "items/item_row.h"
 #include "netz/items_server.h"
@@ -18,12 +20,12 @@ constexpr int REGENBOGEN = 12;
 constexpr int KOLOSSEUM = 0;
 
 // Anna (the host) and the others start a battle.
-void battle(TestRaum& r, const std::string& art, bool teams, int gegner) {
+void battle(TestRaum& r, const std::string& art, bool teams, int gegner, int arena = KOLOSSEUM) {
     ArenaTypes::install();
     if (!r.server->teilnehmer(1)) r.server->spieler_dazu(1, 0, "Anna");
     N::Einstellungen e;
     e.art = "battle";
-    e.arena = KOLOSSEUM;
+    e.arena = arena;
     e.battle_art = art;
     e.teams = teams;
     e.gegner = gegner;
@@ -151,4 +153,57 @@ TEST(RennenServerItems, PointsBattleEndsByTime) {
     EXPECT_GE(e->battle->eintraege[0].wert, 1);
     EXPECT_EQ(e->battle->eintraege[1].wert, 0);
     EXPECT_EQ(e->battle->titel, BattleRules::upper(s.teilnehmer(-1)->name) + " GEWINNT!");
+}
+
+// A player's client puts its car back on the free spot it sees, which need not be the one the
+// server would pick: in every arena a benched pose on any spawn spot is taken, a benched pose
+// elsewhere is judged as a jump.
+TEST(RennenServerItems, BenchedPosesOnTheArenaSpotsAreTakenInEveryArena) {
+    for (int arena = 0; arena < int(Game::ARENAS.size()); ++arena) {
+        TestRaum r;
+        Mithoerer& s = *r.server;
+        battle(r, "balloons", false, 1, arena);
+        auto* a = dynamic_cast<BattleArena*>(s.items().arena);
+        ASSERT_TRUE(a) << arena;
+        RennenServer::Teilnehmer& d = s.t(1);
+        ASSERT_TRUE(d.car && d.car->ball);
+        N::Pose p;
+        p.start_tick = s.start_tick();
+        p.sequenz = 1;
+        p.position = d.car->ball->get_global_position();
+        ASSERT_TRUE(s._lage_merken(d, p));
+        for (int i = 0; i < BattleRules::SPAWN_SLOTS; ++i) {
+            Transform3D spot = a->spawn_transform(i, BattleRules::SPAWN_SLOTS);
+            spot.origin.y += BattleRules::RESPAWN_LIFT;
+            p.sequenz += 600;  // far apart in time too: only the spot makes it believable
+            p.position = spot.origin - ArcadeCar::SPHERE_OFFSET + Vec3(0.5, -0.3, 0.0);
+            p.beiseite = true;
+            EXPECT_TRUE(s._lage_merken(d, p)) << "arena " << arena << " spot " << i;
+            EXPECT_TRUE(d.lage->beiseite);
+            p.sequenz += 1;
+            p.beiseite = false;
+            ASSERT_TRUE(s._lage_merken(d, p));
+        }
+        EXPECT_EQ(d.unplausibel, 0) << arena;
+        p.sequenz += 1;
+        p.position = Vec3(0.0, 30.0, 0.0) + a->spawn_transform(0, BattleRules::SPAWN_SLOTS).origin * 0.5;
+        p.beiseite = true;
+        EXPECT_FALSE(s._lage_merken(d, p)) << "benched off every spot, arena " << arena;
+        EXPECT_EQ(d.unplausibel, 1);
+    }
+}
+
+TEST(RennenServerItems, ABotBelowTheArenaFloorIsPutBack) {
+    TestRaum r;
+    Mithoerer& s = *r.server;
+    battle(r, "balloons", false, 1);
+    ASSERT_TRUE(r.bis([&] { return s.phase() == RennenServer::RENNEN; }, 400));
+    ArcadeCar* bot = s.t(-1).car;
+    ASSERT_TRUE(bot && bot->ball);
+    ASSERT_FALSE(bot->is_benched());
+    Transform3D unten = bot->ball->get_global_transform();
+    unten.origin = Vec3(0.0, -8.5, 0.0);
+    bot->ball->set_global_transform(unten);
+    r.takte(1);
+    EXPECT_TRUE(bot->is_benched()) << "below -8 m in an arena";
 }

@@ -2,6 +2,13 @@
 // results.
 #include "tests/netz/support/skript_client.h"
 
+#include "battle/arenas/arena_types.h"
+#include "battle/arenas/battle_arena.h"
+#include "battle/battle_rules.h"
+#include "core/game.h"
+#include "track/track_scene_loader.h"
+#include "vehicle/arcade_car.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,4 +48,72 @@ TEST(RennenServerLoopback, ScriptedClientRacesSevenBotsToTheResults) {
     c.senden(N::weiter());
     c.laufen(300);
     EXPECT_EQ(c.zustand->phase, "lobby");
+}
+
+// A player's respawn in each arena over the real server: the client benches its car on a spawn
+// spot far from where it was, and the server's car follows it there at once, benched; no pose
+// of the sequence is refused as a jump.
+TEST(RennenServerLoopback, RespawnsInEveryArenaAreTaken) {
+    ArenaTypes::install();
+    TrackSceneLoader::install();
+    for (int arena = 0; arena < int(Game::ARENAS.size()); ++arena) {
+        SCOPED_TRACE(arena);
+        ServerProzess server;
+        ASSERT_TRUE(server.laeuft()) << server.ausgabe();
+        SkriptClient c;
+        ASSERT_TRUE(c.raum_oeffnen(server.port())) << server.ausgabe();
+        N::Einstellungen e;
+        e.art = "battle";
+        e.arena = arena;
+        e.gegner = 1;
+        e.waffen = true;
+        c.senden(N::einstellungen(e));
+        c.senden(N::start());
+        const int64_t ich = c.client.v.eigene_id;
+        auto eigener = [&]() -> std::optional<N::AutoEintrag> {
+            for (auto it = c.client.nachrichten.rbegin(); it != c.client.nachrichten.rend(); ++it)
+                if (N::tag(*it) == "snap")
+                    if (auto s = N::lies_snap(*it))
+                        for (const N::AutoEintrag& a : s->autos)
+                            if (a.id == ich) return a;
+            return std::nullopt;
+        };
+        ASSERT_TRUE(pumpen({&c.client}, [&] { return eigener().has_value(); }, 20000)) << server.ausgabe();
+        c.laufen(50);
+        ASSERT_TRUE(c.zustand);
+        const int64_t start = c.zustand->start_tick;
+        SceneTree baum;
+        auto* a = dynamic_cast<BattleArena*>(baum.get_root()->add_child(TrackSceneLoader::load(Game::ARENAS[size_t(arena)].scene)));
+        ASSERT_TRUE(a);
+        int64_t seq = 0;
+        auto senden = [&](const Vec3& ort, bool bank) {
+            N::Ein ein;
+            ein.pose.sequenz = ++seq;
+            ein.eingaben = {{seq, 0.0, 0.0, 0}};
+            ein.pose.position = ort;
+            ein.pose.beiseite = bank;
+            ein.pose.start_tick = start;
+            c.senden(N::ein(ein), false);
+        };
+        const Vec3 hier = eigener()->position;
+        senden(hier, false);
+        c.laufen(100);
+        // The spot farthest from where the car stands: only the respawn explains the jump.
+        Vec3 spot = hier;
+        for (int i = 0; i < BattleRules::SPAWN_SLOTS; ++i) {
+            const Vec3 p = a->spawn_transform(i, BattleRules::SPAWN_SLOTS).origin + Vec3(0, BattleRules::RESPAWN_LIFT, 0) -
+                           ArcadeCar::SPHERE_OFFSET;
+            if (glm::length(p - hier) > glm::length(spot - hier)) spot = p;
+        }
+        ASSERT_GT(glm::length(spot - hier), 20.0);
+        for (int i = 0; i < 10; ++i) {
+            senden(spot, true);
+            c.laufen(17);
+        }
+        ASSERT_TRUE(pumpen({&c.client}, [&] {
+            c.laufen(1);
+            auto e = eigener();
+            return e && e->beiseite && glm::length(e->position - spot) < 1.0;
+        }, 5000)) << "the server's car is benched on the spot";
+    }
 }

@@ -56,10 +56,14 @@ struct TestRaum {
 
     // Anna, the host, starts a single race on `strecke` with `gegner` bots.
     void starten(int strecke, int gegner) {
-        if (!server->teilnehmer(1)) server->spieler_dazu(1, 0, "Anna");
         Nachrichten::Einstellungen e;
         e.strecke = strecke;
         e.gegner = gegner;
+        starten(e);
+    }
+    // Anna starts whatever the settings say.
+    void starten(const Nachrichten::Einstellungen& e) {
+        if (!server->teilnehmer(1)) server->spieler_dazu(1, 0, "Anna");
         server->nachricht(1, Nachrichten::einstellungen(e));
         server->nachricht(1, Nachrichten::start());
     }

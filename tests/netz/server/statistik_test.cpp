@@ -165,3 +165,10 @@ TEST(ServerStatistik, RacingRoomsAreLimitedAndTheRefusalCounted) {
     EXPECT_EQ(s.server->abgelehnt().at("rennen_voll"), 1u);
     testing::internal::GetCapturedStdout();
 }
+
+TEST(ServerStatistik, TheServerRunsTwoFramesAPhysicsTick) {
+    EigenerServer s;
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(s.tree.get_max_fps(), Server::BILDRATE);
+    EXPECT_EQ(Server::BILDRATE, 120);
+}

@@ -19,6 +19,7 @@ TEST_P(RaceWholeFrame, AllocatesNothingAfterTheWarmUp) {
     for (int f = 0; f < 8 * 60; ++f) warm.run(r.tree, renderer);
     ASSERT_EQ(r.race->state, RaceController::State::RACING);
     ASSERT_TRUE(Gui::find(r.tree)) << "the HUD is drawn";
+    read_every_program();
     WholeFrame n;
     AllocCounter::start();
     for (int f = 0; f < 3 * 60; ++f) n.run(r.tree, renderer);

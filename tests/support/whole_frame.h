@@ -4,7 +4,18 @@
 // renderer's overlay), each part's heap allocations counted apart. Needs quimo_test_alloc.
 #include "tests/support/alloc_counter.h"
 #include "engine/render/null_renderer.h"
+#include "engine/render/shader_library.h"
 #include "engine/scene/scene_tree.h"
+
+#include <filesystem>
+#include <string>
+
+// Reads every shader program once, as a renderer does when it first meets a material of it: a
+// program first seen inside the counted frames (a car coming into view) would count its reading.
+inline void read_every_program() {
+    for (const auto& e : std::filesystem::directory_iterator(std::string(QUIMO_SOURCE_DIR) + "/materials"))
+        if (e.path().extension() == ".glsl") ShaderLibrary::get().program(e.path().stem().string());
+}
 
 struct WholeFrame {
     long frames = 0;  // the frame's callbacks and its end

@@ -53,6 +53,7 @@ TEST_P(BattleWholeFrame, AllocatesNothingAfterTheWarmUp) {
     WholeFrame warm;
     for (int f = 0; f < 6 * 60; ++f) warm.run(tree, renderer);
     ASSERT_EQ(bc->_state, BattleController::State::FIGHTING);
+    read_every_program();
     WholeFrame n;
     AllocCounter::start();
     for (int f = 0; f < 3 * 60; ++f) n.run(tree, renderer);
@@ -69,4 +70,7 @@ TEST_P(BattleWholeFrame, AllocatesNothingAfterTheWarmUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BattleWholeFrame,
-                         ::testing::Values(Case{"balloons", {}, false}, Case{"points", {"keyboard", "pad:0"}, true}));
+                         ::testing::Values(Case{"balloons", {}, false}, Case{"points", {"keyboard", "pad:0"}, true}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.mode) + (info.param.teams ? "_teams" : "");
+                         });

@@ -207,7 +207,8 @@ void Balloons::_update(double dt) {
             _balloons[size_t(i)].velocity = Vec3(0.0);
         }
 
-    std::vector<Vec3> force(size_t(n), Vec3(0.0));
+    std::vector<Vec3>& force = _force;
+    force.assign(size_t(n), Vec3(0.0));
     for (int i = 0; i < n; ++i) {
         const Balloon& b = _balloons[size_t(i)];
         Vec3 f = (rest(i, n, _airflow) - b.offset) * SPRING - b.velocity * DAMPING;
@@ -230,14 +231,17 @@ void Balloons::_update(double dt) {
     _draw_strings();
 }
 
+// Every frame: the cords are written into kept arrays, and into the mesh's own arrays in place
+// while the number of balloons stays.
 void Balloons::_draw_strings() {
-    _string_mesh->clear_surfaces();
-    if (_balloons.empty()) return;
+    if (_balloons.empty()) {
+        _string_mesh->clear_surfaces();
+        return;
+    }
     const auto& dirs = cord_directions();
-    SurfaceArrays arrays;
-    const size_t per = size_t(CORD_STEPS) * CORD_SIDES * 6;
-    arrays.positions.reserve(per * _balloons.size());
-    arrays.normals.reserve(per * _balloons.size());
+    SurfaceArrays& arrays = _cords;
+    arrays.positions.clear();
+    arrays.normals.clear();
     std::array<Vec3, CORD_SIDES> prev_pos{}, prev_nrm{}, pos{}, nrm{};
     for (const Balloon& b : _balloons) {
         const Transform3D pose = b.node->get_transform();
@@ -270,7 +274,16 @@ void Balloons::_draw_strings() {
             prev_nrm = nrm;
         }
     }
-    _string_mesh->add_surface(std::move(arrays));
+    SurfaceArrays* kept = _string_mesh->get_surface_count() == 1 ? _string_mesh->surface_arrays_to_edit(0) : nullptr;
+    if (kept && kept->positions.size() == arrays.positions.size() && kept->normals.size() == arrays.normals.size() &&
+        kept->indices.empty()) {
+        std::copy(arrays.positions.begin(), arrays.positions.end(), kept->positions.begin());
+        std::copy(arrays.normals.begin(), arrays.normals.end(), kept->normals.begin());
+        _string_mesh->surface_edited(0);
+        return;
+    }
+    _string_mesh->clear_surfaces();
+    _string_mesh->add_surface(arrays);
 }
 
 size_t Balloons::string_triangles() const {

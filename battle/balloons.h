@@ -5,6 +5,7 @@
 // cluster is a top-level child of the car that places itself every frame after the car's drawn
 // (interpolated) pose; the strings are one small mesh per cluster, rebuilt every frame.
 #include "engine/core/math.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/node_3d.h"
 
 #include <memory>
@@ -87,6 +88,9 @@ private:
     MeshInstance3D* _fastener = nullptr;
     MeshInstance3D* _strings = nullptr;
     std::shared_ptr<Mesh> _string_mesh;
+    // Kept from frame to frame: the cords' arrays and the balloons' forces.
+    SurfaceArrays _cords;
+    std::vector<Vec3> _force;
     std::shared_ptr<Material> _balloon_material;
     std::shared_ptr<Material> _string_material;
 };

@@ -336,26 +336,37 @@ void BattleController::step_frame(double delta) {
     }
 }
 
-std::vector<FighterScore> BattleController::scores() const {
-    std::vector<FighterScore> s;
-    s.reserve(_fighters.size());
-    for (const auto& f : _fighters) s.push_back(*f);
-    return s;
+std::vector<FighterScore> BattleController::scores() const { return _kept_scores(); }
+
+const std::vector<FighterScore>& BattleController::_kept_scores() const {
+    _scores.clear();
+    for (const auto& f : _fighters) _scores.push_back(*f);
+    return _scores;
 }
 
 int BattleController::rank_of(const Fighter& f) const {
     for (size_t i = 0; i < _fighters.size(); ++i)
-        if (_fighters[i].get() == &f) return BattleRules::rank_of(scores(), int(i), _balloon_mode);
+        if (_fighters[i].get() == &f) return BattleRules::rank_of(_kept_scores(), int(i), _balloon_mode);
     return 0;
 }
 
+// Every frame: the texts go through one kept string and reach a label only when they changed.
 void BattleController::_update_hud(Fighter& f) {
-    const std::vector<FighterScore> s = scores();
-    if (_balloon_mode) show_text(f.lap, BattleRules::balloon_line(f.balloons, Game::BALLOONS));
-    else show_text(f.lap, BattleRules::points_line(BattleRules::team_score(s, f.team, false), Game::POINTS_TO_WIN));
-    show_text(f.place, BattleRules::place_line(rank_of(f), BattleRules::rank_count(s)));
-    show_text(f.time, BattleRules::time_line(_time_left));
-    show_text(f.team_line, _teams ? BattleRules::team_line(s, _balloon_mode) : std::string());
+    const std::vector<FighterScore>& s = _kept_scores();
+    std::string& text = _hud_text;
+    if (_balloon_mode) BattleRules::balloon_line(text, f.balloons, Game::BALLOONS);
+    else BattleRules::points_line(text, BattleRules::team_score(s, f.team, false), Game::POINTS_TO_WIN);
+    show_text(f.lap, text);
+    int rank = 0;
+    for (size_t i = 0; i < _fighters.size(); ++i)
+        if (_fighters[i].get() == &f) rank = BattleRules::rank_of(s, int(i), _balloon_mode);
+    BattleRules::place_line(text, rank, BattleRules::rank_count(s));
+    show_text(f.place, text);
+    BattleRules::time_line(text, _time_left);
+    show_text(f.time, text);
+    if (_teams) BattleRules::team_line(text, s, _balloon_mode);
+    else text.clear();
+    show_text(f.team_line, text);
     if (f.speedometer) {
         // An eliminated player watches the car its camera follows.
         const ArcadeCar* shown = f.out && f.camera && f.camera->get_car() ? f.camera->get_car() : f.car;

@@ -106,7 +106,12 @@ private:
     void _open_pause();
     std::vector<ArcadeCar*> _friends_of(const Fighter& f) const;
 
+    // The fighters' scores as the rules read them, refilled in place (the HUD asks every frame).
+    const std::vector<FighterScore>& _kept_scores() const;
+
     Rng _rng;
+    mutable std::vector<FighterScore> _scores;
+    std::string _hud_text;
     SkidMarks* _skids = nullptr;
     std::vector<std::unique_ptr<BattleAi>> _drivers;
     std::string _last_countdown;

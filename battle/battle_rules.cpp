@@ -79,27 +79,42 @@ std::vector<int> BattleRules::sorted_teams(const std::vector<FighterScore>& figh
     return out;
 }
 
+namespace {
+
+// The fighter is the first of its team in the list: each team counts once.
+bool first_of_team(const std::vector<FighterScore>& fighters, size_t i) {
+    for (size_t j = 0; j < i; ++j)
+        if (fighters[j].team == fighters[i].team) return false;
+    return true;
+}
+
+}  // namespace
+
+// Counted over the teams in place (no sorted copy): the HUD asks every frame.
 int BattleRules::rank_of(const std::vector<FighterScore>& fighters, int fighter, bool balloon_mode) {
     if (fighter < 0 || fighter >= int(fighters.size())) return 0;
     const int64_t own = team_rating(fighters, fighters[size_t(fighter)].team, balloon_mode);
     int rank = 1;
-    for (int t : sorted_teams(fighters, balloon_mode))
-        if (team_rating(fighters, t, balloon_mode) > own) ++rank;
+    for (size_t i = 0; i < fighters.size(); ++i)
+        if (first_of_team(fighters, i) && team_rating(fighters, fighters[i].team, balloon_mode) > own) ++rank;
     return rank;
 }
 
 int BattleRules::rank_count(const std::vector<FighterScore>& fighters) {
-    std::vector<int> teams;
-    for (const FighterScore& f : fighters)
-        if (std::find(teams.begin(), teams.end(), f.team) == teams.end()) teams.push_back(f.team);
-    return int(teams.size());
+    int n = 0;
+    for (size_t i = 0; i < fighters.size(); ++i) n += first_of_team(fighters, i) ? 1 : 0;
+    return n;
 }
 
 int BattleRules::teams_in(const std::vector<FighterScore>& fighters) {
-    std::vector<int> teams;
-    for (const FighterScore& f : fighters)
-        if (!f.out && std::find(teams.begin(), teams.end(), f.team) == teams.end()) teams.push_back(f.team);
-    return int(teams.size());
+    int n = 0;
+    for (size_t i = 0; i < fighters.size(); ++i) {
+        if (fighters[i].out) continue;
+        bool first = true;
+        for (size_t j = 0; j < i && first; ++j) first = fighters[j].out || fighters[j].team != fighters[i].team;
+        n += first ? 1 : 0;
+    }
+    return n;
 }
 
 bool BattleRules::is_draw(const std::vector<FighterScore>& fighters, bool balloon_mode) {
@@ -184,38 +199,67 @@ std::string BattleRules::title(const std::vector<FighterScore>& fighters, bool b
     return upper(name) + " GEWINNT!";
 }
 
-std::string BattleRules::balloon_line(int left, int of) {
-    std::string s = "Ballons: ";
+void BattleRules::balloon_line(std::string& out, int left, int of) {
+    out.assign("Ballons: ");
     left = std::clamp(left, 0, std::max(of, 0));
-    for (int i = 0; i < left; ++i) s += "● ";
-    for (int i = left; i < of; ++i) s += "○ ";
+    for (int i = 0; i < left; ++i) out += "● ";
+    for (int i = left; i < of; ++i) out += "○ ";
+}
+
+void BattleRules::points_line(std::string& out, int score, int to_win) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "Punkte: %d / %d", score, to_win);
+    out.assign(buf);
+}
+
+void BattleRules::place_line(std::string& out, int rank, int count) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%d. / %d", rank, count);
+    out.assign(buf);
+}
+
+void BattleRules::time_line(std::string& out, double seconds_left) {
+    const int s = seconds_left > 0.0 ? int(seconds_left) : 0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
+    out.assign(buf);
+}
+
+void BattleRules::team_line(std::string& out, const std::vector<FighterScore>& fighters, bool balloon_mode) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%s %d  :  %d %s", TEAM_NAMES[0], team_score(fighters, 0, balloon_mode),
+                  team_score(fighters, 1, balloon_mode), TEAM_NAMES[1]);
+    out.assign(buf);
+}
+
+std::string BattleRules::balloon_line(int left, int of) {
+    std::string s;
+    balloon_line(s, left, of);
     return s;
 }
 
 std::string BattleRules::points_line(int score, int to_win) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "Punkte: %d / %d", score, to_win);
-    return buf;
+    std::string s;
+    points_line(s, score, to_win);
+    return s;
 }
 
 std::string BattleRules::place_line(int rank, int count) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d. / %d", rank, count);
-    return buf;
+    std::string s;
+    place_line(s, rank, count);
+    return s;
 }
 
 std::string BattleRules::time_line(double seconds_left) {
-    const int s = seconds_left > 0.0 ? int(seconds_left) : 0;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d:%02d", s / 60, s % 60);
-    return buf;
+    std::string s;
+    time_line(s, seconds_left);
+    return s;
 }
 
 std::string BattleRules::team_line(const std::vector<FighterScore>& fighters, bool balloon_mode) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "%s %d  :  %d %s", TEAM_NAMES[0], team_score(fighters, 0, balloon_mode),
-                  team_score(fighters, 1, balloon_mode), TEAM_NAMES[1]);
-    return buf;
+    std::string s;
+    team_line(s, fighters, balloon_mode);
+    return s;
 }
 
 std::string BattleRules::upper(const std::string& text) {

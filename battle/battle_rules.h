@@ -105,6 +105,12 @@ public:
     static std::string place_line(int rank, int count);
     static std::string time_line(double seconds_left);
     static std::string team_line(const std::vector<FighterScore>& fighters, bool balloon_mode);
+    // The same into a kept string, whose room the next frame's text reuses.
+    static void balloon_line(std::string& out, int left, int of);
+    static void points_line(std::string& out, int score, int to_win);
+    static void place_line(std::string& out, int rank, int count);
+    static void time_line(std::string& out, double seconds_left);
+    static void team_line(std::string& out, const std::vector<FighterScore>& fighters, bool balloon_mode);
 
     // Capital letters, umlauts included.
     static std::string upper(const std::string& text);

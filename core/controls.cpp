@@ -110,7 +110,11 @@ Controls::Controls(Input& input, TouchInput& touch)
       PAD_AXES(DEFAULT_PAD_AXES),
       path(UserData::path(std::string("user://") + SETTINGS_FILE)),
       _input(input),
-      _touch(touch) {}
+      _touch(touch) {
+    _watcher = _input.add_event_watcher([this](const InputEvent& event) { count_presses(event); });
+}
+
+Controls::~Controls() { _input.remove_event_watcher(_watcher); }
 
 void Controls::start() {
     InputMap& map = _input.input_map();
@@ -232,6 +236,41 @@ bool Controls::aims_back(const std::string& device) const {
         return _input.pad_axis(pad, PAD_AXIS_LEFT_Y) > AIM_BACK_STICK ||
                _input.is_pad_button_pressed(pad, PAD_BUTTON_DPAD_DOWN);
     return is_pressed(device, "brake");
+}
+
+uint32_t Controls::press_count(const std::string& device, const std::string& action) const {
+    if (device == TOUCH) return _touch.presses(action);
+    auto slots = _presses.find(device);
+    if (slots == _presses.end()) return 0;
+    for (size_t i = 0; i < ACTION_NAMES.size(); ++i)
+        if (ACTION_NAMES[i] == action) return slots->second[i].count;
+    return 0;
+}
+
+void Controls::count_presses(const InputEvent& event) {
+    switch (event.type) {
+    case InputEvent::Type::KEY:
+        if (event.echo) return;
+        for (const auto& [device, table] : KEYS) note_presses(device);
+        return;
+    case InputEvent::Type::PAD_BUTTON:
+    case InputEvent::Type::PAD_AXIS:
+    case InputEvent::Type::PAD_CONNECTION:
+        if (event.device >= 0) note_presses(pad_device(event.device));
+        return;
+    default: return;
+    }
+}
+
+// After an event of the device: every action that is down now and was not counts a press.
+void Controls::note_presses(const std::string& device) {
+    std::vector<Press>& slots = _presses[device];
+    slots.resize(ACTION_NAMES.size());
+    for (size_t i = 0; i < ACTION_NAMES.size(); ++i) {
+        const bool down = is_pressed(device, ACTION_NAMES[i]);
+        if (down && !slots[i].down) ++slots[i].count;
+        slots[i].down = down;
+    }
 }
 
 std::vector<std::string> Controls::available_devices() const {

@@ -6,6 +6,7 @@
 // (sections "bindings" and "controls"); every change writes them at once, start-up only reads.
 #include "engine/input/input.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,6 +58,9 @@ public:
     // The one service object of the run (on the engine's input and the touch values).
     static Controls& instance();
     Controls(Input& input, TouchInput& touch);
+    ~Controls();
+    Controls(const Controls&) = delete;
+    Controls& operator=(const Controls&) = delete;
 
     // Once at program start: the pad's confirm and back buttons become the menus' accept and
     // cancel buttons, then the rumble strength and the bindings are read. Nothing is written.
@@ -68,6 +72,9 @@ public:
     double steer(const std::string& device) const;     // left - right; positive steers left
     bool is_pressed(const std::string& device, const std::string& action) const;
     bool aims_back(const std::string& device) const;
+    // How often the action went down on the device since start, counted from the input events:
+    // a tap that comes and goes between two frames counts too. A reader keeps the count it saw.
+    uint32_t press_count(const std::string& device, const std::string& action) const;
 
     // Devices.
     std::vector<std::string> available_devices() const;
@@ -104,6 +111,16 @@ private:
     void save_bindings();
     void save_rumble();
 
+    void count_presses(const InputEvent& event);
+    void note_presses(const std::string& device);
+
+    struct Press {
+        uint32_t count = 0;
+        bool down = false;
+    };
     Input& _input;
     TouchInput& _touch;
+    // Device -> one entry per action of ACTION_NAMES.
+    std::map<std::string, std::vector<Press>> _presses;
+    int _watcher = 0;
 };

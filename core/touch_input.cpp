@@ -48,10 +48,18 @@ void TouchInput::start() {
 
 bool TouchInput::available() const { return _input.has_touch_screen(); }
 
-void TouchInput::set_pressed(const std::string& action, bool on) { _values[action] = on ? 1.0 : 0.0; }
+void TouchInput::set_pressed(const std::string& action, bool on) { set_value(action, on ? 1.0 : 0.0); }
 
 void TouchInput::set_value(const std::string& action, double value) {
-    _values[action] = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+    double& v = _values[action];
+    const double was = v;
+    v = std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0;
+    if (was <= PRESS_LEVEL && v > PRESS_LEVEL) ++_presses[action];
+}
+
+uint32_t TouchInput::presses(const std::string& action) const {
+    auto it = _presses.find(action);
+    return it != _presses.end() ? it->second : 0;
 }
 
 void TouchInput::release_all() { _values.clear(); }

@@ -7,6 +7,7 @@
 // so neither a normal start nor the dedicated server rewrites the file.
 #include "engine/input/input.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -28,9 +29,14 @@ public:
     // The device has a touch screen.
     bool available() const;
 
+    // The value above which a widget's action counts as pressed.
+    static constexpr double PRESS_LEVEL = 0.5;
+
     void set_pressed(const std::string& action, bool on);
     void set_value(const std::string& action, double value);  // clamped to 0..1
     void release_all();
+    // How often the action went above PRESS_LEVEL since start: a tap between two frames counts.
+    uint32_t presses(const std::string& action) const;
     // With automatic gas, "accelerate" reads 1 unless "brake" is above 0, touched or not.
     double strength(const std::string& action) const;
 
@@ -45,6 +51,7 @@ private:
 
     Input& _input;
     std::map<std::string, double> _values;
+    std::map<std::string, uint32_t> _presses;
     bool _auto_gas = DEFAULT_AUTO_GAS;
     double _steer_sensitivity = DEFAULT_STEER_SENSITIVITY;
 };

@@ -24,7 +24,7 @@ SubViewport* HiResView::prepare(SubViewportContainer* container) {
 }
 
 SubViewport* HiResView::get_viewport() const {
-    for (Node* n : get_children())
+    for (Node* n : children())
         if (auto* vp = dynamic_cast<SubViewport*>(n)) return vp;
     return nullptr;
 }

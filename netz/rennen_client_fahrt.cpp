@@ -296,18 +296,23 @@ void RennenFahrt::_pose_fuellen(N::Pose& p) const {
     p.start_tick = _c.start_tick();
 }
 
-N::Eingabe RennenFahrt::_eingabe_lesen() const {
+N::Eingabe RennenFahrt::_eingabe_lesen() {
     Controls& c = Controls::instance();
     std::vector<Eigen::GeraeteEingabe> geraete;
     for (const std::string& d : c.available_devices()) {
+        // Held now, or pressed since the last tick (a tap that came and went in between).
+        const std::array<uint32_t, 3> neu{c.press_count(d, "reset"), c.press_count(d, "fire"),
+                                          c.press_count(d, "switch")};
+        std::array<uint32_t, 3>& gesehen = _gesehene_druecke.try_emplace(d, neu).first->second;
         Eigen::GeraeteEingabe g;
         g.gas = c.throttle(d);
         g.lenkung = c.steer(d);
         g.drift = c.is_pressed(d, "drift");
-        g.reset = c.is_pressed(d, "reset");
-        g.feuer = c.is_pressed(d, "fire");
+        g.reset = c.is_pressed(d, "reset") || neu[0] != gesehen[0];
+        g.feuer = c.is_pressed(d, "fire") || neu[1] != gesehen[1];
         g.rueckwaerts_zielen = c.aims_back(d);
-        g.wechsel = c.is_pressed(d, "switch");
+        g.wechsel = c.is_pressed(d, "switch") || neu[2] != gesehen[2];
+        gesehen = neu;
         geraete.push_back(g);
     }
     return Eigen::eingaben_vereinen(geraete);

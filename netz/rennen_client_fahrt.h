@@ -10,6 +10,8 @@
 #include "netz/rennen_client_fremde.h"
 #include "netz/siegerehrung_online.h"
 
+#include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +74,9 @@ public:
 private:
     RennenClient& _c;
     NodeRef<ArcadeCar> _auto;
+    // Per device: the press counts of reset, fire and switch the last tick saw, so that a tap
+    // between two ticks still goes out as pressed for one tick.
+    std::map<std::string, std::array<uint32_t, 3>> _gesehene_druecke;
     NodeRef<ChaseCamera> _kamera;
     NodeRef<Minimap> _karte;
     std::map<int, NodeRef<ArcadeCar>> _fremde;
@@ -99,7 +104,7 @@ private:
     void _neben_der_strecke(double delta);
     void _zuruecksetzen();
     Transform3D _freier_platz(const BattleArena& arena) const;
-    Nachrichten::Eingabe _eingabe_lesen() const;
+    Nachrichten::Eingabe _eingabe_lesen();
     Nachrichten::Eingabe _testfahrer() const;
     Nachrichten::Eingabe _ki_eingabe(double delta);
     void _pose_fuellen(Nachrichten::Pose& p) const;

@@ -205,6 +205,7 @@ void ArcadeCar::_process(double delta) {
         _run_bench(delta);
         _drive.throttle = 0.0;
         _drive.steer = 0.0;
+        _skip_presses();
         return;
     }
     _run_ghost(delta);
@@ -220,11 +221,12 @@ void ArcadeCar::_process(double delta) {
         _drive.throttle = frozen && forward_speed > 1.0 ? -1.0 : 0.0;
         _drive.steer = 0.0;
         _drive.drift_held = false;
+        _skip_presses();
         return;
     }
-    if (net_driven) return;
-    if (autopilot) {
-        autopilot->drive(*this, delta);
+    if (net_driven || autopilot) {
+        _skip_presses();
+        if (autopilot) autopilot->drive(*this, delta);
         return;
     }
     _read_device();
@@ -241,15 +243,33 @@ void ArcadeCar::_read_device() {
     _drive.throttle = controls.throttle(device);
     _drive.steer = controls.steer(device);
     _drive.drift_held = controls.is_pressed(device, "drift");
-    const bool reset = controls.is_pressed(device, "reset");
-    if (reset && !_drive.reset_held) request_respawn();
-    _drive.reset_held = reset;
-    const bool fire = controls.is_pressed(device, "fire");
-    if (fire && !_drive.fire_held) use_item(controls.aims_back(device));
-    _drive.fire_held = fire;
-    const bool next = controls.is_pressed(device, "switch");
-    if (next && !_drive.switch_held) next_item();
-    _drive.switch_held = next;
+    if (!_drive.presses_seen) _skip_presses();
+    // A press: held now and not at the last reading, or press events since then (taps that
+    // began and ended between two frames); each press event counts once.
+    auto presses = [&](const char* action, bool& held, uint32_t& seen) {
+        const bool now = controls.is_pressed(device, action);
+        const uint32_t count = controls.press_count(device, action);
+        uint32_t n = count - seen;
+        if (now && !held && n == 0) n = 1;
+        held = now;
+        seen = count;
+        return n;
+    };
+    if (presses("reset", _drive.reset_held, _drive.reset_presses) > 0) request_respawn();
+    for (uint32_t n = presses("fire", _drive.fire_held, _drive.fire_presses); n > 0; --n)
+        use_item(controls.aims_back(device));
+    for (uint32_t n = presses("switch", _drive.switch_held, _drive.switch_presses); n > 0; --n) next_item();
+}
+
+// Frames that do not read the device let its presses go by: a tap while frozen or spinning does
+// nothing afterwards (an action still held then counts on the first free frame, as before).
+void ArcadeCar::_skip_presses() {
+    if (device.empty()) return;
+    Controls& controls = Controls::instance();
+    _drive.reset_presses = controls.press_count(device, "reset");
+    _drive.fire_presses = controls.press_count(device, "fire");
+    _drive.switch_presses = controls.press_count(device, "switch");
+    _drive.presses_seen = true;
 }
 
 // --- Fixed physics step

@@ -221,6 +221,7 @@ private:
 
     // Per-frame pieces.
     void _read_device();
+    void _skip_presses();
 
     // Physics pieces.
     void _reset();

@@ -6,6 +6,7 @@
 #include "engine/core/math.h"
 #include "vehicle/car_constants.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,8 +18,11 @@ public:
     double steer = 0.0;
     bool drift_held = false;
     double rev = 0.0;
-    // Device buttons held in the last frame (an action fires on the press).
+    // Device buttons held in the last frame (an action fires on the press), and the press counts
+    // of the device seen then (a tap between two frames fires too). The counts start unseen.
     bool reset_held = false, fire_held = false, switch_held = false;
+    uint32_t reset_presses = 0, fire_presses = 0, switch_presses = 0;
+    bool presses_seen = false;
 
     // The ground (flags kept while in the air, except leaves and packed snow).
     bool on_ground = false;

@@ -6,11 +6,13 @@ void AudioPlayback::start(const AudioStreamRef& stream, const VoiceParams& param
     AudioServer& s = AudioServer::singleton();
     _voice = s.play(stream, params, from_seconds);
     if (_voice == 0) return;
+    _on_finished = std::move(on_finished);
+    // Only the voice started last reports: stopping a voice drops its callback on the server.
     ObjectId id = owner ? owner->get_instance_id() : ObjectId{};
-    AudioServer::VoiceId voice = _voice;
-    s.set_finished_callback(_voice, [this, id, voice, fn = std::move(on_finished)] {
+    s.set_finished_callback(_voice, [this, id] {
         if (id && !Object::is_valid(id)) return;
-        if (_voice == voice) _voice = 0;
+        _voice = 0;
+        std::function<void()> fn = std::move(_on_finished);
         if (fn) fn();
     });
 }

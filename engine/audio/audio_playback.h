@@ -20,4 +20,7 @@ public:
 
 private:
     AudioServer::VoiceId _voice = 0;
+    // Kept here, so that the server's callback holds two words and starting a voice allocates
+    // nothing (an engine's layers start and stop all through a race).
+    std::function<void()> _on_finished;
 };

@@ -102,9 +102,19 @@ bool Input::is_back_request(const SDL_Event& event) {
 
 bool Input::inject(const InputEvent& event) { return dispatch(event); }
 
+int Input::add_event_watcher(std::function<void(const InputEvent&)> watcher) {
+    _watchers.emplace_back(_next_watcher, std::move(watcher));
+    return _next_watcher++;
+}
+
+void Input::remove_event_watcher(int id) {
+    std::erase_if(_watchers, [id](const auto& w) { return w.first == id; });
+}
+
 bool Input::dispatch(const InputEvent& event) {
     if (!apply(event)) return false;
     update_actions(event);
+    for (const auto& [id, watch] : _watchers) watch(event);
     return _router.route(event);
 }
 

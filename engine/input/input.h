@@ -65,6 +65,11 @@ public:
     // menu actions come back with their defaults) and the test overrides. Connected pads stay.
     void reset();
 
+    // Sees every event that changed the device state, before it is routed (also those a handler
+    // consumes later): for counting presses that come and go between two frames. Returns an id.
+    int add_event_watcher(std::function<void(const InputEvent&)> watcher);
+    void remove_event_watcher(int id);
+
     InputRouter& router() { return _router; }
     InputMap& input_map() { return _map; }
     const InputMap& input_map() const { return _map; }
@@ -153,6 +158,8 @@ private:
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> _finger_indices;
     std::map<int, PadState> _pad_states;
     std::map<std::string, ActionState> _actions;
+    std::vector<std::pair<int, std::function<void(const InputEvent&)>>> _watchers;
+    int _next_watcher = 1;
     std::function<void(const SDL_Event&)> _other;
     std::function<void()> _back;
     std::optional<bool> _touch_override;

@@ -97,7 +97,33 @@ public:
     int get_child_count() const { return int(_children.size()); }
     // Negative indices count from the end; null when out of range.
     Node* get_child(int index) const;
+    // A copy: safe while the children change.
     std::vector<Node*> get_children() const;
+    // The children in order without a copy, for per-frame walks that add and remove none.
+    class ChildView {
+    public:
+        using Owned = std::vector<std::unique_ptr<Node>>;
+        class iterator {
+        public:
+            explicit iterator(Owned::const_iterator at) : _at(at) {}
+            Node* operator*() const { return _at->get(); }
+            iterator& operator++() {
+                ++_at;
+                return *this;
+            }
+            bool operator!=(const iterator& o) const { return _at != o._at; }
+
+        private:
+            Owned::const_iterator _at;
+        };
+        explicit ChildView(const Owned& owned) : _owned(owned) {}
+        iterator begin() const { return iterator(_owned.begin()); }
+        iterator end() const { return iterator(_owned.end()); }
+
+    private:
+        const Owned& _owned;
+    };
+    ChildView children() const { return ChildView(_children); }
     template <class T>
     std::vector<T*> get_children_as() const {
         std::vector<T*> out;

@@ -218,7 +218,7 @@ void Control::_update_transforms(const CanvasTransform& parent) {
     // Scale about the pivot, then place at the position.
     CanvasTransform local{_rect.position + _pivot - _pivot * _scale, _scale};
     _global_xf = parent * local;
-    for (Node* n : get_children())
+    for (Node* n : children())
         if (auto* c = dynamic_cast<Control*>(n)) c->_update_transforms(_global_xf);
 }
 

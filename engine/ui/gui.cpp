@@ -172,7 +172,7 @@ void Gui::_draw_control(Control* c, CanvasList& list, const Color& parent_mod, c
     }
     glm::ivec4 child_clip = clip;
     if (c->_clip_contents) child_clip = intersect(clip, to_clip(c->get_global_rect()));
-    for (Node* n : c->get_children())
+    for (Node* n : c->children())
         if (auto* child = dynamic_cast<Control*>(n)) _draw_control(child, list, mod, child_clip);
 }
 

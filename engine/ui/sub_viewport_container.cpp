@@ -10,7 +10,7 @@ SubViewportContainer::SubViewportContainer(std::string name) : Control(std::move
 }
 
 SubViewport* SubViewportContainer::get_viewport() const {
-    for (Node* n : get_children())
+    for (Node* n : children())
         if (auto* vp = dynamic_cast<SubViewport*>(n)) return vp;
     return nullptr;
 }

@@ -167,6 +167,34 @@ TEST(BattleRatings, RanksDrawsAndOrder) {
     EXPECT_FALSE(BattleRules::is_draw(field({0}, 3), true));
 }
 
+// Teams counted without sorting: each team once wherever its fighters stand in the list, a team
+// in while any of its fighters is, and a rank above every team rated higher.
+TEST(BattleRatings, TeamsCountedInPlace) {
+    struct Case {
+        std::vector<int> teams;
+        std::vector<bool> out;
+        std::vector<int> points;
+        int count, in;
+        std::vector<int> ranks;
+    } cases[] = {
+        {{0, 1, 0, 1}, {true, false, false, true}, {1, 3, 1, 0}, 2, 2, {2, 1, 2, 1}},
+        {{2, 2, 5}, {true, true, false}, {0, 0, 0}, 2, 1, {1, 1, 1}},
+        {{0, 1, 2, 3}, {false, false, true, false}, {4, 2, 2, 1}, 4, 3, {1, 2, 2, 4}},
+        {{}, {}, {}, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<FighterScore> f(c.teams.size());
+        for (size_t i = 0; i < f.size(); ++i) {
+            f[i].team = c.teams[i];
+            f[i].out = c.out[i];
+            f[i].points = c.points[i];
+        }
+        EXPECT_EQ(BattleRules::rank_count(f), c.count) << c.teams.size();
+        EXPECT_EQ(BattleRules::teams_in(f), c.in) << c.teams.size();
+        for (size_t i = 0; i < f.size(); ++i) EXPECT_EQ(BattleRules::rank_of(f, int(i), false), c.ranks[i]) << i;
+    }
+}
+
 TEST(BattleRespawn, SafestSlot) {
     const std::vector<Vec3> spots = {Vec3(10, 0, 0), Vec3(0, 0, 10), Vec3(-10, 0, 0), Vec3(0, 0, -10)};
     EXPECT_EQ(BattleRules::respawn_slot(spots, {}), 0);                 // nobody else in

@@ -306,3 +306,52 @@ TEST_F(ControlsTest, PadsThroughTheVirtualPad) {
     EXPECT_FALSE(controls.is_pressed("pad:0", "drift"));
     EXPECT_EQ(controls.available_devices(), (std::vector<std::string>{KB, Controls::TOUCH}));
 }
+
+// Presses counted from the events, so that a tap between two frames is not lost: each time an
+// action goes down counts once; repeats, a second key of a held action and releases count nothing.
+TEST_F(ControlsTest, PressesAreCountedFromTheEvents) {
+    EXPECT_EQ(controls.press_count(KB, "fire"), 0u);
+    key(KEY_SPACE, true);
+    key(KEY_SPACE, false);
+    EXPECT_EQ(controls.press_count(KB, "fire"), 1u);
+    EXPECT_EQ(controls.press_count(KB, "reset"), 0u);
+    key(KEY_SPACE, true);
+    input.inject(InputEvent::make_key(KEY_SPACE, true, true));  // the key repeats
+    EXPECT_EQ(controls.press_count(KB, "fire"), 2u);
+    key(KEY_SPACE, false);
+    key(KEY_W, true);
+    key(KEY_UP, true);  // the second key of a held action
+    EXPECT_EQ(controls.press_count(KB, "accelerate"), 1u);
+
+    // A pad's button and a trigger past the half of its travel, on that pad alone.
+    button(1, PAD_BUTTON_BACK, true);
+    button(1, PAD_BUTTON_BACK, false);
+    EXPECT_EQ(controls.press_count("pad:1", "reset"), 1u);
+    EXPECT_EQ(controls.press_count("pad:0", "reset"), 0u);
+    for (double t : {0.3, 0.7, 0.65, 0.3, 0.9, 0.0}) axis(1, PAD_AXIS_TRIGGER_LEFT, t);
+    EXPECT_EQ(controls.press_count("pad:1", "fire"), 2u);
+
+    // The touch buttons, and devices that have none.
+    touch.set_pressed("switch", true);
+    touch.set_pressed("switch", false);
+    touch.set_value("switch", 0.4);
+    EXPECT_EQ(controls.press_count(Controls::TOUCH, "switch"), 1u);
+    EXPECT_EQ(controls.press_count("joystick", "fire"), 0u);
+    EXPECT_EQ(controls.press_count(KB, "no_such_action"), 0u);
+}
+
+TEST_F(ControlsTest, AVirtualPadTapBetweenTwoPollsCounts) {
+    ASSERT_TRUE(input.open());
+    VirtualPad pad("Testpad");
+    ASSERT_TRUE(pad.plug_in());
+    input.poll();
+    // Both events wait in SDL's queue when the frame polls (the pump queues the press).
+    pad.set_button(PAD_BUTTON_LEFT_SHOULDER, true);
+    SDL_PumpEvents();
+    pad.set_button(PAD_BUTTON_LEFT_SHOULDER, false);
+    input.poll();
+    EXPECT_FALSE(controls.is_pressed("pad:0", "fire"));
+    EXPECT_EQ(controls.press_count("pad:0", "fire"), 1u);
+    pad.unplug();
+    input.poll();
+}

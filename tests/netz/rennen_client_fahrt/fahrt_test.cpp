@@ -4,6 +4,8 @@
 
 #include "battle/arenas/arena_types.h"
 #include "battle/arenas/battle_arena.h"
+#include "engine/input/input.h"
+#include "engine/input/key_codes.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/label.h"
@@ -410,4 +412,31 @@ TEST(RennenFahrt, AStateWithUnreadableSettingsStillStartsTheRaceOnTheKnownTrack)
     EXPECT_EQ(r.c->einstellungen().aktuelle_strecke, 12);
     ASSERT_TRUE(r.c->strecke());
     EXPECT_EQ(r.c->strecke_index(), 12);
+}
+
+// A tap of fire that comes and goes between two ticks goes out as pressed for one tick, so the
+// server sees the press; a key held down stays pressed, as before.
+TEST(RennenFahrt, ATapBetweenTwoTicksGoesOutOnce) {
+    Input& input = Input::singleton();
+    input.reset();
+    Raum r;
+    r.c->nachricht(N::zustand(r.zustand("countdown")));
+    RennenFahrt* f = r.c->fahrt();
+    ASSERT_TRUE(f);
+    r.snap(760, {r.eintrag(1, 0), r.eintrag(-1, 1), r.eintrag(2, 2)});
+    r.bilder(3);
+    ASSERT_TRUE(f->eigenes_auto());
+    auto sent = [&] { return f->_uplink.gesendet().back().flags; };
+    EXPECT_EQ(sent() & N::FLAG_FEUER, 0);
+    input.inject(InputEvent::make_key(KEY_SPACE, true));
+    input.inject(InputEvent::make_key(KEY_SPACE, false));
+    r.bilder(1);
+    EXPECT_NE(sent() & N::FLAG_FEUER, 0) << "the tap";
+    r.bilder(1);
+    EXPECT_EQ(sent() & N::FLAG_FEUER, 0) << "and let go";
+    input.inject(InputEvent::make_key(KEY_R, true));
+    r.bilder(2);
+    EXPECT_NE(sent() & N::FLAG_RESET, 0) << "held";
+    input.inject(InputEvent::make_key(KEY_R, false));
+    input.reset();
 }

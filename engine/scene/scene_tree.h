@@ -85,6 +85,8 @@ public:
     void wait_physics_steps(int steps, const Object* receiver, std::function<void()> fn);
     std::shared_ptr<Tween> create_tween();
     int get_tween_count() const { return int(_tweens.size()); }
+    // One-shot timers not yet fired (physics step timers not counted).
+    int get_timer_count() const { return int(_timers.size()); }
 
     // --- Watchers
     // fn(node) for each node entering the tree below `subtree` (not itself); ends when either

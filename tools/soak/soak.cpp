@@ -678,6 +678,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!s.anlegen()) return 1;
+    // The racers' track is loaded before any client connects: loading it mid-run stalled the loop
+    // for seconds on a busy machine, long enough for the server to drop the clients as timed out.
+    if (s.opt.rennen > 0 && !s.strecken.holen(RENN_STRECKE)) {
+        std::fprintf(stderr, "soak: die Rennstrecke %d lässt sich nicht laden\n", RENN_STRECKE);
+        return 1;
+    }
     const int feinde = int(std::count_if(s.klienten.begin(), s.klienten.end(), [](const Klient& k) { return k.feindlich; }));
     std::printf("SOAK %d Klienten (%d feindlich), %.0f s, Server-PID %d, Port %d\n", s.opt.klienten, feinde, s.opt.sekunden,
                 int(server.pid()), s.opt.port);

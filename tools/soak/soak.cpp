@@ -450,13 +450,29 @@ struct Soak {
         }
         if (!k.zustand) return;
         const std::string& phase = k.zustand->phase;
+        // A host that lost its connection opens a new room: between races its group follows it.
+        if (!k.gruppen_host && !g.code.empty() && k.raum != g.code && (phase == "lobby" || phase == "ergebnis") &&
+            jetzt >= k.naechste_aktion) {
+            k.naechste_aktion = jetzt + 2.0;
+            senden(k, VariantArray{"verlassen"}, true);
+            senden(k, VariantArray{"beitreten", g.code}, true);
+            return;
+        }
         if (k.feindlich && phase == "lobby" && unter(120) == 0) {
             // Only the host may change the settings or start.
             spiel(k, N::einstellungen(N::Einstellungen{}), true);
             spiel(k, N::start(), true);
             gesendet["Gast spielt Gastgeber"] += 2;
         }
-        if (k.gruppen_host && phase == "lobby" && (k.gestartet < 0 || jetzt - k.gestartet > 10.0) &&
+        // The honest racers must be in the room (their results are checked); the hostile one is
+        // waited for a while.
+        auto im_raum = [&](int i) {
+            const Klient& m = klienten[size_t(i)];
+            return m.id && std::find(k.mitglieder.begin(), k.mitglieder.end(), m.id) != k.mitglieder.end();
+        };
+        const bool ehrliche_da = std::all_of(g.mitglieder.begin(), g.mitglieder.end(),
+                                             [&](int i) { return klienten[size_t(i)].feindlich || im_raum(i); });
+        if (k.gruppen_host && phase == "lobby" && (k.gestartet < 0 || jetzt - k.gestartet > 10.0) && ehrliche_da &&
             (k.mitglieder.size() >= g.mitglieder.size() || jetzt - k.naechste_aktion > 10.0)) {
             N::Einstellungen e;
             e.strecke = RENN_STRECKE;

@@ -400,7 +400,7 @@ void AudioServer::update(double delta) {
     flush();
     if (is_null_device() && _null_auto_mix) {
         // By the clock, not by `delta`, so a second caller in the same frame mixes nothing extra.
-        uint64_t now = Clock::us();
+        uint64_t now = null_clock_us ? null_clock_us() : Clock::us();
         double elapsed = _null_last_us == 0 ? std::max(delta, 0.0) : double(now - _null_last_us) / 1e6;
         _null_last_us = now;
         double want = std::min(elapsed, 0.25) * MIX_RATE + _null_carry;

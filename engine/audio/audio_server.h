@@ -84,6 +84,8 @@ public:
         _null_auto_mix = on;
         _null_last_us = 0;
     }
+    // Microseconds of the clock the null device mixes by (a test may replace it).
+    std::function<uint64_t()> null_clock_us;
     // Null device only: mixes `frames` stereo frames now and returns them interleaved (empty with a
     // real device). Finished callbacks run before it returns.
     std::vector<float> mix_frames(int frames);

@@ -95,6 +95,8 @@ public:
     std::vector<std::shared_ptr<Tween>> take_tweens_of(const Node* subtree);
     void adopt_tweens(std::vector<std::shared_ptr<Tween>> tweens);
     int get_tween_count() const { return int(_tweens.size()); }
+    // One-shot timers not yet fired (physics step timers not counted).
+    int get_timer_count() const { return int(_timers.size()); }
 
     // --- Watchers
     // fn(node) for each node entering the tree below `subtree` (not itself); ends when either

@@ -68,6 +68,9 @@ TEST_P(LagoonRaceRun, SevenAutopilotsAndAScriptedPlayerFinish) {
     c.self_driving = true;
     c.difficulty = GetParam();
     c.seed = 11;
+    // No item boxes: what knocks cars into the sea then is their own driving. With items the
+    // count followed the boxes' draws and now and then passed its bound.
+    c.items = false;
     RaceStarter starter(c);
     SceneTree tree;
     RaceController& rc = *starter.race;
@@ -89,10 +92,9 @@ TEST_P(LagoonRaceRun, SevenAutopilotsAndAScriptedPlayerFinish) {
     }
     EXPECT_TRUE(rc.all_finished()) << "after " << rc.race_clock << " s";
     for (auto& x : rc._racers) EXPECT_EQ(x->laps_done, 3) << x->short_name;
-    // A car knocked into the sea by another or by an item now and then is part of racing here
-    // (the item draws are not seeded, so this varies from run to run); more would mean the
-    // autopilots cannot keep to this road.
-    EXPECT_LE(put_back, 4) << "cars drowned, left the track or got stuck";
+    // One car pushed into the sea by another may happen; more would mean the autopilots cannot
+    // keep to this road.
+    EXPECT_LE(put_back, 1) << "cars drowned, left the track or got stuck";
     Controls::instance().players.clear();
 }
 

@@ -54,7 +54,9 @@ Racer* by_place(Race& r, int place) {
 }  // namespace
 
 TEST(RaceProjectiles, HandlersLaunchAimAndWarnTheTarget) {
-    Race r("level1", 3, 2);
+    // No item boxes: every projectile in the world is one this test launched (an opponent that
+    // drew a bomb from a box would throw it while the test counts).
+    Race r("level1", 3, 2, 0, false, false, false);
     RaceController& rc = *r.race;
     r.frames(6 * 60);
     ASSERT_EQ(rc.state, RaceController::State::RACING);

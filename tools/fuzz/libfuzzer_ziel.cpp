@@ -1,12 +1,12 @@
 // Entry point of one network fuzz target for clang's libFuzzer (built with QUIMO_FUZZ_LIBFUZZER,
 // README developer notes). QUIMO_FUZZ_ZIEL names the target. A thrown promise, a sanitizer report or
-// an input slower than QUIMO_FUZZ_MS milliseconds (measured again before it counts) aborts, so
+// an input taking more than QUIMO_FUZZ_MS milliseconds of CPU time (measured again before it counts) aborts, so
 // libFuzzer keeps the input. The sanitizers make this code ten to twenty times slower, so the bound
 // here is 25 ms unless set; the plain build's netz_fuzz holds the kept corpus to 1 ms on replay.
 #include "tools/fuzz/netz_ziele.h"
+#include "tools/fuzz/run_limits.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -31,14 +31,14 @@ double grenze_s() {
 }
 
 double einmal(const uint8_t* d, size_t n) {
-    auto t0 = std::chrono::steady_clock::now();
+    CpuStopwatch uhr;
     try {
         ziel().pruefen(d, n);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "FUND %s: %s\n", ziel().name, e.what());
         std::abort();
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return uhr.seconds();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Mutates messages of the online game and feeds them, as datagram bytes, to the codec and to the
 // readers of the server and the client (tools/fuzz/netz_ziele.h). The seeds are built-in messages
 // of every kind, so the same --seed and --runs always try the same inputs. A thrown promise, an
-// input that takes longer than a millisecond (measured again before it counts) or a crash is a
+// input that takes more than a millisecond of CPU time (--ms; measured again before it counts) or a crash is a
 // finding.
 //   build/tools/fuzz/netz_fuzz [--ziel=ein] --seed=1 --runs=20000
 //   build/tools/fuzz/netz_fuzz --ziel=snap fund.bin      (replays saved inputs)
@@ -13,34 +13,37 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 namespace {
 
 const char* USAGE =
-    "netz_fuzz [--ziel=NAME] [--seed=N] [--first=N] [--runs=N] [--seconds=S] [--keep=ORDNER] [--korpus=ORDNER] [--verbose] "
-    "[EINGABE...]\n"
+    "netz_fuzz [--ziel=NAME] [--seed=N] [--first=N] [--runs=N] [--seconds=S] [--ms=GRENZE] [--keep=ORDNER] [--korpus=ORDNER] "
+    "[--verbose] [EINGABE...]\n"
     "  mutiert Nachrichten und gibt sie dem Codec und den Lesern von Server und Client; ohne --ziel alle Ziele\n"
-    "  EINGABE: gespeicherte Eingaben einmal abspielen; --korpus: die Startnachrichten als Dateien schreiben";
+    "  EINGABE: gespeicherte Eingaben einmal abspielen; --korpus: die Startnachrichten als Dateien schreiben\n"
+    "  --ms: CPU-Zeit, die eine Eingabe höchstens kosten darf (1 ms)";
 
-constexpr double LANGSAM_S = 0.001;
+// The readers' promise; the short run in the tests allows more (see tools/fuzz/CMakeLists.txt).
+double langsam_s = 0.001;
 
 struct Stand {
     long eingaben = 0, funde = 0;
     double langsamste = 0.0;
 };
 
-// The time of one input: the least of three more tries once the first was slow, so that a busy
-// machine does not count as a finding.
+// The CPU time of one input: the least of three more tries once the first was slow, so that a
+// cold cache or a core shared with another program does not count as a finding.
 double zeit(const NetzZiele::Ziel& z, const std::string& d) {
     auto einmal = [&] {
-        Stopwatch s;
+        CpuStopwatch s;
         z.pruefen(reinterpret_cast<const uint8_t*>(d.data()), d.size());
         return s.seconds();
     };
     double t = einmal();
-    for (int i = 0; i < 3 && t > LANGSAM_S; ++i) t = std::min(t, einmal());
+    for (int i = 0; i < 3 && t > langsam_s; ++i) t = std::min(t, einmal());
     return t;
 }
 
@@ -49,7 +52,7 @@ void versuchen(const NetzZiele::Ziel& z, const std::string& d, long lauf, Stand&
     try {
         double t = zeit(z, d);
         st.langsamste = std::max(st.langsamste, t);
-        if (t > LANGSAM_S) {
+        if (t > langsam_s) {
             ++st.funde;
             std::printf("FUND %s Lauf %ld: %.2f ms für %zu Bytes\n", z.name, lauf, t * 1000.0, d.size());
         }
@@ -90,6 +93,15 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a.rfind("--ziel=", 0) == 0) ziel = a.substr(7);
         else if (a.rfind("--korpus=", 0) == 0) korpus = a.substr(9);
+        else if (a.rfind("--ms=", 0) == 0) {
+            char* ende = nullptr;
+            const double ms = std::strtod(a.c_str() + 5, &ende);
+            if (ende == a.c_str() + 5 || *ende || !(ms > 0.0)) {
+                std::fprintf(stderr, "%s\n", USAGE);
+                return 2;
+            }
+            langsam_s = ms / 1000.0;
+        }
         else args.push_back(argv[i]);
     }
     FuzzOptions opt;

@@ -1,5 +1,6 @@
 #include "tools/fuzz/netz_ziele.h"
 
+#include "core/game.h"
 #include "core/tuning.h"
 #include "engine/net/wire_codec.h"
 #include "netz/kern/grenzen.h"
@@ -34,6 +35,28 @@ void neu_lesbar(const VariantArray& neu, size_t groesse, Lesen&& lesen, const ch
     if (!lesen(Protokoll::dekodieren(bytes))) fund(std::string(was) + ": gelesen, aber neu gebaut nicht mehr lesbar");
 }
 
+// Bounds of what a reader may hand on, kept apart from the readers: a reader that stops checking
+// one still builds a message it reads again, so only these notice.
+void zu_viele(size_t n, size_t hoechstens, const char* was) {
+    if (n > hoechstens) fund(std::string(was) + ": " + std::to_string(n) + " gelesen, höchstens " + std::to_string(hoechstens));
+}
+void grenzen(const N::Ein& e) {
+    zu_viele(e.eingaben.size(), N::MAX_EINGABEN, "ein: Eingaben");
+    zu_viele(e.pose.inventar.items.size(), size_t(CarConstants::MAX_ITEMS), "ein: Gegenstände");
+    if (e.pose.inventar.nutzungen.size() != e.pose.inventar.items.size()) fund("ein: Nutzungen passen nicht zu den Gegenständen");
+}
+void grenzen(const N::Zustand& z) {
+    zu_viele(z.teilnehmer.size(), size_t(Game::MAX_DRIVERS) * 2, "zustand: Teilnehmer");
+    zu_viele(z.vorschau.size(), size_t(Game::MAX_DRIVERS - 1), "zustand: Vorschau");
+}
+void grenzen(const N::Snap& s) {
+    zu_viele(s.autos.size(), size_t(Game::MAX_DRIVERS), "snap: Autos");
+    for (const N::AutoEintrag& a : s.autos)
+        if (a.startplatz < 0 || a.startplatz >= Game::MAX_DRIVERS) fund("snap: Startplatz außerhalb des Feldes");
+}
+template <class T>
+void grenzen(const T&) {}
+
 template <auto Lesen, auto Bauen>
 void raum_ziel(const uint8_t* d, size_t n) {
     VariantArray m = Protokoll::dekodieren(d, n);
@@ -43,6 +66,7 @@ void raum_ziel(const uint8_t* d, size_t n) {
     if constexpr (std::is_same_v<decltype(r), bool>) {
         neu_lesbar(Bauen(), n, Lesen, N::tag(m).c_str());
     } else {
+        grenzen(*r);
         neu_lesbar(Bauen(*r), n, [](const VariantArray& x) { return Lesen(x).has_value(); }, N::tag(m).c_str());
     }
 }

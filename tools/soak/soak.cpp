@@ -213,7 +213,7 @@ struct Klient {
     double gestartet = -1.0;
     double weiter_um = -1.0;
     // Counts for the report and the checks.
-    long begruessungen = 0, pongs = 0, raum_infos = 0, fehler = 0, trennungen = 0, unlesbar = 0;
+    long begruessungen = 0, pings = 0, pongs = 0, raum_infos = 0, fehler = 0, trennungen = 0, unlesbar = 0;
     std::map<std::string, long> raum_tags;
 };
 
@@ -457,13 +457,29 @@ struct Soak {
         }
         if (!k.zustand) return;
         const std::string& phase = k.zustand->phase;
+        // A host that lost its connection opens a new room: between races its group follows it.
+        if (!k.gruppen_host && !g.code.empty() && k.raum != g.code && (phase == "lobby" || phase == "ergebnis") &&
+            jetzt >= k.naechste_aktion) {
+            k.naechste_aktion = jetzt + 2.0;
+            senden(k, VariantArray{"verlassen"}, true);
+            senden(k, VariantArray{"beitreten", g.code}, true);
+            return;
+        }
         if (k.feindlich && phase == "lobby" && unter(120) == 0) {
             // Only the host may change the settings or start.
             spiel(k, N::einstellungen(N::Einstellungen{}), true);
             spiel(k, N::start(), true);
             gesendet["Gast spielt Gastgeber"] += 2;
         }
-        if (k.gruppen_host && phase == "lobby" && (k.gestartet < 0 || jetzt - k.gestartet > 10.0) &&
+        // The honest racers must be in the room (their results are checked); the hostile one is
+        // waited for a while.
+        auto im_raum = [&](int i) {
+            const Klient& m = klienten[size_t(i)];
+            return m.id && std::find(k.mitglieder.begin(), k.mitglieder.end(), m.id) != k.mitglieder.end();
+        };
+        const bool ehrliche_da = std::all_of(g.mitglieder.begin(), g.mitglieder.end(),
+                                             [&](int i) { return klienten[size_t(i)].feindlich || im_raum(i); });
+        if (k.gruppen_host && phase == "lobby" && (k.gestartet < 0 || jetzt - k.gestartet > 10.0) && ehrliche_da &&
             (k.mitglieder.size() >= g.mitglieder.size() || jetzt - k.naechste_aktion > 10.0)) {
             N::Einstellungen e;
             e.strecke = RENN_STRECKE;
@@ -650,6 +666,7 @@ struct Soak {
         }
         if (jetzt - k.ping_uhr >= 0.5) {
             k.ping_uhr = jetzt;
+            ++k.pings;
             senden(k, VariantArray{"ping", int64_t(Clock::us())}, false);
         }
         if (!k.id) return;
@@ -690,6 +707,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!s.anlegen()) return 1;
+    // The racers' track is loaded before any client connects: loading it mid-run stalled the loop
+    // for seconds on a busy machine, long enough for the server to drop the clients as timed out.
+    if (s.opt.rennen > 0 && !s.strecken.holen(RENN_STRECKE)) {
+        std::fprintf(stderr, "soak: die Rennstrecke %d lässt sich nicht laden\n", RENN_STRECKE);
+        return 1;
+    }
     std::unique_ptr<Zusatzangriff> angriff;
     if (!s.opt.angriff.empty() && !(angriff = Zusatzangriff::machen(s.opt.angriff, s.opt.port))) {
         std::fprintf(stderr, "soak: unbekannter Angriff '%s' (bekannt: %s)\n", s.opt.angriff.c_str(), Zusatzangriff::NAMEN);
@@ -709,7 +732,13 @@ int main(int argc, char** argv) {
     bool gestorben = false;
     constexpr double TAKT = 1.0 / 60.0;
     long takte = 0;
-    while (s.jetzt < s.opt.sekunden) {
+    // A room's race runs on the server's clock: on a busy machine the server and these clients
+    // get less done per second, so the run goes on past its time until every racing room has
+    // finished a race (at most twice as long) rather than failing for the machine.
+    auto rennen_fehlen = [&] {
+        return std::any_of(s.gruppen.begin(), s.gruppen.end(), [](const Gruppe& g) { return g.rennen == 0; });
+    };
+    while (s.jetzt < s.opt.sekunden || (s.opt.sekunden >= 45.0 && rennen_fehlen() && s.jetzt < 2.0 * s.opt.sekunden)) {
         s.jetzt = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (Klient& k : s.klienten) s.takt(k);
         if (angriff) angriff->takt(s.jetzt);
@@ -790,7 +819,7 @@ int main(int argc, char** argv) {
         if (p.t > dauer * 2.0 / 3.0) rss_schluss = std::max(rss_schluss, p.rss);
     }
     uint64_t ein_ehrlich = 0, aus_ehrlich = 0, ein_feind = 0, aus_feind = 0;
-    long begruesst = 0, ohne_gruss = 0, pongs = 0, unlesbar = 0, trennungen = 0;
+    long begruesst = 0, ohne_gruss = 0, pings = 0, pongs = 0, unlesbar = 0, trennungen = 0;
     std::map<std::string, long> raum_tags;
     for (const Klient& k : s.klienten) {
         (k.feindlich ? ein_feind : ein_ehrlich) += k.host->bytes_received();
@@ -798,6 +827,7 @@ int main(int argc, char** argv) {
         if (!k.feindlich) {
             begruesst += k.begruessungen;
             if (!k.begruessungen) ++ohne_gruss;
+            pings += k.pings;
             pongs += k.pongs;
             trennungen += k.trennungen;
             for (const auto& [t, n] : k.raum_tags) raum_tags[t] += n;
@@ -815,8 +845,8 @@ int main(int argc, char** argv) {
     auto je = [&](uint64_t b, int n) { return n ? double(b) / 1000.0 / dauer / n : 0.0; };
     std::printf("Bytes je Klient und Sekunde: ehrlich %.1f kB ein, %.1f kB aus; feindlich %.1f kB ein, %.1f kB aus\n",
                 je(ein_ehrlich, ehrliche), je(aus_ehrlich, ehrliche), je(ein_feind, feinde), je(aus_feind, feinde));
-    std::printf("Ehrliche Klienten: %ld Begrüßungen, %ld Pongs, %ld Trennungen (gewollt), Raumnachrichten:", begruesst, pongs,
-                trennungen);
+    std::printf("Ehrliche Klienten: %ld Begrüßungen, %ld Pings, %ld Pongs, %ld Trennungen (gewollt), Raumnachrichten:", begruesst,
+                pings, pongs, trennungen);
     for (const auto& [t, n] : raum_tags) std::printf(" %s %ld", t.c_str(), n);
     std::printf("\nAngriffe gesendet:");
     for (const auto& [a, n] : s.gesendet) std::printf(" %s %ld;", a.c_str(), n);
@@ -828,7 +858,9 @@ int main(int argc, char** argv) {
     std::printf("Prüfungen:\n");
     pruefung(!gestorben && ende == 0, gestorben ? "Server während des Laufs beendet" : "Server lief durch und endete mit 0 (" + std::to_string(ende) + ")");
     pruefung(ohne_gruss == 0, "jeder ehrliche Klient wurde begrüßt (" + std::to_string(ohne_gruss) + " nie)");
-    pruefung(pongs > long(ehrliche) * long(dauer), "ehrliche Klienten bekamen ihre Pongs");
+    // Counted against the pings sent, not the seconds: a slowed loop sends fewer.
+    pruefung(pings > 0 && pongs * 2 > pings,
+             "ehrliche Klienten bekamen ihre Pongs (" + std::to_string(pongs) + " auf " + std::to_string(pings) + " Pings)");
     pruefung(unlesbar == 0, "alles vom Server war für die Klienten lesbar (" + std::to_string(unlesbar) + " unlesbar)");
     pruefung(server.fehler_zeilen.empty(), "keine Fehlerzeile des Servers" +
                                                (server.fehler_zeilen.empty() ? std::string() : ": " + server.fehler_zeilen.front()));

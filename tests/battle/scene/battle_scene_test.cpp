@@ -249,11 +249,18 @@ TEST(BattleFight, LeavingMidFlashTouchesNothing) {
     b.f(1).car->hit_by.emit(b.f(0).car);
     EXPECT_TRUE(b.f(1).message->is_visible());
     EXPECT_EQ(b.f(1).balloon_holder->count(), 2);
+    // The popped balloon waits on a timer; the flash runs on the scene's own frame and needs none.
+    EXPECT_EQ(b.tree.get_timer_count(), 1);
     // The scene goes while the flash shows and a popped balloon waits to be freed.
     b.tree.get_root()->remove_child(b.bc);
     b.bc = nullptr;
+    EXPECT_EQ(b.tree.get_node_count(), 1) << "only the root is left";
     b.frames(120);
-    SUCCEED();
+    // Nothing of the battle came back or stays scheduled: the balloon's timer ran out on a freed
+    // receiver.
+    EXPECT_EQ(b.tree.get_node_count(), 1);
+    EXPECT_EQ(b.tree.get_tween_count(), 0);
+    EXPECT_EQ(b.tree.get_timer_count(), 0);
 }
 
 TEST(BattleFight, TimeOutWithEqualTeamsIsADraw) {

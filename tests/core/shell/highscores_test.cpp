@@ -188,7 +188,9 @@ TEST_F(HighscoresTest, NamesRoundTripAndAreCutByCharacters) {
     EXPECT_EQ(Utf8::length(stored), Highscores::MAX_NAME_LENGTH);
     EXPECT_EQ(stored, "Ärger-Öl-Überflu");
     records().add("mond", "lap", "ÖÖÖÖÖÖÖÖÖÖÖÖÖÖÖÖÖÖÖÖ", 30.0);
-    EXPECT_EQ(reread().entries("mond", "lap")[0].name, "ÖÖÖÖÖÖÖÖÖÖÖÖÖÖÖÖ");
+    const std::vector<TimeEntry> saved = reread().entries("mond", "lap");
+    ASSERT_EQ(saved.size(), 1u) << "the record was not saved";
+    EXPECT_EQ(saved[0].name, "ÖÖÖÖÖÖÖÖÖÖÖÖÖÖÖÖ");
 }
 
 TEST(Utf8, CutNeverSplitsACharacter) {

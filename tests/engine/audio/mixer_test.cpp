@@ -6,8 +6,6 @@
 #include "engine/audio/audio_effect_reverb.h"
 #include "engine/audio/audio_listener.h"
 
-#include <chrono>
-#include <thread>
 
 TEST_F(AudioTest, ClipPlaysAtItsLevelOnBothSidesAndEnds) {
     auto clip = dc_clip(1000, 16384);  // 0.5 of full scale
@@ -224,14 +222,21 @@ TEST_F(AudioTest, UpdateOnTheNullDeviceAdvancesTime) {
     int finished = 0;
     auto id = server().play(dc_clip(4800), VoiceParams());  // 0.1 s
     server().set_finished_callback(id, [&] { ++finished; });
+    // The device's clock moves 20 ms between updates, however long the machine takes.
+    uint64_t now = 1000000;
+    server().null_clock_us = [&] { return now; };
     server().set_null_auto_mix(true);
-    for (int i = 0; i < 12 && !finished; ++i) {
+    int updates = 0;
+    for (; updates < 12 && !finished; ++updates) {
         server().update(1.0 / 60.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        now += 20000;
     }
     server().update(1.0 / 60.0);
     server().set_null_auto_mix(false);
+    server().null_clock_us = nullptr;
     EXPECT_EQ(finished, 1);
+    // The first update mixes its delta, each later one the 20 ms since: 0.1 s is mixed by the sixth.
+    EXPECT_EQ(updates, 6);
 }
 
 TEST_F(AudioTest, EmptyStreamDoesNotPlay) {

@@ -1,5 +1,6 @@
 #include "netz/nachrichten.h"
 
+#include "core/game.h"
 #include "core/vehicles.h"
 #include "netz/kern/protokoll.h"
 
@@ -322,6 +323,11 @@ TEST(RaumNachrichten, MalformedMessagesAreDropped) {
         a[i] = std::move(v);
         return mit(snap, 2, VariantArray{a});
     };
+    // A full field of cars reads; one more than a race holds does not.
+    VariantArray volles_feld, zu_viele_autos;
+    while (volles_feld.size() < size_t(Game::MAX_DRIVERS)) volles_feld.push_back(auto_e);
+    zu_viele_autos = volles_feld;
+    zu_viele_autos.push_back(auto_e);
 
     N::Zustand z;
     z.freischaltungen = freischaltungen();
@@ -387,6 +393,7 @@ TEST(RaumNachrichten, MalformedMessagesAreDropped) {
         {"zustand participants no list", L(N::lies_zustand), mit(zustand, 5, 3)},
         {"snap tick real", L(N::lies_snap), mit(snap, 1, 1.0)},
         {"snap car 15", L(N::lies_snap), mit(snap, 2, VariantArray{kuerzer(auto_e)})},
+        {"snap too many cars", L(N::lies_snap), mit(snap, 2, zu_viele_autos)},
         {"snap car position NaN", L(N::lies_snap), mit_auto(2, Vec3(0, nan, 0))},
         {"snap car rotation zero", L(N::lies_snap), mit_auto(5, Quat(0, 0, 0, 0))},
         {"snap car finish time NaN", L(N::lies_snap), mit_auto(11, nan)},
@@ -414,6 +421,7 @@ TEST(RaumNachrichten, MalformedMessagesAreDropped) {
     // The unchanged messages of the table pass, so each case fails on its one fault.
     EXPECT_TRUE(N::lies_ein(ein));
     EXPECT_TRUE(N::lies_snap(snap));
+    EXPECT_TRUE(N::lies_snap(mit(snap, 2, volles_feld)));
     EXPECT_TRUE(N::lies_zustand(zustand));
     EXPECT_TRUE(N::lies_ergebnis(ergebnis));
 }

@@ -59,14 +59,14 @@ protected:
                                       "--gegner=2", "--statistik", "--beenden_nach=50"};
         a.insert(a.end(), host_extra.begin(), host_extra.end());
         host = std::make_unique<Spielprozess>(ordner + "/anna", a);
-        ASSERT_TRUE(host->warte_auf("Im Raum QRST, eigene ID", 15000)) << host->ausgabe() << server->ausgabe();
+        ASSERT_TRUE(host->warte_auf("Im Raum QRST, eigene ID", 30000)) << host->ausgabe() << server->ausgabe();
         gast = std::make_unique<Spielprozess>(ordner + "/ben", std::vector<std::string>{adresse, "--beitreten=qrst",
             "--name=Ben", "--fahrzeug=kart", "--statistik", "--beenden_nach=50"});
-        ASSERT_TRUE(gast->warte_auf("Im Raum QRST, eigene ID", 15000)) << gast->ausgabe() << server->ausgabe();
+        ASSERT_TRUE(gast->warte_auf("Im Raum QRST, eigene ID", 30000)) << gast->ausgabe() << server->ausgabe();
         zuschauer.verbinden(server->port(), "Zuschauer");
-        ASSERT_TRUE(pumpen({&zuschauer}, [&] { return zuschauer.verbunden; }, 5000));
+        ASSERT_TRUE(pumpen({&zuschauer}, [&] { return zuschauer.verbunden; }));
         zuschauer.v.raum_beitreten("QRST");
-        if (!pumpen({&zuschauer}, [&] { return letzter_zustand(zuschauer).has_value(); }, 4000))
+        if (!pumpen({&zuschauer}, [&] { return letzter_zustand(zuschauer).has_value(); }))
             GTEST_SKIP() << "this server's rooms send no room state: the race game's server half is not built in";
     }
     std::string alles() { return host->ausgabe() + gast->ausgabe() + server->ausgabe(); }
@@ -77,7 +77,7 @@ protected:
             const N::Teilnehmer* anna = finde(*z, "Anna");
             const N::Teilnehmer* ben = finde(*z, "Ben");
             return anna && ben && anna->gewaehlt && ben->gewaehlt && z->einstellungen.strecke == 3;
-        }, 10000);
+        });
     }
 };
 
@@ -86,8 +86,8 @@ protected:
 TEST_F(OnlineLoopback, TwoPlayersFromTheTitleIntoOneRoomAndChoose) {
     raum({});
     if (IsSkipped() || HasFatalFailure()) return;
-    EXPECT_TRUE(host->warte_auf("PHASE lobby", 5000)) << host->ausgabe();
-    EXPECT_TRUE(gast->warte_auf("PHASE lobby", 5000)) << gast->ausgabe();
+    EXPECT_TRUE(host->warte_auf("PHASE lobby", 20000)) << host->ausgabe();
+    EXPECT_TRUE(gast->warte_auf("PHASE lobby", 20000)) << gast->ausgabe();
     ASSERT_TRUE(beide_gewaehlt()) << alles();
     const N::Zustand z = *letzter_zustand(zuschauer);
     EXPECT_EQ(finde(z, "Anna")->fahrzeug, "sports");
@@ -104,14 +104,16 @@ TEST_F(OnlineLoopback, TheHostStartsAndBothBuildTheTrackOnTheCountdown) {
     const bool countdown = pumpen({&zuschauer}, [&] {
         auto z = letzter_zustand(zuschauer);
         return z && z->phase == "countdown";
-    }, 10000);
+    });
     ASSERT_TRUE(countdown) << alles();
     const N::Zustand z = *letzter_zustand(zuschauer);
     EXPECT_TRUE(finde(z, "Anna")->faehrt);
     EXPECT_TRUE(finde(z, "Ben")->faehrt);
     EXPECT_GT(z.start_tick, 0);
-    // Each game sets the race up when it sees the countdown; the lines come after that.
-    EXPECT_TRUE(host->warte_auf("PHASE countdown", 10000)) << host->ausgabe();
-    EXPECT_TRUE(gast->warte_auf("PHASE countdown", 10000)) << gast->ausgabe();
+    // Each game sets the race up when it sees the countdown; the lines come after that. Building
+    // the track takes a busy machine many seconds: the waits only guard against a hang, within
+    // the games' own 50 s.
+    EXPECT_TRUE(host->warte_auf("PHASE countdown", 40000)) << host->ausgabe();
+    EXPECT_TRUE(gast->warte_auf("PHASE countdown", 40000)) << gast->ausgabe();
     EXPECT_EQ(alles().find("lässt sich nicht laden"), std::string::npos) << alles();
 }

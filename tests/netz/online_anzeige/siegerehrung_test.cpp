@@ -9,9 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace Siegerehrung;
 
 namespace {
+
+// Threads of this process, the test's own included.
+size_t threads_running() {
+    size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory();
+    return n;
+}
 
 Nachrichten::GpInfo wertung(std::vector<int> ids) {
     Nachrichten::GpInfo g;
@@ -99,12 +108,15 @@ TEST(StreckenVorlader, RequestsEachPathOnceAndTakesOnlyTheLast) {
 
 TEST(StreckenVorlader, APreloadNeverTakenIsCleanedUp) {
     TrackSceneLoader::install();
+    const size_t faeden = threads_running();
     for (int i = 0; i < 3; ++i) {
         StreckenVorlader v;
         v.vorladen(i);
         v.vorladen(i + 3);
+        EXPECT_EQ(v.verworfen(), 1u) << "the replaced load still runs or waits to be dropped";
+        EXPECT_EQ(v.vorgeladen(), Strecken::szene(i + 3));
     }  // the destructor waits for both workers
-    SUCCEED();
+    EXPECT_EQ(threads_running(), faeden) << "a worker outlived the preloader";
 }
 
 TEST(BackgroundLoadTest, ResultIsHandedOverOnceAndAThrowingJobGivesNothing) {

@@ -77,7 +77,7 @@ TEST(OnlineRennen, TwoClientsAndSixBotsStaySmoothUnderDelayAndLoss) {
     a.insert(a.end(), {"--name=Anna", "--erstellen=RENN", "--gegner=7", "--strecke=0", "--starten_nach=5"});
     b.insert(b.end(), {"--name=Ben", "--beitreten=RENN"});
     Prozess host(a);
-    ASSERT_TRUE(warte([&] { return server.ausgabe().find("RENN") != std::string::npos; }, 15000)) << server.ausgabe();
+    ASSERT_TRUE(warte([&] { return server.ausgabe().find("RENN") != std::string::npos; }, 30000)) << server.ausgabe();
     Prozess gast(b);
     // The race starts after 5 s in the lobby and a 5 s countdown; then ~30 s of racing.
     warte([&] { return !host.laeuft() && !gast.laeuft(); }, 58000);

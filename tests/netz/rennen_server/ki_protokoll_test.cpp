@@ -90,12 +90,41 @@ TEST_F(Autos, NamesWithUmlautsKeepTheColumns) {
 }
 
 TEST_F(Autos, SignalsAfterTheLogIsGoneAreHarmless) {
+    ArcadeCar& car = *autos[0];
+    auto verbunden = [&] {
+        return std::vector<int>{car.hit_taken.get_connection_count(), car.fired.get_connection_count(),
+                                car.bomb_thrown.get_connection_count(), car.special_used.get_connection_count(),
+                                car.drone_launched.get_connection_count()};
+    };
+    const std::vector<int> vorher = verbunden();
     {
         KiProtokoll p;
-        p.beobachten("Karla", autos[0]);
+        p.beobachten("Karla", &car);
+        const std::vector<int> dabei = verbunden();
+        for (size_t i = 0; i < vorher.size(); ++i) EXPECT_EQ(dabei[i], vorher[i] + 1) << "signal " << i;
     }
-    autos[0]->hit_taken.emit();
-    autos[0]->special_used.emit("magnet");
+    // The log took every connection with it: the car's signals reach nothing of it.
+    EXPECT_EQ(verbunden(), vorher);
+    car.hit_taken.emit();
+    car.special_used.emit("magnet");
+    // A new log on the same car starts from nothing and counts only what follows.
+    KiProtokoll neu;
+    neu.beobachten("Karla", &car);
+    car.fired.emit();
+    ASSERT_EQ(neu.eintraege().size(), 1u);
+    EXPECT_EQ(neu.eintraege()[0].treffer, 0);
+    EXPECT_EQ(neu.eintraege()[0].raketen, 1);
+}
+
+TEST_F(Autos, ALogOutlivingItsCarLeavesTheOthersConnected) {
+    KiProtokoll p;
+    p.beobachten("Karla", autos[0]);
+    p.beobachten("Udo", autos[1]);
+    tree.get_root()->remove_child(autos[0]);  // freed while the log still holds its connections
+    autos[1]->fired.emit();
+    ASSERT_EQ(p.eintraege().size(), 2u);
+    EXPECT_FALSE(p.eintraege()[0].car.get()) << "the log no longer points at the freed car";
+    EXPECT_EQ(p.eintraege()[1].raketen, 1);
 }
 
 TEST(KiProtokollServer, ReportPrintedAtTheRaceEnd) {

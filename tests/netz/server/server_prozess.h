@@ -76,7 +76,8 @@ struct Client {
     const Dictionary& raum() const;
 };
 
-// Runs every client's frame until `fertig` holds or the time is up; false on timeout.
-bool pumpen(const std::vector<Client*>& clients, const std::function<bool()>& fertig, int ms = 3000);
+// Runs every client's frame until `fertig` holds or the time is up; false on timeout. The time is
+// only a guard against a hang: a busy machine may keep the server from answering for seconds.
+bool pumpen(const std::vector<Client*>& clients, const std::function<bool()>& fertig, int ms = 20000);
 // Runs the clients' frames for a while.
 void laufen(const std::vector<Client*>& clients, int ms);

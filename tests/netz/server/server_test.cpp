@@ -85,7 +85,8 @@ struct RoherPeer {
     }
 };
 
-bool warte(std::vector<RoherPeer*> ps, const std::function<bool()>& fertig, int ms = 3000) {
+// Until `fertig` holds; the time only guards against a hang (see pumpen).
+bool warte(std::vector<RoherPeer*> ps, const std::function<bool()>& fertig, int ms = 20000) {
     auto ende = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < ende) {
         for (RoherPeer* p : ps) p->schritt();
@@ -137,7 +138,7 @@ TEST_F(ServerTest, RefusesAWrongHalloOnceAndCloses) {
         ASSERT_TRUE(pumpen({&c}, [&] { return c.verbunden; }));
         // Asked three times, answered once.
         for (int i = 0; i < 3; ++i) c.v.roh_senden(m, true);
-        ASSERT_TRUE(pumpen({&c}, [&] { return !c.getrennt.empty(); }, 4000)) << m.size();
+        ASSERT_TRUE(pumpen({&c}, [&] { return !c.getrennt.empty(); })) << m.size();
         ASSERT_EQ(c.fehler.size(), 1u);
         EXPECT_EQ(c.fehler[0], text);
         EXPECT_EQ(c.getrennt, "Verbindung zum Server verloren.");
@@ -183,7 +184,7 @@ TEST_F(ServerTest, RoomsOpenJoinLeaveAndHandTheHostOn) {
     EXPECT_EQ(c.raum().get("host", 0).as_int(), c.v.eigene_id);
     // The new host disconnects: the last one left is host.
     c.v.trennen();
-    ASSERT_TRUE(pumpen(alle, [&] { return mitglieder(d.raum()).size() == 1; }, 4000));
+    ASSERT_TRUE(pumpen(alle, [&] { return mitglieder(d.raum()).size() == 1; }));
     EXPECT_EQ(d.raum().get("host", 0).as_int(), d.v.eigene_id);
 
     // "verlassen" in no room still gets the bare answer.
@@ -298,15 +299,15 @@ TEST_F(ServerTest, RequestsAreRateLimited) {
     ASSERT_TRUE(pumpen({&c}, [&] { return c.verbunden; }));
     // A burst of join guesses: only the first few are even looked at.
     for (int i = 0; i < 40; ++i) c.v.raum_beitreten("QQQQ");
-    laufen({&c}, 500);
-    EXPECT_GE(c.fehler.size(), 3u);
+    EXPECT_TRUE(pumpen({&c}, [&] { return c.fehler.size() >= 3u; }));
+    laufen({&c}, 500);  // time for answers beyond the allowance, which must not come
     EXPECT_LE(c.fehler.size(), 6u);
     // Pings beyond the allowance go unanswered.
     RoherPeer p(server.port());
     ASSERT_TRUE(warte({&p}, [&] { return p.steht; }));
     for (int i = 0; i < 50; ++i) p.senden({"ping", int64_t(i)}, true);
+    EXPECT_TRUE(warte({&p}, [&] { return p.zaehle("pong") >= 5u; }));
     warte({&p}, [] { return false; }, 400);
-    EXPECT_GE(p.zaehle("pong"), 5u);
     EXPECT_LE(p.zaehle("pong"), 12u);
     // And the limit refills: a later request is answered again.
     laufen({&c}, 2500);
@@ -368,7 +369,7 @@ TEST_F(ServerTest, SimulatedLatencyShowsInThePing) {
     c.v.verzoegerung_ms = 100;
     c.verbinden(server.port());
     ASSERT_TRUE(pumpen({&c}, [&] { return c.verbunden; }));
-    ASSERT_TRUE(pumpen({&c}, [&] { return c.v.ping_ms > 0.0; }, 3000));
+    ASSERT_TRUE(pumpen({&c}, [&] { return c.v.ping_ms > 0.0; }));
     EXPECT_GE(c.v.ping_ms, 95.0);
     EXPECT_LT(c.v.ping_ms, 400.0);
 }

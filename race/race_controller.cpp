@@ -171,7 +171,7 @@ void RaceController::_set_up() {
         r.color = AI_COLORS[size_t(std::max(r.number - 1, 0) % 7)];
         r.car->apply_tuning(Tuning::ai_parts(vehicle.id, d));
         // A grand-prix driver keeps the paint of its first race for the whole cup.
-        r.paint = gp && !gp->paint.empty() ? gp->paint : PaintJobs::pick_for_ai(vehicle.id, paints_taken);
+        r.paint = gp && !gp->paint.empty() ? gp->paint : PaintJobs::pick_for_ai(vehicle.id, paints_taken, _rng);
         if (gp) gp->paint = r.paint;
         PaintJobs::apply(r.car->looks().holder, r.car->vehicle_id, r.paint);
         auto driver = std::make_unique<AiDriver>(_rng);

@@ -53,14 +53,10 @@ const char* const USAGE =
     "--seed=N: alle Zufälle des Rennens ziehen aus diesem Startwert, so wiederholt sich ein Rennen (sonst zufällig).\n"
     "Mit --grand-prix=0..3 fährt ein ganzer Grand Prix dieser Welt ohne Fenster durch (mit --rounds=N\n"
     "nur dessen letzte N Rennen); nach jedem Rennen steht die Gesamtwertung da. Mit --screenshot=bild.png\n"
-    "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...),
-"
-    "nach einem Podestplatz auch eins der Siegerehrung (bild-99.png).
-"
-    "Rekorde und Einstellungen liegen in einem eigenen, vorübergehenden Ordner; --user-dir=ORDNER nimmt
-"
-    "diesen (auch den eigenen des Spiels), und dort kommen neue Rekorde zu den alten hinzu.
-";
+    "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...),\n"
+    "nach einem Podestplatz auch eins der Siegerehrung (bild-99.png).\n"
+    "Rekorde und Einstellungen liegen in einem eigenen, vorübergehenden Ordner; --user-dir=ORDNER nimmt\n"
+    "diesen (auch den eigenen des Spiels), und dort kommen neue Rekorde zu den alten hinzu.\n";
 
 void print_gp_standings(const RaceController& race) {
     const Game& game = Game::instance();

@@ -29,6 +29,7 @@
 #include "netz/online.h"
 #include "netz/rennen_client.h"
 #include "netz/rennen_server.h"
+#include "netz/spielarten.h"
 #include "hud/hi_res_view.h"
 #include "race/race_controller.h"
 #include "worlds/world_builders.h"
@@ -43,6 +44,7 @@ void register_scenes() {
     LeaderboardScreen::register_scene();
     CreditsScreen::register_scene();
     Server::register_scene();
+    Spielarten::eintragen();  // the race client
     RennenServer::registrieren();
     ArcadeCar::register_scene();
     RaceController::register_scene();

@@ -13,6 +13,7 @@
 #include "netz/ki_protokoll.h"
 #include "netz/kern/raum.h"
 #include "netz/kern/spiele.h"
+#include "netz/spielarten.h"
 #include "netz/strecken.h"
 #include "race/course_line.h"
 #include "race/followed_course.h"
@@ -51,6 +52,7 @@ RennenServer::~RennenServer() {
 }
 
 void RennenServer::registrieren() {
+    Spielarten::eintragen();
     for (auto& [key, typ] : Spiele::LISTE())
         if (key == "rennen") typ.server = [] { return std::make_unique<RennenServer>(); };
 }

@@ -106,7 +106,8 @@ public:
     RennenServer();
     ~RennenServer() override;
 
-    // Puts this class into the game-type table as the server half of "rennen".
+    // Puts this class into the game-type table as the server half of "rennen" (entering the type
+    // first when it is not there yet).
     static void registrieren();
 
     void spieler_dazu(int64_t id, int platz, const std::string& name) override;

@@ -501,6 +501,86 @@ private:
         wrong(f, j, "eine Zahl, true/false, 2 bis 4 Zahlen oder \"#rrggbb\"");
     }
 
+    // One built-in node type: how it is built from its entry and the keys it adds to the common ones.
+    struct Where {
+        const json& j;
+        const std::string& here;
+        const std::string& name;
+        const std::string& type;
+        Node* parent;
+    };
+    struct NodeType {
+        std::unique_ptr<Node> (*build)(SceneReader&, const Where&);
+        std::vector<std::string> keys;
+        bool is_3d = true;  // takes position, rotation, scale and visibility
+    };
+
+    static const std::map<std::string, NodeType>& node_types() {
+        static const std::vector<std::string> BODY = {"friction", "bounce", "collision_layer", "collision_mask"};
+        static const std::vector<std::string> LIGHT = {"color", "energy", "shadow"};
+        auto with = [](std::vector<std::string> a, const char* b) {
+            a.push_back(b);
+            return a;
+        };
+        auto body = [](SceneReader& r, const Where& w) { return r.body(w.j, w.here, w.name, w.type); };
+        auto light = [](SceneReader& r, const Where& w) { return r.light(w.j, w.here, w.name, w.type == "OmniLight3D"); };
+        static const std::map<std::string, NodeType> types = {
+            {"Node", {[](SceneReader&, const Where& w) { return std::make_unique<Node>(w.name); }, {}, false}},
+            {"Node3D", {[](SceneReader&, const Where& w) -> std::unique_ptr<Node> { return std::make_unique<Node3D>(w.name); }}},
+            {"RaceTrack", {[](SceneReader& r, const Where& w) { return r.race_track<RaceTrack>(w); }, {"settings"}}},
+            {"TestCourse", {[](SceneReader& r, const Where& w) { return r.race_track<TestCourse>(w); }, {"settings"}}},
+            {"Decor", {[](SceneReader& r, const Where& w) { return r.decor(w); }, {"settings"}}},
+            {"Path3D", {[](SceneReader& r, const Where& w) -> std::unique_ptr<Node> {
+                            auto p = std::make_unique<Path3D>(w.name);
+                            p->set_curve(r.curve(required(w.j, w.here, "curve"), key(w.here, "curve")));
+                            return p;
+                        },
+                        {"curve"}}},
+            // Placed by its curve, no transform of its own.
+            {"Road", {[](SceneReader& r, const Where& w) { return r.road(w.j, w.here, w.name, w.parent); },
+                      {"curve", "width", "width_profile", "segment_length", "skirt", "skirt_profile", "uv_length", "material"},
+                      false}},
+            {"MeshInstance3D", {[](SceneReader& r, const Where& w) { return r.mesh_instance(w.j, w.here, w.name); },
+                                {"mesh", "material", "cast_shadow"}}},
+            {"StaticBody3D", {body, BODY}},
+            {"RigidBody3D", {body, with(BODY, "mass")}},
+            {"Area3D", {body, BODY}},
+            {"CollisionShape3D", {[](SceneReader& r, const Where& w) -> std::unique_ptr<Node> {
+                                      auto s = std::make_unique<CollisionShape3D>(w.name);
+                                      s->set_shape(r.shape(required(w.j, w.here, "shape"), key(w.here, "shape")));
+                                      return s;
+                                  },
+                                  {"shape"}}},
+            {"DirectionalLight3D", {light, LIGHT}},
+            {"OmniLight3D", {light, with(LIGHT, "range")}},
+            {"WorldEnvironment", {[](SceneReader& r, const Where& w) -> std::unique_ptr<Node> {
+                                      auto e = std::make_unique<WorldEnvironment>(w.name);
+                                      e->set_environment(r.environment(required(w.j, w.here, "environment"), key(w.here, "environment")));
+                                      return e;
+                                  },
+                                  {"environment"},
+                                  false}},
+        };
+        return types;
+    }
+
+    template <class Track>
+    std::unique_ptr<Node> race_track(const Where& w) {
+        auto t = std::make_unique<Track>(w.name);
+        RaceTrack& track = *t;
+        track.scene_name = _base;
+        if (auto it = w.j.find("settings"); it != w.j.end())
+            apply_settings<RaceTrackSettings>(track, *it, key(w.here, "settings"), track_settings());
+        return t;
+    }
+
+    std::unique_ptr<Node> decor(const Where& w) {
+        auto d = std::make_unique<Decor>(w.name);
+        if (auto it = w.j.find("settings"); it != w.j.end())
+            apply_settings<DecorSettings>(*d, *it, key(w.here, "settings"), decor_settings());
+        return d;
+    }
+
     std::unique_ptr<Node> node(const json& j, const std::string& f, int depth, Node* parent) {
         if (depth > MAX_DEPTH) fail(f, "zu tief verschachtelt");
         if (++_count > MAX_NODES) fail(f, "zu viele Knoten");
@@ -516,62 +596,10 @@ private:
         const std::set<std::string> spatial = {"position", "rotation_degrees", "scale", "visible"};
         std::unique_ptr<Node> n;
         bool is_3d = true;
-        auto allow = [&allowed](std::initializer_list<const char*> keys) {
-            for (const char* k : keys) allowed.insert(k);
-        };
-        if (type == "Node") {
-            n = std::make_unique<Node>(name);
-            is_3d = false;
-        } else if (type == "Node3D") {
-            n = std::make_unique<Node3D>(name);
-        } else if (type == "RaceTrack" || type == "TestCourse") {
-            std::unique_ptr<RaceTrack> t;
-            if (type == "TestCourse")
-                t = std::make_unique<TestCourse>(name);
-            else
-                t = std::make_unique<RaceTrack>(name);
-            t->scene_name = _base;
-            if (auto it = j.find("settings"); it != j.end())
-                apply_settings<RaceTrackSettings>(*t, *it, key(here, "settings"), track_settings());
-            allow({"settings"});
-            n = std::move(t);
-        } else if (type == "Decor") {
-            auto d = std::make_unique<Decor>(name);
-            if (auto it = j.find("settings"); it != j.end())
-                apply_settings<DecorSettings>(*d, *it, key(here, "settings"), decor_settings());
-            allow({"settings"});
-            n = std::move(d);
-        } else if (type == "Path3D") {
-            auto p = std::make_unique<Path3D>(name);
-            p->set_curve(curve(required(j, here, "curve"), key(here, "curve")));
-            allow({"curve"});
-            n = std::move(p);
-        } else if (type == "Road") {
-            n = road(j, here, name, parent);
-            allow({"curve", "width", "width_profile", "segment_length", "skirt", "skirt_profile", "uv_length", "material"});
-            is_3d = false;  // placed by its curve, no transform of its own
-        } else if (type == "MeshInstance3D") {
-            n = mesh_instance(j, here, name);
-            allow({"mesh", "material", "cast_shadow"});
-        } else if (type == "StaticBody3D" || type == "RigidBody3D" || type == "Area3D") {
-            n = body(j, here, name, type);
-            allow({"friction", "bounce", "collision_layer", "collision_mask"});
-            if (type == "RigidBody3D") allow({"mass"});
-        } else if (type == "CollisionShape3D") {
-            auto s = std::make_unique<CollisionShape3D>(name);
-            s->set_shape(shape(required(j, here, "shape"), key(here, "shape")));
-            allow({"shape"});
-            n = std::move(s);
-        } else if (type == "DirectionalLight3D" || type == "OmniLight3D") {
-            n = light(j, here, name, type == "OmniLight3D");
-            allow({"color", "energy", "shadow"});
-            if (type == "OmniLight3D") allow({"range"});
-        } else if (type == "WorldEnvironment") {
-            auto w = std::make_unique<WorldEnvironment>(name);
-            w->set_environment(environment(required(j, here, "environment"), key(here, "environment")));
-            allow({"environment"});
-            n = std::move(w);
-            is_3d = false;
+        if (auto t = node_types().find(type); t != node_types().end()) {
+            n = t->second.build(*this, Where{j, here, name, type, parent});
+            allowed.insert(t->second.keys.begin(), t->second.keys.end());
+            is_3d = t->second.is_3d;
         } else if (auto it = extra_types().find(type); it != extra_types().end()) {
             n = it->second.factory ? it->second.factory() : nullptr;
             if (!n) fail(key(here, "type"), "Typ '" + type + "' ließ sich nicht bauen");
@@ -584,7 +612,7 @@ private:
                 }
                 std::string problem = it->second.apply(*n, settings);
                 if (!problem.empty()) fail(key(here, "settings"), problem);
-                allow({"settings"});
+                allowed.insert("settings");
             }
             is_3d = n->as_node_3d() != nullptr;
         } else {

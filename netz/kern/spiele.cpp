@@ -1,14 +1,8 @@
 #include "netz/kern/spiele.h"
 
-#include "netz/rennen_client.h"
-
 std::vector<std::pair<std::string, SpielTyp>>& Spiele::LISTE() {
-    // The race client is built in; the race server registers itself at start-up (the base stands in
-    // until then, so that rooms can open and seat players).
-    static std::vector<std::pair<std::string, SpielTyp>> liste = {
-        {"rennen", SpielTyp{"Rennen", 8, [] { return std::make_unique<SpielServer>(); },
-                            [] { return std::make_unique<RennenClient>(); }}},
-    };
+    // Empty until the game enters its types from above.
+    static std::vector<std::pair<std::string, SpielTyp>> liste;
     return liste;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The game types a room can run: key -> display name, seats and the two halves' factories.
+// The game types a room can run: key -> display name, seats and the two halves' factories. The
+// list knows no game of its own: the game enters its types at start-up (netz/spielarten.h).
 #include "netz/kern/spiel_client.h"
 #include "netz/kern/spiel_server.h"
 
@@ -18,10 +19,10 @@ struct SpielTyp {
 
 class Spiele {
 public:
-    // In listing order; "rennen" first.
+    // In the order they were entered.
     static std::vector<std::pair<std::string, SpielTyp>>& LISTE();
     static const SpielTyp* finden(const std::string& key);
-    // Fills in or replaces a type's entry (the race halves register themselves here).
+    // Fills in or replaces a type's entry.
     static void eintragen(const std::string& key, SpielTyp typ);
     // The keys joined by ", ".
     static std::string schluessel_liste();

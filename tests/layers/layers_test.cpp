@@ -58,8 +58,10 @@ const std::vector<Layer>& layers() {
         {"race", BELOW_MODES, {}},
         {"battle", BELOW_MODES, {}},
         {"menus", BELOW_MODES, {}},
-        {"netz", BELOW_NETZ, {}},
-        {"app", with(BELOW_NETZ, {"netz"}), {}},
+        // The rooms, connections and protocol, knowing no game: the game's types are entered from above.
+        {"netz/kern", ENGINE, {}},
+        {"netz", with(BELOW_NETZ, {"netz/kern"}), {}},
+        {"app", with(BELOW_NETZ, {"netz", "netz/kern"}), {}},
     };
     return table;
 }
@@ -71,15 +73,15 @@ const Layer* layer_of(const std::string& folder) {
 }
 
 // The layer folder a path inside the tree belongs to ("engine/render/mesh.h" -> "engine/render",
-// "vehicle/arcade_car.h" -> "vehicle"); empty for a path outside every layer.
+// "netz/kern/raum.h" -> "netz/kern", "vehicle/arcade_car.h" -> "vehicle"); empty for a path
+// outside every layer.
 std::string folder_of(const std::string& path) {
     const size_t slash = path.find('/');
     if (slash == std::string::npos) return "";
     std::string top = path.substr(0, slash);
-    if (top == "engine") {
-        const size_t second = path.find('/', slash + 1);
-        return second == std::string::npos ? "" : path.substr(0, second);
-    }
+    const size_t second = path.find('/', slash + 1);
+    if (top == "engine") return second == std::string::npos ? "" : path.substr(0, second);
+    if (top == "netz" && second != std::string::npos && path.substr(0, second) == "netz/kern") return "netz/kern";
     return top;
 }
 
@@ -119,6 +121,7 @@ std::vector<std::string> violations(const fs::path& root) {
             if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".hpp")) continue;
             const std::string rel = fs::relative(entry.path(), root).generic_string();
             const std::string from = folder_of(rel);
+            if (from != l.folder) continue;  // a layer inside this folder, read on its own
             std::ifstream in(entry.path());
             std::string line;
             for (int number = 1; std::getline(in, line); ++number) {
@@ -191,6 +194,11 @@ TEST(Layers, RefusesUpwardAndSidewaysIncludes) {
         {"engine/audio", "engine/render/mesh.h", false},
         {"core", "tools/drive/drive_scene.h", false},
         {"app", "netz/server.h", true},
+        {"netz/kern", "netz/rennen_client.h", false},
+        {"netz/kern", "core/game.h", false},
+        {"netz/kern", "engine/net/net_host.h", true},
+        {"netz", "netz/kern/raum.h", true},
+        {"app", "netz/kern/server.h", true},
         {"core", "nlohmann/json.hpp", true},
         {"core", "game.h", true},
     };

@@ -10,6 +10,7 @@
 #include "engine/scene/scene_tree.h"
 #include "menus/main_menu.h"
 #include "netz/kern/server.h"
+#include "netz/spielarten.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ protected:
         Game::set_window_title = nullptr;
         Features::set_headless(true);
         MainMenu::register_scene();
+        Spielarten::eintragen();  // the game types the server lists, as the game enters them
         Server::register_scene();
         SceneRegistry::register_scene("scenes/race", [] { return std::make_unique<RaceStub>(); });
     }

@@ -12,6 +12,7 @@
 #include "netz/kern/protokoll.h"
 #include "netz/kern/spiele.h"
 #include "netz/kern/verbindung.h"
+#include "netz/spielarten.h"
 #include "netz/ui.h"
 #include "tests/menus/menu_scene_fixture.h"
 #include "tests/netz/server/server_prozess.h"
@@ -65,6 +66,7 @@ class Verbinden : public MenuSceneTest {
 protected:
     Online* screen = nullptr;
     void oeffnen(const std::vector<std::string>& argumente = {}) {
+        Spielarten::eintragen();  // the race client, as the game enters it at start-up
         auto o = std::make_unique<Online>();
         std::vector<std::string> a = {"quimo", "--"};
         a.insert(a.end(), argumente.begin(), argumente.end());

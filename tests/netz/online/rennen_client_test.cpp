@@ -6,6 +6,9 @@
 #include "engine/scene/scene_registry.h"
 #include "engine/ui/canvas_layer.h"
 #include "menus/pause_menu.h"
+#include "netz/kern/spiele.h"
+#include "netz/rennen_server.h"
+#include "netz/spielarten.h"
 #include "netz/strecken.h"
 #include "tests/netz/online/client_fixture.h"
 #include "track/race_track.h"
@@ -245,4 +248,22 @@ TEST_F(ClientTest, ItemRowsFollowTheServerAndARefusedBoxComesBack) {
     // A relayed effect for a car this client does not hold changes nothing.
     client->nachricht(N::wirkung({7, "take_hit", {{true, 0, {}}}, 0}));
     frame();
+}
+
+// The rooms' list knows no game of its own: the race enters its client with the base server half
+// standing in, the dedicated server's race half replaces that, and entering again keeps it.
+TEST(Spielarten, TheRaceEntersItsClientAndKeepsTheRegisteredServer) {
+    Spielarten::eintragen();
+    const SpielTyp* typ = Spiele::finden("rennen");
+    ASSERT_NE(typ, nullptr);
+    EXPECT_EQ(typ->name, "Rennen");
+    EXPECT_EQ(typ->max_spieler, 8);
+    ASSERT_TRUE(typ->client && typ->server);
+    EXPECT_NE(dynamic_cast<RennenClient*>(typ->client().get()), nullptr);
+    RennenServer::registrieren();
+    Spielarten::eintragen();
+    typ = Spiele::finden("rennen");
+    ASSERT_NE(typ, nullptr);
+    EXPECT_NE(dynamic_cast<RennenServer*>(typ->server().get()), nullptr);
+    EXPECT_NE(dynamic_cast<RennenClient*>(typ->client().get()), nullptr);
 }

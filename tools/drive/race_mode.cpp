@@ -42,12 +42,14 @@ const char* const USAGE =
     "Aufruf: drive --race [--track=ID] [--laps=N] [--reverse] [--opponents=N] [--difficulty=0|1|2]\n"
     "                     [--vehicle=ID] [--players=1|2] [--headless] [--seconds=N]\n"
     "                     [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH]\n"
-    "                     [--grand-prix=WELT [--rounds=N]]\n"
+    "                     [--grand-prix=WELT [--rounds=N]] [--stats]\n"
     "Im Fenster fahren die Spieler selbst; mit --headless oder --screenshot folgen ihre Wagen der\n"
     "Mittellinie, und am Ende steht der Stand aller Wagen.\n"
     "Mit --grand-prix=0..3 fährt ein ganzer Grand Prix dieser Welt ohne Fenster durch (mit --rounds=N\n"
     "nur dessen letzte N Rennen); nach jedem Rennen steht die Gesamtwertung da. Mit --screenshot=bild.png\n"
-    "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...).\n";
+    "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...).\n"
+    "Mit --stats steht jede Sekunde eine Zeile mit Bildern/s, Zeiten und Speicher; im Fenster fahren die\n"
+    "Spieler dann von selbst, --seconds=N lang (Vorgabe 30), und am Ende steht die Messung.\n";
 
 void print_gp_standings(const RaceController& race) {
     const Game& game = Game::instance();
@@ -178,6 +180,8 @@ int RaceMode::run(int argc, char** argv) {
     options.size("size", 16, 8192, &width, &height);
     options.flag("reverse", &reverse);
     options.flag("headless", &headless);
+    bool stats = false;
+    options.flag("stats", &stats);
     int gp_world = -1, gp_rounds = 0;
     options.whole("grand-prix", 0, 3, &gp_world, "ungültige Welt '%s' (0 bis 3)");
     options.whole("rounds", 1, 4, &gp_rounds, "ungültige Rennzahl '%s' (1 bis 4)");
@@ -202,6 +206,7 @@ int RaceMode::run(int argc, char** argv) {
         return run_grand_prix(gp_world, gp_rounds, race, screenshot, width, height);
     }
     ModeDisplay display;
+    display.stats = stats;
     display.screenshot = screenshot;
     display.shot_times = shot_times;
     display.choose(headless, seconds);
@@ -232,6 +237,7 @@ int RaceMode::run(int argc, char** argv) {
     std::printf("Rennen: %s, %d Runden, %d Wagen, Schwierigkeit %s\n", race->track_name.c_str(), race->laps,
                 race->total(), AiDriver::difficulty_name(difficulty).c_str());
 
+    if (display.stats && display.draw && !display.pictures) return display.measure(loop, seconds < 0.0 ? 30.0 : seconds);
     if (!self_driving) return display.play(loop);
     const double limit = seconds < 0.0 ? 1200.0 : seconds;
     const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));

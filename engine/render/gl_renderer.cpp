@@ -1863,8 +1863,21 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
     for (auto it = _viewport_targets.begin(); it != _viewport_targets.end();)
         it = Object::is_valid(ObjectId{it->first}) ? std::next(it) : _viewport_targets.erase(it);
     RenderWorld* rw = RenderWorld::of(world);
-    _ensure_targets(_targets, size, 1, false);
-    _render(world, rw ? rw->get_current_camera() : nullptr, size, *_targets, _target_fbo, false);
+    Camera3D* cam = rw ? rw->get_current_camera() : nullptr;
+    if (cam) {
+        _ensure_targets(_targets, size, 1, false);
+        _render(world, cam, size, *_targets, _target_fbo, false);
+    } else {
+        // Without a camera the picture is the background alone, one colour: made on one pixel and
+        // spread over the target (the player views and menus drawn over it cover it anyway).
+        _ensure_targets(_targets, glm::ivec2(1), 1, true);
+        _render(world, nullptr, glm::ivec2(1), *_targets, _targets->screen_fbo, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _targets->screen_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _target_fbo);
+        glBlitFramebuffer(0, 0, 1, 1, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
+        glViewport(0, 0, size.x, size.y);
+    }
     _pass_timer.end_frame();
     _cpu_ms = double(Clock::us() - uint64_t(now * 1e6)) / 1000.0;
 }
@@ -1936,10 +1949,17 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     ++_frame_number;
     _program_switches = 0;
     RenderWorld* rw = RenderWorld::of(world);
-    // Only the window's own view keeps a map of still casters (a sub-viewport between its frames
-    // would make it anew each time).
+    // One view keeps a map of still casters: the first one with a camera that draws every frame
+    // (the window's, or a player's view over a window without a camera of its own). Two views
+    // sharing it would make it anew for each.
     RenderFrame::ShadowCache& cache = _frame.shadow_cache;
-    cache.wanted = _shadow_cache && !_drawing_viewport;
+    const uint64_t view_id = _drawing_viewport ? _drawing_viewport->get_instance_id().value : 0;
+    if (cam && view_id != _shadow_view && (_shadow_view == NO_VIEW || get_frame_count() > _shadow_view_frame + 1)) {
+        _shadow_view = view_id;
+        cache.stale = true;
+    }
+    if (view_id == _shadow_view) _shadow_view_frame = get_frame_count();
+    cache.wanted = _shadow_cache && view_id == _shadow_view;
     if (!cache.still_material)
         cache.still_material = [this](Material* m, const GeometryInstance3D* g) { return _still_shadow(m, g); };
     if (rw) {

@@ -166,5 +166,9 @@ private:
     double _cpu_ms = 0.0;
     bool _run_culling = true;
     bool _shadow_cache = true;
+    // The view that keeps the map of still casters (0: the window's own), and the frame it last drew.
+    static constexpr uint64_t NO_VIEW = ~uint64_t(0);
+    uint64_t _shadow_view = NO_VIEW;
+    uint64_t _shadow_view_frame = 0;
     bool _copy_merging = true;
 };

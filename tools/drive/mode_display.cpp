@@ -11,6 +11,7 @@
 #include "tools/drive/drive_options.h"
 
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +67,17 @@ void ModeDisplay::render(MainLoop& loop, double fraction) {
     if (meter) meter->tick();
 }
 
+namespace {
+// CPU seconds of the whole process (every rasterizer thread counted).
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+}  // namespace
+
 int ModeDisplay::measure(MainLoop& loop, double seconds) {
+    const double cpu_start = process_cpu_seconds();
     const uint64_t start = Clock::us();
     const uint64_t end = start + uint64_t(std::max(seconds, 1.0) * 1e6);
     uint64_t window_start = start;
@@ -88,9 +99,10 @@ int ModeDisplay::measure(MainLoop& loop, double seconds) {
     };
     const int rc = loop.run_until_quit();
     const double total = double(Clock::us() - start) / 1e6;
+    const double cpu_ms = (process_cpu_seconds() - cpu_start) * 1000.0 / std::max(frames, 1);
     std::printf("Messung: %.1f s, %d Bilder, im Mittel %.1f Bilder/s, schlechteste Sekunde %.1f Bilder/s, "
-                "Speicher Spitze %.0f MB\n",
-                total, frames, total > 0.0 ? frames / total : 0.0, std::max(worst, 0.0),
+                "CPU %.0f ms je Bild, Speicher Spitze %.0f MB\n",
+                total, frames, total > 0.0 ? frames / total : 0.0, std::max(worst, 0.0), cpu_ms,
                 double(process_peak_rss_bytes()) / 1048576.0);
     std::fflush(stdout);
     return rc;

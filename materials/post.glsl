@@ -1,6 +1,7 @@
 // Final pass: exposure, tone mapping, glow and the sRGB encoding of the frame. The engine builds
-// it for the frame's tone mapper (TONEMAP) and glow (GLOW_ON): the rasteriser would run every
-// branch for every pixel.
+// it for the frame's tone mapper (TONEMAP), glow (GLOW_ON) and edge filter (EDGE_FILTER, for a
+// picture drawn with one sample where it wanted several): the rasteriser would run every branch
+// for every pixel.
 #ifndef TONEMAP
 #define TONEMAP 0
 #endif
@@ -18,6 +19,35 @@ uniform float u_glow_intensity;
 uniform float u_exposure;
 uniform float u_white;
 
+#ifdef EDGE_FILTER
+uniform vec2 u_texel;
+float edge_luma(vec3 c) {
+    float l = dot(c, vec3(0.299, 0.587, 0.114));
+    return l / (1.0 + l);
+}
+// Where the picture steps sharply between neighbours (a polygon's edge), the pixel is blended
+// half-way with its two neighbours across the step: a one-pixel ramp instead of a stair, from
+// five reads. Soft gradients and flat areas stay as they are.
+vec4 filtered(vec2 uv) {
+    vec4 m = texture(u_color, uv);
+    vec4 n = textureOffset(u_color, uv, ivec2(0, 1));
+    vec4 s = textureOffset(u_color, uv, ivec2(0, -1));
+    vec4 e = textureOffset(u_color, uv, ivec2(1, 0));
+    vec4 w = textureOffset(u_color, uv, ivec2(-1, 0));
+    float lm = edge_luma(m.rgb) + m.a * 0.25, ln = edge_luma(n.rgb) + n.a * 0.25;
+    float ls = edge_luma(s.rgb) + s.a * 0.25, le = edge_luma(e.rgb) + e.a * 0.25;
+    float lw = edge_luma(w.rgb) + w.a * 0.25;
+    float hi = max(lm, max(max(ln, ls), max(le, lw)));
+    float lo = min(lm, min(min(ln, ls), min(le, lw)));
+    float threshold = max(0.03, hi * 0.125);
+    float amount = 0.5 * smoothstep(threshold, threshold * 2.0, hi - lo);
+    // A step between the rows above and below is a horizontal edge: blend across it, up and down.
+    bool horizontal = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm);
+    vec4 across = horizontal ? (n + s) * 0.5 : (e + w) * 0.5;
+    return mix(m, across, amount);
+}
+#endif
+
 vec3 filmic(vec3 x) {
     const float A = 0.15, B = 0.50, C = 0.10, D = 0.20, E = 0.02, F = 0.30;
     return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
@@ -28,7 +58,11 @@ vec3 aces(vec3 x) {
 }
 
 void main() {
+#ifdef EDGE_FILTER
+    vec4 src = filtered(v_uv);
+#else
     vec4 src = texture(u_color, v_uv);
+#endif
     vec3 c = src.rgb;
 #ifdef GLOW_ON
     c += texture(u_glow, v_uv).rgb * u_glow_intensity;

@@ -352,6 +352,8 @@ struct GlRenderer::Targets {
     // With MSAA the scene is drawn into these and resolved into `color`.
     int samples = 1;
     int wanted_samples = 1;
+    // Smoothed by the last pass's edge filter instead of samples.
+    bool edge_filter = false;
     unsigned ms_fbo = 0, ms_color = 0, ms_depth = 0;
     // Viewports: the finished picture as drawn (bottom row first, like a window), and the same
     // turned the right way up for sampling (top row at v = 0, as image textures).
@@ -422,6 +424,11 @@ bool GlRenderer::_init() {
         std::fprintf(stderr, "GlRenderer: OpenGL 3.3 fehlt\n");
         return false;
     }
+    if (const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER))) {
+        const std::string renderer = name;
+        for (const char* soft : {"llvmpipe", "softpipe", "SWR", "Software Rasterizer"})
+            if (renderer.find(soft) != std::string::npos) _software = true;
+    }
     _common_source = ShaderLibrary::get().read_source("lighting.glsl");
     _canvas_source = ShaderLibrary::get().read_source("canvas_item.glsl");
     if (_common_source.empty()) {
@@ -480,7 +487,7 @@ bool GlRenderer::_init() {
         return false;
     }
     // The built-in passes must work; a broken one means no usable renderer.
-    if (!_post_program(0, false)) return false;
+    if (!_post_program(0, false, false)) return false;
     for (const char* name : {"sky", "glow", "canvas", "depth_copy"}) {
         const ShaderLibrary::Program& src = ShaderLibrary::get().program(name);
         const bool canvas = src.has_mode("canvas_item");
@@ -1801,7 +1808,7 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
             _pass_timer.end();
         }
     }
-    GlProgram* p = _post_program(env ? int(env->tonemap_mode) : 0, glow);
+    GlProgram* p = _post_program(env ? int(env->tonemap_mode) : 0, glow, t.edge_filter);
     glBindFramebuffer(GL_FRAMEBUFFER, out_fbo);
     glViewport(0, 0, size.x, size.y);
     if (!p) return;
@@ -1814,6 +1821,7 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
     glUniform1i(p->u("u_color"), 0);
     glUniform1i(p->u("u_glow"), 1);
+    if (t.edge_filter) glUniform2f(p->u("u_texel"), 1.0f / float(size.x), 1.0f / float(size.y));
     glUniform1f(p->u("u_glow_intensity"), float(env ? env->glow_intensity : 0.0));
     glUniform1f(p->u("u_exposure"), float(env ? env->tonemap_exposure : 1.0));
     glUniform1f(p->u("u_white"), float(env ? env->tonemap_white : 1.0));
@@ -1823,14 +1831,15 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-GlRenderer::GlProgram* GlRenderer::_post_program(int tonemap, bool glow) {
+GlRenderer::GlProgram* GlRenderer::_post_program(int tonemap, bool glow, bool edge_filter) {
     tonemap = std::clamp(tonemap, 0, 3);
-    std::string key = "pass:post:" + std::to_string(tonemap) + (glow ? "g" : "");
+    std::string key = "pass:post:" + std::to_string(tonemap) + (glow ? "g" : "") + (edge_filter ? "e" : "");
     auto it = _programs.find(key);
     if (it != _programs.end()) return it->second.get();
     const ShaderLibrary::Program& src = ShaderLibrary::get().program("post");
     std::string defines = "#define TONEMAP " + std::to_string(tonemap) + "\n";
     if (glow) defines += "#define GLOW_ON\n";
+    if (edge_filter) defines += "#define EDGE_FILTER\n";
     GlProgram* p = src.ok ? _build_program(key, "post", src, defines, false) : nullptr;
     if (!p) _programs[key] = nullptr;
     return p;
@@ -1857,8 +1866,21 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
     for (auto it = _viewport_targets.begin(); it != _viewport_targets.end();)
         it = Object::is_valid(ObjectId{it->first}) ? std::next(it) : _viewport_targets.erase(it);
     RenderWorld* rw = RenderWorld::of(world);
-    _ensure_targets(_targets, size, 1, false);
-    _render(world, rw ? rw->get_current_camera() : nullptr, size, *_targets, _target_fbo, false);
+    Camera3D* cam = rw ? rw->get_current_camera() : nullptr;
+    if (cam) {
+        _ensure_targets(_targets, size, 1, false);
+        _render(world, cam, size, *_targets, _target_fbo, false);
+    } else {
+        // Without a camera the picture is the background alone, one colour: made on one pixel and
+        // spread over the target (the player views and menus drawn over it cover it anyway).
+        _ensure_targets(_targets, glm::ivec2(1), 1, true);
+        _render(world, nullptr, glm::ivec2(1), *_targets, _targets->screen_fbo, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _targets->screen_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _target_fbo);
+        glBlitFramebuffer(0, 0, 1, 1, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
+        glViewport(0, 0, size.x, size.y);
+    }
     _pass_timer.end_frame();
     _cpu_ms = double(Clock::us() - uint64_t(now * 1e6)) / 1000.0;
 }
@@ -1866,8 +1888,13 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
 void GlRenderer::_draw_viewport(SubViewport& vp, RenderFrame::Stats& stats) {
     glm::ivec2 size = vp.get_size();
     std::unique_ptr<Targets>& slot = _viewport_targets[vp.get_instance_id().value];
-    _ensure_targets(slot, size, int(vp.get_msaa()), true);
+    int samples = int(vp.get_msaa());
+    const bool filtered = _software && samples > 1 && vp.get_update_mode() == SubViewport::UpdateMode::ALWAYS &&
+                          long(size.x) * long(size.y) >= SOFTWARE_MSAA_PIXELS;
+    if (filtered) samples = 1;
+    _ensure_targets(slot, size, samples, true);
     Targets& t = *slot;
+    t.edge_filter = filtered;
     _drawing_viewport = &vp;
     _render(vp.get_viewport_world_3d(), vp.get_camera(), size, t, t.screen_fbo, vp.has_transparent_background());
     stats = _frame.stats;
@@ -1925,10 +1952,17 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     ++_frame_number;
     _program_switches = 0;
     RenderWorld* rw = RenderWorld::of(world);
-    // Only the window's own view keeps a map of still casters (a sub-viewport between its frames
-    // would make it anew each time).
+    // One view keeps a map of still casters: the first one with a camera that draws every frame
+    // (the window's, or a player's view over a window without a camera of its own). Two views
+    // sharing it would make it anew for each.
     RenderFrame::ShadowCache& cache = _frame.shadow_cache;
-    cache.wanted = _shadow_cache && !_drawing_viewport;
+    const uint64_t view_id = _drawing_viewport ? _drawing_viewport->get_instance_id().value : 0;
+    if (cam && view_id != _shadow_view && (_shadow_view == NO_VIEW || get_frame_count() > _shadow_view_frame + 1)) {
+        _shadow_view = view_id;
+        cache.stale = true;
+    }
+    if (view_id == _shadow_view) _shadow_view_frame = get_frame_count();
+    cache.wanted = _shadow_cache && view_id == _shadow_view;
     if (!cache.still_material)
         cache.still_material = [this](Material* m, const GeometryInstance3D* g) { return _still_shadow(m, g); };
     if (rw) {

@@ -45,6 +45,12 @@ public:
     std::shared_ptr<Image> read_viewport_pixels(const SubViewport& viewport);
     // Samples per pixel the viewport's target really uses (1 when MSAA is off or unsupported).
     int get_viewport_samples(const SubViewport& viewport) const;
+    // A software rasterizer (llvmpipe and its kin) shades every sample on the CPU: there a
+    // viewport drawn every frame at SOFTWARE_MSAA_PIXELS or more gets one sample and an edge
+    // filter in its last pass instead, which smooths the same edges at a fraction of the cost.
+    static constexpr long SOFTWARE_MSAA_PIXELS = 250000;
+    bool is_software() const { return _software; }
+    void set_software(bool on) { _software = on; }
     // Pass timing (off until switched on) and the CPU time of the last draw_world in ms.
     PassTimer& pass_timer() { return _pass_timer; }
     double get_cpu_ms() const { return _cpu_ms; }
@@ -110,7 +116,7 @@ private:
     void _draw_sky();
     void _post(glm::ivec2 size, Targets& targets, unsigned out_fbo);
     // The final pass built for this tone mapper and glow (null when it does not build).
-    GlProgram* _post_program(int tonemap, bool glow);
+    GlProgram* _post_program(int tonemap, bool glow, bool edge_filter);
     void _purge();
 
     std::unordered_map<uint64_t, std::unique_ptr<GlMesh>> _meshes;
@@ -126,6 +132,7 @@ private:
     std::unordered_map<uint64_t, std::unique_ptr<Targets>> _viewport_targets;  // by viewport instance id
     const SubViewport* _drawing_viewport = nullptr;
     bool _msaa_warned = false;
+    bool _software = false;
     unsigned _instance_vbo = 0;
     unsigned _copies_tex = 0;  // the instance stream as a buffer texture
     size_t _instance_capacity = 0;
@@ -159,5 +166,9 @@ private:
     double _cpu_ms = 0.0;
     bool _run_culling = true;
     bool _shadow_cache = true;
+    // The view that keeps the map of still casters (0: the window's own), and the frame it last drew.
+    static constexpr uint64_t NO_VIEW = ~uint64_t(0);
+    uint64_t _shadow_view = NO_VIEW;
+    uint64_t _shadow_view_frame = 0;
     bool _copy_merging = true;
 };

@@ -41,11 +41,13 @@ namespace {
 const char* const USAGE =
     "Aufruf: drive --battle [--arena=0|1|2] [--points] [--teams] [--opponents=N] [--difficulty=0|1|2]\n"
     "                       [--players=1|2] [--headless] [--seconds=N]\n"
-    "                       [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH]\n"
+    "                       [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH] [--stats]\n"
     "Im Fenster fahren die Spieler selbst; mit --headless oder --screenshot fährt der Arena-Autopilot\n"
     "ihre Wagen, und am Ende steht der Stand aller Kämpfer.\n"
     "Rekorde und Einstellungen liegen in einem eigenen, vorübergehenden Ordner; --user-dir=ORDNER nimmt\n"
-    "diesen (auch den eigenen des Spiels), und dort kommen neue Rekorde zu den alten hinzu.\n";
+    "diesen (auch den eigenen des Spiels), und dort kommen neue Rekorde zu den alten hinzu.\n"
+    "Mit --stats steht jede Sekunde eine Zeile mit Bildern/s, Zeiten und Speicher; im Fenster fahren die\n"
+    "Spieler dann von selbst, --seconds=N lang (Vorgabe 30), und am Ende steht die Messung.\n";
 
 void print_scores(const BattleController& b) {
     std::printf("Stand nach %.1f s: %s\n", b._clock, b.title_text.c_str());
@@ -87,6 +89,7 @@ int BattleMode::run(int argc, char** argv) {
     options.flag("headless", &headless);
     std::string user_dir;
     UserFolder::add_option(options, &user_dir);
+    options.flag("stats", &display.stats);
     const ToolOptions::Outcome parsed = options.parse(argc, argv);
     if (parsed != ToolOptions::Outcome::RUN) return ToolOptions::exit_code(parsed);
     if (!UserFolder::prepare(user_dir)) return 1;
@@ -139,6 +142,7 @@ int BattleMode::run(int argc, char** argv) {
     std::printf("Schlacht: %s, %s, %d Kämpfer\n", Game::ARENAS[size_t(arena)].name.c_str(),
                 points ? "Punkte" : "Ballons", int(battle->_fighters.size()));
 
+    if (display.stats && display.draw && !display.pictures) return display.measure(loop, seconds < 0.0 ? 30.0 : seconds);
     if (!self_driving) return display.play(loop);
     const double limit = seconds < 0.0 ? Game::BATTLE_TIME + 10.0 : seconds;
     const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));

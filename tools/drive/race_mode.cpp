@@ -45,7 +45,7 @@ const char* const USAGE =
     "                     [--vehicle=ID] [--paint=standard|zweite|sonder|gold] [--players=1|2] [--touch]\n"
     "                     [--headless] [--seconds=N]\n"
     "                     [--screenshot=bild.png [--screenshot-at=ZEIT,...]] [--size=BxH]\n"
-    "                     [--grand-prix=WELT [--rounds=N]] [--seed=N]\n"
+    "                     [--grand-prix=WELT [--rounds=N]] [--seed=N] [--stats]\n"
     "Im Fenster fahren die Spieler selbst; mit --headless oder --screenshot folgen ihre Wagen der\n"
     "Mittellinie, und am Ende steht der Stand aller Wagen mit Fahrzeug und Lackierung.\n"
     "--paint wählt die Lackierung der Spieler, auch eine noch gesperrte; mit --touch fährt der letzte\n"
@@ -56,7 +56,9 @@ const char* const USAGE =
     "entstehen Bilder des Ergebnisses (bild-0.5.png, bild-1.5.png, ...) und der Wertung (bild-1.png, ...),\n"
     "nach einem Podestplatz auch eins der Siegerehrung (bild-99.png).\n"
     "Rekorde und Einstellungen liegen in einem eigenen, vorübergehenden Ordner; --user-dir=ORDNER nimmt\n"
-    "diesen (auch den eigenen des Spiels), und dort kommen neue Rekorde zu den alten hinzu.\n";
+    "diesen (auch den eigenen des Spiels), und dort kommen neue Rekorde zu den alten hinzu.\n"
+    "Mit --stats steht jede Sekunde eine Zeile mit Bildern/s, Zeiten und Speicher; im Fenster fahren die\n"
+    "Spieler dann von selbst, --seconds=N lang (Vorgabe 30), und am Ende steht die Messung.\n";
 
 void print_gp_standings(const RaceController& race) {
     const Game& game = Game::instance();
@@ -204,6 +206,8 @@ int RaceMode::run(int argc, char** argv) {
     options.flag("reverse", &reverse);
     options.flag("touch", &touch);
     options.flag("headless", &headless);
+    bool stats = false;
+    options.flag("stats", &stats);
     int gp_world = -1, gp_rounds = 0;
     options.whole("grand-prix", 0, 3, &gp_world, "ungültige Welt '%s' (0 bis 3)");
     options.whole("rounds", 1, 4, &gp_rounds, "ungültige Rennzahl '%s' (1 bis 4)");
@@ -237,6 +241,7 @@ int RaceMode::run(int argc, char** argv) {
         return run_grand_prix(gp_world, gp_rounds, race, screenshot, width, height);
     }
     ModeDisplay display;
+    display.stats = stats;
     display.screenshot = screenshot;
     display.shot_times = shot_times;
     display.choose(headless, seconds);
@@ -270,7 +275,7 @@ int RaceMode::run(int argc, char** argv) {
     std::printf("Rennen: %s, %d Runden, %d Wagen, Schwierigkeit %s\n", race->track_name.c_str(), race->laps,
                 race->total(), AiDriver::difficulty_name(difficulty).c_str());
 
-
+    if (display.stats && display.draw && !display.pictures) return display.measure(loop, seconds < 0.0 ? 30.0 : seconds);
     if (!self_driving) return display.play(loop);
     const double limit = seconds < 0.0 ? 1200.0 : seconds;
     const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));

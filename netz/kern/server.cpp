@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <random>
 
 namespace {
@@ -183,9 +184,16 @@ fertig:
 
 void Server::_process(double delta) {
     if (!_host) return;
+    ++_bilder;
     _host->flush();
     _uhr += delta;
     if (_uhr >= STATISTIK_ALLE) _statistik();
+    // A closed room's world went at the end of the last frame: its freed pages go back to the
+    // system, or the allocator keeps a whole race's worth of them for good.
+    if (_raum_zu_bild >= 0 && _bilder > _raum_zu_bild + 1) {
+        _raum_zu_bild = -1;
+        malloc_trim(0);
+    }
 }
 
 void Server::_statistik() {
@@ -400,6 +408,7 @@ void Server::_verlassen(int64_t id) {
     if (raum->spieler().empty()) {
         _raeume.erase(r);
         raum->queue_free();
+        _raum_zu_bild = _bilder;
         log_info("Raum %s geschlossen", code.c_str());
         std::fflush(stdout);
     } else {

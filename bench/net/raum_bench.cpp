@@ -25,6 +25,7 @@ void BM_Raum8Autos(benchmark::State& state) {
             return;
         }
         const double mb_vorher = status_mb(server.pid(), "VmRSS");
+        const double anon_vorher = status_mb(server.pid(), "RssAnon");
         Nachrichten::Einstellungen e;
         e.strecke = int(state.range(0));
         e.gegner = 7;
@@ -46,6 +47,8 @@ void BM_Raum8Autos(benchmark::State& state) {
         c.client.v.raum_verlassen();
         c.laufen(1500);
         state.counters["room_mb_after_close"] = status_mb(server.pid(), "VmRSS") - mb_vorher;
+        // Without the program's own pages that the first race read in (shared, clean, reclaimable).
+        state.counters["room_anon_mb_after_close"] = status_mb(server.pid(), "RssAnon") - anon_vorher;
     }
 }
 // Track 0 (the farm) has ten loose crates, the largest snapshot, and with weapons on projectiles
@@ -61,7 +64,7 @@ void BM_RaumSpeicherJeRaum(benchmark::State& state) {
         raeume.push_back(std::make_unique<TestRaum>());
         TestRaum& r = *raeume.back();
         Nachrichten::Einstellungen e;
-        e.strecke = 2;
+        e.strecke = int(state.range(0));
         e.gegner = 7;
         r.server->spieler_dazu(1, 0, "Bank");
         r.server->nachricht(1, Nachrichten::einstellungen(e));
@@ -75,7 +78,7 @@ void BM_RaumSpeicherJeRaum(benchmark::State& state) {
         state.counters["room_mb"] = (status_mb(getpid(), "VmRSS") - vorher) / 3.0;
     }
 }
-BENCHMARK(BM_RaumSpeicherJeRaum)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaumSpeicherJeRaum)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

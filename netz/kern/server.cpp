@@ -111,6 +111,10 @@ void Server::register_scene() {
 }
 
 void Server::_ready() {
+    // A track's build passes through large buffers (images, vertex lists) that are gone once the
+    // race runs. Kept out of the heap, they go back to the system when freed; otherwise the
+    // allocator raises its threshold after the first and every room keeps its build's peak.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     Optionen optionen = Optionen::lesen();
     if (optionen.has("port")) {
         std::optional<int64_t> wert = optionen.ganzzahl("port");

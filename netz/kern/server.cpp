@@ -3,6 +3,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/net/wire_codec.h"
+#include "engine/render/gltf_scene_loader.h"
 #include "engine/scene/main_loop.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -10,6 +11,7 @@
 #include "netz/kern/protokoll.h"
 #include "netz/kern/raum.h"
 #include "netz/kern/spiele.h"
+#include "toolkit/asset_images.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -196,6 +198,11 @@ void Server::_process(double delta) {
     // system, or the allocator keeps a whole race's worth of them for good.
     if (_raum_zu_bild >= 0 && _bilder > _raum_zu_bild + 1) {
         _raum_zu_bild = -1;
+        // With no room left nobody holds the kit models: the next race loads what it needs.
+        if (_raeume.empty()) {
+            GltfSceneLoader::clear_cache();
+            AssetImages::clear();
+        }
         malloc_trim(0);
     }
 }

@@ -813,11 +813,13 @@ std::optional<Snap> SnapEmpfang::lesen(const VariantArray& n) {
     SnapBasis neu;
     std::optional<Snap> s = lies_snap_gegen(n, basis, &neu);
     if (!s) return std::nullopt;
+    // The channel drops what arrives out of order: an older tick is a new series (another room).
+    if (s->tick < _neuester) _gelesen.clear();
     _gelesen.erase(std::remove_if(_gelesen.begin(), _gelesen.end(), [&](const SnapBasis& b) { return b.tick == s->tick; }),
                    _gelesen.end());
     _gelesen.push_back(std::move(neu));
     if (_gelesen.size() > SnapSender::BEHALTEN) _gelesen.erase(_gelesen.begin());
-    _neuester = std::max(_neuester, s->tick);
+    _neuester = s->tick;
     return s;
 }
 

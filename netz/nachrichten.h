@@ -6,7 +6,6 @@
 // are unit quaternions.
 #include "engine/core/variant.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -233,7 +232,8 @@ struct SnapBasis {
 class SnapSender {
 public:
     VariantArray bauen(const Snap& s);
-    void bestaetigt(int64_t tick) { _bestaetigt = std::max(_bestaetigt, tick); }
+    // The channel keeps the order, so the last word counts (also when a room's ticks start anew).
+    void bestaetigt(int64_t tick) { _bestaetigt = tick; }
     static constexpr size_t BEHALTEN = 32;  // about a second of snapshots
 
 private:

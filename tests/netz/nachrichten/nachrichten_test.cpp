@@ -504,6 +504,13 @@ TEST(RaumNachrichten, SnapshotsTravelAgainstTheConfirmedBasis) {
     // A basis as new as the snapshot itself is no basis.
     EXPECT_FALSE(N::lies_snap_gegen(mit(zweite, 6, 102), nullptr, nullptr));
 
+    // An older tick starts a new series (another room's clock): the old bases are gone with it.
+    N::Snap anders = s;
+    anders.tick = 10;
+    ASSERT_TRUE(empfang.lesen(reise(N::snap(anders))));
+    EXPECT_EQ(empfang.bestaetigung(), 10);
+    EXPECT_FALSE(empfang.lesen(zweite));
+
     // A confirmation the sender no longer holds (or never sent) gives whole entries again.
     N::SnapSender vergessen;
     vergessen.bestaetigt(5000);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Nachrichten {
@@ -79,6 +80,7 @@ struct Pose {
 struct Ein {
     std::vector<Eingabe> eingaben;  // oldest first, at most MAX_EINGABEN
     Pose pose;
+    int64_t bestaetigt = -1;  // tick of the newest snapshot the sender has read, -1 none
 };
 
 // A car reference ["auto", id] or a plain value.
@@ -217,6 +219,43 @@ struct Snap {
     std::vector<Kreuzung> kreuzungen;
 };
 
+// A snapshot as it travelled, in its wire units: what later snapshots to the same receiver are
+// told against. Both ends hold the same one for the same tick.
+struct SnapBasis {
+    using Felder = std::vector<Variant>;
+    int64_t tick = -1;
+    std::vector<std::pair<int, Felder>> autos;
+    std::vector<Felder> teile;
+    std::vector<std::pair<int, Felder>> objekte;
+};
+
+// The server's half for one receiver: what it sent of late, and the newest tick the receiver
+// confirmed. A snapshot is told against that tick's basis when it is still here, else in full.
+class SnapSender {
+public:
+    VariantArray bauen(const Snap& s);
+    // The channel keeps the order, so the last word counts (also when a room's ticks start anew).
+    void bestaetigt(int64_t tick) { _bestaetigt = tick; }
+    static constexpr size_t BEHALTEN = 32;  // about a second of snapshots
+
+private:
+    std::vector<SnapBasis> _gesendet;  // oldest first
+    int64_t _bestaetigt = -1;
+};
+
+// The client's half: the snapshots read of late, so that the next one finds its basis.
+class SnapEmpfang {
+public:
+    // None for a malformed snapshot or one told against a basis no longer (or never) here.
+    std::optional<Snap> lesen(const VariantArray& n);
+    // The tick to confirm: the newest snapshot read, -1 before the first.
+    int64_t bestaetigung() const { return _neuester; }
+
+private:
+    std::vector<SnapBasis> _gelesen;  // oldest first, at most SnapSender::BEHALTEN
+    int64_t _neuester = -1;
+};
+
 struct ErgebnisZeile {
     int id = 0;
     std::string name;
@@ -304,7 +343,11 @@ VariantArray spezial(const Spezial& s);
 VariantArray hindernis_weg(const HindernisWeg& h);
 VariantArray rausgefallen();
 VariantArray zustand(const Zustand& z);
+// A snapshot told against `basis` (none: every entry whole); `gesendet` receives what the
+// receiver holds once it has read it. Positions travel in millimetres, speeds in cm/s,
+// rotations in thousandths.
 VariantArray snap(const Snap& s);
+VariantArray snap_gegen(const Snap& s, const SnapBasis* basis, SnapBasis* gesendet);
 VariantArray ergebnis(const Ergebnis& e);
 VariantArray wirkung(const Wirkung& w);
 VariantArray kapseln(const std::vector<KapselReihe>& reihen);
@@ -326,7 +369,11 @@ std::optional<Spezial> lies_spezial(const VariantArray& n);
 std::optional<HindernisWeg> lies_hindernis_weg(const VariantArray& n);
 bool lies_rausgefallen(const VariantArray& n);
 std::optional<Zustand> lies_zustand(const VariantArray& n);
+// A snapshot that names a basis is read only against that very basis: `lies_snap` reads whole ones.
 std::optional<Snap> lies_snap(const VariantArray& n);
+std::optional<Snap> lies_snap_gegen(const VariantArray& n, const SnapBasis* basis, SnapBasis* gelesen);
+// The basis tick a snapshot names, -1 for none (or no readable one).
+int64_t snap_basis_tick(const VariantArray& n);
 std::optional<Ergebnis> lies_ergebnis(const VariantArray& n);
 std::optional<Wirkung> lies_wirkung(const VariantArray& n);
 std::optional<std::vector<KapselReihe>> lies_kapseln(const VariantArray& n);

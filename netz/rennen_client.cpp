@@ -129,9 +129,10 @@ void RennenClient::nachricht(const VariantArray& daten) {
     const size_t n = daten.size();
     if (tag == "snap") {
         if (n < 3 || !feld(daten, 2).is_array()) return;
-        auto s = N::lies_snap(daten);
+        auto s = _snap_empfang.lesen(daten);
         if (!s) return;
         _zaehlen(tag);
+        if (_fahrt) _fahrt->bestaetigen(_snap_empfang.bestaetigung());
         // The own car and the copies read the snapshot from here.
         _letzter_snap = std::move(*s);
         if (_fahrt) _fahrt->snap_empfangen(*_letzter_snap);

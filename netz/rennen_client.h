@@ -221,6 +221,8 @@ private:
     NodeRef<AudioStreamPlayer> _melodie;
     // The newest snapshot as read; the own car and the copies take it from here.
     std::optional<Nachrichten::Snap> _letzter_snap;
+    // The snapshots read of late: the bases the server tells the next ones against.
+    Nachrichten::SnapEmpfang _snap_empfang;
     std::unique_ptr<ItemsKlient> _items;
     std::unique_ptr<BattleKlient> _kampf;
     NodeRef<ArcadeCar> _items_auto;  // the own car the item side is wired to

@@ -84,6 +84,7 @@ VariantArray Uplink::nachricht(double gas, double lenkung, int flags) {
 }
 
 void Uplink::zuruecksetzen() {
+    // The confirmed snapshot stays: the server's bases outlive a race.
     _ein.eingaben.clear();
     _ein.pose = Nachrichten::Pose{};
 }

@@ -98,6 +98,8 @@ public:
     int64_t weiterzaehlen() { return ++_ein.pose.sequenz; }
     // Appends [seq, throttle, steering, flags], keeps the last five and builds "ein".
     VariantArray nachricht(double gas, double lenkung, int flags);
+    // The snapshot tick every following message confirms.
+    void bestaetigen(int64_t tick) { _ein.bestaetigt = tick; }
     void zuruecksetzen();
 
 private:

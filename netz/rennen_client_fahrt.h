@@ -38,6 +38,8 @@ public:
     void rennen_aufbauen();
     void rennen_abbauen();
     void snap_empfangen(const Nachrichten::Snap& s);
+    // The newest snapshot read, confirmed to the server in every input message.
+    void bestaetigen(int64_t tick) { _uplink.bestaetigen(tick); }
     // After a room state: `alt` is the phase before it.
     void zustand(const std::string& alt);
     void ergebnis(const Nachrichten::Ergebnis& e);

@@ -70,6 +70,10 @@ void RennenServer::_senden(const VariantArray& nachricht, bool zuverlaessig) {
     if (raum) raum->an_alle(nachricht, zuverlaessig);
 }
 
+void RennenServer::_senden_an(int64_t id, const VariantArray& nachricht, bool zuverlaessig) {
+    if (raum) raum->senden(id, nachricht, zuverlaessig);
+}
+
 const RennenServer::Teilnehmer* RennenServer::teilnehmer(int64_t id) const {
     for (const auto& t : _autos)
         if (t->id == id) return t.get();
@@ -128,7 +132,10 @@ void RennenServer::nachricht(int64_t id, const VariantArray& daten) {
     if (!t || t->bot) return;
     const std::string tag = Nachrichten::tag(daten);
     if (tag == "ein") {
-        if (auto e = Nachrichten::lies_ein(daten)) _eingaben_merken(*t, *e);
+        if (auto e = Nachrichten::lies_ein(daten)) {
+            t->snaps.bestaetigt(e->bestaetigt);
+            _eingaben_merken(*t, *e);
+        }
         else if (raum) raum->verweigern(id, "ein_unlesbar");
     } else if (_items_nachricht(*t, tag, daten)) {
     } else if (tag == "bereit") {

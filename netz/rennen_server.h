@@ -81,6 +81,8 @@ public:
         std::vector<Nachrichten::Projektil> objekte;
         std::optional<Vec3> jetzt_ort;
         bool raus = false;
+        // What this player's client was sent of late: snapshots are told against what it confirmed.
+        Nachrichten::SnapSender snaps;
 
         Teilnehmer();
         ~Teilnehmer();
@@ -162,6 +164,8 @@ public:
 protected:
     // Every message leaves through here (to all members of the room).
     virtual void _senden(const VariantArray& nachricht, bool zuverlaessig);
+    // A message for one member only.
+    virtual void _senden_an(int64_t id, const VariantArray& nachricht, bool zuverlaessig);
 
     // --- Players, messages, phases (rennen_server.cpp)
     bool _ist_host(int64_t id) const;

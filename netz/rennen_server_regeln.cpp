@@ -155,7 +155,10 @@ void RennenServer::takt() {
     _items->takt();
     if (_tick % SNAP_ALLE_TICKS == 0 && (_strecke || _arena)) {
         Nachrichten::Snap s = snapshot();
-        if (!s.autos.empty()) _senden(Nachrichten::snap(s), false);
+        // Each player's own copy, told against the snapshot that player last confirmed.
+        if (!s.autos.empty())
+            for (auto& t : _autos)
+                if (!t->bot) _senden_an(t->id, t->snaps.bauen(s), false);
     }
     if (_strecke) {
         if (_phase == COUNTDOWN && _tick >= _start_tick) {

@@ -11,6 +11,28 @@
 CourseLine::CourseLine(std::vector<Vec3> points, std::vector<double> distances, double length)
     : _points(std::move(points)), _dist(std::move(distances)), _length(length) {
     if (_dist.size() != _points.size()) _dist.clear(), _points.clear();
+    // Segment i runs from point i to the next (the last back to the first): a run's segments lie
+    // in the hull of its points and the one after it.
+    const size_t n = _points.size();
+    for (size_t r = 0; r * RUN < n; ++r) {
+        Vec3 lo = _points[r * RUN], hi = lo;
+        for (size_t i = r * RUN; i <= std::min((r + 1) * RUN, n); ++i) {
+            const Vec3& q = _points[i % n];
+            lo = glm::min(lo, q);
+            hi = glm::max(hi, q);
+        }
+        const Vec3 c = (lo + hi) * 0.5;
+        double r2 = 0.0;
+        for (size_t i = r * RUN; i <= std::min((r + 1) * RUN, n); ++i) r2 = std::max(r2, glm::dot(_points[i % n] - c, _points[i % n] - c));
+        _run_centre.push_back(c);
+        _run_radius.push_back(std::sqrt(r2));
+    }
+}
+
+bool CourseLine::_run_too_far(size_t r, const Vec3& p, double best_d2) const {
+    // A millimetre's margin: a skipped segment could not have won even by rounding.
+    const double gap = glm::length(p - _run_centre[r]) - _run_radius[r] - 1e-3;
+    return gap > 0.0 && gap * gap > best_d2;
 }
 
 CourseLine CourseLine::of(const RaceTrack& track) {
@@ -66,18 +88,30 @@ double CourseLine::closest_offset_near(const Vec3& p, double near, double reach)
     const size_t start = _segment_at(near);
     double best_d2 = std::numeric_limits<double>::infinity(), best = near;
     _closest_on(start, p, best_d2, best);
+    // Whether run `r` is worth a look, decided once each time the walk enters it: skipped
+    // segments are only those that could not have been nearer, so the answer stays the same.
+    size_t run = SIZE_MAX;
+    bool skip = false;
+    auto look = [&](size_t i) {
+        if (i / RUN != run) {
+            run = i / RUN;
+            skip = _run_too_far(run, p, best_d2);
+        }
+        if (!skip) _closest_on(i, p, best_d2, best);
+    };
     // Forwards and backwards from the segment under `near`, each until `reach` is used up.
     double covered = 0.0;
     for (size_t k = 1, i = start; k < n && covered < reach; ++k) {
         const size_t next = i + 1 < n ? i + 1 : 0;
         covered += (next == 0 ? _length : _dist[next]) - _dist[i];
         i = next;
-        _closest_on(i, p, best_d2, best);
+        look(i);
     }
+    run = SIZE_MAX;
     covered = 0.0;
     for (size_t k = 1, i = start; k < n && covered < reach; ++k) {
         const size_t prev = i == 0 ? n - 1 : i - 1;
-        _closest_on(prev, p, best_d2, best);
+        look(prev);
         covered += (i == 0 ? _length : _dist[i]) - _dist[prev];
         i = prev;
     }

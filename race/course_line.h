@@ -21,6 +21,9 @@ public:
     static constexpr double LOST_DISTANCE = 30.0;
     // The search for a lost car first looks at every few points only.
     static constexpr size_t COARSE_STRIDE = 8;
+    // Segments are searched in runs of this many: a run whose bounding sphere lies further away
+    // than the best point found so far is skipped whole.
+    static constexpr size_t RUN = 16;
 
     CourseLine() = default;
     // `points` in world coordinates, `distances` their offsets (ascending from 0); the line is
@@ -45,8 +48,13 @@ private:
     size_t _segment_at(double offset) const;
     // Closest point of segment `i` (from point i to the next one, the last to the first).
     void _closest_on(size_t i, const Vec3& p, double& best_d2, double& best_offset) const;
+    // True when no point of run `r` can be nearer to `p` than sqrt(best_d2).
+    bool _run_too_far(size_t r, const Vec3& p, double best_d2) const;
 
     std::vector<Vec3> _points;
     std::vector<double> _dist;
     double _length = 0.0;
+    // Per run of RUN segments: centre and radius of a sphere holding all its segments.
+    std::vector<Vec3> _run_centre;
+    std::vector<double> _run_radius;
 };

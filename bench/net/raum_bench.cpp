@@ -25,9 +25,11 @@ void BM_Raum8Autos(benchmark::State& state) {
             return;
         }
         const double mb_vorher = status_mb(server.pid(), "VmRSS");
+        const double anon_vorher = status_mb(server.pid(), "RssAnon");
         Nachrichten::Einstellungen e;
         e.strecke = int(state.range(0));
         e.gegner = 7;
+        e.waffen = state.range(1) != 0;
         const double cpu_vorher = cpu_sekunden(server.pid());
         const auto t0 = std::chrono::steady_clock::now();
         if (!c.rennen(e, 130.0, 60000)) {
@@ -41,10 +43,17 @@ void BM_Raum8Autos(benchmark::State& state) {
         state.counters["bytes_per_s_to_client"] = double(c.bytes_empfangen) / sekunden;
         state.counters["snapshot_bytes"] = double(c.snap_bytes);
         state.counters["race_s"] = sekunden;
+        // The room closes with its last player: what the server keeps of it afterwards.
+        c.client.v.raum_verlassen();
+        c.laufen(1500);
+        state.counters["room_mb_after_close"] = status_mb(server.pid(), "VmRSS") - mb_vorher;
+        // Without the program's own pages that the first race read in (shared, clean, reclaimable).
+        state.counters["room_anon_mb_after_close"] = status_mb(server.pid(), "RssAnon") - anon_vorher;
     }
 }
-// Track 0 has ten loose crates, the largest snapshot; 2 (Herbst) a track without them.
-BENCHMARK(BM_Raum8Autos)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+// Track 0 (the farm) has ten loose crates, the largest snapshot, and with weapons on projectiles
+// too; 2 (Herbst) a track without crates. The second argument switches the weapons on.
+BENCHMARK(BM_Raum8Autos)->Args({0, 1})->Args({0, 0})->Args({2, 0})->Iterations(1)->Unit(benchmark::kSecond);
 
 // What one more room costs once the process holds the shared models and caches: rooms of eight
 // cars (seven bots, one puppet) on the same track built side by side in one process.
@@ -55,7 +64,7 @@ void BM_RaumSpeicherJeRaum(benchmark::State& state) {
         raeume.push_back(std::make_unique<TestRaum>());
         TestRaum& r = *raeume.back();
         Nachrichten::Einstellungen e;
-        e.strecke = 2;
+        e.strecke = int(state.range(0));
         e.gegner = 7;
         r.server->spieler_dazu(1, 0, "Bank");
         r.server->nachricht(1, Nachrichten::einstellungen(e));
@@ -69,7 +78,7 @@ void BM_RaumSpeicherJeRaum(benchmark::State& state) {
         state.counters["room_mb"] = (status_mb(getpid(), "VmRSS") - vorher) / 3.0;
     }
 }
-BENCHMARK(BM_RaumSpeicherJeRaum)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaumSpeicherJeRaum)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

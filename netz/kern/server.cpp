@@ -3,6 +3,7 @@
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/net/wire_codec.h"
+#include "engine/render/gltf_scene_loader.h"
 #include "engine/scene/main_loop.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
@@ -11,12 +12,14 @@
 #include "netz/kern/raum.h"
 #include "netz/kern/spiel_server.h"
 #include "netz/kern/spiele.h"
+#include "toolkit/asset_images.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <malloc.h>
 #include <random>
 
 namespace {
@@ -112,6 +115,10 @@ void Server::register_scene() {
 }
 
 void Server::_ready() {
+    // A track's build passes through large buffers (images, vertex lists) that are gone once the
+    // race runs. Kept out of the heap, they go back to the system when freed; otherwise the
+    // allocator raises its threshold after the first and every room keeps its build's peak.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     Optionen optionen = Optionen::lesen();
     if (optionen.has("port")) {
         std::optional<int64_t> wert = optionen.ganzzahl("port");
@@ -202,9 +209,21 @@ fertig:
 
 void Server::_process(double delta) {
     if (!_host) return;
+    ++_bilder;
     _host->flush();
     _uhr += delta;
     if (_uhr >= STATISTIK_ALLE) _statistik();
+    // A closed room's world went at the end of the last frame: its freed pages go back to the
+    // system, or the allocator keeps a whole race's worth of them for good.
+    if (_raum_zu_bild >= 0 && _bilder > _raum_zu_bild + 1) {
+        _raum_zu_bild = -1;
+        // With no room left nobody holds the kit models: the next race loads what it needs.
+        if (_raeume.empty()) {
+            GltfSceneLoader::clear_cache();
+            AssetImages::clear();
+        }
+        malloc_trim(0);
+    }
 }
 
 void Server::_statistik() {
@@ -488,6 +507,7 @@ void Server::_verlassen(int64_t id) {
     if (raum->spieler().empty()) {
         _raeume.erase(r);
         raum->queue_free();
+        _raum_zu_bild = _bilder;
         log_info("Raum %s geschlossen", code.c_str());
         std::fflush(stdout);
     } else {

@@ -90,6 +90,8 @@ private:
     std::unordered_map<uint32_t, Eimer> _adressen;  // room requests per remote address
     std::vector<uint8_t> _puffer;
     int _takte = 0;
+    int64_t _bilder = 0;         // frames, for the memory given back after a room closed
+    int64_t _raum_zu_bild = -1;  // the frame in which the last room closed, -1 none pending
     double _uhr = 0.0;
     uint64_t _bytes_ein = 0, _bytes_aus = 0;
     std::map<std::string, uint64_t> _abgelehnt;

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -122,4 +125,64 @@ TEST(CourseLineCrossing, SnowTrackFigureEight) {
     const double spot = track->safe_offset(upper, 1.0);
     EXPECT_NEAR(std::fmod(upper - spot + L, L), RaceTrack::RESPAWN_BACK, 1e-6);
     EXPECT_GT(track->transform_at(spot).origin.y, line.point_at(lower).y + 2.0) << "put back on the bridge";
+}
+
+// Skipping far runs of segments changes nothing: every search gives the very offset that looking
+// at each segment gives (the nearest segment wins, the first one found on a tie).
+TEST(CourseLineSearch, SkippingFarRunsKeepsEveryAnswer) {
+    double low = 0.0, high = 0.0;
+    const CourseLine line = figure_eight(&low, &high);
+    std::vector<Vec3> points;
+    std::vector<double> dist;
+    for (double s = 0.0; s < line.length() - 0.05; s += 0.1) {
+        points.push_back(line.point_at(s));
+        dist.push_back(s);
+    }
+    // Every segment looked at, in the order of the search: the one under `near`, forwards, backwards.
+    auto plain = [&](const Vec3& p, double near, double reach) {
+        const size_t n = points.size();
+        near = fposmod(near, line.length());
+        size_t start = size_t(std::upper_bound(dist.begin(), dist.end(), near) - dist.begin()) - 1;
+        double best_d2 = std::numeric_limits<double>::infinity(), best = near;
+        auto on = [&](size_t i) {
+            const size_t j = i + 1 < n ? i + 1 : 0;
+            const Vec3 ab = points[j] - points[i];
+            const double end = j == 0 ? line.length() : dist[j];
+            const double len2 = glm::dot(ab, ab);
+            const double t = len2 > 1e-12 ? std::clamp(glm::dot(p - points[i], ab) / len2, 0.0, 1.0) : 0.0;
+            const Vec3 q = points[i] + ab * t;
+            const double d2 = glm::dot(p - q, p - q);
+            if (d2 < best_d2) best_d2 = d2, best = dist[i] + (end - dist[i]) * t;
+        };
+        on(start);
+        double covered = 0.0;
+        for (size_t k = 1, i = start; k < n && covered < reach; ++k) {
+            const size_t next = i + 1 < n ? i + 1 : 0;
+            covered += (next == 0 ? line.length() : dist[next]) - dist[i];
+            i = next;
+            on(i);
+        }
+        covered = 0.0;
+        for (size_t k = 1, i = start; k < n && covered < reach; ++k) {
+            const size_t prev = i == 0 ? n - 1 : i - 1;
+            on(prev);
+            covered += (i == 0 ? line.length() : dist[i]) - dist[prev];
+            i = prev;
+        }
+        return best >= line.length() ? best - line.length() : best;
+    };
+    const CourseLine dense(points, dist, line.length());
+    int checked = 0;
+    for (double s = 0.0; s < line.length(); s += 7.3) {
+        for (double side : {0.0, 2.5, -9.0, 31.0}) {
+            const Vec3 p = line.point_at(s) + Vec3(side, side * 0.1, -side * 0.5);
+            for (double lag : {0.0, 12.0, -35.0}) {
+                EXPECT_EQ(dense.closest_offset_near(p, s + lag, CourseLine::FOLLOW_REACH),
+                          plain(p, s + lag, CourseLine::FOLLOW_REACH))
+                    << s << " " << side << " " << lag;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 100);
 }

@@ -71,6 +71,51 @@ void raum_ziel(const uint8_t* d, size_t n) {
     }
 }
 
+// The basis every "snap_basis" input is told against: the seed snapshot as a client holds it.
+const N::SnapBasis& fuzz_basis();
+
+// Rotations are normalised on reading, so their thousandths may move by rounding; nothing else.
+bool gleich(const N::SnapBasis::Felder& a, const N::SnapBasis::Felder& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].is_int() && b[i].is_int() ? std::abs(a[i].as_int() - b[i].as_int()) > 4 : !(a[i] == b[i])) return false;
+    }
+    return true;
+}
+template <class L>
+bool gleiche_liste(const L& a, const L& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if constexpr (requires { a[i].first; }) {
+            if (a[i].first != b[i].first || !gleich(a[i].second, b[i].second)) return false;
+        } else if (!gleich(a[i], b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+bool gleiche_felder(const N::SnapBasis& a, const N::SnapBasis& b) {
+    return gleiche_liste(a.autos, b.autos) && gleiche_liste(a.teile, b.teile) && gleiche_liste(a.objekte, b.objekte);
+}
+
+// A snapshot told against a basis: read against the client's basis, what it let through must be
+// told against the same basis again and read back to the same cars.
+void snap_basis(const uint8_t* d, size_t n) {
+    VariantArray m = Protokoll::dekodieren(d, n);
+    if (m.empty()) return;
+    const N::SnapBasis& basis = fuzz_basis();
+    N::SnapBasis gelesen;
+    auto r = N::lies_snap_gegen(m, &basis, &gelesen);
+    if (!r) return;
+    const bool mit_basis = N::snap_basis_tick(m) >= 0;
+    neu_lesbar(N::snap_gegen(*r, mit_basis ? &basis : nullptr, nullptr), n, [&](const VariantArray& x) {
+        N::SnapBasis wieder;
+        if (!N::lies_snap_gegen(x, mit_basis ? &basis : nullptr, &wieder)) return false;
+        if (!gleiche_felder(wieder, gelesen)) fund("snap_basis: neu gebaut gibt andere Felder");
+        return true;
+    }, "snap_basis");
+}
+
 VariantArray bereit_bauen(const N::Bereit& b) { return N::bereit(b.freischaltungen.value_or(Dictionary())); }
 VariantArray spezial_an_server_bauen(const std::string& s) { return N::spezial_an_server(s); }
 
@@ -158,6 +203,7 @@ const std::vector<Ziel> ZIELE = {
     // Room messages the clients read ("knall" and "hindernis_weg" travel both ways).
     {"zustand", raum_ziel<N::lies_zustand, N::zustand>},
     {"snap", raum_ziel<N::lies_snap, N::snap>},
+    {"snap_basis", snap_basis},
     {"ergebnis", raum_ziel<N::lies_ergebnis, N::ergebnis>},
     {"wirkung", raum_ziel<N::lies_wirkung, N::wirkung>},
     {"kapseln", raum_ziel<N::lies_kapseln, N::kapseln>},
@@ -194,6 +240,29 @@ N::AutoEintrag auto_eintrag(int id, bool spieler) {
     if (spieler) a.inventar = inventar();
     a.steuerung = {0.1, 0.9, 0, 0, 0, 0, 0};
     return a;
+}
+
+N::Snap basis_snap() {
+    N::Snap s;
+    s.tick = 1234;
+    s.autos.push_back(auto_eintrag(1, true));
+    s.autos.push_back(auto_eintrag(-1, false));
+    N::AutoEintrag b = auto_eintrag(2, true);
+    b.battle = N::BattleStand{3, 1, 2, false, 1};
+    s.autos.push_back(b);
+    s.teile.push_back({Vec3(1, 0, 1), Quat(1, 0, 0, 0)});
+    s.objekte.push_back({5, "bomb", Vec3(0, 1, 0), Quat(1, 0, 0, 0), 1});
+    s.kreuzungen.push_back({1.25, -1.0, 3.5});
+    return s;
+}
+
+const N::SnapBasis& fuzz_basis() {
+    static const N::SnapBasis b = [] {
+        N::SnapBasis x;
+        N::snap_gegen(basis_snap(), nullptr, &x);
+        return x;
+    }();
+    return b;
 }
 
 std::vector<VariantArray> raum_saat(const std::string& name) {
@@ -256,17 +325,18 @@ std::vector<VariantArray> raum_saat(const std::string& name) {
         return {N::zustand(z), N::zustand(N::Zustand{})};
     }
     if (name == "snap") {
-        N::Snap s;
-        s.tick = 1234;
-        s.autos.push_back(auto_eintrag(1, true));
-        s.autos.push_back(auto_eintrag(-1, false));
-        N::AutoEintrag b = auto_eintrag(2, true);
-        b.battle = N::BattleStand{3, 1, 2, false, 1};
-        s.autos.push_back(b);
-        s.teile.push_back({Vec3(1, 0, 1), Quat(1, 0, 0, 0)});
-        s.objekte.push_back({5, "bomb", Vec3(0, 1, 0), Quat(1, 0, 0, 0), 1});
-        s.kreuzungen.push_back({1.25, -1.0, 3.5});
-        return {N::snap(s), VariantArray{"snap", 1, VariantArray{}}};
+        return {N::snap(basis_snap()), VariantArray{"snap", 1, VariantArray{}}};
+    }
+    if (name == "snap_basis") {
+        // Moved on from the basis: some fields changed, one car new, one gone, one object new.
+        N::Snap s = basis_snap();
+        s.tick += 2;
+        s.autos[0].position += Vec3(0.5, 0.0, 1.0);
+        s.autos[0].steuerung[5] += 2.0 / 60.0;
+        s.autos.pop_back();
+        s.autos.push_back(auto_eintrag(-3, false));
+        s.objekte.push_back({6, "rocket", Vec3(3, 1, 0), Quat(0.7071, 0, 0.7071, 0), 0});
+        return {N::snap_gegen(s, &fuzz_basis(), nullptr), N::snap(s)};
     }
     if (name == "ergebnis") {
         N::Ergebnis e;

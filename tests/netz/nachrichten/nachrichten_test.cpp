@@ -2,6 +2,7 @@
 
 #include "core/game.h"
 #include "core/vehicles.h"
+#include "engine/net/wire_codec.h"
 #include "netz/kern/protokoll.h"
 
 #include <gtest/gtest.h>
@@ -318,10 +319,9 @@ TEST(RaumNachrichten, MalformedMessagesAreDropped) {
     s.autos = {auto_beispiel(1)};
     VariantArray snap = N::snap(s);
     VariantArray auto_e = snap[2].as_array()[0].as_array();
-    auto mit_auto = [&](size_t i, Variant v) {
-        VariantArray a = auto_e;
-        a[i] = std::move(v);
-        return mit(snap, 2, VariantArray{a});
+    // A car entry of one field: [id, mask, value].
+    auto auto_feld = [&](int bit, Variant v) {
+        return mit(snap, 2, VariantArray{VariantArray{1, int64_t(1) << bit, std::move(v)}});
     };
     // A full field of cars reads; one more than a race holds does not.
     VariantArray volles_feld, zu_viele_autos;
@@ -353,7 +353,9 @@ TEST(RaumNachrichten, MalformedMessagesAreDropped) {
         {"einstellungen short", L(N::lies_einstellungen), VariantArray{"einstellungen", 1, false, 3}},
         {"einstellungen track real", L(N::lies_einstellungen), VariantArray{"einstellungen", 1.5, false, 3, 1}},
         {"einstellungen backwards no truth", L(N::lies_einstellungen), VariantArray{"einstellungen", 1, 1, 3, 1}},
-        {"ein short", L(N::lies_ein), kuerzer(ein)},
+        {"ein without pose", L(N::lies_ein), kuerzer(kuerzer(ein))},
+        {"ein confirmed tick real", L(N::lies_ein), mit(ein, 3, 1.0)},
+        {"ein confirmed tick below -1", L(N::lies_ein), mit(ein, 3, -2)},
         {"ein too many inputs", L(N::lies_ein), mit(ein, 1, zu_viele)},
         {"ein input NaN", L(N::lies_ein), mit(ein, 1, VariantArray{VariantArray{1, nan, 0.0, 0}})},
         {"ein input flags out of range", L(N::lies_ein), mit(ein, 1, VariantArray{VariantArray{1, 0.0, 0.0, 64}})},
@@ -392,15 +394,22 @@ TEST(RaumNachrichten, MalformedMessagesAreDropped) {
         {"zustand unlocks no record", L(N::lies_zustand), mit(zustand, 6, VariantArray{})},
         {"zustand participants no list", L(N::lies_zustand), mit(zustand, 5, 3)},
         {"snap tick real", L(N::lies_snap), mit(snap, 1, 1.0)},
-        {"snap car 15", L(N::lies_snap), mit(snap, 2, VariantArray{kuerzer(auto_e)})},
+        {"snap car one value short", L(N::lies_snap), mit(snap, 2, VariantArray{kuerzer(auto_e)})},
         {"snap too many cars", L(N::lies_snap), mit(snap, 2, zu_viele_autos)},
-        {"snap car position NaN", L(N::lies_snap), mit_auto(2, Vec3(0, nan, 0))},
-        {"snap car rotation zero", L(N::lies_snap), mit_auto(5, Quat(0, 0, 0, 0))},
-        {"snap car finish time NaN", L(N::lies_snap), mit_auto(11, nan)},
-        {"snap car steering short", L(N::lies_snap), mit_auto(14, VariantArray{0.0, 0.0})},
-        {"snap car battle short", L(N::lies_snap), mit_auto(15, VariantArray{1, 2})},
+        {"snap car position real", L(N::lies_snap), auto_feld(0, 0.5)},
+        {"snap car position NaN", L(N::lies_snap), auto_feld(0, nan)},
+        {"snap car position out of range", L(N::lies_snap), auto_feld(1, int64_t(2'000'000'000'000))},
+        {"snap car rotation zero", L(N::lies_snap), auto_feld(9, -1000)},
+        {"snap car rotation not unit", L(N::lies_snap), auto_feld(9, -100)},
+        {"snap car finish time NaN", L(N::lies_snap), auto_feld(24, nan)},
+        {"snap car grid place 8", L(N::lies_snap), auto_feld(21, 8)},
+        {"snap car field beyond the last", L(N::lies_snap), auto_feld(31, 0)},
+        {"snap car inventory no list", L(N::lies_snap), auto_feld(29, 5)},
+        {"snap car battle short", L(N::lies_snap), auto_feld(30, VariantArray{1, 2})},
+        {"snap delta without its basis", L(N::lies_snap), mit(snap, 6, 0)},
         {"snap parts no list", L(N::lies_snap), mit(snap, 3, 5)},
-        {"snap object kind", L(N::lies_snap), mit(snap, 4, VariantArray{VariantArray{1, "cow", Vec3(0), Quat(1, 0, 0, 0), 0}})},
+        {"snap object kind", L(N::lies_snap), mit(snap, 4, VariantArray{VariantArray{1, 1, "cow"}})},
+        {"snap object without kind", L(N::lies_snap), mit(snap, 4, VariantArray{VariantArray{1, 0}})},
         {"snap crossing NaN", L(N::lies_snap), mit(snap, 5, VariantArray{VariantArray{nan, 1.0, 0.0}})},
         {"ergebnis no record", L(N::lies_ergebnis), mit(ergebnis, 2, VariantArray{})},
         {"ergebnis battle no record", L(N::lies_ergebnis), mit(ergebnis, 3, VariantArray{})},
@@ -479,4 +488,89 @@ TEST(RaumNachrichten, ShortSettingsResetLaterKeysAndValuesAreBounded) {
     ASSERT_TRUE(fremd);
     EXPECT_EQ(fremd->strecke, 0);
     EXPECT_EQ(fremd->art, "rennen");
+}
+
+// Snapshots told against what the receiver confirmed: quantised to what a client can see, only
+// the changed fields travel, and a snapshot whose basis the receiver lacks is dropped.
+TEST(RaumNachrichten, SnapshotsTravelAgainstTheConfirmedBasis) {
+    N::Snap s;
+    s.tick = 100;
+    s.autos = {auto_beispiel(-3), auto_beispiel(2)};
+    s.autos[0].position = Vec3(12.3456, -0.0004, 1000.0);
+    s.autos[0].geschwindigkeit = Vec3(29.994, 0.0, -0.126);
+    s.autos[0].steuerung = {1.0, -0.25, 1.0, 31.5, 0.8, 12.3456, 2.5};
+    s.teile = {{Vec3(0, 5, 0), Quat(1, 0, 0, 0)}};
+    s.objekte = {{1, "bomb", Vec3(0), Quat(1, 0, 0, 0), 0}};
+
+    auto voll = N::lies_snap(reise(N::snap(s)));
+    ASSERT_TRUE(voll);
+    const N::AutoEintrag& a = voll->autos[0];
+    EXPECT_DOUBLE_EQ(a.position.x, 12.346);
+    EXPECT_DOUBLE_EQ(a.position.y, 0.0);
+    EXPECT_DOUBLE_EQ(a.geschwindigkeit.x, 29.99);
+    EXPECT_DOUBLE_EQ(a.geschwindigkeit.z, -0.13);
+    EXPECT_DOUBLE_EQ(a.steuerung[5], 12.346);
+    EXPECT_DOUBLE_EQ(a.zielzeit, -1.0);
+    EXPECT_NEAR(std::abs(glm::dot(a.drehung, glm::normalize(s.autos[0].drehung))), 1.0, 1e-5);
+
+    N::SnapSender sender;
+    N::SnapEmpfang empfang;
+    auto senden = [&](const N::Snap& x) { return reise(sender.bauen(x)); };
+    // Nothing confirmed yet: whole entries.
+    VariantArray erste = senden(s);
+    EXPECT_EQ(N::snap_basis_tick(erste), -1);
+    ASSERT_TRUE(empfang.lesen(erste));
+    EXPECT_EQ(empfang.bestaetigung(), 100);
+    sender.bestaetigt(empfang.bestaetigung());
+
+    N::Snap weiter = s;
+    weiter.tick = 102;
+    weiter.autos[0].position.x += 1.0;
+    weiter.autos[1].runden = 2;
+    weiter.autos.push_back(auto_beispiel(-5));  // a car the basis lacks comes whole
+    VariantArray zweite = senden(weiter);
+    EXPECT_EQ(N::snap_basis_tick(zweite), 100);
+    EXPECT_LT(WireCodec::encode(Variant(zweite)).size() * 10, WireCodec::encode(Variant(N::snap(weiter))).size() * 6);
+    // An unchanged part and an unchanged object are their mask alone.
+    EXPECT_EQ(zweite[3].as_array()[0].as_array().size(), 1u);
+    EXPECT_EQ(zweite[4].as_array()[0].as_array().size(), 2u);
+    auto gelesen = empfang.lesen(zweite);
+    ASSERT_TRUE(gelesen);
+    auto vergleich = N::lies_snap(N::snap(weiter));
+    ASSERT_EQ(gelesen->autos.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(gelesen->autos[i].position, vergleich->autos[i].position) << i;
+        EXPECT_EQ(gelesen->autos[i].drehung, vergleich->autos[i].drehung) << i;
+        EXPECT_EQ(gelesen->autos[i].runden, vergleich->autos[i].runden) << i;
+        EXPECT_EQ(gelesen->autos[i].steuerung, vergleich->autos[i].steuerung) << i;
+        EXPECT_EQ(bool(gelesen->autos[i].inventar), bool(vergleich->autos[i].inventar)) << i;
+    }
+    EXPECT_EQ(gelesen->teile[0].position, vergleich->teile[0].position);
+    EXPECT_EQ(gelesen->objekte[0].art, "bomb");
+
+    // A receiver without that basis drops the snapshot instead of guessing, and so does the
+    // plain reader; it keeps confirming what it has.
+    N::SnapEmpfang neu;
+    EXPECT_FALSE(neu.lesen(zweite));
+    EXPECT_EQ(neu.bestaetigung(), -1);
+    EXPECT_FALSE(N::lies_snap(zweite));
+    // A basis as new as the snapshot itself is no basis.
+    EXPECT_FALSE(N::lies_snap_gegen(mit(zweite, 6, 102), nullptr, nullptr));
+
+    // An older tick starts a new series (another room's clock): the old bases are gone with it.
+    N::Snap anders = s;
+    anders.tick = 10;
+    ASSERT_TRUE(empfang.lesen(reise(N::snap(anders))));
+    EXPECT_EQ(empfang.bestaetigung(), 10);
+    EXPECT_FALSE(empfang.lesen(zweite));
+
+    // A confirmation the sender no longer holds (or never sent) gives whole entries again.
+    N::SnapSender vergessen;
+    vergessen.bestaetigt(5000);
+    EXPECT_EQ(N::snap_basis_tick(vergessen.bauen(weiter)), -1);
+    for (int i = 0; i < int(N::SnapSender::BEHALTEN) + 1; ++i) {
+        weiter.tick += 2;
+        sender.bauen(weiter);
+    }
+    EXPECT_EQ(N::snap_basis_tick(sender.bauen(weiter)), -1);
 }

@@ -43,11 +43,23 @@ TEST(RennenServerLoopback, ScriptedClientRacesSevenBotsToTheResults) {
     EXPECT_LT(c.snap_bytes, 1350u);  // with room for the transport's own headers
     std::printf("snapshot %zu bytes, %zu snapshots, %.0f bytes/s received\n", c.snap_bytes, c.snaps,
                 double(c.bytes_empfangen) / sekunden);
+    // The client confirms what it read, so most fields travel only when they change: everything
+    // the room sent stays within 20 kB a second at thirty snapshots a second.
+    EXPECT_LT(double(c.bytes_empfangen) / double(c.snaps), 20000.0 / 30.0);
     c.laufen(200);
     EXPECT_EQ(c.zustand->phase, "ergebnis");
     c.senden(N::weiter());
     c.laufen(300);
     EXPECT_EQ(c.zustand->phase, "lobby");
+
+    // The room closes with its only player and the server lets go of what the race loaded; the
+    // next room's race loads it again and runs to its results.
+    c.client.v.raum_verlassen();
+    c.laufen(500);
+    SkriptClient d;
+    ASSERT_TRUE(d.raum_oeffnen(server.port(), "Zweiter")) << server.ausgabe();
+    ASSERT_TRUE(d.rennen(e, 130.0, 50000)) << server.ausgabe();
+    EXPECT_EQ(d.ergebnis->zeilen.size(), 8u);
 }
 
 // A player's respawn in each arena over the real server: the client benches its car on a spawn

@@ -17,6 +17,7 @@
 struct Mithoerer : RennenServer {
     std::vector<VariantArray> gesendet;
     void _senden(const VariantArray& n, bool) override { gesendet.push_back(n); }
+    void _senden_an(int64_t, const VariantArray& n, bool) override { gesendet.push_back(n); }
 
     using RennenServer::_lage_merken;
     using RennenServer::_rueckhol_ort;

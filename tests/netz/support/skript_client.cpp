@@ -41,7 +41,7 @@ void SkriptClient::_einlesen() {
                 zustand = std::move(z);
             }
         } else if (tag == "snap") {
-            if (auto s = Nachrichten::lies_snap(n)) {
+            if (auto s = _empfang.lesen(n)) {
                 ++snaps;
                 snap_bytes = bytes;
                 _snap_tick = s->tick;
@@ -81,7 +81,7 @@ bool SkriptClient::rennen(const Nachrichten::Einstellungen& e, double tempo, int
             // The room clock: the last snapshot's tick carried forward.
             const int64_t uhr = _snap_tick + int64_t((_jetzt() - _snap_zeit) * 60.0);
             const bool los = zustand->phase != "lobby" && zustand->phase != "countdown" && uhr >= zustand->start_tick;
-            senden(_fahrer->ein(zustand->start_tick, los), false);
+            senden(_fahrer->ein(zustand->start_tick, los, _empfang.bestaetigung()), false);
             naechste += 1.0 / 60.0;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

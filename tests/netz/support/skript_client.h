@@ -40,6 +40,7 @@ private:
     RaceTrack* _strecke = nullptr;
     std::unique_ptr<SkriptFahrer> _fahrer;
     size_t _gelesen = 0;
+    Nachrichten::SnapEmpfang _empfang;
     int64_t _snap_tick = -1;
     int _startplatz = -1;
     double _snap_zeit = 0.0;

@@ -12,7 +12,7 @@ SkriptFahrer::SkriptFahrer(const RaceTrack& track, int startplatz, double richtu
     _seit = RaceRules::since_line(track.closest_offset(_start), _ziel, richtung, _laenge);
 }
 
-VariantArray SkriptFahrer::ein(int64_t start_tick, bool fahren) {
+VariantArray SkriptFahrer::ein(int64_t start_tick, bool fahren, int64_t bestaetigt) {
     ++_sequenz;
     if (fahren) {
         _losgefahren = true;
@@ -30,5 +30,6 @@ VariantArray SkriptFahrer::ein(int64_t start_tick, bool fahren) {
     p.blick = {0.0, fahren ? 1.0 : 0.0, 0.0};
     p.ping = 20.0;
     p.start_tick = start_tick;
+    e.bestaetigt = bestaetigt;
     return Nachrichten::ein(e);
 }

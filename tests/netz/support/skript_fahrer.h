@@ -15,7 +15,7 @@ public:
 
     // The next "ein" message of the race that starts at `start_tick`; the car moves on only
     // while `fahren`.
-    VariantArray ein(int64_t start_tick, bool fahren);
+    VariantArray ein(int64_t start_tick, bool fahren, int64_t bestaetigt = -1);
     // Metres since the finish line now.
     double seit_linie() const { return _seit; }
     int64_t sequenz() const { return _sequenz; }

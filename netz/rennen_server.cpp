@@ -12,11 +12,13 @@
 #include "netz/items_server.h"
 #include "netz/ki_protokoll.h"
 #include "netz/kern/raum.h"
+#include "netz/kern/server.h"
 #include "netz/kern/spiele.h"
 #include "netz/spielarten.h"
 #include "netz/strecken.h"
 #include "race/course_line.h"
 #include "race/followed_course.h"
+#include "toolkit/asset_images.h"
 #include "vehicle/ai_driver.h"
 #include "vehicle/arcade_car.h"
 
@@ -55,6 +57,7 @@ void RennenServer::registrieren() {
     Spielarten::eintragen();
     for (auto& [key, typ] : Spiele::LISTE())
         if (key == "rennen") typ.server = [] { return std::make_unique<RennenServer>(); };
+    Server::caches_leeren = [] { AssetImages::clear(); };
 }
 
 void RennenServer::_ready() {

@@ -12,7 +12,6 @@
 #include "netz/kern/raum.h"
 #include "netz/kern/spiel_server.h"
 #include "netz/kern/spiele.h"
-#include "toolkit/asset_images.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -220,7 +219,7 @@ void Server::_process(double delta) {
         // With no room left nobody holds the kit models: the next race loads what it needs.
         if (_raeume.empty()) {
             GltfSceneLoader::clear_cache();
-            AssetImages::clear();
+            if (caches_leeren) caches_leeren();
         }
         malloc_trim(0);
     }

@@ -13,6 +13,7 @@
 #include "netz/kern/grenzen.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -41,6 +42,9 @@ public:
     void _physics_process(double delta) override;
 
     static void register_scene();
+    // Empties the caches the games fill for every race (filled in by the games above this layer);
+    // called once the last room has closed.
+    static inline std::function<void()> caches_leeren;
 
     void senden(int64_t id, const VariantArray& nachricht, bool zuverlaessig);
     void an_mehrere(const std::vector<int64_t>& ids, const VariantArray& nachricht, bool zuverlaessig);

@@ -3,7 +3,7 @@
 // solids carry no texture coordinates), normalised by the texture's mean brightness so that
 // "base_color" stays the surface's colour. Optional graffiti on the upright faces, from
 // "graffiti_bottom" upwards; with "height_from_color" the height above the road comes from the
-// vertex colour's red channel (x 8 m) instead of the world height.
+// vertex colour's red channel (x 20 m, as the tunnels write it) instead of the world height.
 uniform vec4 base_color;
 uniform bool use_vertex_color;
 uniform sampler2D tex;
@@ -45,7 +45,7 @@ void fragment() {
         n = normalize(n + (tx * nt.x + ty * nt.y) * normal_strength * 0.6);
     }
     if (graffiti > 0.0 && abs(n.y) < 0.5) {
-        float h = height_from_color ? COLOR.r * 8.0 : WORLD_POSITION.y;
+        float h = height_from_color ? COLOR.r * 20.0 : WORLD_POSITION.y;
         vec2 gp = (abs(n.x) > abs(n.z) ? WORLD_POSITION.zy : WORLD_POSITION.xy) / 4.0;
         float m = texture(graffiti_mask, gp).r * smoothstep(graffiti_bottom, graffiti_bottom + 0.2, h) *
                   (1.0 - smoothstep(graffiti_bottom + 2.6, graffiti_bottom + 3.0, h));

@@ -45,7 +45,8 @@ struct Span {
     }
 };
 
-// Height of a profile point for the tunnel form of the wall material (red channel).
+// Height of a profile point for the tunnel form of the wall material (red channel, 20 m at 1;
+// materials/concrete.glsl reads it back with the same scale).
 Color height_colour(double y) { return Color(float(clampd(y, 0.0, 20.0) / 20.0), 0, 0, 1); }
 
 MeshInstance3D* shell(Node* holder, const Span& s, const Tunnels::Profile& prof, bool inward,
@@ -61,8 +62,10 @@ MeshInstance3D* shell(Node* holder, const Span& s, const Tunnels::Profile& prof,
                 sb.set_color(height_colour(y));
                 sb.add_vertex(p);
             };
-            // The vault seen from the road and the shell seen from outside face opposite ways.
-            if (!inward) {
+            // The vault faces the road and the shell faces away from it (clockwise is the front):
+            // wound the other way, the vault was culled from the road and one saw the shell's
+            // inside metres beyond the floor's edge, over bare ground.
+            if (inward) {
                 v(a, lo.y), v(b, hi.y), v(c, hi.y);
                 v(a, lo.y), v(c, hi.y), v(d, lo.y);
             } else {

@@ -13,10 +13,8 @@
 #include "battle/arenas/crater_arena.h"
 #include "battle/arenas/harbor_arena.h"
 #include "engine/render/mesh_instance_3d.h"
-#include "engine/render/shader_library.h"
-#include "engine/render/shader_material.h"
-#include "engine/render/standard_material.h"
 #include "engine/scene/scene_tree.h"
+#include "tests/worlds/winding/two_sided.h"
 #include "tests/worlds/world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +26,6 @@
 #include <unordered_map>
 
 namespace {
-
-bool two_sided(const Material* m) {
-    if (auto* sm = dynamic_cast<const StandardMaterial*>(m)) return sm->cull_mode != StandardMaterial::CullMode::BACK;
-    if (auto* sh = dynamic_cast<const ShaderMaterial*>(m))
-        return ShaderLibrary::get().program(sh->get_program_name()).has_mode("cull_disabled");
-    return false;
-}
 
 struct Pieces {
     std::vector<int> up;

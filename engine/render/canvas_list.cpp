@@ -24,7 +24,7 @@ CanvasList::Draw& CanvasList::_draw_for(const std::shared_ptr<Texture>& texture)
     return _draws.back();
 }
 
-void CanvasList::add_triangles(const std::vector<CanvasVertex>& vertices, const std::shared_ptr<Texture>& texture) {
+void CanvasList::add_triangles(std::span<const CanvasVertex> vertices, const std::shared_ptr<Texture>& texture) {
     size_t n = vertices.size() / 3 * 3;
     if (n == 0) return;
     Draw& d = _draw_for(texture);

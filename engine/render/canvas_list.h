@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 
 #include <memory>
+#include <span>
 #include <vector>
 
 struct CanvasVertex {
@@ -38,7 +39,7 @@ public:
     // Following triangles are drawn with this canvas program (null: the plain one).
     void set_material(std::shared_ptr<ShaderMaterial> m) { _material = std::move(m); }
 
-    void add_triangles(const std::vector<CanvasVertex>& vertices, const std::shared_ptr<Texture>& texture = nullptr);
+    void add_triangles(std::span<const CanvasVertex> vertices, const std::shared_ptr<Texture>& texture = nullptr);
     void add_triangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c,
                       const std::shared_ptr<Texture>& texture = nullptr);
     // A rectangle, optionally showing the uv rectangle (u0, v0, u1, v1) of a texture.

@@ -382,17 +382,24 @@ bool Font::has_char(char32_t cp) {
     return false;
 }
 
-Vec2 Font::get_string_size(const std::string& utf8, int size) {
-    std::u32string text = decode_utf8(utf8);
+Vec2 Font::get_string_size(std::string_view utf8, int size) {
     double w = 0;
     const Glyph* prev = nullptr;
-    for (char32_t c : text) {
-        const Glyph& g = get_glyph(c, size);
+    for (size_t i = 0; i < utf8.size();) {
+        const Glyph& g = get_glyph(next_codepoint(utf8, i), size);
         if (prev) w += get_kerning(*prev, g, size);
         w += g.advance;
         prev = &g;
     }
     return Vec2(w, get_height(size));
+}
+
+void Font::prepare_glyphs(std::string_view utf8) {
+    std::lock_guard<std::recursive_mutex> guard(ft_lock());
+    std::vector<std::pair<int, int>> drawn;
+    for (const auto& [key, atlas] : _atlases) drawn.push_back(key);
+    for (auto [size, outline] : drawn)
+        for (size_t i = 0; i < utf8.size();) get_glyph(next_codepoint(utf8, i), size, outline);
 }
 
 int Font::get_page_count(int size, int outline) {
@@ -407,49 +414,44 @@ std::shared_ptr<Texture> Font::get_page_texture(int size, int outline, int page)
     return a.pages[page];
 }
 
+char32_t Font::next_codepoint(std::string_view s, size_t& i) {
+    const size_t n = s.size();
+    uint8_t c = uint8_t(s[i]);
+    char32_t cp;
+    int extra;
+    if (c < 0x80) {
+        cp = c;
+        extra = 0;
+    } else if ((c & 0xE0) == 0xC0) {
+        cp = c & 0x1F;
+        extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+        cp = c & 0x0F;
+        extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+        cp = c & 0x07;
+        extra = 3;
+    } else {
+        ++i;
+        return 0xFFFD;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        if (i + k >= n || (uint8_t(s[i + k]) & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (uint8_t(s[i + k]) & 0x3F);
+    }
+    i += size_t(extra) + 1;
+    // Overlong forms, surrogates and values past Unicode are invalid.
+    static const char32_t min_for[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < min_for[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
+    return cp;
+}
+
 std::u32string Font::decode_utf8(const std::string& s) {
     std::u32string out;
     out.reserve(s.size());
-    size_t i = 0, n = s.size();
-    while (i < n) {
-        uint8_t c = uint8_t(s[i]);
-        char32_t cp;
-        int extra;
-        if (c < 0x80) {
-            cp = c;
-            extra = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            cp = c & 0x1F;
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            cp = c & 0x0F;
-            extra = 2;
-        } else if ((c & 0xF8) == 0xF0) {
-            cp = c & 0x07;
-            extra = 3;
-        } else {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= n || (uint8_t(s[i + k]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (uint8_t(s[i + k]) & 0x3F);
-        }
-        if (!ok) {
-            out.push_back(0xFFFD);
-            ++i;
-            continue;
-        }
-        // Overlong forms, surrogates and values past Unicode are invalid.
-        static const char32_t min_for[4] = {0, 0x80, 0x800, 0x10000};
-        if (cp < min_for[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-        out.push_back(cp);
-        i += size_t(extra) + 1;
-    }
+    for (size_t i = 0; i < s.size();) out.push_back(next_codepoint(s, i));
     return out;
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -56,8 +57,11 @@ public:
     const Glyph& get_glyph(char32_t codepoint, int size, int outline = 0);
     float get_kerning(const Glyph& left, const Glyph& right, int size);
     bool has_char(char32_t codepoint);
+    // Rasterises these characters (UTF-8) at every size and outline drawn so far, so that text
+    // showing them later (a clock's digits) finds them ready.
+    void prepare_glyphs(std::string_view utf8);
     // Width of one line (no wrapping) and the line height.
-    Vec2 get_string_size(const std::string& utf8, int size);
+    Vec2 get_string_size(std::string_view utf8, int size);
 
     int get_page_count(int size, int outline = 0);
     std::shared_ptr<Texture> get_page_texture(int size, int outline, int page);
@@ -71,6 +75,8 @@ public:
 
     // UTF-8 to code points; invalid bytes become U+FFFD.
     static std::u32string decode_utf8(const std::string& text);
+    // The code point at byte `i`, moving `i` past it (past one byte when it starts nothing valid).
+    static char32_t next_codepoint(std::string_view text, size_t& i);
 
     // Shared faces by file, for tests.
     static size_t loaded_face_count();

@@ -2,6 +2,18 @@
 
 #include <cmath>
 
+namespace {
+// A child's share along the axis.
+struct Item {
+    Control* c;
+    double min;
+    double final;
+    bool expand;
+    double ratio;
+    bool fixed;  // keeps its size while the others share
+};
+}  // namespace
+
 BoxContainer::BoxContainer(bool vertical, std::string name) : Container(std::move(name)), _vertical(vertical) {}
 
 Vec2 BoxContainer::_get_minimum_size() const {
@@ -23,14 +35,8 @@ void BoxContainer::_sort_children() {
     if (kids.empty()) return;
     const double sep = get_theme_constant("separation");
     const Vec2 size = get_size();
-    struct Item {
-        Control* c;
-        double min;
-        double final;
-        bool expand;
-        double ratio;
-    };
-    std::vector<Item> items;
+    Scratch<Item> item_scratch;
+    std::vector<Item>& items = item_scratch.get();
     double min_total = sep * double(kids.size() - 1);
     bool any_expand = false;
     for (Control* c : kids) {
@@ -38,7 +44,7 @@ void BoxContainer::_sort_children() {
         int flags = _vertical ? c->get_v_size_flags() : c->get_h_size_flags();
         bool ex = (flags & SIZE_EXPAND) != 0;
         any_expand |= ex;
-        items.push_back({c, m, m, ex, std::max(c->get_stretch_ratio(), 0.0)});
+        items.push_back({c, m, m, ex, std::max(c->get_stretch_ratio(), 0.0), false});
         min_total += m;
     }
     double extra = std::max(0.0, size[a] - min_total);
@@ -48,20 +54,19 @@ void BoxContainer::_sort_children() {
         double avail = size[a] - sep * double(kids.size() - 1);
         for (auto& it : items)
             if (!it.expand) avail -= it.min;
-        std::vector<bool> fixed(items.size(), false);
-        for (size_t i = 0; i < items.size(); ++i) fixed[i] = !items[i].expand;
+        for (Item& it : items) it.fixed = !it.expand;
         bool again = true;
         while (again) {
             again = false;
             double ratio_sum = 0;
             for (size_t i = 0; i < items.size(); ++i)
-                if (!fixed[i]) ratio_sum += items[i].ratio;
+                if (!items[i].fixed) ratio_sum += items[i].ratio;
             if (ratio_sum <= 0) break;
             for (size_t i = 0; i < items.size(); ++i) {
-                if (fixed[i]) continue;
+                if (items[i].fixed) continue;
                 double share = avail * items[i].ratio / ratio_sum;
                 if (share < items[i].min) {
-                    fixed[i] = true;
+                    items[i].fixed = true;
                     items[i].final = items[i].min;
                     avail -= items[i].min;
                     again = true;

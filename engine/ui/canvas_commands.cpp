@@ -1,8 +1,21 @@
 #include "engine/ui/canvas_commands.h"
 
+#include "engine/core/scratch.h"
+
+void CanvasCommands::clear() {
+    for (size_t i = 0; i < _used; ++i) {
+        _items[i].texture = nullptr;
+        _items[i].vertices.clear();
+    }
+    _used = 0;
+}
+
 std::vector<CanvasVertex>& CanvasCommands::begin(const std::shared_ptr<Texture>& texture) {
-    if (_items.empty() || _items.back().texture != texture) _items.push_back(Item{texture, {}});
-    return _items.back().vertices;
+    if (_used > 0 && _items[_used - 1].texture == texture) return _items[_used - 1].vertices;
+    if (_used == _items.size()) _items.emplace_back();
+    Item& item = _items[_used++];
+    item.texture = texture;
+    return item.vertices;
 }
 
 void CanvasCommands::add_triangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c,
@@ -15,13 +28,13 @@ void CanvasCommands::add_triangle(const CanvasVertex& a, const CanvasVertex& b, 
 
 size_t CanvasCommands::triangle_count() const {
     size_t n = 0;
-    for (auto& i : _items) n += i.vertices.size() / 3;
+    for (const Item& i : items()) n += i.vertices.size() / 3;
     return n;
 }
 
 void CanvasCommands::emit(CanvasList& list, const CanvasTransform& xf, const Color& modulate,
                           const glm::ivec4& clip) const {
-    if (_items.empty() || modulate.a <= 0.0f) return;
+    if (empty() || modulate.a <= 0.0f) return;
     if (clip.z >= 0 && (clip.z == 0 || clip.w == 0)) return;
     const glm::vec4 m(modulate.r, modulate.g, modulate.b, modulate.a);
     const glm::vec2 o(xf.origin), s(xf.scale);
@@ -29,8 +42,9 @@ void CanvasCommands::emit(CanvasList& list, const CanvasTransform& xf, const Col
         list.set_clip(clip);
     else
         list.clear_clip();
-    std::vector<CanvasVertex> out;
-    for (const Item& item : _items) {
+    Scratch<CanvasVertex> scratch;
+    std::vector<CanvasVertex>& out = scratch.get();
+    for (const Item& item : items()) {
         out.resize(item.vertices.size());
         for (size_t i = 0; i < item.vertices.size(); ++i) {
             const CanvasVertex& v = item.vertices[i];

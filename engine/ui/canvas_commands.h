@@ -7,6 +7,7 @@
 #include "engine/ui/canvas_transform.h"
 
 #include <memory>
+#include <span>
 #include <vector>
 
 class CanvasCommands {
@@ -16,14 +17,16 @@ public:
         std::vector<CanvasVertex> vertices;
     };
 
-    void clear() { _items.clear(); }
-    bool empty() const { return _items.empty(); }
+    // Empties the list but keeps every item's storage: a control that draws again each frame
+    // refills the same vectors.
+    void clear();
+    bool empty() const { return _used == 0; }
     // Vertices for the following triangles of this texture (appended to the last item when the
     // texture is the same).
     std::vector<CanvasVertex>& begin(const std::shared_ptr<Texture>& texture);
     void add_triangle(const CanvasVertex& a, const CanvasVertex& b, const CanvasVertex& c,
                       const std::shared_ptr<Texture>& texture = nullptr);
-    const std::vector<Item>& items() const { return _items; }
+    std::span<const Item> items() const { return {_items.data(), _used}; }
     size_t triangle_count() const;
 
     // Onto the frame's list: positions through `xf`, colours times `modulate`, clipped to `clip`
@@ -31,5 +34,6 @@ public:
     void emit(CanvasList& list, const CanvasTransform& xf, const Color& modulate, const glm::ivec4& clip) const;
 
 private:
-    std::vector<Item> _items;
+    std::vector<Item> _items;  // the first _used are drawn; the rest wait with their storage
+    size_t _used = 0;
 };

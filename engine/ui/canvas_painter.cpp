@@ -1,5 +1,7 @@
 #include "engine/ui/canvas_painter.h"
 
+#include "engine/core/scratch.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,22 +14,20 @@ Color with_alpha(Color c, double a) {
 }
 double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
 
-double signed_area(const std::vector<Vec2>& p) {
+double signed_area(std::span<const Vec2> p) {
     double a = 0;
     for (size_t i = 0, n = p.size(); i < n; ++i) a += cross(p[i], p[(i + 1) % n]);
     return a * 0.5;
 }
 
 // Drops repeated points (and a closing point equal to the first).
-std::vector<Vec2> cleaned(const std::vector<Vec2>& pts, bool closed) {
-    std::vector<Vec2> out;
-    out.reserve(pts.size());
+void cleaned(std::span<const Vec2> pts, bool closed, std::vector<Vec2>& out) {
+    out.clear();
     for (const Vec2& p : pts) {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
         if (out.empty() || glm::distance(out.back(), p) > 1e-6) out.push_back(p);
     }
     if (closed && out.size() > 2 && glm::distance(out.front(), out.back()) <= 1e-6) out.pop_back();
-    return out;
 }
 
 Vec2 perp(Vec2 d) { return Vec2(-d.y, d.x); }
@@ -66,19 +66,24 @@ void CanvasPainter::rect_outline(const Rect2& r, const Color& c, double w) {
 }
 
 void CanvasPainter::line(Vec2 a, Vec2 b, const Color& c, double width, bool antialiased) {
-    polyline({a, b}, c, width, antialiased, false);
+    const Vec2 ends[2] = {a, b};
+    polyline(ends, c, width, antialiased, false);
 }
 
-void CanvasPainter::polyline(const std::vector<Vec2>& points, const Color& c, double width, bool antialiased,
+void CanvasPainter::polyline(std::span<const Vec2> points, const Color& c, double width, bool antialiased,
                              bool closed) {
-    std::vector<Vec2> p = cleaned(points, closed);
+    Scratch<Vec2> kept, seg_scratch, m_scratch;
+    std::vector<Vec2>& p = kept.get();
+    cleaned(points, closed, p);
     const size_t n = p.size();
     if (n < 2 || width <= 0 || !std::isfinite(width)) return;
     if (closed && n < 3) closed = false;
     const size_t segs = closed ? n : n - 1;
-    std::vector<Vec2> seg_n(segs);
+    std::vector<Vec2>& seg_n = seg_scratch.get();
+    seg_n.resize(segs);
     for (size_t i = 0; i < segs; ++i) seg_n[i] = perp(normalized(p[(i + 1) % n] - p[i]));
-    std::vector<Vec2> m(n);
+    std::vector<Vec2>& m = m_scratch.get();
+    m.resize(n);
     for (size_t i = 0; i < n; ++i) {
         if (!closed && i == 0)
             m[i] = seg_n[0];
@@ -97,11 +102,8 @@ void CanvasPainter::polyline(const std::vector<Vec2>& points, const Color& c, do
         double off;
         Color col;
     };
-    std::vector<Band> bands;
-    if (antialiased) bands.push_back({-outer, clear});
-    bands.push_back({-core, full});
-    bands.push_back({core, full});
-    if (antialiased) bands.push_back({outer, clear});
+    Band all[4] = {{-outer, clear}, {-core, full}, {core, full}, {outer, clear}};
+    std::span<const Band> bands = antialiased ? std::span<const Band>(all, 4) : std::span<const Band>(all + 1, 2);
     for (size_t s = 0; s < segs; ++s) {
         size_t i = s, j = (s + 1) % n;
         for (size_t k = 0; k + 1 < bands.size(); ++k) {
@@ -117,7 +119,9 @@ void CanvasPainter::polyline(const std::vector<Vec2>& points, const Color& c, do
 void CanvasPainter::arc(Vec2 centre, double radius, double start, double end, int point_count, const Color& c,
                         double width, bool antialiased) {
     point_count = std::clamp(point_count, 2, 4096);
-    std::vector<Vec2> pts(static_cast<size_t>(point_count));
+    Scratch<Vec2> scratch;
+    std::vector<Vec2>& pts = scratch.get();
+    pts.resize(static_cast<size_t>(point_count));
     for (int i = 0; i < point_count; ++i) {
         double t = start + (end - start) * double(i) / double(point_count - 1);
         pts[size_t(i)] = centre + radius * Vec2(std::cos(t), std::sin(t));
@@ -129,7 +133,9 @@ void CanvasPainter::arc(Vec2 centre, double radius, double start, double end, in
 void CanvasPainter::circle(Vec2 centre, double radius, const Color& c, bool antialiased) {
     if (radius <= 0) return;
     int n = std::clamp(int(radius * 0.75) + 12, 12, 160);
-    std::vector<Vec2> pts(static_cast<size_t>(n));
+    Scratch<Vec2> scratch;
+    std::vector<Vec2>& pts = scratch.get();
+    pts.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         double t = TAU * i / n;
         pts[size_t(i)] = centre + radius * Vec2(std::cos(t), std::sin(t));
@@ -138,6 +144,12 @@ void CanvasPainter::circle(Vec2 centre, double radius, const Color& c, bool anti
 }
 
 std::vector<Vec2> CanvasPainter::rounded_rect_points(const Rect2& r, const double radii[4], int detail) {
+    std::vector<Vec2> out;
+    rounded_rect_points(r, radii, detail, out);
+    return out;
+}
+
+void CanvasPainter::rounded_rect_points(const Rect2& r, const double radii[4], int detail, std::vector<Vec2>& out) {
     detail = std::clamp(detail, 1, 64);
     double limit = std::max(0.0, std::min(r.size.x, r.size.y) * 0.5);
     const Vec2 a = r.position, b = r.end();
@@ -145,7 +157,7 @@ std::vector<Vec2> CanvasPainter::rounded_rect_points(const Rect2& r, const doubl
     const Vec2 corners[4] = {a, Vec2(b.x, a.y), b, Vec2(a.x, b.y)};
     const Vec2 dirs[4] = {Vec2(1, 1), Vec2(-1, 1), Vec2(-1, -1), Vec2(1, -1)};
     const double starts[4] = {PI, 1.5 * PI, 0.0, 0.5 * PI};
-    std::vector<Vec2> out;
+    out.clear();
     out.reserve(size_t(4 * (detail + 1)));
     for (int k = 0; k < 4; ++k) {
         double rad = std::clamp(radii[k], 0.0, limit);
@@ -155,12 +167,13 @@ std::vector<Vec2> CanvasPainter::rounded_rect_points(const Rect2& r, const doubl
             out.push_back(c + rad * Vec2(std::cos(t), std::sin(t)));
         }
     }
-    return out;
 }
 
 void CanvasPainter::rounded_rect(const Rect2& r, const double radii[4], const Color& c, bool antialiased, int detail) {
     if (r.size.x <= 0 || r.size.y <= 0) return;
-    polygon(rounded_rect_points(r, radii, detail), c, antialiased);
+    Scratch<Vec2> pts;
+    rounded_rect_points(r, radii, detail, pts.get());
+    polygon(pts.get(), c, antialiased);
 }
 
 void CanvasPainter::rounded_rect(const Rect2& r, double radius, const Color& c, bool antialiased) {
@@ -168,17 +181,20 @@ void CanvasPainter::rounded_rect(const Rect2& r, double radius, const Color& c, 
     rounded_rect(r, radii, c, antialiased, 8);
 }
 
-void CanvasPainter::_feather_ring(const std::vector<Vec2>& pts, const Color& c, double inner, double outer,
+void CanvasPainter::_feather_ring(std::span<const Vec2> pts, const Color& c, double inner, double outer,
                                   double inner_alpha, double outer_alpha) {
     const size_t n = pts.size();
     if (n < 3) return;
     double sign = signed_area(pts) > 0 ? 1.0 : -1.0;
-    std::vector<Vec2> seg(n);
+    Scratch<Vec2> seg_scratch, m_scratch;
+    std::vector<Vec2>& seg = seg_scratch.get();
+    seg.resize(n);
     for (size_t i = 0; i < n; ++i) {
         Vec2 d = normalized(pts[(i + 1) % n] - pts[i]);
         seg[i] = Vec2(d.y, -d.x) * sign;  // outward
     }
-    std::vector<Vec2> m(n);
+    std::vector<Vec2>& m = m_scratch.get();
+    m.resize(n);
     for (size_t i = 0; i < n; ++i) m[i] = miter(seg[(i + n - 1) % n], seg[i]);
     Color ci = with_alpha(c, inner_alpha), co = with_alpha(c, outer_alpha);
     for (size_t i = 0; i < n; ++i) {
@@ -190,7 +206,7 @@ void CanvasPainter::_feather_ring(const std::vector<Vec2>& pts, const Color& c, 
     }
 }
 
-void CanvasPainter::_ring(const std::vector<Vec2>& outer, const std::vector<Vec2>& inner, const Color& c) {
+void CanvasPainter::_ring(std::span<const Vec2> outer, std::span<const Vec2> inner, const Color& c) {
     const size_t n = std::min(outer.size(), inner.size());
     for (size_t i = 0; i < n; ++i) {
         size_t j = (i + 1) % n;
@@ -205,13 +221,16 @@ void CanvasPainter::style_box(const StyleBoxFlat& s, const Rect2& r) {
     const bool aa = s.anti_aliased;
     if (s.shadow_size > 0 && s.shadow_color.a > 0) {
         Rect2 sr(r.position + s.shadow_offset, r.size);
-        auto pts = rounded_rect_points(sr, s.corner_radius, detail);
-        polygon(pts, s.shadow_color, false);
-        _feather_ring(pts, s.shadow_color, 0.0, s.shadow_size, s.shadow_color.a, 0.0);
+        Scratch<Vec2> pts;
+        rounded_rect_points(sr, s.corner_radius, detail, pts.get());
+        polygon(pts.get(), s.shadow_color, false);
+        _feather_ring(pts.get(), s.shadow_color, 0.0, s.shadow_size, s.shadow_color.a, 0.0);
     }
     const double* bw = s.border_width;
     bool border = (bw[0] > 0 || bw[1] > 0 || bw[2] > 0 || bw[3] > 0) && s.border_color.a > 0;
-    auto outer = rounded_rect_points(r, s.corner_radius, detail);
+    Scratch<Vec2> outer_scratch;
+    std::vector<Vec2>& outer = outer_scratch.get();
+    rounded_rect_points(r, s.corner_radius, detail, outer);
     if (border) {
         Rect2 in = r.grow_sides(-bw[0], -bw[1], -bw[2], -bw[3]);
         in.size = glm::max(in.size, Vec2(0.0));
@@ -219,7 +238,9 @@ void CanvasPainter::style_box(const StyleBoxFlat& s, const Rect2& r) {
                               std::max(0.0, s.corner_radius[1] - std::max(bw[2], bw[1])),
                               std::max(0.0, s.corner_radius[2] - std::max(bw[2], bw[3])),
                               std::max(0.0, s.corner_radius[3] - std::max(bw[0], bw[3]))};
-        auto inner = rounded_rect_points(in, ir, detail);
+        Scratch<Vec2> inner_scratch;
+        std::vector<Vec2>& inner = inner_scratch.get();
+        rounded_rect_points(in, ir, detail, inner);
         if (s.draw_center && s.bg_color.a > 0 && in.has_area()) polygon(inner, s.bg_color, false);
         _ring(outer, inner, s.border_color);
         if (aa) _feather_ring(outer, s.border_color, 0.0, 1.0, s.border_color.a, 0.0);
@@ -228,13 +249,21 @@ void CanvasPainter::style_box(const StyleBoxFlat& s, const Rect2& r) {
     }
 }
 
-std::vector<int> CanvasPainter::triangulate(const std::vector<Vec2>& p) {
-    const int n = int(p.size());
+std::vector<int> CanvasPainter::triangulate(std::span<const Vec2> p) {
     std::vector<int> out;
-    if (n < 3) return out;
+    triangulate(p, out);
+    return out;
+}
+
+void CanvasPainter::triangulate(std::span<const Vec2> p, std::vector<int>& out) {
+    const int n = int(p.size());
+    out.clear();
+    if (n < 3) return;
     double area = signed_area(p);
-    if (std::abs(area) < 1e-12) return out;
-    std::vector<int> idx(static_cast<size_t>(n));
+    if (std::abs(area) < 1e-12) return;
+    Scratch<int> idx_scratch;
+    std::vector<int>& idx = idx_scratch.get();
+    idx.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) idx[size_t(i)] = area > 0 ? i : n - 1 - i;
     auto inside = [&](Vec2 a, Vec2 b, Vec2 c, Vec2 q) {
         return cross(b - a, q - a) >= 0 && cross(c - b, q - b) >= 0 && cross(a - c, q - c) >= 0;
@@ -277,21 +306,26 @@ std::vector<int> CanvasPainter::triangulate(const std::vector<Vec2>& p) {
         }
     }
     if (idx.size() == 3) out.insert(out.end(), {idx[0], idx[1], idx[2]});
-    return out;
 }
 
-void CanvasPainter::polygon(const std::vector<Vec2>& points, const Color& c, bool antialiased) {
-    std::vector<Vec2> p = cleaned(points, true);
+void CanvasPainter::polygon(std::span<const Vec2> points, const Color& c, bool antialiased) {
+    Scratch<Vec2> kept;
+    std::vector<Vec2>& p = kept.get();
+    cleaned(points, true, p);
     if (p.size() < 3) return;
-    std::vector<int> tris = triangulate(p);
+    Scratch<int> tri_scratch;
+    std::vector<int>& tris = tri_scratch.get();
+    triangulate(p, tris);
     for (size_t i = 0; i + 2 < tris.size(); i += 3)
         _tri(p[size_t(tris[i])], p[size_t(tris[i + 1])], p[size_t(tris[i + 2])], c, c, c);
     if (antialiased && !tris.empty()) _feather_ring(p, c, 0.0, 1.0, c.a, 0.0);
 }
 
-void CanvasPainter::polygon_colors(const std::vector<Vec2>& p, const std::vector<Color>& colors) {
+void CanvasPainter::polygon_colors(std::span<const Vec2> p, std::span<const Color> colors) {
     if (p.size() < 3 || colors.size() < p.size()) return;
-    std::vector<int> tris = triangulate(p);
+    Scratch<int> tri_scratch;
+    std::vector<int>& tris = tri_scratch.get();
+    triangulate(p, tris);
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
         size_t a = size_t(tris[i]), b = size_t(tris[i + 1]), c = size_t(tris[i + 2]);
         _tri(p[a], p[b], p[c], colors[a], colors[b], colors[c]);
@@ -306,7 +340,8 @@ void CanvasPainter::texture_rect(const std::shared_ptr<Texture>& tex, const Rect
     auto& v = _out.begin(tex);
     CanvasVertex tl{a, {uv.x, uv.y}, col}, tr{{b.x, a.y}, {uv.z, uv.y}, col}, br{b, {uv.z, uv.w}, col},
         bl{{a.x, b.y}, {uv.x, uv.w}, col};
-    v.insert(v.end(), {tl, tr, br, tl, br, bl});
+    const CanvasVertex quad[6] = {tl, tr, br, tl, br, bl};
+    v.insert(v.end(), quad, quad + 6);
 }
 
 void CanvasPainter::texture_region(const std::shared_ptr<Texture>& tex, const Rect2& r, const Rect2& src,
@@ -317,24 +352,25 @@ void CanvasPainter::texture_region(const std::shared_ptr<Texture>& tex, const Re
                  glm::vec4(src.position.x / w, src.position.y / h, src.end().x / w, src.end().y / h));
 }
 
-double CanvasPainter::text_width(Font& font, const std::string& utf8, int size) {
+double CanvasPainter::text_width(Font& font, std::string_view utf8, int size) {
     return font.get_string_size(utf8, size).x;
 }
 
-double CanvasPainter::text(Font& font, Vec2 pos, const std::string& utf8, int size, const Color& c, int outline_size,
+double CanvasPainter::text(Font& font, Vec2 pos, std::string_view utf8, int size, const Color& c, int outline_size,
                            const Color& outline_color) {
     if (size <= 0) return 0.0;
-    std::u32string s = Font::decode_utf8(utf8);
     // Every glyph first: one added later may grow its page and move the uvs of those before it.
     const int outline_px = outline_size > 0 && outline_color.a > 0 ? std::min(outline_size, Font::MAX_OUTLINE) : 0;
-    for (char32_t cp : s) {
+    for (size_t i = 0; i < utf8.size();) {
+        const char32_t cp = Font::next_codepoint(utf8, i);
         font.get_glyph(cp, size);
         if (outline_px > 0) font.get_glyph(cp, size, outline_px);
     }
     auto pass = [&](int outline, const Color& col) {
         double pen = 0;
         const Font::Glyph* prev = nullptr;
-        for (char32_t cp : s) {
+        for (size_t i = 0; i < utf8.size();) {
+            const char32_t cp = Font::next_codepoint(utf8, i);
             const Font::Glyph& g = font.get_glyph(cp, size);
             if (prev) pen += font.get_kerning(*prev, g, size);
             const Font::Glyph& shape = outline > 0 ? font.get_glyph(cp, size, outline) : g;

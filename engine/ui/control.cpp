@@ -199,11 +199,11 @@ void Control::_layout_from_parent(Vec2 ps) {
 
 void Control::_set_child_rect(Control* child, const Rect2& r) { child->_apply_rect(r); }
 
-std::vector<Control*> Control::_layout_children_list() const {
-    std::vector<Control*> out;
-    for (Node* n : get_children())
+Scratch<Control*> Control::_layout_children_list() const {
+    Scratch<Control*> out;
+    for (Node* n : children())
         if (auto* c = dynamic_cast<Control*>(n))
-            if (c->_visible) out.push_back(c);
+            if (c->_visible) out->push_back(c);
     return out;
 }
 
@@ -416,7 +416,7 @@ void Control::_redraw_now() {
 }
 
 void Control::draw_line(Vec2 a, Vec2 b, const Color& c, double width, bool aa) { CanvasPainter(_commands).line(a, b, c, width, aa); }
-void Control::draw_polyline(const std::vector<Vec2>& pts, const Color& c, double width, bool aa) {
+void Control::draw_polyline(std::span<const Vec2> pts, const Color& c, double width, bool aa) {
     CanvasPainter(_commands).polyline(pts, c, width, aa);
 }
 void Control::draw_arc(Vec2 centre, double radius, double start, double end, int n, const Color& c, double width, bool aa) {
@@ -433,13 +433,13 @@ void Control::draw_rounded_rect(const Rect2& r, double radius, const Color& c, b
     CanvasPainter(_commands).rounded_rect(r, radius, c, aa);
 }
 void Control::draw_style_box(const StyleBoxFlat& s, const Rect2& r) { CanvasPainter(_commands).style_box(s, r); }
-void Control::draw_colored_polygon(const std::vector<Vec2>& pts, const Color& c, bool aa) {
+void Control::draw_colored_polygon(std::span<const Vec2> pts, const Color& c, bool aa) {
     CanvasPainter(_commands).polygon(pts, c, aa);
 }
-void Control::draw_polygon(const std::vector<Vec2>& pts, const std::vector<Color>& colors) {
+void Control::draw_polygon(std::span<const Vec2> pts, std::span<const Color> colors) {
     CanvasPainter(_commands).polygon_colors(pts, colors);
 }
-double Control::draw_string(const std::shared_ptr<Font>& font, Vec2 pos, const std::string& text, int size, const Color& c,
+double Control::draw_string(const std::shared_ptr<Font>& font, Vec2 pos, std::string_view text, int size, const Color& c,
                             int outline_size, const Color& outline_color) {
     if (!font) return 0.0;
     return CanvasPainter(_commands).text(*font, pos, text, size, c, outline_size, outline_color);

@@ -10,6 +10,7 @@
 // events to the control under the pointer (children before parents; STOP consumes, PASS hands on
 // to the parent, IGNORE lets the pointer through), keys and pad input to the focused control and
 // then its parents, until accept_event.
+#include "engine/core/scratch.h"
 #include "engine/core/signal.h"
 #include "engine/input/input_event.h"
 #include "engine/scene/node.h"
@@ -19,9 +20,12 @@
 #include "engine/ui/style_box_flat.h"
 #include "engine/ui/theme.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Gui;
@@ -200,17 +204,24 @@ public:
     void queue_redraw() { _redraw = true; }
     bool is_redraw_queued() const { return _redraw; }
     void draw_line(Vec2 a, Vec2 b, const Color& c, double width = 1.0, bool antialiased = true);
-    void draw_polyline(const std::vector<Vec2>& points, const Color& c, double width = 1.0, bool antialiased = true);
+    // Point lists are read, not kept: a span of any array, a vector or a braced list.
+    void draw_polyline(std::span<const Vec2> points, const Color& c, double width = 1.0, bool antialiased = true);
+    void draw_polyline(std::initializer_list<Vec2> points, const Color& c, double width = 1.0, bool antialiased = true) {
+        draw_polyline(std::span<const Vec2>(points.begin(), points.size()), c, width, antialiased);
+    }
     void draw_arc(Vec2 centre, double radius, double start, double end, int point_count, const Color& c,
                   double width = 1.0, bool antialiased = true);
     void draw_circle(Vec2 centre, double radius, const Color& c, bool antialiased = true);
     void draw_rect(const Rect2& r, const Color& c, bool filled = true, double width = 1.0);
     void draw_rounded_rect(const Rect2& r, double radius, const Color& c, bool antialiased = true);
     void draw_style_box(const StyleBoxFlat& style, const Rect2& r);
-    void draw_colored_polygon(const std::vector<Vec2>& points, const Color& c, bool antialiased = true);
-    void draw_polygon(const std::vector<Vec2>& points, const std::vector<Color>& colors);
+    void draw_colored_polygon(std::span<const Vec2> points, const Color& c, bool antialiased = true);
+    void draw_colored_polygon(std::initializer_list<Vec2> points, const Color& c, bool antialiased = true) {
+        draw_colored_polygon(std::span<const Vec2>(points.begin(), points.size()), c, antialiased);
+    }
+    void draw_polygon(std::span<const Vec2> points, std::span<const Color> colors);
     // Text whose baseline starts at `pos`; returns its width.
-    double draw_string(const std::shared_ptr<Font>& font, Vec2 pos, const std::string& text, int size,
+    double draw_string(const std::shared_ptr<Font>& font, Vec2 pos, std::string_view text, int size,
                        const Color& c, int outline_size = 0, const Color& outline_color = Color(0, 0, 0, 1));
     void draw_texture(const std::shared_ptr<Texture>& tex, Vec2 pos, const Color& modulate = Color(1, 1, 1, 1));
     void draw_texture_rect(const std::shared_ptr<Texture>& tex, const Rect2& r, const Color& modulate = Color(1, 1, 1, 1));
@@ -257,8 +268,8 @@ protected:
     static void _set_child_rect(Control* child, const Rect2& r);
     // Lays out a child's own children (after its rectangle is set).
     static void _relayout(Control* child) { child->_layout_children(); }
-    // Children that take part in layout: visible controls.
-    std::vector<Control*> _layout_children_list() const;
+    // Children that take part in layout: visible controls (in a borrowed list, kept for reuse).
+    Scratch<Control*> _layout_children_list() const;
 
 private:
     friend class Gui;

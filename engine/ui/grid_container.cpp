@@ -2,8 +2,17 @@
 
 #include <cmath>
 
-void GridContainer::_measure(std::vector<double>& w, std::vector<double>& h, std::vector<bool>& ce,
-                             std::vector<bool>& re) const {
+// Column widths and row heights, and which of them expand, in borrowed lists.
+struct GridContainer::Cells {
+    Scratch<double> w, h;
+    Scratch<bool> ce, re;
+};
+
+void GridContainer::_measure(Cells& cells) const {
+    std::vector<double>& w = *cells.w;
+    std::vector<double>& h = *cells.h;
+    std::vector<bool>& ce = *cells.ce;
+    std::vector<bool>& re = *cells.re;
     auto kids = _layout_children_list();
     int cols = std::min<int>(_columns, std::max<int>(1, int(kids.size())));
     int rows = kids.empty() ? 0 : int((kids.size() + size_t(cols) - 1) / size_t(cols));
@@ -22,9 +31,10 @@ void GridContainer::_measure(std::vector<double>& w, std::vector<double>& h, std
 }
 
 Vec2 GridContainer::_get_minimum_size() const {
-    std::vector<double> w, h;
-    std::vector<bool> ce, re;
-    _measure(w, h, ce, re);
+    Cells cells;
+    _measure(cells);
+    std::vector<double>& w = *cells.w;
+    std::vector<double>& h = *cells.h;
     Vec2 out(0.0);
     for (double x : w) out.x += x;
     for (double y : h) out.y += y;
@@ -34,10 +44,13 @@ Vec2 GridContainer::_get_minimum_size() const {
 }
 
 void GridContainer::_sort_children() {
-    std::vector<double> w, h;
-    std::vector<bool> ce, re;
-    _measure(w, h, ce, re);
+    Cells cells;
+    _measure(cells);
+    std::vector<double>& w = *cells.w;
+    std::vector<double>& h = *cells.h;
     if (w.empty()) return;
+    const std::vector<bool>& ce = *cells.ce;
+    const std::vector<bool>& re = *cells.re;
     const double hs = get_theme_constant("h_separation"), vs = get_theme_constant("v_separation");
     auto share = [](std::vector<double>& sizes, const std::vector<bool>& expand, double total) {
         double used = 0;
@@ -55,7 +68,11 @@ void GridContainer::_sort_children() {
     share(w, ce, size.x - hs * double(w.size() - 1));
     share(h, re, size.y - vs * double(h.size() - 1));
     auto kids = _layout_children_list();
-    std::vector<double> xs(w.size()), ys(h.size());
+    Scratch<double> xs_scratch, ys_scratch;
+    std::vector<double>& xs = xs_scratch.get();
+    std::vector<double>& ys = ys_scratch.get();
+    xs.resize(w.size());
+    ys.resize(h.size());
     double x = 0, y = 0;
     for (size_t i = 0; i < w.size(); ++i) {
         xs[i] = x;

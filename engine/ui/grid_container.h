@@ -18,7 +18,7 @@ protected:
     std::unique_ptr<Node> _copy_self() const override;
 
 private:
-    void _measure(std::vector<double>& widths, std::vector<double>& heights, std::vector<bool>& col_expand,
-                  std::vector<bool>& row_expand) const;
+    struct Cells;
+    void _measure(Cells& cells) const;
     int _columns;
 };

@@ -76,44 +76,56 @@ void Gui::_control_exiting(Control* c) {
                     _controls.end());
 }
 
-std::vector<Gui::Layer> Gui::_layers() const {
-    std::vector<Control*> roots;
+Gui::Layers Gui::_layers() const {
+    Layers out;
+    Scratch<Control*> roots;
     for (auto& r : _controls) {
         Control* c = r.get();
-        if (c && c->is_inside_tree() && !c->get_parent_control()) roots.push_back(c);
+        if (c && c->is_inside_tree() && !c->get_parent_control()) roots->push_back(c);
     }
     std::sort(roots.begin(), roots.end(), [](Control* a, Control* b) { return a->is_before(b); });
-    std::vector<Layer> out;
+    // Each root's layer, the layers in the order they are first met.
+    Scratch<size_t> layer_of;
+    std::vector<Layer>& layers = out.list.get();
     for (Control* c : roots) {
         CanvasLayer* l = c->get_canvas_layer();
         SubViewport* vp = viewport_of(c);
-        auto it = std::find_if(out.begin(), out.end(), [l, vp](const Layer& x) { return x.node == l && x.viewport == vp; });
-        if (it == out.end()) {
+        auto it = std::find_if(layers.begin(), layers.end(), [l, vp](const Layer& x) { return x.node == l && x.viewport == vp; });
+        if (it == layers.end()) {
             Layer layer;
             layer.node = l;
             layer.viewport = vp;
             layer.level = l ? l->get_layer() : 0;
             layer.visible = l ? l->is_visible() : true;
             layer.offset = l ? l->get_offset() : Vec2(0.0);
-            out.push_back(layer);
-            it = out.end() - 1;
+            layers.push_back(layer);
+            it = layers.end() - 1;
         }
         // A layer inside a hidden layer is hidden too.
         for (Node* n = l ? l->get_parent() : nullptr; n; n = n->get_parent())
             if (auto* outer = dynamic_cast<CanvasLayer*>(n); outer && !outer->is_visible()) it->visible = false;
-        it->roots.push_back(c);
+        layer_of->push_back(size_t(it - layers.begin()));
     }
-    std::stable_sort(out.begin(), out.end(), [](const Layer& a, const Layer& b) { return a.level < b.level; });
+    // Group the roots by layer (their tree order kept), then order the layers by level, equal
+    // levels as first met. An insertion sort: stable, and the layers are few.
+    for (size_t i = 0; i < layers.size(); ++i) {
+        layers[i].first = out.roots.size();
+        for (size_t k = 0; k < roots.size(); ++k)
+            if (layer_of[k] == i) out.roots->push_back(roots[k]);
+        layers[i].count = out.roots.size() - layers[i].first;
+    }
+    for (size_t i = 1; i < layers.size(); ++i)
+        for (size_t j = i; j > 0 && layers[j].level < layers[j - 1].level; --j) std::swap(layers[j], layers[j - 1]);
     return out;
 }
 
 void Gui::update_layout() {
-    auto layers = _layers();
+    Layers layers = _layers();
     // Twice: text that wraps to its width asks for its height only once the width is known.
     for (int round = 0; round < 2; ++round) {
         Control::_begin_layout_pass();
-        for (Layer& l : layers) {
-            for (Control* c : l.roots) {
+        for (const Layer& l : layers.list) {
+            for (Control* c : layers.roots_of(l)) {
                 if (!c->_visible) continue;
                 c->_layout_from_parent(l.viewport ? Vec2(l.viewport->get_size_2d()) : _canvas_size);
                 c->_layout_children();
@@ -146,14 +158,14 @@ SubViewport* Gui::viewport_of(const Node* node) {
 void Gui::build(CanvasList& list) {
     list.clear();
     update_layout();
-    auto layers = _layers();
+    Layers layers = _layers();
     // A viewport's canvas is the UI's alone once a control lives in it: cleared, then refilled.
-    for (Layer& l : layers)
+    for (const Layer& l : layers.list)
         if (l.viewport) l.viewport->get_canvas().clear();
-    for (Layer& l : layers) {
+    for (const Layer& l : layers.list) {
         if (!l.visible) continue;
         CanvasList& into = l.viewport ? l.viewport->get_canvas() : list;
-        for (Control* c : l.roots) _draw_control(c, into, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
+        for (Control* c : layers.roots_of(l)) _draw_control(c, into, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
     }
     _draw_tooltip(list);
 }
@@ -232,10 +244,11 @@ Control* Gui::_hit(Control* c, Vec2 p) const {
 }
 
 Control* Gui::control_at(Vec2 p) const {
-    auto layers = _layers();
-    for (auto l = layers.rbegin(); l != layers.rend(); ++l) {
+    Layers layers = _layers();
+    for (auto l = layers.list->rbegin(); l != layers.list->rend(); ++l) {
         if (!l->visible || l->viewport) continue;
-        for (auto it = l->roots.rbegin(); it != l->roots.rend(); ++it)
+        std::span<Control* const> roots = layers.roots_of(*l);
+        for (auto it = roots.rbegin(); it != roots.rend(); ++it)
             if (Control* hit = _hit(*it, p)) return hit;
     }
     return nullptr;

@@ -7,6 +7,7 @@
 // world: `Gui::attach_overlay(renderer, tree)` (or `build` into a list of its own).
 // Event positions arrive in window pixels and are converted to canvas pixels.
 #include "engine/core/math.h"
+#include "engine/core/scratch.h"
 #include "engine/input/input_event.h"
 #include "engine/render/canvas_list.h"
 #include "engine/scene/node_ref.h"
@@ -14,6 +15,7 @@
 
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -99,9 +101,15 @@ private:
         SubViewport* viewport = nullptr;
         bool visible = true;
         Vec2 offset{0.0};
-        std::vector<Control*> roots;
+        size_t first = 0, count = 0;  // its top controls in Layers::roots
     };
-    std::vector<Layer> _layers() const;
+    // The layers by level, each with its top controls in tree order, in borrowed lists.
+    struct Layers {
+        Scratch<Layer> list;
+        Scratch<Control*> roots;
+        std::span<Control* const> roots_of(const Layer& l) const { return {roots.get().data() + l.first, l.count}; }
+    };
+    Layers _layers() const;
     Control* _hit(Control* c, Vec2 canvas_point) const;
     void _draw_control(Control* c, CanvasList& list, const Color& parent_mod, const glm::ivec4& clip);
     bool _deliver(Control* target, const InputEvent& event, bool propagate_all);

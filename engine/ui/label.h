@@ -4,6 +4,8 @@
 // text too long for one line either clipping or an ellipsis ("…").
 #include "engine/ui/control.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 class Label : public Control {
@@ -15,16 +17,24 @@ public:
     explicit Label(std::string name = "Label", std::string text = "");
     const char* get_theme_type() const override { return "Label"; }
 
-    void set_text(const std::string& t);
+    void set_text(std::string_view t);
     const std::string& get_text() const { return _text; }
     void set_horizontal_alignment(HAlign a) { _halign = a; queue_redraw(); }
     HAlign get_horizontal_alignment() const { return _halign; }
     void set_vertical_alignment(VAlign a) { _valign = a; queue_redraw(); }
-    void set_autowrap(bool on) { _autowrap = on; queue_redraw(); }
+    void set_autowrap(bool on) {
+        _autowrap = on;
+        _laid_valid = false;
+        queue_redraw();
+    }
     bool get_autowrap() const { return _autowrap; }
     // Text wider than the label is cut (clip) or shortened with "…" (ellipsis), and the label no
     // longer asks for the text's width.
-    void set_text_overrun(Overrun o) { _overrun = o; queue_redraw(); }
+    void set_text_overrun(Overrun o) {
+        _overrun = o;
+        _laid_valid = false;
+        queue_redraw();
+    }
     void set_clip_text(bool on) { set_text_overrun(on ? OVERRUN_CLIP : OVERRUN_NONE); }
 
     // Shorthands for the theme overrides.
@@ -46,8 +56,23 @@ protected:
     std::unique_ptr<Node> _copy_self() const override;
 
 private:
-    std::vector<std::string> _lines_for(double width) const;
+    struct Line {
+        size_t offset, length;  // in _laid
+        double width;
+    };
+    // The lines at a width, kept until the text, the wrapping, the font, its size or (when
+    // wrapping or shortening) the width change: a label measured and drawn every frame
+    // measures its text once. The buffers keep their storage across changes.
+    void _lay_out(double width) const;
+    std::string_view _line(const Line& l) const { return std::string_view(_laid).substr(l.offset, l.length); }
     std::string _text;
+    mutable std::string _laid, _laid_spare, _probe;
+    mutable std::vector<Line> _lines, _lines_spare;
+    mutable double _laid_max_width = 0.0;
+    mutable bool _laid_valid = false;
+    mutable std::shared_ptr<Font> _laid_font;
+    mutable int _laid_size = 0;
+    mutable double _laid_width = 0.0;
     HAlign _halign = ALIGN_LEFT;
     VAlign _valign = VALIGN_TOP;
     bool _autowrap = false;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-size_t Utf8Text::_sequence(const std::string& s, size_t pos) {
+size_t Utf8Text::_sequence(std::string_view s, size_t pos) {
     uint8_t c = uint8_t(s[pos]);
     size_t n;
     uint32_t cp;
@@ -31,7 +31,7 @@ size_t Utf8Text::_sequence(const std::string& s, size_t pos) {
     return n;
 }
 
-size_t Utf8Text::length(const std::string& text) {
+size_t Utf8Text::length(std::string_view text) {
     size_t n = 0;
     for (size_t i = 0; i < text.size();) {
         size_t k = _sequence(text, i);
@@ -41,7 +41,7 @@ size_t Utf8Text::length(const std::string& text) {
     return n;
 }
 
-size_t Utf8Text::byte_offset(const std::string& text, size_t index) {
+size_t Utf8Text::byte_offset(std::string_view text, size_t index) {
     size_t i = 0;
     for (size_t c = 0; c < index && i < text.size(); ++c) {
         size_t k = _sequence(text, i);

@@ -3,13 +3,14 @@
 // points and never split a multi-byte sequence. Broken input is cleaned (stray bytes dropped).
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class Utf8Text {
 public:
     // Number of characters.
-    static size_t length(const std::string& text);
+    static size_t length(std::string_view text);
     // Byte offset of character `index` (the byte length when past the end).
-    static size_t byte_offset(const std::string& text, size_t index);
+    static size_t byte_offset(std::string_view text, size_t index);
     // The first `count` characters.
     static std::string left(const std::string& text, size_t count);
     // Characters [from, from + count).
@@ -19,5 +20,5 @@ public:
 
 private:
     // Bytes of a valid sequence starting at `pos`, 0 when the byte starts none.
-    static size_t _sequence(const std::string& text, size_t pos);
+    static size_t _sequence(std::string_view text, size_t pos);
 };

@@ -6,6 +6,7 @@
 #include "engine/render/null_renderer.h"
 #include "engine/render/shader_library.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/control.h"
 
 #include <filesystem>
 #include <string>
@@ -17,11 +18,20 @@ inline void read_every_program() {
         if (e.path().extension() == ".glsl") ShaderLibrary::get().program(e.path().stem().string());
 }
 
+// Rasterises the characters a HUD's changing texts show (clock, speed, scores) in every font and
+// size its controls drew so far: a digit first shown inside the counted frames would count its
+// glyph's rasterising, once.
+inline void prepare_hud_glyphs(Node* node) {
+    if (auto* c = dynamic_cast<Control*>(node))
+        if (auto font = c->get_theme_font()) font->prepare_glyphs("0123456789:.,/-+ %");
+    for (Node* child : node->children()) prepare_hud_glyphs(child);
+}
+
 struct WholeFrame {
     long frames = 0;  // the frame's callbacks and its end
     long steps = 0;   // the fixed physics step
     long pictures = 0;
-    long ui = 0;      // the UI drawn over the pictures: counted, not yet free of allocations
+    long ui = 0;      // the UI drawn over the pictures (layout, the controls' redraws, the canvas)
 
     void run(SceneTree& tree, NullRenderer& renderer, glm::ivec2 window = {1280, 720}) {
         long at = AllocCounter::count();

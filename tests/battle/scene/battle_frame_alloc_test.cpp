@@ -1,6 +1,6 @@
 // Whole frames of a battle as the game runs them: the frame's callbacks with every player's HUD
-// (scores, ranks, team line, clock), the fixed step and the pictures of every view. After the
-// warm-up none of them allocates, in either mode. Picking up an item is an event of its own (the
+// (scores, ranks, team line, clock), the fixed step, the pictures of every view and the HUD drawn
+// over them. After the warm-up none of them allocates, in either mode. Picking up an item is an event of its own (the
 // box bursts and comes back): the item rows leave the arena first.
 #include "tests/support/whole_frame.h"
 #include "battle/arenas/arena_types.h"
@@ -54,6 +54,8 @@ TEST_P(BattleWholeFrame, AllocatesNothingAfterTheWarmUp) {
     for (int f = 0; f < 6 * 60; ++f) warm.run(tree, renderer);
     ASSERT_EQ(bc->_state, BattleController::State::FIGHTING);
     read_every_program();
+    prepare_hud_glyphs(tree.get_root());
+    for (int f = 0; f < 10; ++f) warm.run(tree, renderer);  // texts laid out again over the grown pages
     WholeFrame n;
     AllocCounter::start();
     for (int f = 0; f < 3 * 60; ++f) n.run(tree, renderer);
@@ -62,7 +64,7 @@ TEST_P(BattleWholeFrame, AllocatesNothingAfterTheWarmUp) {
     EXPECT_EQ(n.frames, 0) << "in 180 frames (callbacks and HUDs)";
     EXPECT_EQ(n.steps, 0) << "in 180 physics steps";
     EXPECT_EQ(n.pictures, 0) << "in 180 pictures";
-    RecordProperty("ui_allocations_per_frame", int(n.ui / 180));
+    EXPECT_EQ(n.ui, 0) << "in 180 frames of the HUD (scores, ranks, minimap, item bar, speedometer)";
     Controls::instance().players.clear();
     game.opponents = 0;
     game.battle_teams = false;

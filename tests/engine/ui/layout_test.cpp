@@ -280,4 +280,29 @@ TEST_F(Layout, LabelSizesFollowTextAndOverrun) {
     for (auto& l : wrapped) EXPECT_LE(label->get_theme_font()->get_string_size(l, 20).x, 120 + 1e-6) << l;
 }
 
+// A label keeps its lines between frames: each thing they depend on lays them out again.
+TEST_F(Layout, LabelLinesFollowWidthFontSizeAndText) {
+    auto* label = add<Label>("Text", "Ein ziemlich langer Satz über Bäume");
+    label->set_font_size(20);
+    const double one_line = label->get_combined_minimum_size().x;
+    label->set_font_size(40);
+    EXPECT_GT(label->get_combined_minimum_size().x, one_line * 1.8) << "a larger font size";
+    label->set_font_size(20);
+    EXPECT_EQ(label->get_combined_minimum_size().x, one_line);
+    label->set_autowrap(true);
+    label->set_size(Vec2(120, 30));
+    const size_t narrow = label->get_visible_lines().size();
+    EXPECT_GT(narrow, 2u);
+    label->set_size(Vec2(1000, 30));
+    EXPECT_EQ(label->get_visible_lines().size(), 1u) << "a wider label";
+    label->set_size(Vec2(120, 30));
+    EXPECT_EQ(label->get_visible_lines().size(), narrow);
+    label->set_text("kurz");
+    EXPECT_EQ(label->get_visible_lines(), std::vector<std::string>{"kurz"});
+    // Spaces in a row and carriage returns do not make empty words.
+    label->set_text("a  \r b\r\nc");
+    label->set_size(Vec2(1000, 30));
+    EXPECT_EQ(label->get_visible_lines(), (std::vector<std::string>{"a b", "c"}));
+}
+
 }  // namespace

@@ -1889,7 +1889,10 @@ void GlRenderer::_draw_viewport(SubViewport& vp, RenderFrame::Stats& stats) {
     glm::ivec2 size = vp.get_size();
     std::unique_ptr<Targets>& slot = _viewport_targets[vp.get_instance_id().value];
     int samples = int(vp.get_msaa());
-    const bool filtered = _software && samples > 1 && vp.get_update_mode() == SubViewport::UpdateMode::ALWAYS &&
+    // Drawn every frame: always, or whenever it is shown (the player views are).
+    const bool every_frame = vp.get_update_mode() == SubViewport::UpdateMode::ALWAYS ||
+                             vp.get_update_mode() == SubViewport::UpdateMode::WHEN_VISIBLE;
+    const bool filtered = _software && samples > 1 && every_frame &&
                           long(size.x) * long(size.y) >= SOFTWARE_MSAA_PIXELS;
     if (filtered) samples = 1;
     _ensure_targets(slot, size, samples, true);

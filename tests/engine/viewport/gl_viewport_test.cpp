@@ -153,6 +153,36 @@ TEST_F(GlViewports, TransparentBackgroundAndMsaa) {
     EXPECT_TRUE(blended);
 }
 
+// On a software rasterizer a large view drawn every frame trades its samples for the edge filter,
+// whether it is drawn always or whenever it is shown (the race's player views are the latter); a
+// picture drawn once keeps them.
+TEST_F(GlViewports, SoftwareRasterizerDropsSamplesOfLargeViewsDrawnEveryFrame) {
+    struct Case {
+        SubViewport::UpdateMode mode;
+        bool samples_kept;
+    };
+    const Case cases[] = {{SubViewport::UpdateMode::ALWAYS, false},
+                          {SubViewport::UpdateMode::WHEN_VISIBLE, false},
+                          {SubViewport::UpdateMode::ONCE, true}};
+    const bool was_software = renderer->is_software();
+    renderer->set_software(true);
+    for (const Case& c : cases) {
+        SubViewport* vp = green_over_blue(c.mode);
+        vp->set_size({640, 400});
+        vp->set_msaa(SubViewport::Msaa::MSAA_4X);
+        frame();
+        if (c.samples_kept)
+            EXPECT_GE(renderer->get_viewport_samples(*vp), 2) << int(c.mode);
+        else
+            EXPECT_EQ(renderer->get_viewport_samples(*vp), 1) << int(c.mode);
+        auto pic = renderer->read_viewport_pixels(*vp);
+        ASSERT_TRUE(pic);
+        EXPECT_TRUE(pixel_is(*pic, 320, 100, Color(0, 1, 0))) << int(c.mode);
+        std::unique_ptr<Node> gone = vp->get_parent()->remove_child(vp);
+    }
+    renderer->set_software(was_software);
+}
+
 TEST_F(GlViewports, ScreenshotOfTheFinishedFrame) {
     add_camera(tree.get_root(), Vec3(0, 0, 5), Vec3(0));
     add_mesh(tree.get_root(), BoxMesh::create(Vec3(1)), Vec3(0), unlit(Color(1, 0, 0)));

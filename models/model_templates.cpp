@@ -59,6 +59,8 @@ bool ModelTemplates::has(const std::string& key) { return scenes().count(key) > 
 
 void ModelTemplates::clear() { scenes().clear(); }
 
+std::unique_ptr<Node>& ModelTemplates::packed(const std::string& name) { return scenes()["packed/" + name]; }
+
 void ModelTemplates::compact(Node3D* root) {
     if (!root) return;
     FleetLamp::join_shells(root);

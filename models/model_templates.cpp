@@ -57,6 +57,10 @@ void fine_first_levels(Node* node, std::set<const Mesh*>& done) {
 
 bool ModelTemplates::has(const std::string& key) { return scenes().count(key) > 0; }
 
+void ModelTemplates::clear() { scenes().clear(); }
+
+std::unique_ptr<Node>& ModelTemplates::packed(const std::string& name) { return scenes()["packed/" + name]; }
+
 void ModelTemplates::compact(Node3D* root) {
     if (!root) return;
     FleetLamp::join_shells(root);

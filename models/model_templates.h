@@ -15,6 +15,10 @@ public:
     static std::unique_ptr<Node3D> build(const std::string& key, const std::function<void(Node3D*)>& recipe,
                                          const RootMaker& make_root = nullptr);
     static bool has(const std::string& key);
+    // Forgets every template; models already built keep their meshes.
+    static void clear();
+    // A builder's own packed copy ("packed/<name>"), kept in the store so `clear` forgets it too.
+    static std::unique_ptr<Node>& packed(const std::string& name);
     // Packs a finished model for drawing without changing its look: lamp shells and the fixed
     // groups "Fenders" and "InnerArch_<n>" join the root's "BodyAndDetails", hair and helmet join
     // their head (QuimoModel::join_head), seated figures draw one program per mesh

@@ -169,7 +169,7 @@ void wheel(Node3D* root, double side, bool front, const WheelMeshes& meshes) {
 }  // namespace
 
 std::unique_ptr<Node3D> PoliceModel::build(const std::string&) {
-    thread_local std::unique_ptr<Node> packed;
+    std::unique_ptr<Node>& packed = ModelTemplates::packed("PoliceWagon");
     if (packed) return std::unique_ptr<Node3D>(static_cast<Node3D*>(packed->duplicate().release()));
     auto root = std::make_unique<Node3D>("PoliceWagon");
     _build_model(root.get());

@@ -90,7 +90,7 @@ void SportsCoachwork::populate(Node3D* root) {
 }
 
 std::unique_ptr<Node3D> SportsSedanModel::build(const std::string&) {
-    thread_local std::unique_ptr<Node> packed;
+    std::unique_ptr<Node>& packed = ModelTemplates::packed("SportsSedan");
     if (packed) return std::unique_ptr<Node3D>(static_cast<Node3D*>(packed->duplicate().release()));
     auto root = std::make_unique<Node3D>("SportsSedan");
     SportsCoachwork::populate(root.get());

@@ -8,6 +8,7 @@
 #include "core/vehicles.h"
 #include "engine/scene/scene_tree.h"
 #include "items/item_row.h"
+#include "models/model_templates.h"
 #include "models/paint_jobs.h"
 #include "netz/items_server.h"
 #include "netz/ki_protokoll.h"
@@ -19,6 +20,10 @@
 #include "race/course_line.h"
 #include "race/followed_course.h"
 #include "toolkit/asset_images.h"
+#include "toolkit/surface.h"
+#include "toolkit/world_textures.h"
+#include "track/forest_trees.h"
+#include "track/props.h"
 #include "vehicle/ai_driver.h"
 #include "vehicle/arcade_car.h"
 
@@ -57,7 +62,15 @@ void RennenServer::registrieren() {
     Spielarten::eintragen();
     for (auto& [key, typ] : Spiele::LISTE())
         if (key == "rennen") typ.server = [] { return std::make_unique<RennenServer>(); };
-    Server::caches_leeren = [] { AssetImages::clear(); };
+    // What the first race built for the whole process: with no room left the next one builds anew.
+    Server::caches_leeren = [] {
+        AssetImages::clear();
+        ModelTemplates::clear();
+        Props::clear_cache();
+        ForestTrees::clear_cache();
+        Surface::clear_cache();
+        WorldTextures::clear_cache();
+    };
 }
 
 void RennenServer::_ready() {

@@ -193,6 +193,8 @@ std::shared_ptr<ShaderMaterial> Surface::restyled(const std::shared_ptr<Standard
 
 size_t Surface::cache_size() { return cache().size(); }
 
+void Surface::clear_cache() { cache().clear(); }
+
 void Surface::apply(Node* node, const Dictionary& style) {
     if (!node) return;
     thread_local bool loaded = false;

@@ -48,6 +48,8 @@ public:
                                                     const Dictionary& style);
     // Number of restyled materials made so far (tests watch the cache with it).
     static size_t cache_size();
+    // Forgets the restyled materials; meshes already restyled keep theirs.
+    static void clear_cache();
 
 private:
     static std::string _key(const StandardMaterial& source, const Dictionary& style);

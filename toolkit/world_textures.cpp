@@ -180,6 +180,11 @@ std::shared_ptr<ShaderMaterial> WorldTextures::fade_material(const std::string& 
     return m;
 }
 
+void WorldTextures::clear_cache() {
+    material_cache().clear();
+    brightness_cache().clear();
+}
+
 void WorldTextures::set_road_length_reader(std::function<double(Node*)> reader) {
     road_length_reader() = std::move(reader);
 }

@@ -75,6 +75,8 @@ public:
     static void texture_landmark(Node* landmark, const std::string& model);
     // Configures every ground, asphalt and lava shader material below the root once.
     static void apply(Node* root);
+    // Forgets the shared materials; surfaces already textured keep theirs.
+    static void clear_cache();
     // Mean luminance of an image, at least 0.05; 0.5 when it cannot be read. Cached per path.
     static double mean_brightness(const std::string& path);
 

@@ -30,6 +30,8 @@ public:
     static Color foliage_color(const std::string& kind, int variant);
     // Number of cached templates (tests watch the cache).
     static size_t cache_size() { return _models().size(); }
+    // Forgets the templates; trees already planted keep their meshes.
+    static void clear_cache() { _models().clear(); }
     // The template of a variant (built on first use).
     static const Node3D* _template(const std::string& kind, int variant);
 

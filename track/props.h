@@ -80,6 +80,8 @@ public:
 
     // Number of cached materials (tests watch the sharing with it).
     static size_t material_cache_size() { return _materials().size(); }
+    // Forgets the shared materials (a server with no room left; props already built keep theirs).
+    static void clear_cache() { _materials().clear(); }
     // The container mesh shared by every container.
     static std::shared_ptr<Mesh> cargo_mesh();
 

@@ -118,6 +118,9 @@ void Server::_ready() {
     // race runs. Kept out of the heap, they go back to the system when freed; otherwise the
     // allocator raises its threshold after the first and every room keeps its build's peak.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // Tracks are built on a helper thread: in an arena of its own, a closed room's world would
+    // leave that arena's scattered pages behind for good. One heap is trimmed as a whole.
+    mallopt(M_ARENA_MAX, 1);
     Optionen optionen = Optionen::lesen();
     if (optionen.has("port")) {
         std::optional<int64_t> wert = optionen.ganzzahl("port");

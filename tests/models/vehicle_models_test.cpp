@@ -8,6 +8,7 @@
 #include "engine/scene/scene_tree.h"
 #include "models/antigrav_model.h"
 #include "models/fleet_models.h"
+#include "models/model_templates.h"
 #include "models/paint_jobs.h"
 #include "models/police_model.h"
 #include "models/sports_coachwork.h"
@@ -488,4 +489,33 @@ TEST(HoverCraft, SplineSamplesPassThroughTheStations) {
     EXPECT_NEAR(ring[0].y, 0.2, 1e-9);   // starts at the bottom
     EXPECT_NEAR(ring[6].x, 0.5, 1e-9);   // a quarter round: the -x side
     EXPECT_NEAR(ring[12].y, 0.8, 1e-9);  // the top
+}
+
+// A server with no room left forgets every template; the next build makes the same model again.
+TEST(VehicleModels, ClearedTemplatesBuildTheSameModelsAgain) {
+    auto shape = [](Node* root) {
+        std::vector<std::string> out;
+        walk(root, [&](Node* n) {
+            std::string line = n->get_name();
+            if (auto* m = dynamic_cast<MeshInstance3D*>(n); m && m->get_mesh())
+                line += " " + std::to_string(m->get_mesh()->get_surface_count());
+            out.push_back(line);
+        });
+        return out;
+    };
+    const std::vector<std::function<std::unique_ptr<Node3D>()>> builders = {
+        [] { return FleetModels::build("kart"); },
+        [] { return SportsSedanModel::build(); },
+        [] { return PoliceModel::build(); },
+    };
+    std::vector<std::vector<std::string>> before;
+    for (const auto& b : builders) before.push_back(shape(b().get()));
+    ASSERT_TRUE(FleetModels::is_cached("kart"));
+    ModelTemplates::clear();
+    EXPECT_FALSE(FleetModels::is_cached("kart"));
+    for (size_t i = 0; i < builders.size(); ++i) {
+        EXPECT_EQ(shape(builders[i]().get()), before[i]) << i;
+        // Built anew from the recipe, then from the fresh template.
+        EXPECT_EQ(shape(builders[i]().get()), before[i]) << i;
+    }
 }

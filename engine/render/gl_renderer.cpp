@@ -1102,6 +1102,21 @@ void GlRenderer::_ensure_targets(std::unique_ptr<Targets>& slot, glm::ivec2 size
 
 namespace {
 
+// Hands `bytes` of `data` to the bound array buffer, growing its storage only when it is too small.
+// The old contents are given up by mapping the buffer invalidated rather than by a new
+// glBufferData: llvmpipe makes (and zeroes) fresh storage for each of those, a GPU driver hands
+// over a fresh buffer for either.
+void stream_into_bound(size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (!bytes) return;
+    void* to = glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+    if (to) std::memcpy(to, data, bytes);
+    if (!to || !glUnmapBuffer(GL_ARRAY_BUFFER)) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
+
 struct Ambient {
     glm::vec3 sky{0}, ground{0};
 };
@@ -1975,21 +1990,10 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     _view_planes = frustum_planes(_frame.projection * _frame.view);
     _shadow_planes = frustum_planes(_frame.shadow_view_projection);
     _still_planes = frustum_planes(_frame.shadow_cache.view_projection);
-    // Stream of instances and the light table for this frame. The buffer is given up by mapping
-    // it invalidated rather than by a new glBufferData: llvmpipe makes (and zeroes) fresh storage
-    // for each of those, a GPU driver hands over a fresh buffer for either.
+    // Stream of instances and the light table for this frame.
     glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
-    size_t bytes = _frame.batched_instances.size() * sizeof(InstanceData);
-    if (bytes > _instance_capacity) {
-        _instance_capacity = std::max(bytes, _instance_capacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instance_capacity), nullptr, GL_STREAM_DRAW);
-    }
-    if (bytes) {
-        void* to = glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
-        if (to) std::memcpy(to, _frame.batched_instances.data(), bytes);
-        if (!to || !glUnmapBuffer(GL_ARRAY_BUFFER))
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), _frame.batched_instances.data());
-    }
+    stream_into_bound(_instance_capacity, _frame.batched_instances.data(),
+                      _frame.batched_instances.size() * sizeof(InstanceData));
     {
         std::vector<glm::vec4>& table = _light_table;
         table.assign(size_t(MAX_FRAME_LIGHTS) * 4, glm::vec4(0.0f));
@@ -2096,8 +2100,7 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
     glViewport(0, 0, size.x, size.y);
     glBindVertexArray(_canvas_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _canvas_vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices().size() * sizeof(CanvasVertex)), list.vertices().data(),
-                 GL_STREAM_DRAW);
+    stream_into_bound(_canvas_capacity, list.vertices().data(), list.vertices().size() * sizeof(CanvasVertex));
     _bound = nullptr;
     GlProgram* in_use = nullptr;
     auto use = [&](GlProgram* prog) {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 Minimap::Minimap(std::string name) : Control(std::move(name)) { set_mouse_filter(MOUSE_FILTER_IGNORE); }
 
@@ -69,10 +70,18 @@ void Minimap::_draw() {
     draw_rounded_rect(Rect2(Vec2(0.0), get_size()), 10.0, Color(0, 0, 0, 0.35f));
     if (arena) arena->draw_map(*this, [this](const Vec3& p) { return to_map(p); }, _scale);
     if (track && !_world.empty()) {
-        for (size_t i = 0; i < _world.size(); ++i) _mapped[i] = (_world[i] - _min) * _scale + _offset;
-        _mapped[_world.size()] = _mapped[0];
-        draw_polyline(_mapped, Color(1, 1, 1, 0.85f), ROAD_WIDTH + 3.0, true);
-        draw_polyline(_mapped, Color(0.22f, 0.24f, 0.28f), ROAD_WIDTH, true);
+        // The centre line is baked every few decimetres: on the map most of its points lie within
+        // a pixel of each other and would only add joins, not shape.
+        size_t n = 0;
+        for (size_t i = 0; i < _world.size(); ++i) {
+            const Vec2 p = (_world[i] - _min) * _scale + _offset;
+            if (n > 0 && i + 1 < _world.size() && glm::distance(p, _mapped[n - 1]) < MIN_STEP) continue;
+            _mapped[n++] = p;
+        }
+        _mapped[n++] = _mapped[0];
+        const std::span<const Vec2> line(_mapped.data(), n);
+        draw_polyline(line, Color(1, 1, 1, 0.85f), ROAD_WIDTH + 3.0, true);
+        draw_polyline(line, Color(0.22f, 0.24f, 0.28f), ROAD_WIDTH, true);
         if (track->finish_line) {
             const Transform3D f = track->finish_line->get_global_transform();
             const Vec2 across = normalized(Vec2(f.basis[0].x, f.basis[0].z));

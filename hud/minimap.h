@@ -25,6 +25,8 @@ class Minimap : public Control {
 public:
     static constexpr double MARGIN = 12.0;
     static constexpr double ROAD_WIDTH = 5.0;
+    // The least distance in map pixels between two drawn points of the centre line.
+    static constexpr double MIN_STEP = 1.0;
     static constexpr double DOT_RADIUS = 5.0;
     static constexpr double OWN_DOT_RADIUS = 7.5;
 

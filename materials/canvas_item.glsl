@@ -20,9 +20,11 @@ layout(location = 2) in vec4 a_color;
 out vec2 v_uv;
 out vec4 v_color;
 out vec2 v_screen;
+// Into a target kept top row first (a player view's sampled copy).
+uniform bool u_flip_y;
 void main() {
     vec2 ndc = a_position / u_target_size * 2.0 - 1.0;
-    gl_Position = vec4(ndc.x, -ndc.y, 0.0, 1.0);
+    gl_Position = vec4(ndc.x, u_flip_y ? ndc.y : -ndc.y, 0.0, 1.0);
     v_uv = a_uv;
     v_color = a_color;
     v_screen = a_position / u_target_size;

@@ -7,7 +7,12 @@
 #endif
 #ifdef VERTEX_STAGE
 out vec2 v_uv;
-void main() { v_uv = full_screen_corner(0.0) * 0.5 + 0.5; }
+// A player view's picture goes straight into its sampled copy, top row first.
+uniform bool u_flip_y;
+void main() {
+    v_uv = full_screen_corner(0.0) * 0.5 + 0.5;
+    if (u_flip_y) gl_Position.y = -gl_Position.y;
+}
 #endif
 
 #ifdef FRAGMENT_STAGE

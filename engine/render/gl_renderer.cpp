@@ -355,10 +355,9 @@ struct GlRenderer::Targets {
     // Smoothed by the last pass's edge filter instead of samples.
     bool edge_filter = false;
     unsigned ms_fbo = 0, ms_color = 0, ms_depth = 0;
-    // Viewports: the finished picture as drawn (bottom row first, like a window), and the same
-    // turned the right way up for sampling (top row at v = 0, as image textures).
+    // Viewports: the finished picture the right way up for sampling (top row at v = 0, as image
+    // textures).
     bool viewport = false;
-    unsigned screen_fbo = 0, screen_tex = 0;
     unsigned out_fbo = 0, out_tex = 0;
     bool rendered = false;
     // Only the sampled picture is left (a viewport drawn once keeps nothing else).
@@ -373,9 +372,7 @@ struct GlRenderer::Targets {
         if (ms_fbo) glDeleteFramebuffers(1, &ms_fbo);
         if (ms_color) glDeleteRenderbuffers(1, &ms_color);
         if (ms_depth) glDeleteRenderbuffers(1, &ms_depth);
-        if (screen_fbo) glDeleteFramebuffers(1, &screen_fbo);
-        if (screen_tex) glDeleteTextures(1, &screen_tex);
-        fbo = color = depth = ms_fbo = ms_color = ms_depth = screen_fbo = screen_tex = 0;
+        fbo = color = depth = ms_fbo = ms_color = ms_depth = 0;
         glow_fbo[0] = glow_fbo[1] = glow_tex[0] = glow_tex[1] = 0;
         slim = true;
     }
@@ -1095,10 +1092,6 @@ void GlRenderer::_ensure_targets(std::unique_ptr<Targets>& slot, glm::ivec2 size
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.glow_tex[i], 0);
     }
     if (viewport) {
-        plain_texture(t.screen_tex, GL_RGBA8, GL_UNSIGNED_BYTE, size);
-        glGenFramebuffers(1, &t.screen_fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, t.screen_fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.screen_tex, 0);
         plain_texture(t.out_tex, GL_RGBA8, GL_UNSIGNED_BYTE, size);
         glGenFramebuffers(1, &t.out_fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, t.out_fbo);
@@ -1108,6 +1101,21 @@ void GlRenderer::_ensure_targets(std::unique_ptr<Targets>& slot, glm::ivec2 size
 }
 
 namespace {
+
+// Hands `bytes` of `data` to the bound array buffer, growing its storage only when it is too small.
+// The old contents are given up by mapping the buffer invalidated rather than by a new
+// glBufferData: llvmpipe makes (and zeroes) fresh storage for each of those, a GPU driver hands
+// over a fresh buffer for either.
+void stream_into_bound(size_t& capacity, const void* data, size_t bytes) {
+    if (bytes > capacity) {
+        capacity = std::max(bytes, capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    if (!bytes) return;
+    void* to = glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+    if (to) std::memcpy(to, data, bytes);
+    if (!to || !glUnmapBuffer(GL_ARRAY_BUFFER)) glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), data);
+}
 
 struct Ambient {
     glm::vec3 sky{0}, ground{0};
@@ -1815,6 +1823,7 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     _pass_timer.begin(PassTimer::POST);
     glUseProgram(p->id);
     _bound = nullptr;
+    glUniform1i(p->u("u_flip_y"), _flip_y ? 1 : 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.color);
     glActiveTexture(GL_TEXTURE1);
@@ -1874,8 +1883,8 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
         // Without a camera the picture is the background alone, one colour: made on one pixel and
         // spread over the target (the player views and menus drawn over it cover it anyway).
         _ensure_targets(_targets, glm::ivec2(1), 1, true);
-        _render(world, nullptr, glm::ivec2(1), *_targets, _targets->screen_fbo, false);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _targets->screen_fbo);
+        _render(world, nullptr, glm::ivec2(1), *_targets, _targets->out_fbo, false);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _targets->out_fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _target_fbo);
         glBlitFramebuffer(0, 0, 1, 1, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
@@ -1899,18 +1908,17 @@ void GlRenderer::_draw_viewport(SubViewport& vp, RenderFrame::Stats& stats) {
     Targets& t = *slot;
     t.edge_filter = filtered;
     _drawing_viewport = &vp;
-    _render(vp.get_viewport_world_3d(), vp.get_camera(), size, t, t.screen_fbo, vp.has_transparent_background());
+    // Drawn straight into the sampled picture, the right way up: no turning copy afterwards.
+    _flip_y = true;
+    _render(vp.get_viewport_world_3d(), vp.get_camera(), size, t, t.out_fbo, vp.has_transparent_background());
     stats = _frame.stats;
     if (!vp.get_canvas().empty()) {
         unsigned keep = _target_fbo;
-        _target_fbo = t.screen_fbo;
+        _target_fbo = t.out_fbo;
         draw_canvas_scaled(vp.get_canvas(), size, vp.get_size_2d());
         _target_fbo = keep;
     }
-    // Turned the right way up for sampling.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.screen_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, t.out_fbo);
-    glBlitFramebuffer(0, 0, size.x, size.y, 0, size.y, size.x, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    _flip_y = false;
     glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
     t.rendered = true;
     _drawing_viewport = nullptr;
@@ -1982,21 +1990,10 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     _view_planes = frustum_planes(_frame.projection * _frame.view);
     _shadow_planes = frustum_planes(_frame.shadow_view_projection);
     _still_planes = frustum_planes(_frame.shadow_cache.view_projection);
-    // Stream of instances and the light table for this frame. The buffer is given up by mapping
-    // it invalidated rather than by a new glBufferData: llvmpipe makes (and zeroes) fresh storage
-    // for each of those, a GPU driver hands over a fresh buffer for either.
+    // Stream of instances and the light table for this frame.
     glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
-    size_t bytes = _frame.batched_instances.size() * sizeof(InstanceData);
-    if (bytes > _instance_capacity) {
-        _instance_capacity = std::max(bytes, _instance_capacity * 2);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_instance_capacity), nullptr, GL_STREAM_DRAW);
-    }
-    if (bytes) {
-        void* to = glMapBufferRange(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
-        if (to) std::memcpy(to, _frame.batched_instances.data(), bytes);
-        if (!to || !glUnmapBuffer(GL_ARRAY_BUFFER))
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), _frame.batched_instances.data());
-    }
+    stream_into_bound(_instance_capacity, _frame.batched_instances.data(),
+                      _frame.batched_instances.size() * sizeof(InstanceData));
     {
         std::vector<glm::vec4>& table = _light_table;
         table.assign(size_t(MAX_FRAME_LIGHTS) * 4, glm::vec4(0.0f));
@@ -2103,8 +2100,7 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
     glViewport(0, 0, size.x, size.y);
     glBindVertexArray(_canvas_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _canvas_vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.vertices().size() * sizeof(CanvasVertex)), list.vertices().data(),
-                 GL_STREAM_DRAW);
+    stream_into_bound(_canvas_capacity, list.vertices().data(), list.vertices().size() * sizeof(CanvasVertex));
     _bound = nullptr;
     GlProgram* in_use = nullptr;
     auto use = [&](GlProgram* prog) {
@@ -2113,6 +2109,7 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
         glUseProgram(prog->id);
         glUniform2f(prog->u("u_target_size"), float(units.x), float(units.y));
         glUniform1i(prog->u("u_texture"), 0);
+        glUniform1i(prog->u("u_flip_y"), _flip_y ? 1 : 0);
     };
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -2129,7 +2126,7 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
             int x0 = int(std::lround(d.clip.x * kx)), y0 = int(std::lround(d.clip.y * ky));
             int x1 = int(std::lround((d.clip.x + std::max(0, d.clip.z)) * kx));
             int y1 = int(std::lround((d.clip.y + std::max(0, d.clip.w)) * ky));
-            glScissor(x0, size.y - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            glScissor(x0, _flip_y ? y0 : size.y - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }

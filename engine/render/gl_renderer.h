@@ -146,7 +146,10 @@ private:
     bool _drawing_still = false;  // the shadow pass draws the still casters' map
     unsigned _light_grid_tex = 0;
     unsigned _canvas_vao = 0, _canvas_vbo = 0;
+    size_t _canvas_capacity = 0;
     unsigned _target_fbo = 0;
+    // The target being drawn keeps its top row first (a viewport's sampled picture).
+    bool _flip_y = false;
     std::string _common_source;
     std::string _canvas_source;  // the common part of canvas programs
     // Kept between frames: the program key being looked up, the light table being uploaded.

@@ -1,6 +1,7 @@
 // The HUD widgets: minimap framing and dots, the speedometer's scale, and the native-resolution
 // view's render size and multisampling.
 #include "engine/core/features.h"
+#include "engine/scene/path_3d.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/gui.h"
@@ -8,6 +9,7 @@
 #include "hud/hi_res_view.h"
 #include "hud/minimap.h"
 #include "toolkit/speedometer.h"
+#include "track/race_track.h"
 #include "vehicle/arcade_car.h"
 
 #include <gtest/gtest.h>
@@ -74,6 +76,36 @@ TEST(MinimapWidget, ArenaFramingAndDots) {
     draw(tree);
     EXPECT_LT(map->get_canvas_commands().triangle_count(), with_both);
     EXPECT_GT(map->get_canvas_commands().triangle_count(), 0u);
+}
+
+TEST(MinimapWidget, TrackLineCostsWhatTheMapShowsNotWhatTheCurveHolds) {
+    // A ring of 100 m radius on a 200 px map (under 1 px a metre): baked every 10 cm it holds ten
+    // times the points it does baked every 1.5 m, and draws about the same.
+    auto triangles = [](double bake) {
+        SceneTree tree;
+        auto* path = tree.get_root()->create_child<Path3D>();
+        auto curve = Curve3D::create();
+        for (int i = 0; i < 16; ++i) {
+            const double a = double(i) / 16.0 * 2.0 * M_PI;
+            const Vec3 tangent = Vec3(-std::sin(a), 0, std::cos(a)) * 100.0 * 0.1309;
+            curve->add_point(Vec3(std::cos(a), 0, std::sin(a)) * 100.0, -tangent, tangent);
+        }
+        curve->set_closed(true);
+        curve->set_bake_interval(bake);
+        path->set_curve(curve);
+        RaceTrack track;
+        track.path = path;
+        auto* map = tree.get_root()->create_child<Minimap>();
+        map->set_size(Vec2(200, 200));
+        map->setup(&track, {}, {}, nullptr);
+        draw(tree);
+        return std::pair(map->world_points().size(), map->get_canvas_commands().triangle_count());
+    };
+    const auto [dense_points, dense] = triangles(0.1);
+    const auto [coarse_points, coarse] = triangles(1.5);
+    ASSERT_GT(dense_points, coarse_points * 10);
+    EXPECT_GT(coarse, 0u);
+    EXPECT_LT(double(dense), double(coarse) * 1.6);
 }
 
 TEST(SpeedometerWidget, RatioNeedleAndColours) {

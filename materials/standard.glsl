@@ -37,9 +37,9 @@ vec3 coat_and_rim(vec3 albedo, vec3 n, vec3 v, float roughness) {
         float lit = sun_shadow(WORLD_POSITION, n);
         vec3 h = normalize(l + v);
         float shininess = exp2(11.0 * (1.0 - clamp(u_coat_rim.y, 0.02, 1.0)) + 1.0);
-        float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / (8.0 * PI);
+        float highlight = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / (8.0 * PI);
         float fresnel = 0.04 + 0.96 * pow(1.0 - max(dot(v, h), 0.0), 5.0);
-        added += u_sun_color * (coat * 0.25 * fresnel * spec * ndl * u_sun_specular * 2.0 + rim * wrap * rim_color) * lit;
+        added += u_sun_color * (coat * 0.25 * fresnel * highlight * ndl * u_sun_specular * 2.0 + rim * wrap * rim_color) * lit;
     }
     return added;
 }

@@ -7,6 +7,7 @@
 #include "netz/nachrichten.h"
 #include "tests/netz/server/server_prozess.h"
 #include "tests/netz/support/skript_client.h"
+#include "tools/options/tool_options.h"
 
 #include <chrono>
 #include <cstdio>
@@ -29,29 +30,6 @@ struct Optionen {
     double abstand = 2.0;
     int fenster = 3;
     std::string quimo = QUIMO_BINARY_DIR "/app/quimo";
-
-    bool lesen(int argc, char** argv) {
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i];
-            auto wert = [&](const char* name, std::string& out) {
-                const std::string p = std::string("--") + name + "=";
-                if (a.rfind(p, 0) != 0) return false;
-                out = a.substr(p.size());
-                return true;
-            };
-            std::string v;
-            try {
-                if (wert("raeume", v)) raeume = std::stoi(v);
-                else if (wert("abstand", v)) abstand = std::stod(v);
-                else if (wert("fenster", v)) fenster = std::stoi(v);
-                else if (wert("quimo", v)) quimo = v;
-                else return false;
-            } catch (const std::exception&) {
-                return false;
-            }
-        }
-        return raeume >= 1 && raeume <= 8 && abstand >= 0.0 && abstand <= 10.0 && fenster >= 1 && fenster <= 30;
-    }
 };
 
 // The physics ticks per second of a "STAT Server:" line, or -1.
@@ -90,10 +68,14 @@ private:
 
 int main(int argc, char** argv) {
     Optionen o;
-    if (!o.lesen(argc, argv)) {
-        std::fprintf(stderr, "raum_takte [--raeume=4] [--abstand=2] [--fenster=3] [--quimo=PFAD]\n");
-        return 2;
-    }
+    ToolOptions options("raum_takte", "raum_takte [--raeume=4] [--abstand=2] [--fenster=3] [--quimo=PFAD]\n");
+    options.whole("raeume", 1, 8, &o.raeume, "ungültige Raumzahl '%s' (1 bis 8)");
+    options.real("abstand", 0.0, 10.0, &o.abstand, "ungültiger Abstand '%s' (0 bis 10 s)");
+    options.whole("fenster", 1, 30, &o.fenster, "ungültige Fensterzahl '%s' (1 bis 30)");
+    options.text("quimo", &o.quimo);
+    const ToolOptions::Outcome parsed = options.parse(argc, argv);
+    if (parsed == ToolOptions::Outcome::HELP) return 0;
+    if (parsed != ToolOptions::Outcome::RUN) return 2;
     const int port = freier_udp_port();
     QuimoProzess server({"--server", "--port=" + std::to_string(port)}, {"SDL_AUDIODRIVER=dummy"}, o.quimo);
     if (!server.warte_auf("Server läuft", 20000)) {

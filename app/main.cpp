@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     CommandLine::set(argc, argv);
     const bool server = Game::runs_server();
     if (server || CommandLine::has_user_arg("--headless")) Features::set_headless(true);
+    if (server) Features::set_dedicated_server(true);
     // A room that loads a track never holds up the others.
     RennenServer::strecke_im_hintergrund = server;
 

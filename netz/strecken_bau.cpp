@@ -1,7 +1,9 @@
 #include "netz/strecken_bau.h"
 
 #include "battle/arenas/battle_arena.h"
+#include "engine/core/features.h"
 #include "engine/core/log.h"
+#include "engine/render/draw_data.h"
 #include "engine/scene/scene_tree.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
@@ -61,7 +63,11 @@ void StreckenBau::bestellen(const std::string& pfad, bool figuren_anhalten) {
     try {
         _auftrag = std::async(std::launch::async, [pfad, figuren_anhalten] {
             try {
-                return bauen(pfad, figuren_anhalten);
+                Ergebnis e = bauen(pfad, figuren_anhalten);
+                // Nobody draws on the server. The meshes go here, on the loading thread, whose
+                // caches (the only other holders) end with it, so no later build reads them.
+                if (Features::dedicated_server()) drop_draw_data_under(e.szene.get());
+                return e;
             } catch (const std::exception& ex) {
                 log_error("%s: Bau im Hintergrund gescheitert: %s", pfad.c_str(), ex.what());
                 return Ergebnis{};

@@ -51,9 +51,17 @@ void BM_Raum8Autos(benchmark::State& state) {
         state.counters["room_anon_mb_after_close"] = status_mb(server.pid(), "RssAnon") - anon_vorher;
     }
 }
-// Track 0 (the farm) has ten loose crates, the largest snapshot, and with weapons on projectiles
-// too; 2 (Herbst) a track without crates. The second argument switches the weapons on.
-BENCHMARK(BM_Raum8Autos)->Args({0, 1})->Args({0, 0})->Args({2, 0})->Iterations(1)->Unit(benchmark::kSecond);
+// Track 0 (the test track) has ten loose crates, the largest snapshot, and with weapons on
+// projectiles too; 2 (Herbst) a track without crates; 1 the farm and 14 the south sea, the densest
+// scenery. The second argument switches the weapons on.
+BENCHMARK(BM_Raum8Autos)
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({2, 0})
+    ->Args({1, 1})
+    ->Args({14, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 // What one more room costs once the process holds the shared models and caches: rooms of eight
 // cars (seven bots, one puppet) on the same track built side by side in one process.
@@ -78,7 +86,7 @@ void BM_RaumSpeicherJeRaum(benchmark::State& state) {
         state.counters["room_mb"] = (status_mb(getpid(), "VmRSS") - vorher) / 3.0;
     }
 }
-BENCHMARK(BM_RaumSpeicherJeRaum)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RaumSpeicherJeRaum)->Arg(0)->Arg(2)->Arg(1)->Arg(14)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

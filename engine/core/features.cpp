@@ -31,11 +31,18 @@ bool& mobile_flag() {
     return on;
 }
 
+bool& dedicated_server_flag() {
+    static bool on = QUIMO_DEDICATED_SERVER_BUILD != 0;
+    return on;
+}
+
 }  // namespace
 
 bool Features::headless() { return headless_flag(); }
 void Features::set_headless(bool on) { headless_flag() = on; }
 bool Features::mobile() { return mobile_flag(); }
 void Features::set_mobile(bool on) { mobile_flag() = on; }
-bool Features::dedicated_server() { return QUIMO_DEDICATED_SERVER_BUILD != 0; }
+bool Features::dedicated_server() { return dedicated_server_flag(); }
+// A dedicated-server build stays one.
+void Features::set_dedicated_server(bool on) { dedicated_server_flag() = on || QUIMO_DEDICATED_SERVER_BUILD != 0; }
 bool Features::development_run() { return QUIMO_DEVELOPMENT_RUN_BUILD != 0; }

@@ -10,8 +10,10 @@ public:
     // A touch device without keyboard: false on desktop builds.
     static bool mobile();
     static void set_mobile(bool on);
-    // Build option QUIMO_DEDICATED_SERVER.
+    // Build option QUIMO_DEDICATED_SERVER, or set at start-up when the program runs as the server
+    // alone (`--server`): nothing is ever drawn, so builders may leave out what only drawing needs.
     static bool dedicated_server();
+    static void set_dedicated_server(bool on);
     // Build option QUIMO_DEVELOPMENT_RUN; false in a normal build.
     static bool development_run();
 };

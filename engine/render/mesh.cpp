@@ -167,6 +167,13 @@ void Mesh::surface_drop_arrays(int surface) const {
     s.arrays_dropped = true;
 }
 
+void Mesh::drop_draw_data() {
+    for (int i = 0; i < int(_surfaces.size()); ++i) {
+        surface_drop_arrays(i);
+        std::vector<Lod>().swap(_surfaces[size_t(i)].lods);
+    }
+}
+
 void Mesh::surface_restore_arrays(int surface, SurfaceArrays arrays) const {
     if (surface < 0 || surface >= int(_surfaces.size())) return;
     Surface& s = const_cast<Surface&>(_surfaces[surface]);

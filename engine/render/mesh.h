@@ -95,6 +95,9 @@ public:
     // For the renderer: lets a surface's arrays go (its sizes and bounds stay), or puts them back.
     void surface_drop_arrays(int surface) const;
     void surface_restore_arrays(int surface, SurfaceArrays arrays) const;
+    // For a process that never draws (the dedicated server): every surface lets its arrays and its
+    // coarse lists go, as a mesh handed to the GPU does; sizes, bounds and materials stay.
+    void drop_draw_data();
     // Expires with the mesh: lets a holder of a plain pointer see that it has gone.
     std::weak_ptr<const void> alive_token() const { return _alive; }
 

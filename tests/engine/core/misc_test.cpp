@@ -119,4 +119,9 @@ TEST(Features, BuildSwitchesAndHeadless) {
     Features::set_headless(true);
     EXPECT_TRUE(Features::headless());
     Features::set_headless(before);
+    // Switched on at start-up by the server; a normal build can switch it off again.
+    Features::set_dedicated_server(true);
+    EXPECT_TRUE(Features::dedicated_server());
+    Features::set_dedicated_server(false);
+    EXPECT_FALSE(Features::dedicated_server());
 }

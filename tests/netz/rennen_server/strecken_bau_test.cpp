@@ -7,6 +7,10 @@
 #include "battle/arenas/arena_types.h"
 #include "battle/arenas/battle_arena.h"
 #include "core/game.h"
+#include "engine/core/features.h"
+#include "engine/physics/collision_object_3d.h"
+#include "engine/physics/collision_shape_3d.h"
+#include "engine/physics/shape_3d.h"
 #include "engine/physics/world_physics.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_instance_3d.h"
@@ -23,6 +27,8 @@ namespace {
 constexpr int HAFEN = 11;      // a tug on its tweens, crane, lights, water
 constexpr int BURG = 13;       // drawbridge and courier tweens, figures
 constexpr int REGENBOGEN = 12;
+constexpr int BAUERNHOF = 1;
+constexpr int SUEDSEE = 14;
 
 // Every node's name, type and place, and every mesh's size, summed up in a few numbers: two
 // builds that differ anywhere differ here.
@@ -50,6 +56,53 @@ Abdruck abdruck(const Node* n) {
     return a;
 }
 
+uint64_t mischen(uint64_t h, const void* daten, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(daten);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+
+// What the race logic and the clients' agreement read of a build: every node's path, type and
+// groups, every body's layers, every collider's pose and exact shape data; and apart from it,
+// what only drawing reads: the vertices the meshes hold and the triangles they stand for.
+struct Gerippe {
+    std::vector<std::string> knoten;
+    uint64_t formen = 1469598103934665603ull;
+    size_t kollider = 0, dreiecke_in_formen = 0, ecken_gehalten = 0, dreiecke_gezeigt = 0;
+    void nehmen(const Node* n, const std::string& oben) {
+        std::string zeile = oben + "/" + n->get_name() + ":" + typeid(*n).name();
+        for (const std::string& g : n->get_groups()) zeile += " " + g;
+        if (const auto* k = dynamic_cast<const CollisionObject3D*>(n))
+            zeile += " L" + std::to_string(k->get_collision_layer()) + " M" + std::to_string(k->get_collision_mask());
+        if (const auto* c = dynamic_cast<const CollisionShape3D*>(n); c && c->is_disabled()) zeile += " aus";
+        knoten.push_back(zeile);
+        if (const auto* c = dynamic_cast<const CollisionShape3D*>(n); c && c->get_shape()) {
+            const Shape3D& f = *c->get_shape();
+            ++kollider;
+            dreiecke_in_formen += size_t(f.get_triangle_count());
+            const Transform3D t = c->get_global_transform();
+            const int art = int(f.get_kind());
+            const double masse[] = {f.get_radius(), f.get_size().x, f.get_size().y, f.get_size().z, f.get_height()};
+            formen = mischen(formen, &art, sizeof art);
+            formen = mischen(formen, masse, sizeof masse);
+            formen = mischen(formen, &t, sizeof t);
+            formen = mischen(formen, f.get_points().data(), f.get_points().size() * sizeof(Vec3));
+        }
+        if (const auto* m = dynamic_cast<const MeshInstance3D*>(n); m && m->get_mesh()) {
+            dreiecke_gezeigt += m->get_mesh()->get_triangle_count();
+            for (int s = 0; s < m->get_mesh()->get_surface_count(); ++s)
+                ecken_gehalten += m->get_mesh()->get_surface(s)->arrays.positions.size();
+        }
+        for (int i = 0; i < n->get_child_count(); ++i) nehmen(n->get_child(i), oben + "/" + n->get_name());
+    }
+};
+
+Gerippe gerippe(const Node* n) {
+    Gerippe g;
+    g.nehmen(n, "");
+    return g;
+}
+
 }  // namespace
 
 TEST(StreckenBau, ATrackBuiltOnALoadingThreadIsTheOneBuiltInPlace) {
@@ -72,6 +125,36 @@ TEST(StreckenBau, ATrackBuiltOnALoadingThreadIsTheOneBuiltInPlace) {
         EXPECT_DOUBLE_EQ(a.orte, b.orte);
         EXPECT_EQ(hier.tweens.size(), dort.tweens.size());
         if (strecke) EXPECT_FALSE(dort.tweens.empty()) << "the track's moving scenery runs on tweens";
+    }
+}
+
+// The dedicated server lets what only drawing needs go; what the race reads stays as it was.
+TEST(StreckenBau, ATrackBuiltForTheDedicatedServerKeepsItsNodesGroupsAndColliders) {
+    TrackSceneLoader::install();
+    ArenaTypes::install();
+    for (const std::string& pfad : {Strecken::szene(BAUERNHOF), Strecken::szene(SUEDSEE), Strecken::szene(BURG),
+                                    Strecken::szene(HAFEN), Game::ARENAS[0].scene}) {
+        SCOPED_TRACE(pfad);
+        StreckenBau bau;
+        bau.bestellen(pfad, true);
+        StreckenBau::Ergebnis normal = bau.abholen();
+        Features::set_dedicated_server(true);
+        bau.bestellen(pfad, true);
+        StreckenBau::Ergebnis server = bau.abholen();
+        Features::set_dedicated_server(false);
+        ASSERT_TRUE(normal.szene && server.szene);
+        const Gerippe a = gerippe(normal.szene.get()), b = gerippe(server.szene.get());
+        EXPECT_GT(a.kollider, 3u);
+        EXPECT_GT(a.dreiecke_in_formen, 100u) << "the ground collides as triangles";
+        EXPECT_EQ(a.kollider, b.kollider);
+        EXPECT_EQ(a.dreiecke_in_formen, b.dreiecke_in_formen);
+        EXPECT_EQ(a.formen, b.formen) << "every collider's shape and pose";
+        ASSERT_EQ(a.knoten.size(), b.knoten.size());
+        for (size_t i = 0; i < a.knoten.size(); ++i) ASSERT_EQ(a.knoten[i], b.knoten[i]) << "node " << i;
+        EXPECT_EQ(a.dreiecke_gezeigt, b.dreiecke_gezeigt) << "the meshes still tell their size";
+        EXPECT_GT(a.ecken_gehalten, 10000u);
+        EXPECT_EQ(b.ecken_gehalten, 0u) << "the server holds no vertex arrays";
+        EXPECT_EQ(normal.tweens.size(), server.tweens.size());
     }
 }
 

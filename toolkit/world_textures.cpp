@@ -61,15 +61,13 @@ std::shared_ptr<StandardMaterial> plain(const Color& color, double roughness, bo
 }
 
 // One halving step of an 8-bit RGB picture: each new pixel is the bilinear sample at its centre.
-std::vector<float> halve(const std::vector<float>& src, int w, int h, int& nw, int& nh) {
+// `at(x, y, c)` reads the source's channel c (RGB) at a pixel inside it.
+template <class At>
+std::vector<float> halve(At at_inside, int w, int h, int& nw, int& nh) {
     nw = std::max(w / 2, 1);
     nh = std::max(h / 2, 1);
     std::vector<float> out(size_t(nw) * nh * 3);
-    auto at = [&](int x, int y, int c) {
-        x = std::clamp(x, 0, w - 1);
-        y = std::clamp(y, 0, h - 1);
-        return src[(size_t(y) * w + x) * 3 + c];
-    };
+    auto at = [&](int x, int y, int c) -> float { return at_inside(std::clamp(x, 0, w - 1), std::clamp(y, 0, h - 1), c); };
     for (int y = 0; y < nh; ++y) {
         for (int x = 0; x < nw; ++x) {
             double sx = (x + 0.5) * double(w) / nw - 0.5, sy = (y + 0.5) * double(h) / nh - 0.5;
@@ -314,15 +312,14 @@ double WorldTextures::mean_brightness(const std::string& path) {
     if (!full.empty()) image = Image::load_from_file(full);
     if (image && !image->is_empty()) {
         int w = image->get_width(), h = image->get_height();
-        std::vector<float> rgb(size_t(w) * h * 3);
+        // The first step reads the picture itself: a float copy of a 1024 map would be 12 MB.
         const uint8_t* d = image->data();
-        for (size_t i = 0; i < size_t(w) * h; ++i)
-            for (int c = 0; c < 3; ++c) rgb[i * 3 + c] = d[i * 4 + c];
-        while (w > 1 || h > 1) {
-            int nw, nh;
-            rgb = halve(rgb, w, h, nw, nh);
-            w = nw;
-            h = nh;
+        int nw = 1, nh = 1;
+        std::vector<float> rgb = halve([&](int x, int y, int c) { return float(d[(size_t(y) * w + x) * 4 + c]); }, w, h, nw, nh);
+        image.reset();
+        for (w = nw, h = nh; w > 1 || h > 1; w = nw, h = nh) {
+            const int sw = w;
+            rgb = halve([&](int x, int y, int c) { return rgb[(size_t(y) * sw + x) * 3 + c]; }, w, h, nw, nh);
         }
         double y = (0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2]) / 255.0;
         result = std::max(y, 0.05);

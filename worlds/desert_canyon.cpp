@@ -180,6 +180,12 @@ void DesertCanyon::build(RaceTrack* track) {
     rocks.set_smooth_group(SurfaceBuilder::FLAT);
     SurfaceBuilder plants;
     plants.begin();
+    // Upper bounds of both lists (the fixed formations, then at most two places a side every 12 m
+    // with a cactus, two tufts and two rocks each): the dense desert's lists are the build's peak.
+    constexpr size_t FORMATION = 11 * SIDES * 6 + SIDES * 3, SAGUARO = 3 * 5 * RIBS * 6, TUFT = 7 * 6;
+    const size_t places = 2 * (size_t(track->length() / 12.0) + 2);
+    rocks.reserve((15 + 12 + 10 + 2 * places) * FORMATION);
+    plants.reserve(places * (SAGUARO + 2 * TUFT));
 
     std::vector<Occupied> occupied;
     struct List {

@@ -19,6 +19,10 @@ public:
 
     void begin(PrimitiveType primitive = PrimitiveType::TRIANGLES);
     void clear() { begin(_primitive); }
+    // Room for this many vertices, for a builder that knows an upper bound of what it adds: its
+    // list then never doubles through a copy (old and new list both live), and the pages of a
+    // large list that no vertex reaches are never taken from the system.
+    void reserve(size_t vertices) { _verts.reserve(vertices); }
 
     // Attributes for the vertices that follow.
     void set_normal(const Vec3& n);

@@ -90,6 +90,9 @@ public:
     static double nearness(int view, const Vec3& p, const Aabb& box);
     static std::string key_of(const Material* material, const glm::vec2& uv);
     static std::set<std::string> paint_keys(const std::vector<Part>& body, bool everything);
+    // Forgets the pictures paint_keys decoded on this thread (the server, when its last room has
+    // closed and the textures are forgotten too).
+    static void clear_decoded();
     // Cuts the painted views out of a sheet of any size into a 1536 x 1024 atlas (enlarged by
     // ATLAS_UPSCALE unless `upscale` is false). `depth` may be null.
     static std::shared_ptr<Image> build_atlas(const Image& sheet, const Rects& rects, const Image* depth,

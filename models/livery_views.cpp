@@ -201,15 +201,28 @@ std::string Livery::key_of(const Material* material, const glm::vec2& uv) {
     return "mat:" + (material ? material->get_name() : std::string()) + "/" + c.to_html();
 }
 
+namespace {
+
+// Decoded once per texture while the texture lives. The texture is held too, so its address
+// cannot come back as another texture's.
+using Decoded = std::map<const Texture*, std::pair<std::shared_ptr<Texture>, std::shared_ptr<Image>>>;
+
+Decoded& decoded_pictures() {
+    thread_local Decoded decoded;
+    return decoded;
+}
+
+}  // namespace
+
+void Livery::clear_decoded() { decoded_pictures().clear(); }
+
 std::set<std::string> Livery::paint_keys(const std::vector<Part>& body, bool everything) {
     struct Seen {
         double area = 0.0;
         Color color;
     };
     std::map<std::string, Seen> keys;
-    // Decoded once per texture for this whole run.
-    // The texture is held too, so its address cannot come back as another texture's.
-    thread_local std::map<const Texture*, std::pair<std::shared_ptr<Texture>, std::shared_ptr<Image>>> decoded;
+    Decoded& decoded = decoded_pictures();
     for (const Part& part : body) {
         if (part.wheel || !part.mesh->get_mesh()) continue;
         const Mesh& mesh = *part.mesh->get_mesh();

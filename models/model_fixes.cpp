@@ -6,9 +6,16 @@
 
 namespace {
 
+using FlatCache = std::map<const Mesh*, std::pair<std::weak_ptr<Mesh>, std::shared_ptr<Mesh>>>;
+
+FlatCache& flat_cache() {
+    thread_local FlatCache cache;
+    return cache;
+}
+
 // One flattened copy per source mesh, so all karts share it.
 std::shared_ptr<Mesh> flattened(const std::shared_ptr<Mesh>& source) {
-    thread_local std::map<const Mesh*, std::pair<std::weak_ptr<Mesh>, std::shared_ptr<Mesh>>> cache;
+    FlatCache& cache = flat_cache();
     auto it = cache.find(source.get());
     if (it != cache.end() && !it->second.first.expired()) return it->second.second;
     auto out = Mesh::create();
@@ -29,6 +36,8 @@ std::shared_ptr<Mesh> flattened(const std::shared_ptr<Mesh>& source) {
 }
 
 }  // namespace
+
+void ModelFixes::clear_cache() { flat_cache().clear(); }
 
 void ModelFixes::apply(Node3D* model, const std::string& vehicle_id) {
     if (!model) return;

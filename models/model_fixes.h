@@ -13,4 +13,6 @@ public:
     static constexpr double FACE_Z = 0.302;
 
     static void apply(Node3D* model, const std::string& vehicle_id);
+    // Forgets this thread's flattened copies (the server, when its last room has closed).
+    static void clear_cache();
 };

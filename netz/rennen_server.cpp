@@ -8,6 +8,8 @@
 #include "core/vehicles.h"
 #include "engine/scene/scene_tree.h"
 #include "items/item_row.h"
+#include "models/livery.h"
+#include "models/model_fixes.h"
 #include "models/model_templates.h"
 #include "models/paint_jobs.h"
 #include "netz/items_server.h"
@@ -20,6 +22,7 @@
 #include "race/course_line.h"
 #include "race/followed_course.h"
 #include "toolkit/asset_images.h"
+#include "toolkit/fleet_parts.h"
 #include "toolkit/surface.h"
 #include "toolkit/world_textures.h"
 #include "track/forest_trees.h"
@@ -70,6 +73,9 @@ void RennenServer::registrieren() {
         ForestTrees::clear_cache();
         Surface::clear_cache();
         WorldTextures::clear_cache();
+        ModelFixes::clear_cache();
+        Livery::clear_decoded();
+        FleetParts::forget_sign_font();
     };
 }
 

@@ -9,6 +9,7 @@
 #include "track/track_scene_loader.h"
 
 #include <chrono>
+#include <malloc.h>
 #include <exception>
 
 Node* StreckenBau::Ergebnis::einsetzen(Node* eltern) {
@@ -89,5 +90,9 @@ bool StreckenBau::fertig() const {
 StreckenBau::Ergebnis StreckenBau::abholen() {
     _aufraeumen();
     if (!_auftrag.valid()) return {};
-    return _auftrag.get();
+    Ergebnis e = _auftrag.get();
+    // The build's peak (its lists, its thread's caches, the arrays let go) is free now: back to
+    // the system with it, or the server keeps it for as long as the room races.
+    if (Features::dedicated_server()) malloc_trim(0);
+    return e;
 }

@@ -131,10 +131,22 @@ MeshInstance3D* FleetParts::decal(Node* parent, const std::string& image_path, c
     return node;
 }
 
-std::shared_ptr<Font> FleetParts::sign_font() {
-    thread_local std::shared_ptr<Font> font = Font::load(SIGN_FONT)->with_variation("wght", 780);
+namespace {
+
+std::shared_ptr<Font>& held_sign_font() {
+    thread_local std::shared_ptr<Font> font;
     return font;
 }
+
+}  // namespace
+
+std::shared_ptr<Font> FleetParts::sign_font() {
+    std::shared_ptr<Font>& font = held_sign_font();
+    if (!font) font = Font::load(SIGN_FONT)->with_variation("wght", 780);
+    return font;
+}
+
+void FleetParts::forget_sign_font() { held_sign_font().reset(); }
 
 Node3D* FleetParts::sign_text(Node* parent, const std::string& text, const Vec3& center, double height,
                               double angle, const Color& color) {

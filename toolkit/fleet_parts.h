@@ -70,6 +70,9 @@ public:
     static MeshInstance3D* join_lamps(Node* parent);
     // The font of every text sign (made once).
     static std::shared_ptr<Font> sign_font();
+    // Lets this thread's sign font go (the server, when its last room has closed); the next sign
+    // loads it again.
+    static void forget_sign_font();
 
     // --- Vehicle materials (a new object on every call)
     static std::shared_ptr<ShaderMaterial> paint(const std::string& color, const std::string& accent, int style = 0,

@@ -1,8 +1,8 @@
 #include "core/ui_gallery.h"
 
-#include "core/award_view.h"
-#include "core/awards.h"
-#include "core/touch_controls.h"
+#include "core/ui/award_view.h"
+#include "core/ui/awards.h"
+#include "core/input/touch_controls.h"
 #include "engine/input/input_event.h"
 #include "engine/render/gradient.h"
 #include "engine/scene/scene_registry.h"

@@ -6,7 +6,7 @@
 #include "engine/scene/scene_registry.h"
 #include "items/special_use.h"
 #include "toolkit/toolkit_gallery.h"
-#include "core/vehicles.h"
+#include "core/roster/vehicles.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/specials.h"
 

@@ -1,9 +1,9 @@
 #include "menus/car_select_gallery.h"
 
-#include "core/controls.h"
-#include "core/game.h"
-#include "core/highscores.h"
-#include "core/vehicles.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
+#include "core/roster/vehicles.h"
 #include "engine/scene/scene_registry.h"
 #include "menus/car_select.h"
 #include "menus/track_select_gallery.h"

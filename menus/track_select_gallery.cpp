@@ -1,7 +1,7 @@
 #include "menus/track_select_gallery.h"
 
-#include "core/game.h"
-#include "core/highscores.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
 #include "engine/scene/scene_registry.h"
 #include "menus/track_select.h"
 

@@ -1,6 +1,6 @@
 #include "models/models_gallery.h"
 
-#include "core/vehicles.h"
+#include "core/roster/vehicles.h"
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/world_environment.h"

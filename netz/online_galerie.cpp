@@ -1,6 +1,6 @@
 #include "netz/online_galerie.h"
 
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/render/camera_3d.h"
 #include "engine/scene/node_3d.h"
 #include "engine/scene/scene_registry.h"

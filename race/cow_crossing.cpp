@@ -1,6 +1,6 @@
 #include "race/cow_crossing.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/render/animation_player.h"
 #include "engine/render/bone_attachment_3d.h"
 #include "engine/render/cylinder_mesh.h"

@@ -1,6 +1,6 @@
 #include "worlds/lagoon_life.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/core/rng.h"
 #include "engine/render/box_mesh.h"
 #include "engine/render/mesh_instance_3d.h"

@@ -1,6 +1,6 @@
 #include "worlds/rain_cycle.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/audio/audio_stream_player_3d.h"
 #include "engine/render/cpu_particles_3d.h"
 #include "engine/render/mesh_instance_3d.h"

@@ -1,7 +1,7 @@
 #include "tools/drive/race_starter.h"
 
-#include "core/controls.h"
-#include "core/game.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
 #include "race/race_controller.h"
 #include "track/race_track.h"
 #include "worlds/world_builders.h"

@@ -3,7 +3,7 @@
 #include "tests/support/alloc_counter.h"
 #include "tests/worlds/islands/islands_fixture.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/audio/audio_stream_player_3d.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"

@@ -3,7 +3,7 @@
 // the floodlights.
 #include "tests/worlds/islands/islands_fixture.h"
 
-#include "core/car_params.h"
+#include "core/roster/car_params.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"
 #include "engine/physics/static_body_3d.h"

@@ -1,6 +1,6 @@
 // The scenery animator: every motion at given times on its own clock, the shared wake, and the
 // rule for animal calls near moving cars.
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/physics/rigid_body_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/standard_material.h"

@@ -32,7 +32,7 @@
 #include "netz/spielarten.h"
 #include "hud/hi_res_view.h"
 #include "race/race_controller.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 #include <cstdio>
 

@@ -13,8 +13,8 @@
 #include "toolkit/kit.h"
 #include "toolkit/vehicle_geometry.h"
 #include "vehicle/arcade_car.h"
-#include "worlds/moon_outpost.h"
-#include "worlds/warehouse.h"
+#include "worlds/moon/moon_outpost.h"
+#include "worlds/warehouse/warehouse.h"
 
 #include <algorithm>
 #include <cmath>

@@ -35,8 +35,8 @@
 #include "vehicle/arcade_car.h"
 #include "vehicle/chase_camera.h"
 #include "vehicle/skid_marks.h"
-#include "worlds/autumn_course.h"
-#include "worlds/lagoon.h"
+#include "worlds/countryside/autumn_course.h"
+#include "worlds/lagoon/lagoon.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 #include "engine/render/world_environment.h"
 #include "engine/scene/scene_registry.h"
 #include "toolkit/vehicle_geometry.h"
-#include "worlds/industrial_park.h"
-#include "worlds/snow_course.h"
+#include "worlds/city/industrial_park.h"
+#include "worlds/islands/snow_course.h"
 
 namespace {
 

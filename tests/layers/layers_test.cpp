@@ -182,7 +182,7 @@ TEST(Layers, RefusesUpwardAndSidewaysIncludes) {
         bool allowed;
     };
     const Case cases[] = {
-        {"track", "worlds/snow_course.h", false},
+        {"track", "worlds/islands/snow_course.h", false},
         {"track", "vehicle/arcade_car.h", false},
         {"track", "vehicle/autopilot_queries.h", true},
         {"vehicle", "track/race_track.h", false},

@@ -20,7 +20,7 @@
 #include "tools/snapshot/scene_parts.h"
 #include "battle/arenas/arena_types.h"
 #include "track/track_scene_loader.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 #include "models/models_gallery.h"
 #include "menus/credits_screen.h"
 #include "menus/leaderboard_screen.h"

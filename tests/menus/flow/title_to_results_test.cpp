@@ -15,7 +15,7 @@
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 #include "tests/menus/menu_scene_fixture.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/shader_material.h"
 #include "track/tunnels.h"
-#include "worlds/rain_chamber.h"
-#include "worlds/rain_cycle.h"
+#include "worlds/islands/rain_chamber.h"
+#include "worlds/islands/rain_cycle.h"
 
 #include <gtest/gtest.h>
 

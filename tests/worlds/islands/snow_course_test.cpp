@@ -10,8 +10,8 @@
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/omni_light_3d.h"
 #include "vehicle/car_drive.h"
-#include "worlds/lake.h"
-#include "worlds/snow_course.h"
+#include "worlds/islands/lake.h"
+#include "worlds/islands/snow_course.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "engine/render/standard_material.h"
 #include "engine/scene/scene_tree.h"
 #include "vehicle/arcade_car.h"
-#include "worlds/lagoon.h"
-#include "worlds/lagoon_life.h"
+#include "worlds/lagoon/lagoon.h"
+#include "worlds/lagoon/lagoon_life.h"
 
 #include <gtest/gtest.h>
 

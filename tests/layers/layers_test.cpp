@@ -155,6 +155,24 @@ TEST(Layers, EveryIncludeFollowsTheOrder) {
     EXPECT_TRUE(report.empty()) << report;
 }
 
+// A game source file in a folder the table does not name (directly in core/ or engine/, whose
+// folders are the layers) would escape the check above.
+TEST(Layers, EveryGameSourceFileIsInALayer) {
+    const fs::path root = QUIMO_SOURCE_DIR;
+    const std::set<std::string> on_top = {"tools", "tests", "bench", "materials", "scenes"};
+    std::string report;
+    for (const std::string& top : own_tops()) {
+        if (on_top.count(top) || !fs::is_directory(root / top)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".hpp")) continue;
+            const std::string rel = fs::relative(entry.path(), root).generic_string();
+            if (!layer_of(folder_of(rel))) report += rel + "\n";
+        }
+    }
+    EXPECT_TRUE(report.empty()) << report;
+}
+
 // The table itself forms one order: no folder reaches itself through the folders it may use.
 TEST(Layers, TableHasNoCycle) {
     std::map<std::string, int> state;  // 1 on the path, 2 done

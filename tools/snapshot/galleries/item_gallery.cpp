@@ -1,4 +1,4 @@
-#include "items/item_gallery.h"
+#include "tools/snapshot/galleries/item_gallery.h"
 
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"
@@ -11,10 +11,10 @@
 #include "items/item_bar.h"
 #include "items/item_row.h"
 #include "items/item_row_spots.h"
-#include "items/projectile_gallery.h"
-#include "items/special_gallery.h"
+#include "tools/snapshot/galleries/projectile_gallery.h"
+#include "tools/snapshot/galleries/special_gallery.h"
 #include "toolkit/asset_paths/item_icons.h"
-#include "toolkit/toolkit_gallery.h"
+#include "tools/snapshot/galleries/toolkit_gallery.h"
 #include "track/race_track.h"
 #include "vehicle/arcade_car.h"
 

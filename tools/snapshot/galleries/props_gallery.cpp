@@ -1,10 +1,10 @@
-#include "track/props_gallery.h"
+#include "tools/snapshot/galleries/props_gallery.h"
 
 #include "engine/core/rng.h"
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/scene/scene_registry.h"
 #include "toolkit/kit.h"
-#include "toolkit/toolkit_gallery.h"
+#include "tools/snapshot/galleries/toolkit_gallery.h"
 #include "toolkit/vehicle_geometry.h"
 #include "track/crowd.h"
 #include "track/forest_trees.h"

@@ -1,8 +1,8 @@
-#include "vehicle/drone_gallery.h"
+#include "tools/snapshot/galleries/drone_gallery.h"
 
 #include "engine/render/capsule_mesh.h"
 #include "engine/scene/scene_registry.h"
-#include "toolkit/toolkit_gallery.h"
+#include "tools/snapshot/galleries/toolkit_gallery.h"
 #include "vehicle/drone_airframe.h"
 #include "vehicle/skid_marks.h"
 #include "vehicle/tow_drone.h"

@@ -1,4 +1,4 @@
-#include "vehicle/car_effects_gallery.h"
+#include "tools/snapshot/galleries/car_effects_gallery.h"
 
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/static_body_3d.h"
@@ -8,7 +8,7 @@
 #include "engine/render/standard_material.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
-#include "toolkit/toolkit_gallery.h"
+#include "tools/snapshot/galleries/toolkit_gallery.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/autopilot.h"
 #include "vehicle/skid_marks.h"

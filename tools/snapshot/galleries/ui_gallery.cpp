@@ -1,4 +1,4 @@
-#include "core/ui_gallery.h"
+#include "tools/snapshot/galleries/ui_gallery.h"
 
 #include "core/ui/award_view.h"
 #include "core/ui/awards.h"

@@ -1,11 +1,11 @@
-#include "items/special_gallery.h"
+#include "tools/snapshot/galleries/special_gallery.h"
 
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene/scene_registry.h"
 #include "items/special_use.h"
-#include "toolkit/toolkit_gallery.h"
+#include "tools/snapshot/galleries/toolkit_gallery.h"
 #include "core/roster/vehicles.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/specials.h"

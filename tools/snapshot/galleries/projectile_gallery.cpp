@@ -1,4 +1,4 @@
-#include "items/projectile_gallery.h"
+#include "tools/snapshot/galleries/projectile_gallery.h"
 
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"
@@ -7,7 +7,7 @@
 #include "items/bomb.h"
 #include "items/drone.h"
 #include "items/rocket.h"
-#include "toolkit/toolkit_gallery.h"
+#include "tools/snapshot/galleries/toolkit_gallery.h"
 #include "vehicle/arcade_car.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "netz/online_galerie.h"
+#include "tools/snapshot/galleries/online_galerie.h"
 
 #include "core/game/game.h"
 #include "engine/render/camera_3d.h"

@@ -1,4 +1,4 @@
-#include "models/models_gallery.h"
+#include "tools/snapshot/galleries/models_gallery.h"
 
 #include "core/roster/vehicles.h"
 #include "engine/render/directional_light_3d.h"
@@ -12,7 +12,7 @@
 #include "models/vehicle_details.h"
 #include "models/wheel_look.h"
 #include "toolkit/kit.h"
-#include "toolkit/toolkit_gallery.h"
+#include "tools/snapshot/galleries/toolkit_gallery.h"
 #include "toolkit/vehicle_geometry.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "menus/car_select_gallery.h"
+#include "tools/snapshot/galleries/car_select_gallery.h"
 
 #include "core/input/controls.h"
 #include "core/game/game.h"
@@ -6,7 +6,7 @@
 #include "core/roster/vehicles.h"
 #include "engine/scene/scene_registry.h"
 #include "menus/car_select.h"
-#include "menus/track_select_gallery.h"
+#include "tools/snapshot/galleries/track_select_gallery.h"
 
 #include <filesystem>
 #include <memory>

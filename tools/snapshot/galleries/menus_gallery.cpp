@@ -1,4 +1,4 @@
-#include "menus/menus_gallery.h"
+#include "tools/snapshot/galleries/menus_gallery.h"
 
 #include "engine/render/gradient.h"
 #include "engine/scene/scene_registry.h"

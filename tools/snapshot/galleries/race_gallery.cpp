@@ -1,4 +1,4 @@
-#include "race/race_gallery.h"
+#include "tools/snapshot/galleries/race_gallery.h"
 
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"

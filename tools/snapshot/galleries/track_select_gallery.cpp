@@ -1,4 +1,4 @@
-#include "menus/track_select_gallery.h"
+#include "tools/snapshot/galleries/track_select_gallery.h"
 
 #include "core/game/game.h"
 #include "core/game/highscores.h"

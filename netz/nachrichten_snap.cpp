@@ -1,6 +1,6 @@
 #include "netz/nachrichten.h"
 
-#include "core/game.h"
+#include "core/game/game.h"
 #include "netz/nachrichten_felder.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "netz/nachrichten.h"
 
-#include "core/game.h"
-#include "core/unlocks.h"
+#include "core/game/game.h"
+#include "core/game/unlocks.h"
 #include "netz/nachrichten_felder.h"
 #include "vehicle/car_constants.h"
 

@@ -6,7 +6,7 @@
 
 #include "battle/arenas/arena_types.h"
 #include "battle/arenas/battle_arena.h"
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/core/features.h"
 #include "engine/physics/collision_object_3d.h"
 #include "engine/physics/collision_shape_3d.h"

@@ -39,6 +39,8 @@ void BM_Raum8Autos(benchmark::State& state) {
         const double sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         state.counters["core_percent"] = 100.0 * (cpu_sekunden(server.pid()) - cpu_vorher) / sekunden;
         state.counters["room_mb"] = status_mb(server.pid(), "VmRSS") - mb_vorher;
+        // The same without the program's code and data pages the first race read in.
+        state.counters["room_anon_mb"] = status_mb(server.pid(), "RssAnon") - anon_vorher;
         state.counters["room_peak_mb"] = status_mb(server.pid(), "VmHWM") - mb_vorher;
         state.counters["bytes_per_s_to_client"] = double(c.bytes_empfangen) / sekunden;
         state.counters["snapshot_bytes"] = double(c.snap_bytes);

@@ -201,6 +201,26 @@ TEST(Livery, PaintKeys) {
     EXPECT_EQ(Livery::paint_keys(Livery::parts(kit.get(), false), true).size(), 1u);
 }
 
+// Each texture's picture is decoded once and kept until the server forgets it with its last
+// room: the keys then come from the picture as it is now.
+TEST(Livery, ForgottenPicturesAreDecodedAgain) {
+    auto textured = material("Palette", Color(1, 1, 1, 1));
+    auto texture = ImageTexture::create_from_image(Image::create(16, 4, Color(0.9f, 0.2f, 0.1f, 1)));
+    textured->albedo_texture = texture;
+    auto root = std::make_unique<Node3D>("Kit");
+    SurfaceArrays s;
+    quad(s, {0, 0, 0}, {0, 1, 0}, {0, 1, 4}, {0, 0, 4}, glm::vec2(2.5f / 16.0f, 0.5f / 4.0f));
+    auto mesh = Mesh::create();
+    mesh->add_surface(s, textured);
+    root->create_child<MeshInstance3D>("Body")->set_mesh(mesh);
+    const auto body = Livery::parts(root.get(), false);
+    EXPECT_EQ(Livery::paint_keys(body, false), (std::set<std::string>{"cell:2,0"}));
+    texture->set_image(Image::create(16, 4, Color(0.05f, 0.05f, 0.05f, 1)));
+    EXPECT_EQ(Livery::paint_keys(body, false), (std::set<std::string>{"cell:2,0"})) << "decoded once";
+    Livery::clear_decoded();
+    EXPECT_TRUE(Livery::paint_keys(body, false).empty()) << "the dark picture, decoded anew";
+}
+
 TEST(Livery, FindContentAndCutTheAtlas) {
     const Color paper(0.95f, 0.95f, 0.9f, 1);
     const Color paint(0.1f, 0.3f, 0.8f, 1);

@@ -112,6 +112,15 @@ TEST(FleetParts, SignTextPaintsTwoWordsAndLabelsTheRest) {
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(label->get_font(), other->get_font());
     EXPECT_EQ(label->get_font(), FleetParts::sign_font());
+    // Forgotten (the server with no room left), the font goes once its signs have gone; the next
+    // sign loads it again, as it was.
+    std::weak_ptr<Font> held = FleetParts::sign_font();
+    const std::string file = held.lock()->get_file();
+    FleetParts::forget_sign_font();
+    root.remove_child(label).reset();
+    root.remove_child(other).reset();
+    EXPECT_TRUE(held.expired());
+    EXPECT_EQ(FleetParts::sign_font()->get_file(), file);
 }
 
 TEST(FleetParts, LampChoosesItsLensAndTagsItself) {

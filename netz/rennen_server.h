@@ -236,6 +236,8 @@ protected:
     StreckenBau _bau;
     bool _bau_arena = false;
     int _bau_index = 0;
+    // Ticks until the freed pages of the build and the cars go back to the system (0: none due).
+    int _zurueckgeben_in = 0;
     std::string _bau_pfad;
     Node3D* _arena = nullptr;
     std::unique_ptr<CourseLine> _linie;

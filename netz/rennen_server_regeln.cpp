@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 
 int RennenServer::bot_anzahl(int gewuenscht, int spieler, bool battle, bool teams, bool gp) {
     const int frei = std::max(Game::MAX_DRIVERS - spieler, 0);
@@ -77,6 +78,7 @@ void RennenServer::_rennen_vorbereiten() {
 void RennenServer::_strecke_abholen() {
     if (!_bau.fertig()) return;
     StreckenBau::Ergebnis e = _bau.abholen();
+    _zurueckgeben_in = 3;
     if (_bau_arena) {
         if (!dynamic_cast<BattleArena*>(e.szene.get())) {
             std::fprintf(stderr, "Raum: Arena '%s' nicht ladbar\n", _bau_pfad.c_str());
@@ -152,6 +154,9 @@ void RennenServer::_rennen_aufstellen(int index) {
 void RennenServer::takt() {
     ++_tick;
     if (_bau.bestellt()) _strecke_abholen();
+    // A few ticks after the track and the cars stand (their builders' last deferred work done),
+    // the dedicated server hands the build's peak back, or keeps it for as long as the room races.
+    if (_zurueckgeben_in > 0 && --_zurueckgeben_in == 0 && Features::dedicated_server()) malloc_trim(0);
     _items->takt();
     if (_tick % SNAP_ALLE_TICKS == 0 && (_strecke || _arena)) {
         Nachrichten::Snap s = snapshot();

@@ -9,7 +9,6 @@
 #include "track/track_scene_loader.h"
 
 #include <chrono>
-#include <malloc.h>
 #include <exception>
 
 Node* StreckenBau::Ergebnis::einsetzen(Node* eltern) {
@@ -90,9 +89,5 @@ bool StreckenBau::fertig() const {
 StreckenBau::Ergebnis StreckenBau::abholen() {
     _aufraeumen();
     if (!_auftrag.valid()) return {};
-    Ergebnis e = _auftrag.get();
-    // The build's peak (its lists, its thread's caches, the arrays let go) is free now: back to
-    // the system with it, or the server keeps it for as long as the room races.
-    if (Features::dedicated_server()) malloc_trim(0);
-    return e;
+    return _auftrag.get();
 }

@@ -214,7 +214,12 @@ void Server::_process(double delta) {
     ++_bilder;
     _host->flush();
     _uhr += delta;
-    if (_uhr >= STATISTIK_ALLE) _statistik();
+    if (_uhr >= STATISTIK_ALLE) {
+        _statistik();
+        // What the rooms freed meanwhile (snapshots, effects, a car rebuilt) lies scattered among
+        // pages still in use; only a trim hands those back, and one every window costs little.
+        malloc_trim(0);
+    }
     // A closed room's world went at the end of the last frame: its freed pages go back to the
     // system, or the allocator keeps a whole race's worth of them for good.
     if (_raum_zu_bild >= 0 && _bilder > _raum_zu_bild + 1) {

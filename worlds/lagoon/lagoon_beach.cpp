@@ -11,6 +11,8 @@
 #include "worlds/lagoon/lagoon.h"
 
 #include <cmath>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -154,6 +156,9 @@ Node3D* Lagoon::_surfboards(Node3D* holder, const Vec3& place, double turn, cons
 void Lagoon::_build_beach_life(const RaceTrack& track, Node3D* holder, const Land& land, Rng& rng) {
     const double L = track.length();
     const auto& colours = BEACH_COLORS();
+    // A set is built once for each pair of colours; the others of that look are copies sharing
+    // its meshes and materials.
+    std::map<std::string, const Node3D*> sets;
     for (double d = 20.0; d < L;) {
         const double here = d;
         d += rng.randf_range(14.0, 26.0);
@@ -170,7 +175,13 @@ void Lagoon::_build_beach_life(const RaceTrack& track, Node3D* holder, const Lan
             case 1: {
                 const Color parasol = colours[rng.randi() % colours.size()];
                 const Color towel = colours[rng.randi() % colours.size()];
-                _umbrella(holder, at, turn, parasol, towel);
+                const std::string look = parasol.to_html() + towel.to_html();
+                if (auto it = sets.find(look); it != sets.end()) {
+                    auto* copy = static_cast<Node3D*>(holder->add_child(it->second->duplicate()));
+                    copy->set_transform(Transform3D(basis_from_axis_angle(UP, deg_to_rad(turn)), at));
+                } else {
+                    sets[look] = _umbrella(holder, at, turn, parasol, towel);
+                }
                 break;
             }
             case 2:

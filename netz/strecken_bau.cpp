@@ -63,11 +63,7 @@ void StreckenBau::bestellen(const std::string& pfad, bool figuren_anhalten) {
     try {
         _auftrag = std::async(std::launch::async, [pfad, figuren_anhalten] {
             try {
-                Ergebnis e = bauen(pfad, figuren_anhalten);
-                // Nobody draws on the server. The meshes go here, on the loading thread, whose
-                // caches (the only other holders) end with it, so no later build reads them.
-                if (Features::dedicated_server()) drop_draw_data_under(e.szene.get());
-                return e;
+                return bauen(pfad, figuren_anhalten);
             } catch (const std::exception& ex) {
                 log_error("%s: Bau im Hintergrund gescheitert: %s", pfad.c_str(), ex.what());
                 return Ergebnis{};
@@ -89,5 +85,10 @@ bool StreckenBau::fertig() const {
 StreckenBau::Ergebnis StreckenBau::abholen() {
     _aufraeumen();
     if (!_auftrag.valid()) return {};
-    return _auftrag.get();
+    Ergebnis e = _auftrag.get();
+    // Nobody draws on the server: the meshes only this track holds let their arrays go. Here,
+    // once the loading thread and its caches have ended, those still held elsewhere (the model
+    // cache, shapes kept for good) are the ones later builds copy from, and they stay whole.
+    if (Features::dedicated_server()) drop_draw_data_under(e.szene.get());
+    return e;
 }

@@ -46,7 +46,8 @@ public:
     bool bestellt() const { return _auftrag.valid(); }
     // The order's build is done; never blocks.
     bool fertig() const;
-    // The built scene, once per order, waiting for it when it is not done yet.
+    // The built scene, once per order, waiting for it when it is not done yet. On the dedicated
+    // server without what only drawing needs.
     Ergebnis abholen();
 
     // The same build on the calling thread.

@@ -2,7 +2,8 @@
 // What only drawing needs, let go in a process that never draws.
 class Node;
 
-// The vertex arrays and coarse lists of every mesh and multi-mesh below `root` (the root
-// included) go; nodes, materials, bounds and colliders stay. Labels keep theirs: they rebuild
-// them as their text changes.
+// The vertex arrays and coarse lists of the meshes below `root` (the root included) that nothing
+// outside holds go; nodes, materials, bounds and colliders stay. A mesh someone else holds too (a
+// model cache later builds copy from, a shape kept for good) keeps its arrays, and so does any
+// mesh a node holds other than as what it shows (labels, strings and trails rebuild theirs).
 void drop_draw_data_under(Node* root);

@@ -116,8 +116,10 @@ void Server::register_scene() {
 void Server::_ready() {
     // A track's build passes through large buffers (images, vertex lists) that are gone once the
     // race runs. Kept out of the heap, they go back to the system when freed; otherwise the
-    // allocator raises its threshold after the first and every room keeps its build's peak.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    // allocator raises its threshold after the first and every room keeps its build's peak. From
+    // 64 KB up: the middling vertex lists a built track lets go on the server are among them
+    // (south sea room while racing, two runs each: 25-28 MB at 256 KB, 22-23 MB at 64 KB).
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     // Tracks are built on a helper thread: in an arena of its own, a closed room's world would
     // leave that arena's scattered pages behind for good. One heap is trimmed as a whole.
     mallopt(M_ARENA_MAX, 1);

@@ -12,6 +12,7 @@
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"
 #include "engine/physics/world_physics.h"
+#include "engine/render/gltf_scene_loader.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "netz/strecken.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <thread>
 
 namespace {
@@ -69,6 +71,7 @@ struct Gerippe {
     std::vector<std::string> knoten;
     uint64_t formen = 1469598103934665603ull;
     size_t kollider = 0, dreiecke_in_formen = 0, ecken_gehalten = 0, dreiecke_gezeigt = 0;
+    std::set<const Mesh*> gesehen;  // each mesh's vertices once, however many nodes show it
     void nehmen(const Node* n, const std::string& oben) {
         std::string zeile = oben + "/" + n->get_name() + ":" + typeid(*n).name();
         for (const std::string& g : n->get_groups()) zeile += " " + g;
@@ -90,8 +93,9 @@ struct Gerippe {
         }
         if (const auto* m = dynamic_cast<const MeshInstance3D*>(n); m && m->get_mesh()) {
             dreiecke_gezeigt += m->get_mesh()->get_triangle_count();
-            for (int s = 0; s < m->get_mesh()->get_surface_count(); ++s)
-                ecken_gehalten += m->get_mesh()->get_surface(s)->arrays.positions.size();
+            if (gesehen.insert(m->get_mesh().get()).second)
+                for (int s = 0; s < m->get_mesh()->get_surface_count(); ++s)
+                    ecken_gehalten += m->get_mesh()->get_surface(s)->arrays.positions.size();
         }
         for (int i = 0; i < n->get_child_count(); ++i) nehmen(n->get_child(i), oben + "/" + n->get_name());
     }
@@ -128,22 +132,35 @@ TEST(StreckenBau, ATrackBuiltOnALoadingThreadIsTheOneBuiltInPlace) {
     }
 }
 
-// The dedicated server lets what only drawing needs go; what the race reads stays as it was.
+// The dedicated server lets what only drawing needs go; what the race reads stays as it was, in
+// its first room as in the next, which builds from the models the first one loaded, and a
+// normal build after them still finds those models whole.
 TEST(StreckenBau, ATrackBuiltForTheDedicatedServerKeepsItsNodesGroupsAndColliders) {
     TrackSceneLoader::install();
     ArenaTypes::install();
+    auto bauen = [](const std::string& pfad, bool server) {
+        Features::set_dedicated_server(server);
+        StreckenBau bau;
+        bau.bestellen(pfad, true);
+        StreckenBau::Ergebnis e = bau.abholen();
+        Features::set_dedicated_server(false);
+        return e;
+    };
     for (const std::string& pfad : {Strecken::szene(BAUERNHOF), Strecken::szene(SUEDSEE), Strecken::szene(BURG),
                                     Strecken::szene(HAFEN), Game::ARENAS[0].scene}) {
         SCOPED_TRACE(pfad);
-        StreckenBau bau;
-        bau.bestellen(pfad, true);
-        StreckenBau::Ergebnis normal = bau.abholen();
-        Features::set_dedicated_server(true);
-        bau.bestellen(pfad, true);
-        StreckenBau::Ergebnis server = bau.abholen();
-        Features::set_dedicated_server(false);
-        ASSERT_TRUE(normal.szene && server.szene);
+        GltfSceneLoader::clear_cache();
+        const Gerippe vorher = gerippe(bauen(pfad, false).szene.get());
+        GltfSceneLoader::clear_cache();
+        StreckenBau::Ergebnis erster = bauen(pfad, true);
+        StreckenBau::Ergebnis server = bauen(pfad, true);
+        StreckenBau::Ergebnis normal = bauen(pfad, false);
+        ASSERT_TRUE(normal.szene && server.szene && erster.szene);
         const Gerippe a = gerippe(normal.szene.get()), b = gerippe(server.szene.get());
+        const Gerippe c = gerippe(erster.szene.get());
+        EXPECT_EQ(c.knoten, b.knoten);
+        EXPECT_EQ(c.formen, b.formen);
+        EXPECT_EQ(c.dreiecke_gezeigt, b.dreiecke_gezeigt);
         EXPECT_GT(a.kollider, 3u);
         EXPECT_GT(a.dreiecke_in_formen, 100u) << "the ground collides as triangles";
         EXPECT_EQ(a.kollider, b.kollider);
@@ -152,8 +169,11 @@ TEST(StreckenBau, ATrackBuiltForTheDedicatedServerKeepsItsNodesGroupsAndCollider
         ASSERT_EQ(a.knoten.size(), b.knoten.size());
         for (size_t i = 0; i < a.knoten.size(); ++i) ASSERT_EQ(a.knoten[i], b.knoten[i]) << "node " << i;
         EXPECT_EQ(a.dreiecke_gezeigt, b.dreiecke_gezeigt) << "the meshes still tell their size";
+        EXPECT_EQ(a.ecken_gehalten, vorher.ecken_gehalten) << "the shared models are whole after the server's builds";
+        EXPECT_EQ(a.knoten, vorher.knoten);
         EXPECT_GT(a.ecken_gehalten, 10000u);
-        EXPECT_EQ(b.ecken_gehalten, 0u) << "the server holds no vertex arrays";
+        // Kept: the models a cache shares with later builds (the harbour's are a third).
+        EXPECT_LT(b.ecken_gehalten, a.ecken_gehalten / 2) << "the server lets the track's own arrays go";
         EXPECT_EQ(normal.tweens.size(), server.tweens.size());
     }
 }

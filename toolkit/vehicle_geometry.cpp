@@ -560,6 +560,7 @@ std::shared_ptr<Mesh> merged_mesh(const std::vector<const MergePart*>& parts, co
         SurfaceBuilder sb;
         bool uvs = false;
         bool colors = false;
+        size_t total = 0;  // the corners all its parts add
         std::vector<std::pair<size_t, size_t>> corners;  // each part's first and end corner
     };
     std::vector<std::unique_ptr<Group>> groups;
@@ -580,8 +581,12 @@ std::shared_ptr<Mesh> merged_mesh(const std::vector<const MergePart*>& parts, co
         }
         if (!part->mesh->surface_get_arrays(0).uvs.empty()) groups[g]->uvs = true;
         if (!part->mesh->surface_get_arrays(0).colors.empty()) groups[g]->colors = true;
+        if (part->mesh->surface_get_primitive(0) == PrimitiveType::TRIANGLES)
+            groups[g]->total += part->mesh->surface_get_arrays(0).index_count() / 3 * 3;
         group_of_part.push_back(g);
     }
+    // Sized once: a doubling list holds its old and its new copy at once, the peak of a large merge.
+    for (auto& g : groups) g->sb.reserve(g->total);
     for (size_t p = 0; p < parts.size(); ++p) {
         const MergePart& part = *parts[p];
         Group& group = *groups[group_of_part[p]];

@@ -3,8 +3,8 @@
 // every one of them afterwards touches nothing that is gone.
 #include "battle/arenas/arena_types.h"
 #include "battle/battle_controller.h"
-#include "core/controls.h"
-#include "core/game.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
 #include "engine/core/features.h"
 #include "engine/scene/scene_tree.h"
 #include "tests/race/race_fixture.h"

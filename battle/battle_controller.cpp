@@ -160,7 +160,7 @@ void BattleController::_set_up_fighters(const BattleLineup& lineup, int d) {
         paint(*f.car, PaintJobs::of_player(i));
         f.team = plan.team;
         f.color = plan.color;
-        _bind_view(f, i, _split, f);
+        _bind_view(f, i, _split, f);  // the fighter keeps its own view's widgets
         f.car->setup_engine_sound(false, _split);
     }
 }

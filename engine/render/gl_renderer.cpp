@@ -8,6 +8,8 @@
 #include "engine/render/sub_viewport.h"
 #include "engine/render/window.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -192,6 +194,12 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
         glViewport(0, 0, size.x, size.y);
     }
     _pass_timer.end_frame();
+    // The compiler frees its working memory in pieces the heap keeps unless asked: after a frame
+    // that built programs (a world's first frames build dozens) the free pages go back.
+    if (_builds != _trimmed_builds) {
+        _trimmed_builds = _builds;
+        malloc_trim(0);
+    }
     _cpu_ms = double(Clock::us() - uint64_t(now * 1e6)) / 1000.0;
 }
 
@@ -222,6 +230,7 @@ void GlRenderer::_draw_viewport(SubViewport& vp, RenderFrame::Stats& stats) {
     _flip_y = false;
     glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
     t.rendered = true;
+    t.drawn_frame = get_frame_count();
     _drawing_viewport = nullptr;
     // Drawn once: only the picture is needed from now on.
     if (vp.get_update_mode() == SubViewport::UpdateMode::ONCE) t.release_work();

@@ -61,16 +61,6 @@ ShaderLibrary::Program ShaderLibrary::parse(const std::string& name, const std::
     return p;
 }
 
-void ShaderLibrary::define(const std::string& name, const std::string& code) {
-    auto p = std::make_unique<Program>(parse(name, code));
-    p->path = "<" + name + ">";
-    _failed.erase(name);
-    // Programs that shared the old text keep what they were compiled from.
-    std::erase_if(_by_text, [&](const auto& e) { return e.second == name; });
-    _share(*p);
-    _programs[name] = std::move(p);
-}
-
 namespace {
 
 // The program as the compiler sees it: without comments, with blanks folded, and with the
@@ -108,6 +98,19 @@ std::string compiled_text(const ShaderLibrary::Program& p) {
 }
 
 }  // namespace
+
+void ShaderLibrary::define(const std::string& name, const std::string& code) {
+    auto p = std::make_unique<Program>(parse(name, code));
+    p->path = "<" + name + ">";
+    _failed.erase(name);
+    // The old text is no longer this name's: programs compiled as it become their own again.
+    std::erase_if(_by_text, [&](const auto& e) { return e.second == name; });
+    for (auto& [other, q] : _programs)
+        if (other != name && q->compiled_as == name) q->compiled_as = _by_text.emplace(compiled_text(*q), other).first->second;
+    _share(*p);
+    _programs[name] = std::move(p);
+}
+
 
 void ShaderLibrary::_share(Program& p) {
     p.compiled_as = p.name;

@@ -10,14 +10,16 @@
 #include <cstdio>
 
 namespace {
-constexpr int MMAP_THRESHOLD = 64 * 1024;
+// Above the software rasterizer's 64 KB blocks of per-frame work, which it takes and gives back
+// every frame: mapped one by one, they would cost a tenth more CPU a frame.
+constexpr int MMAP_THRESHOLD = 256 * 1024;
 }
 
 std::unique_ptr<Window> Window::create(const Options& o) {
     // Loading a world passes through large buffers (pictures, vertex lists, the shader
     // compiler's) that are gone once it is drawn. Kept out of the heap they go back to the
     // system when freed; otherwise the allocator raises its threshold after the first and the
-    // heap keeps the loading's peak for good (some 30 MB of a windowed race).
+    // heap keeps the loading's peak for good (some 10 MB of a windowed race).
     mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
     if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -123,7 +123,7 @@ struct GlRenderer::GlTexture {
     unsigned id = 0;
     uint64_t version = 0;
     uint64_t last_used = 0;
-    std::weak_ptr<Texture> owner;
+    std::weak_ptr<const void> owner_alive;  // the texture it was made from
     ~GlTexture() {
         if (id) glDeleteTextures(1, &id);
     }

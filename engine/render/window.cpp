@@ -10,16 +10,16 @@
 #include <cstdio>
 
 namespace {
-// Above the software rasterizer's 64 KB blocks of per-frame work, which it takes and gives back
-// every frame: mapped one by one, they would cost a tenth more CPU a frame.
-constexpr int MMAP_THRESHOLD = 256 * 1024;
+// Above what a frame takes and gives back (the software rasterizer's 64 KB blocks of work, the
+// streamed vertex buffers): mapped one by one, those would cost CPU every frame.
+constexpr int MMAP_THRESHOLD = 1024 * 1024;
 }
 
 std::unique_ptr<Window> Window::create(const Options& o) {
     // Loading a world passes through large buffers (pictures, vertex lists, the shader
     // compiler's) that are gone once it is drawn. Kept out of the heap they go back to the
     // system when freed; otherwise the allocator raises its threshold after the first and the
-    // heap keeps the loading's peak for good (some 10 MB of a windowed race).
+    // heap keeps the loading's peak for good (some 14 MB of a windowed race).
     mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
     if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -98,8 +98,6 @@ public:
     // For a process that never draws (the dedicated server): every surface lets its arrays and its
     // coarse lists go, as a mesh handed to the GPU does; sizes, bounds and materials stay.
     void drop_draw_data();
-    // Expires with the mesh: lets a holder of a plain pointer see that it has gone.
-    std::weak_ptr<const void> alive_token() const { return _alive; }
 
     Aabb get_aabb() const { return _aabb; }
     // Total triangles over all triangle surfaces.
@@ -118,5 +116,4 @@ private:
     bool _gpu_only = false;
     bool _spread = false;
     mutable bool _warned_dropped = false;
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

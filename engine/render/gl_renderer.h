@@ -117,6 +117,10 @@ private:
     void _post(glm::ivec2 size, Targets& targets, unsigned out_fbo);
     // The final pass built for this tone mapper and glow (null when it does not build).
     GlProgram* _post_program(int tonemap, bool glow, bool edge_filter);
+    // The sky built for what it shows (the plain background is "pass:sky").
+    GlProgram* _sky_program(bool stars, bool sun, bool fog);
+    // A full-screen pass built once with these defines under `key` (null when it does not build).
+    GlProgram* _pass_variant(const std::string& key, const char* name, const std::string& defines);
     void _purge();
 
     std::unordered_map<uint64_t, std::unique_ptr<GlMesh>> _meshes;

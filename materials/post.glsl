@@ -19,6 +19,7 @@ void main() {
 in vec2 v_uv;
 layout(location = 0) out vec4 frag_color;
 uniform bool u_flip_y;
+uniform ivec2 u_origin;  // the picture's corner in the target (a view drawn into the window)
 uniform sampler2D u_color;
 uniform sampler2D u_glow;
 uniform float u_glow_intensity;
@@ -28,7 +29,7 @@ uniform float u_white;
 // The picture is as large as the target: each pixel reads its own texel, unfiltered (a software
 // rasteriser would blend four texels to land on the one it is given).
 ivec2 source_texel() {
-    ivec2 px = ivec2(gl_FragCoord.xy);
+    ivec2 px = ivec2(gl_FragCoord.xy) - u_origin;
     if (u_flip_y) px.y = textureSize(u_color, 0).y - 1 - px.y;
     return px;
 }

@@ -99,12 +99,13 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     }
     GlProgram* p = _post_program(env ? int(env->tonemap_mode) : 0, glow, t.edge_filter);
     glBindFramebuffer(GL_FRAMEBUFFER, out_fbo);
-    glViewport(0, 0, size.x, size.y);
+    glViewport(_view_origin.x, _view_origin.y, size.x, size.y);
     if (!p) return;
     _pass_timer.begin(PassTimer::POST);
     glUseProgram(p->id);
     _bound = nullptr;
     glUniform1i(p->u("u_flip_y"), _flip_y ? 1 : 0);
+    glUniform2i(p->u("u_origin"), _view_origin.x, _view_origin.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.color);
     glActiveTexture(GL_TEXTURE1);

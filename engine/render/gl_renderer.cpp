@@ -255,6 +255,10 @@ void GlRenderer::_draw_viewport(SubViewport& vp, RenderFrame::Stats& stats) {
             place = &v;
     if (place && (vp.has_transparent_background() || vp.get_update_mode() == SubViewport::UpdateMode::ONCE))
         place = nullptr;
+    if (place)
+        _drop_picture(t);
+    else
+        _ensure_picture(t);
     const unsigned out = place ? _target_fbo : t.out_fbo;
     _flip_y = !place;
     _view_origin = place ? glm::ivec2(place->rect.x, place->rect.y) : glm::ivec2(0);
@@ -269,7 +273,6 @@ void GlRenderer::_draw_viewport(SubViewport& vp, RenderFrame::Stats& stats) {
     _flip_y = false;
     _view_origin = glm::ivec2(0);
     glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
-    // A view drawn into the window leaves no picture to sample.
     t.rendered = !place;
     if (place) {
         if (_drawn_direct_frame != get_frame_count()) _drawn_direct.clear();

@@ -90,6 +90,9 @@ private:
     bool _replica(GlMesh& mesh, uint32_t wanted);
     unsigned _texture(Texture* tex, bool mipmaps, int filter, bool repeat);
     void _ensure_targets(std::unique_ptr<Targets>& targets, glm::ivec2 size, int samples, bool viewport);
+    // A view's sampled picture: made where missing; given back while the view goes into the window.
+    void _ensure_picture(Targets& targets);
+    void _drop_picture(Targets& targets);
     // The whole 3D picture of one world from one camera into `out_fbo`.
     void _render(World3D* world, Camera3D* camera, glm::ivec2 size, Targets& targets, unsigned out_fbo,
                  bool transparent);

@@ -10,7 +10,7 @@
 //   QUIMO_BENCH_TRACKS=bauernhof,suedsee build/bench/race/race_view_bench
 // QUIMO_BENCH_AS_GPU=1 draws as on a GPU (the views multisampled, no edge filter), to compare.
 #include "bench/support/offscreen_gl.h"
-#include "core/highscores.h"
+#include "core/game/highscores.h"
 #include "engine/core/features.h"
 #include "engine/render/frame_stats.h"
 #include "engine/render/pass_timer.h"

@@ -4,8 +4,8 @@
 // glFinish. Reports frames per second (wall clock, so a busy machine reads low), the process's CPU
 // milliseconds per frame (every rasterizer thread counted: steadier on a shared machine), the
 // passes' milliseconds (a second run, each pass ended by glFinish; `ms_Bild` is the whole of the
-// views and the main world, `ms_Oberflaeche` the window's 2D layer), the triangles the views drew
-// and the resident and peak memory.
+// views and the main world, `ms_Oberflaeche` the window's 2D layer), the triangles the views drew,
+// the samples written (every pass, overdraw included) and the resident and peak memory.
 //   build/bench/race/race_view_bench [--benchmark_filter=bauernhof]
 //   QUIMO_BENCH_TRACKS=bauernhof,suedsee build/bench/race/race_view_bench
 // QUIMO_BENCH_AS_GPU=1 draws as on a GPU (the views multisampled, no edge filter), to compare.
@@ -54,6 +54,10 @@ struct RaceView {
     // The timed run: the views and the main world (draw_frame), and the window's 2D layer.
     bool timing = false;
     double frame_ms = 0.0, gui_ms = 0.0, frame_cpu_ms = 0.0, gui_cpu_ms = 0.0;
+    // Samples that passed the depth test in the timed frames (shadow maps, views, window), counted
+    // by the driver: what the rasterizer wrote, overdraw included.
+    double samples = 0.0;
+    unsigned samples_query = 0;
 
     RaceView(const std::string& track, int players) {
         if (!gl.renderer) return;
@@ -87,6 +91,10 @@ struct RaceView {
             gl.renderer->set_physics_interpolation_fraction(fraction);
             const auto t0 = std::chrono::steady_clock::now();
             const double c0 = process_cpu_seconds();
+            if (timing) {
+                if (!samples_query) glGenQueries(1, &samples_query);
+                glBeginQuery(GL_SAMPLES_PASSED, samples_query);
+            }
             gl.renderer->draw_frame(loop.tree(), size);
             if (timing) glFinish();
             const auto t1 = std::chrono::steady_clock::now();
@@ -94,6 +102,10 @@ struct RaceView {
             if (Gui* gui = Gui::find(loop.tree())) gui->draw(*gl.renderer, size);
             glFinish();
             if (!timing) return;
+            glEndQuery(GL_SAMPLES_PASSED);
+            GLuint64 passed = 0;
+            glGetQueryObjectui64v(samples_query, GL_QUERY_RESULT, &passed);
+            samples += double(passed);
             frame_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
             gui_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
             frame_cpu_ms += (c1 - c0) * 1000.0;
@@ -154,6 +166,7 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
     state.counters["ms_Oberflaeche"] = view.gui_ms / std::max(timed, 1);
     state.counters["cpu_ms_Bild"] = view.frame_cpu_ms / std::max(timed, 1);
     state.counters["cpu_ms_Oberflaeche"] = view.gui_cpu_ms / std::max(timed, 1);
+    state.counters["samples"] = view.samples / std::max(timed, 1);
     state.counters["triangles"] = triangles / std::max(timed, 1);
     state.counters["shadow_triangles"] = shadow_triangles / std::max(timed, 1);
     state.counters["rss_mb"] = double(process_rss_bytes()) / 1048576.0;

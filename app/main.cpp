@@ -1,11 +1,11 @@
 // Start-up: command line, services, first scene (the menu, or the server with --server).
-#include "core/game.h"
-#include "core/shell_start.h"
-#include "core/controls.h"
-#include "core/settings_file.h"
-#include "core/sfx.h"
+#include "core/game/game.h"
+#include "core/game/shell_start.h"
+#include "core/input/controls.h"
+#include "core/settings/settings_file.h"
+#include "core/audio/sfx.h"
 #include "engine/audio/audio_server.h"
-#include "core/touch_input.h"
+#include "core/input/touch_input.h"
 #include "engine/input/input.h"
 #include "engine/input/scene_input.h"
 #include "engine/core/command_line.h"
@@ -32,7 +32,7 @@
 #include "netz/spielarten.h"
 #include "hud/hi_res_view.h"
 #include "race/race_controller.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 #include <cstdio>
 

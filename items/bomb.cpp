@@ -1,6 +1,6 @@
 #include "items/bomb.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "items/car_handles.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"

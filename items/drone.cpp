@@ -1,6 +1,6 @@
 #include "items/drone.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "items/car_handles.h"
 #include "engine/render/cylinder_mesh.h"
 #include "engine/render/mesh_instance_3d.h"

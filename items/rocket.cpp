@@ -1,6 +1,6 @@
 #include "items/rocket.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "items/car_handles.h"
 #include "engine/physics/collision_object_3d.h"
 #include "engine/physics/world_physics.h"

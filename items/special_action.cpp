@@ -1,7 +1,7 @@
 #include "items/special_action.h"
 
-#include "core/sfx.h"
-#include "core/vehicles.h"
+#include "core/audio/sfx.h"
+#include "core/roster/vehicles.h"
 #include "engine/render/cpu_particles_3d.h"
 #include "engine/render/curve.h"
 #include "engine/render/mesh_instance_3d.h"

@@ -1,6 +1,6 @@
 #include "items/special_cork.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/physics/collision_object_3d.h"
 #include "engine/physics/world_physics.h"
 #include "engine/render/cpu_particles_3d.h"

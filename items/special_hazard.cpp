@@ -1,7 +1,7 @@
 #include "items/special_hazard.h"
 
-#include "core/sfx.h"
-#include "core/vehicles.h"
+#include "core/audio/sfx.h"
+#include "core/roster/vehicles.h"
 #include "engine/core/features.h"
 #include "engine/physics/collision_object_3d.h"
 #include "engine/physics/world_physics.h"

@@ -1,6 +1,6 @@
 #include "items/special_use.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/ui/control.h"
 #include "engine/render/standard_material.h"

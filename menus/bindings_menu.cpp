@@ -1,6 +1,6 @@
 #include "menus/bindings_menu.h"
 
-#include "core/controls.h"
+#include "core/input/controls.h"
 #include "engine/input/key_codes.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/grid_container.h"

@@ -1,11 +1,11 @@
 // The vehicle select's panels around the rows: the turning model on its lit stage, the stat bars,
 // the backdrop and the fitting of everything to the window.
-#include "core/controls.h"
-#include "core/game.h"
-#include "core/highscores.h"
-#include "core/tuning.h"
-#include "core/unlocks.h"
-#include "core/vehicles.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
+#include "core/game/tuning.h"
+#include "core/game/unlocks.h"
+#include "core/roster/vehicles.h"
 #include "engine/io/assets.h"
 #include "engine/render/box_mesh.h"
 #include "engine/render/camera_3d.h"

@@ -1,6 +1,6 @@
 #include "menus/credits_screen.h"
 
-#include "core/controls.h"
+#include "core/input/controls.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event.h"
 #include "engine/input/input_map.h"

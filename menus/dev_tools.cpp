@@ -1,6 +1,6 @@
 #include "menus/dev_tools.h"
 
-#include "core/controls.h"
+#include "core/input/controls.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
 #include "engine/ui/center_container.h"

@@ -1,8 +1,8 @@
 #include "menus/leaderboard_screen.h"
 
-#include "core/controls.h"
-#include "core/game.h"
-#include "core/highscores.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
 #include "engine/input/input_event.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"

@@ -1,6 +1,6 @@
 #include "menus/menu_stand_in.h"
 
-#include "core/controls.h"
+#include "core/input/controls.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/center_container.h"

@@ -1,8 +1,8 @@
 #include "menus/name_dialog.h"
 
-#include "core/controls.h"
-#include "core/highscores.h"
-#include "core/utf8.h"
+#include "core/input/controls.h"
+#include "core/game/highscores.h"
+#include "core/text/utf8.h"
 #include "engine/input/key_codes.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/center_container.h"

@@ -1,7 +1,7 @@
 #include "menus/name_keyboard.h"
 
-#include "core/controls.h"
-#include "core/utf8.h"
+#include "core/input/controls.h"
+#include "core/text/utf8.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/h_box_container.h"

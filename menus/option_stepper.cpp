@@ -1,6 +1,6 @@
 #include "menus/option_stepper.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/input/input_map.h"
 #include "engine/io/assets.h"
 #include "engine/render/image_texture.h"

@@ -1,7 +1,7 @@
 #include "menus/pause_menu.h"
 
-#include "core/controls.h"
-#include "core/pause_overlay.h"
+#include "core/input/controls.h"
+#include "core/ui/pause_overlay.h"
 #include "engine/input/key_codes.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"

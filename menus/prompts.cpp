@@ -1,6 +1,6 @@
 #include "menus/prompts.h"
 
-#include "core/controls.h"
+#include "core/input/controls.h"
 #include "engine/input/input.h"
 #include "engine/input/key_codes.h"
 #include "engine/io/assets.h"

@@ -1,8 +1,8 @@
 #include "menus/settings_sliders.h"
 
-#include "core/controls.h"
-#include "core/sfx.h"
-#include "core/touch_input.h"
+#include "core/input/controls.h"
+#include "core/audio/sfx.h"
+#include "core/input/touch_input.h"
 #include "engine/input/input.h"
 #include "engine/ui/h_slider.h"
 #include "engine/ui/label.h"

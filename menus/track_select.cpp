@@ -1,8 +1,8 @@
 #include "menus/track_select.h"
 
-#include "core/controls.h"
-#include "core/game.h"
-#include "core/touch_input.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
+#include "core/input/touch_input.h"
 #include "engine/input/input_map.h"
 #include "engine/input/key_codes.h"
 #include "engine/scene/scene_registry.h"

@@ -3,7 +3,7 @@
 // single race, battle), the world, track or arena, the difficulty and last the options. Every
 // choice goes into Game at once. The online room embeds the same screen (`online` set before it
 // enters the tree) and then hears online_chosen / online_cancelled instead of a scene change.
-#include "core/game_tables.h"
+#include "core/game/game_tables.h"
 #include "engine/core/signal.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"

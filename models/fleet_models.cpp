@@ -1,6 +1,6 @@
 #include "models/fleet_models.h"
 
-#include "core/vehicles.h"
+#include "core/roster/vehicles.h"
 #include "engine/core/log.h"
 #include "models/antigrav_model.h"
 #include "models/fleet_buggy.h"

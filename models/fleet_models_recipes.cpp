@@ -1,5 +1,5 @@
 // FleetModels: the racing cars, the delivery van and the fire engine.
-#include "core/vehicles.h"
+#include "core/roster/vehicles.h"
 #include "models/coachwork_details.h"
 #include "models/fleet_cabin.h"
 #include "models/fleet_models.h"

@@ -1,7 +1,7 @@
 #include "models/paint_jobs.h"
 
-#include "core/game.h"
-#include "core/unlocks.h"
+#include "core/game/game.h"
+#include "core/game/unlocks.h"
 #include "engine/core/rng.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/shader_material.h"

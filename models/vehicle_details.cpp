@@ -1,6 +1,6 @@
 #include "models/vehicle_details.h"
 
-#include "core/vehicles.h"
+#include "core/roster/vehicles.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "models/fleet_models.h"
 #include "models/police_model.h"

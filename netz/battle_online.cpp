@@ -1,6 +1,6 @@
 #include "netz/battle_online.h"
 
-#include "core/game.h"
+#include "core/game/game.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "netz/items_klient.h"
 
 #include "battle/arenas/crater_arena.h"
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/core/clock.h"
 #include "items/bomb.h"
 #include "items/drone.h"

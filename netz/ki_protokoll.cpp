@@ -1,6 +1,6 @@
 #include "netz/ki_protokoll.h"
 
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 #include "vehicle/arcade_car.h"
 
 #include <algorithm>

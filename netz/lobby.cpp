@@ -1,10 +1,10 @@
 // The room lobby of the race client: the room code, the eight seats, the chosen game with its
 // picture and facts, the bot stepper, the hint line, and the embedded select screens.
-#include "core/ai_driver_levels.h"
-#include "core/controls.h"
-#include "core/game.h"
-#include "core/touch_input.h"
-#include "core/vehicles.h"
+#include "core/game/ai_driver_levels.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
+#include "core/input/touch_input.h"
+#include "core/roster/vehicles.h"
 #include "engine/io/assets.h"
 #include "engine/render/image_texture.h"
 #include "engine/scene/scene_registry.h"

@@ -1,8 +1,8 @@
 #include "netz/online.h"
 
-#include "core/controls.h"
-#include "core/highscores.h"
-#include "core/utf8.h"
+#include "core/input/controls.h"
+#include "core/game/highscores.h"
+#include "core/text/utf8.h"
 #include "engine/core/log.h"
 #include "engine/io/config_file.h"
 #include "engine/io/damaged_copy.h"

@@ -1,7 +1,7 @@
 #include "netz/online_hud.h"
 
-#include "core/game.h"
-#include "core/highscores.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
 #include "engine/ui/button.h"
 #include "engine/ui/control.h"
 #include "engine/ui/center_container.h"

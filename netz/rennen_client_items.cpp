@@ -4,8 +4,8 @@
 #include "netz/rennen_client.h"
 
 #include "battle/arenas/battle_arena.h"
-#include "core/controls.h"
-#include "core/sfx.h"
+#include "core/input/controls.h"
+#include "core/audio/sfx.h"
 #include "items/item_row.h"
 #include "netz/battle_klient.h"
 #include "netz/items_klient.h"

@@ -5,7 +5,7 @@
 
 #include "battle/arenas/battle_arena.h"
 #include "battle/battle_rules.h"
-#include "core/tuning.h"
+#include "core/game/tuning.h"
 #include "engine/scene/scene_tree.h"
 #include "items/item_row.h"
 #include "netz/items_server.h"

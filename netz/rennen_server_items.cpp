@@ -3,8 +3,8 @@
 #include "netz/rennen_server.h"
 
 #include "battle/arenas/battle_arena.h"
-#include "core/game.h"
-#include "core/unlocks.h"
+#include "core/game/game.h"
+#include "core/game/unlocks.h"
 #include "engine/core/features.h"
 #include "engine/physics/rigid_body_3d.h"
 #include "engine/scene/scene_tree.h"

@@ -3,8 +3,8 @@
 #include "netz/rennen_server.h"
 
 #include "battle/arenas/battle_arena.h"
-#include "core/game.h"
-#include "core/unlocks.h"
+#include "core/game/game.h"
+#include "core/game/unlocks.h"
 #include "engine/core/features.h"
 #include "items/item_row.h"
 #include "netz/items_server.h"

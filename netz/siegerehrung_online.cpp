@@ -1,8 +1,8 @@
 #include "netz/siegerehrung_online.h"
 
-#include "core/ai_driver_levels.h"
-#include "core/awards.h"
-#include "core/game.h"
+#include "core/game/ai_driver_levels.h"
+#include "core/ui/awards.h"
+#include "core/game/game.h"
 #include "engine/scene/scene_registry.h"
 #include "netz/strecken.h"
 #include "race/trophy_ceremony.h"

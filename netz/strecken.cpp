@@ -1,6 +1,6 @@
 #include "netz/strecken.h"
 
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/physics/rigid_body_3d.h"
 #include "items/item_row_spots.h"
 #include "track/race_track.h"

@@ -1,6 +1,6 @@
 #include "race/cow_crossing.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/render/animation_player.h"
 #include "engine/render/bone_attachment_3d.h"
 #include "engine/render/cylinder_mesh.h"
@@ -13,8 +13,8 @@
 #include "toolkit/kit.h"
 #include "toolkit/vehicle_geometry.h"
 #include "vehicle/arcade_car.h"
-#include "worlds/moon_outpost.h"
-#include "worlds/warehouse.h"
+#include "worlds/moon/moon_outpost.h"
+#include "worlds/warehouse/warehouse.h"
 
 #include <algorithm>
 #include <cmath>

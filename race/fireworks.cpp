@@ -1,6 +1,6 @@
 #include "race/fireworks.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/render/cpu_particles_3d.h"
 #include "engine/render/curve.h"
 #include "engine/render/cylinder_mesh.h"

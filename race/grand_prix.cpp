@@ -1,7 +1,7 @@
 #include "race/grand_prix.h"
 
-#include "core/game.h"
-#include "core/vehicles.h"
+#include "core/game/game.h"
+#include "core/roster/vehicles.h"
 #include "models/paint_jobs.h"
 
 #include <algorithm>

@@ -1,13 +1,13 @@
 #include "race/race_controller.h"
 
-#include "core/ai_names.h"
-#include "core/controls.h"
-#include "core/game.h"
-#include "core/highscores.h"
-#include "core/sfx.h"
-#include "core/touch_controls.h"
-#include "core/tuning.h"
-#include "core/vehicles.h"
+#include "core/game/ai_names.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
+#include "core/audio/sfx.h"
+#include "core/input/touch_controls.h"
+#include "core/game/tuning.h"
+#include "core/roster/vehicles.h"
 #include "engine/core/features.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/render/sub_viewport.h"
@@ -35,8 +35,8 @@
 #include "vehicle/arcade_car.h"
 #include "vehicle/chase_camera.h"
 #include "vehicle/skid_marks.h"
-#include "worlds/autumn_course.h"
-#include "worlds/lagoon.h"
+#include "worlds/countryside/autumn_course.h"
+#include "worlds/lagoon/lagoon.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The race's items and hazards: the rows of item boxes, what a car gets from a box, and the
 // race's answers to a car's drone and hits. The projectiles and the specials join here.
-#include "core/game.h"
-#include "core/sfx.h"
+#include "core/game/game.h"
+#include "core/audio/sfx.h"
 #include "items/bomb.h"
 #include "items/drone.h"
 #include "items/item_odds.h"

@@ -1,9 +1,9 @@
 #include "race/race_rules.h"
 
-#include "core/ai_driver_levels.h"
+#include "core/game/ai_driver_levels.h"
 #include "track/race_track.h"
 #include "vehicle/arcade_car.h"
-#include "worlds/lagoon.h"
+#include "worlds/lagoon/lagoon.h"
 
 #include <algorithm>
 #include <cmath>

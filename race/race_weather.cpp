@@ -11,7 +11,7 @@
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/scene_tree_timer.h"
 #include "toolkit/special_fx.h"
-#include "worlds/autumn_course.h"
+#include "worlds/countryside/autumn_course.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "track/boost_pad.h"
 
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"
 #include "engine/render/mesh_instance_3d.h"

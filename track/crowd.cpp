@@ -1,6 +1,6 @@
 #include "track/crowd.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/core/rng.h"
 #include "engine/render/animation_player.h"
 #include "engine/render/bone_attachment_3d.h"

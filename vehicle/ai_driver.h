@@ -4,7 +4,7 @@
 // cars, trap boxes and crossing figures, uses its items and asks for a respawn when stuck or
 // turned round. A plain object in the car's `autopilot` field; the car calls `drive` once per
 // rendered frame. The tables by difficulty live here (with those of AiDriverLevels).
-#include "core/ai_driver_levels.h"
+#include "core/game/ai_driver_levels.h"
 #include "engine/core/math.h"
 #include "engine/core/rng.h"
 #include "vehicle/autopilot.h"

@@ -5,7 +5,7 @@
 // (device, autopilot or network) and applied on the fixed physics step.
 //
 // The car scene is registered as "scenes/car" (register_scene); instantiate_scene builds one.
-#include "core/car_params.h"
+#include "core/roster/car_params.h"
 #include "vehicle/car_constants.h"
 #include "vehicle/car_drift.h"
 #include "vehicle/car_drive.h"

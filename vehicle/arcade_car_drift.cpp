@@ -1,5 +1,5 @@
 // ArcadeCar: drift, hops, tricks and boosts.
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/scene/scene_tree.h"
 #include "toolkit/special_fx.h"
 #include "vehicle/arcade_car.h"

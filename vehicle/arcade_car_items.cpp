@@ -1,5 +1,5 @@
 // ArcadeCar: the item inventory, hits, status effects, powers and contact shoves.
-#include "core/vehicles.h"
+#include "core/roster/vehicles.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/scene/tween.h"
 #include "vehicle/explosion.h"

@@ -2,7 +2,7 @@
 // The car's input and the ground under it, and the formulas of one drive step: the top speed the
 // ground allows, the push along the nose and the sideways grip. No nodes: ArcadeCar reads the
 // ground ray and the ball, asks these and applies the forces.
-#include "core/car_params.h"
+#include "core/roster/car_params.h"
 #include "engine/core/math.h"
 #include "vehicle/car_constants.h"
 

@@ -18,7 +18,7 @@
 #include "toolkit/world_textures.h"
 #include "track/lava_surface.h"
 #include "track/props.h"
-#include "worlds/volcano_course.h"
+#include "worlds/islands/volcano_course.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // that replays the server's seed sees the same stream, source and landing spots.
 #include "battle/arenas/crater_arena.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/render/cylinder_mesh.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/omni_light_3d.h"

@@ -1,8 +1,8 @@
 // The mixer's cost per device callback (512 frames at 48 kHz = 10.7 ms of sound) with the game's
 // bus layout, and the cost of synthesising the game's sounds on first use.
-#include "core/engine_sound.h"
-#include "core/sfx.h"
-#include "core/sound_synth.h"
+#include "core/audio/engine_sound.h"
+#include "core/audio/sfx.h"
+#include "core/audio/sound_synth.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_server.h"
 #include "engine/scene/scene_tree.h"

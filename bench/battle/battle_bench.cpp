@@ -3,8 +3,8 @@
 // started afresh outside the timing.
 #include "battle/arenas/arena_types.h"
 #include "battle/battle_controller.h"
-#include "core/controls.h"
-#include "core/game.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
 #include "engine/core/features.h"
 #include "engine/scene/scene_tree.h"
 #include "vehicle/arcade_car.h"

@@ -3,9 +3,9 @@
 // rebuilds one model and its rows. The null renderer measures the CPU side; the GL renderer on
 // llvmpipe adds the drawing of both previews at 4x multisampling.
 #include "bench/support/offscreen_gl.h"
-#include "core/controls.h"
-#include "core/game.h"
-#include "core/highscores.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/window.h"

@@ -1,6 +1,6 @@
 // One frame of the trophy ceremony with all nine stands filled, headless: the cup, camera and
 // spotlights, the confetti, the fireworks schedule and every live shell, spark and fountain.
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/core/features.h"
 #include "engine/scene/scene_tree.h"
 #include "race/trophy_ceremony.h"

@@ -6,7 +6,7 @@
 #include "engine/scene/scene_tree.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/autumn_course.h"
+#include "worlds/countryside/autumn_course.h"
 
 #include <benchmark/benchmark.h>
 

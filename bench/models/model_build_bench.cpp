@@ -2,7 +2,7 @@
 // copy from its template, as a race asks for up to eight cars at once. Reports the mesh surfaces
 // of one vehicle and the draw calls the renderer makes for one vehicle as it stands in a race
 // (the whole model chain, lamps lit, wheels blurred alike) as counters.
-#include "core/vehicles.h"
+#include "core/roster/vehicles.h"
 #include "engine/render/camera_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/null_renderer.h"

@@ -1,7 +1,7 @@
 // An 8-car race on a dressed track, headless: one physics step, one whole frame (the cars'
 // input, the autopilots, the race rules and one physics step: a 60th of a simulated second), and
 // the race controller's own frame (rules, places, catch-up, HUD texts).
-#include "core/highscores.h"
+#include "core/game/highscores.h"
 #include "engine/core/features.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/render/cpu_particles_3d.h"

@@ -14,7 +14,7 @@
 // to the driver in the timed frames.
 #include "bench/support/frame_breakdown.h"
 #include "bench/support/offscreen_gl.h"
-#include "core/highscores.h"
+#include "core/game/highscores.h"
 #include "engine/core/features.h"
 #include "engine/render/frame_stats.h"
 #include "engine/render/pass_timer.h"

@@ -10,7 +10,7 @@
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/chase_camera.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "engine/core/features.h"
 #include "engine/scene/scene_tree.h"
 #include "track/track_scene_loader.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // measures building, layout and the canvas; the GL renderer on llvmpipe adds drawing, the award
 // views' one picture each included.
 #include "bench/support/offscreen_gl.h"
-#include "core/game.h"
-#include "core/highscores.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/window.h"

@@ -5,6 +5,7 @@
 #include "engine/render/cull_planes.h"
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/label_3d.h"
+#include "engine/render/light_bins.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/render/omni_light_3d.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -59,107 +59,6 @@ glm::mat4 to_mat4(const Transform3D& t) {
     m[3] = glm::vec4(glm::vec3(t.origin), 1.0f);
     return m;
 }
-
-struct LightRef {
-    int index;
-    glm::vec3 position;
-    float range;
-};
-
-// One bit per frame light.
-using LightMask = std::array<uint64_t, (MAX_FRAME_LIGHTS + 63) / 64>;
-
-// The frame's lights binned into a coarse grid over the ground plane: an object tests only the
-// lights whose reach overlaps its cells, still in list order, so it gets the same lights as when
-// it tested them all.
-class LightBins {
-public:
-    static constexpr int MAX_CELLS = 32;
-
-    void build(const std::vector<LightRef>& lights) {
-        _lights = &lights;
-        _words = int((lights.size() + 63) / 64);
-        _nx = _nz = 0;
-        _all = false;
-        if (lights.empty()) return;
-        glm::dvec2 lo(std::numeric_limits<double>::max()), hi(std::numeric_limits<double>::lowest());
-        for (const LightRef& l : lights) {
-            double r = reach(l);
-            lo = glm::min(lo, glm::dvec2(l.position.x - r, l.position.z - r));
-            hi = glm::max(hi, glm::dvec2(l.position.x + r, l.position.z + r));
-        }
-        if (!std::isfinite(lo.x) || !std::isfinite(lo.y) || !std::isfinite(hi.x) || !std::isfinite(hi.y) ||
-            !std::isfinite(hi.x - lo.x) || !std::isfinite(hi.y - lo.y)) {
-            _all = true;  // a light without a sane place: everyone tests every light
-            return;
-        }
-        _origin = lo;
-        _cell = std::max({(hi.x - lo.x) / MAX_CELLS, (hi.y - lo.y) / MAX_CELLS, 1e-3});
-        _inv_cell = 1.0 / _cell;
-        _nx = std::clamp(int(std::ceil((hi.x - lo.x) / _cell)), 1, MAX_CELLS);
-        _nz = std::clamp(int(std::ceil((hi.y - lo.y) / _cell)), 1, MAX_CELLS);
-        _masks.assign(size_t(_nx) * _nz, LightMask{});
-        for (size_t i = 0; i < lights.size(); ++i) {
-            const LightRef& l = lights[i];
-            double r = reach(l);
-            int x0, x1, z0, z1;
-            cells(l.position.x - r, l.position.x + r, l.position.z - r, l.position.z + r, x0, x1, z0, z1);
-            for (int z = z0; z <= z1; ++z)
-                for (int x = x0; x <= x1; ++x) _masks[size_t(z) * _nx + x][i / 64] |= uint64_t(1) << (i % 64);
-        }
-    }
-
-    // Calls f for each light that may reach the box (and is in `allowed`, when given), in list order.
-    template <class F>
-    void for_each(const glm::vec3& lo, const glm::vec3& hi, const LightMask* allowed, F&& f) const {
-        LightMask m{};
-        if (_all) {
-            m.fill(~uint64_t(0));
-        } else {
-            if (_nx == 0) return;
-            int x0, x1, z0, z1;
-            cells(lo.x, hi.x, lo.z, hi.z, x0, x1, z0, z1);
-            for (int z = z0; z <= z1; ++z)
-                for (int x = x0; x <= x1; ++x) {
-                    const LightMask& c = _masks[size_t(z) * _nx + x];
-                    for (int w = 0; w < _words; ++w) m[size_t(w)] |= c[size_t(w)];
-                }
-        }
-        const size_t count = _lights->size();
-        for (int w = 0; w < _words; ++w) {
-            uint64_t bits = m[size_t(w)] & (allowed ? (*allowed)[size_t(w)] : ~uint64_t(0));
-            while (bits) {
-                size_t i = size_t(w) * 64 + size_t(std::countr_zero(bits));
-                bits &= bits - 1;
-                if (i < count) f((*_lights)[i]);
-            }
-        }
-    }
-
-private:
-    // A little more than the range: binning must never lose a light the exact test keeps.
-    static double reach(const LightRef& l) { return double(l.range) * 1.001 + 0.01; }
-
-    // The cells a box on the ground plane covers, clamped to the grid (empty when outside it).
-    void cells(double x_lo, double x_hi, double z_lo, double z_hi, int& x0, int& x1, int& z0, int& z1) const {
-        // Truncating a non-negative value floors it; NaN lands at -1.
-        auto at = [this](double v, double o, int n) {
-            double c = (v - o) * _inv_cell;
-            return c >= n ? n : c >= 0 ? int(c) : -1;
-        };
-        x0 = std::max(0, at(x_lo, _origin.x, _nx));
-        x1 = std::min(_nx - 1, at(x_hi, _origin.x, _nx));
-        z0 = std::max(0, at(z_lo, _origin.y, _nz));
-        z1 = std::min(_nz - 1, at(z_hi, _origin.y, _nz));
-    }
-
-    const std::vector<LightRef>* _lights = nullptr;
-    std::vector<LightMask> _masks;
-    glm::dvec2 _origin{0.0};
-    double _cell = 1.0, _inv_cell = 1.0;
-    int _nx = 0, _nz = 0, _words = 0;
-    bool _all = false;
-};
 
 // The nearest lights reaching a box, most influential (relative distance) first.
 void select_lights(const LightBins& lights, const LightMask* allowed, const glm::vec3& lo, const glm::vec3& hi,
@@ -375,6 +274,62 @@ glm::vec3 FrameBuilder::to_linear(const Color& c) {
     return glm::vec3(f(c.r), f(c.g), f(c.b));
 }
 
+// What the phases of one build share: the view, the volumes it casts into and the lists it fills.
+struct FrameBuilder::Pass {
+    Pass(const RenderWorld& world, const Camera3D* camera, RenderFrame& frame, double fraction,
+         BuildScratch& scratch_buffers)
+        : world(world), camera(camera), frame(frame), fraction(fraction), scratch_buffers(scratch_buffers) {}
+
+    const RenderWorld& world;
+    const Camera3D* camera;
+    RenderFrame& frame;
+    const double fraction;
+    BuildScratch& scratch_buffers;
+    // The camera as drawn (set by view()).
+    double aspect = 1.0;
+    uint64_t steps = 0;
+    Transform3D cam_t;
+    CullPlanes planes{};
+    uint32_t cull_mask = 0;
+    glm::dvec3 cam_pos{0.0};
+    // The first visible sun and the binned lights (set by lights()).
+    const DirectionalLight3D* sun = nullptr;
+    const LightBins& bins = scratch_buffers.bins;
+    // The volumes of the sun's map and of the cached map of still casters (set by sun_shadow()).
+    CullPlanes shadow_planes{}, cache_planes{};
+    // A caster counts only where the volume it darkens (swept along the light through the box)
+    // meets the view; the margin covers the filter's reach and the receivers' offset.
+    Vec3& shadow_sweep = frame.shadow_sweep;
+    double& shadow_margin = frame.shadow_margin;
+    // The solid items in entry order, each with the lists it goes to (sorted by sort_lists()).
+    std::vector<DrawItem>& solid = scratch_buffers.solid;
+    std::vector<uint8_t>& solid_lists = scratch_buffers.solid_lists;
+    int max_lights = 0;
+    RenderFrame::ShadowCache& cache = frame.shadow_cache;
+    // Nodes the cached map holds that were seen standing still, and casters of this frame's map
+    // that could join it.
+    size_t cached_seen = 0;
+    size_t ripe = 0;
+
+    // Room in every list for the whole world.
+    void make_room();
+    void view(glm::ivec2 size);
+    void lights();
+    void light_grid();
+    void sun_shadow();
+    void geometry();
+    // A field's copies in view, those casting into the frame's map and those for the cached map.
+    void field(GeometryInstance3D* g, const Transform3D& gt, const Aabb& waabb, bool visible, bool shadow,
+               bool into_cache);
+    // `still`: the copies cast into the cached map of still casters, not this frame's.
+    void push_items(const GeometryInstance3D* g, const Mesh* mesh, uint32_t first, uint32_t count,
+                    const Aabb& waabb, bool visible, bool shadow, auto&& material_of, bool still = false);
+    // Whether the node stands as it stood when first seen (pose, mesh, materials, settings), with
+    // materials whose shadow keeps its shape.
+    bool stands_still(const GeometryInstance3D* g, const Transform3D& gt);
+    void sort_lists();
+};
+
 void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::ivec2 size, double time,
                          RenderFrame& frame, double fraction) {
     frame.clear();
@@ -383,49 +338,73 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     frame.stats.geometries = int(world.geometries().size());
     BuildScratch& scratch_buffers = scratch();
     ++scratch_buffers.builds;
-    if (frame._room_for != world.geometries().size() + 1) {
-        // Grown once to the whole world, so that a camera seeing more than ever before does not
-        // grow the lists in the middle of a race.
-        frame._room_for = world.geometries().size() + 1;
-        size_t items = 0, instances = 0;
-        measure(world, items, instances);
-        frame.instances.reserve(instances);
-        frame._instance_room = instances;
-        for (auto* list : {&frame.opaque, &frame.transparent, &frame.shadow_casters, &scratch_buffers.solid})
-            list->reserve(items);
-        for (auto* list : {&frame.opaque_batches, &frame.transparent_batches, &frame.shadow_batches})
-            list->reserve(items);
-        scratch_buffers.solid_lists.reserve(items);
-        scratch_buffers.order.reserve(items);
-        // Every field gets room for its placed copies now: one coming into view mid-race grows nothing.
-        for (const GeometryInstance3D* g : world.geometries()) {
-            if (g->get_kind() != GeometryInstance3D::Kind::MULTIMESH) continue;
-            const MultiMesh* mm = static_cast<const MultiMeshInstance3D*>(g)->get_multimesh().get();
-            if (!mm || !mm->get_mesh()) continue;
-            RenderFrame::PlacedCopies& p = frame._placed[g->get_instance_id().value];
-            const size_t n = size_t(std::max(0, mm->get_instance_count()));
-            p.models.reserve(n);
-            p.colors.reserve(n);
-            p.spheres.reserve(n);
-            p.groups.reserve((n + RenderFrame::PlacedCopies::GROUP - 1) / RenderFrame::PlacedCopies::GROUP);
-        }
-    }
+    Pass pass(world, camera, frame, fraction, scratch_buffers);
+    if (frame._room_for != world.geometries().size() + 1) pass.make_room();
     world.note_drawn();
     // Fields that are gone give back their placed copies.
     if (++frame._builds % PLACED_SWEEP_BUILDS == 0)
         std::erase_if(frame._placed, [](const auto& kv) { return !Object::is_valid(ObjectId{kv.first}); });
     if (WorldEnvironment* we = world.get_environment()) frame.environment = we->get_environment().get();
     if (!camera || !camera->is_inside_tree()) return;
+    pass.view(size);
+    pass.lights();
+    pass.sun_shadow();
+    pass.geometry();
+    RenderFrame::ShadowCache& cache = frame.shadow_cache;
+    if (cache.active && !cache.rebuild && pass.ripe * RIPE_SHARE > cache.count) cache.ripened = true;
+    // A node the map holds was hidden or left the world.
+    if (cache.active && !cache.rebuild && pass.cached_seen != cache.count) cache.stale = true;
+    // A map that no longer holds what stands there is made anew now, not a frame late (the
+    // second time round makes it, so this goes no deeper).
+    if (cache.active && !cache.rebuild && cache.stale) {
+        build(world, camera, size, time, frame, fraction);
+        return;
+    }
+    pass.sort_lists();
+}
+
+void FrameBuilder::Pass::make_room() {
+    // Grown once to the whole world, so that a camera seeing more than ever before does not
+    // grow the lists in the middle of a race.
+    frame._room_for = world.geometries().size() + 1;
+    size_t items = 0, instances = 0;
+    measure(world, items, instances);
+    frame.instances.reserve(instances);
+    frame._instance_room = instances;
+    for (auto* list : {&frame.opaque, &frame.transparent, &frame.shadow_casters, &scratch_buffers.solid})
+        list->reserve(items);
+    for (auto* list : {&frame.opaque_batches, &frame.transparent_batches, &frame.shadow_batches})
+        list->reserve(items);
+    scratch_buffers.solid_lists.reserve(items);
+    scratch_buffers.order.reserve(items);
+    // Every field gets room for its placed copies now: one coming into view mid-race grows nothing.
+    for (const GeometryInstance3D* g : world.geometries()) {
+        if (g->get_kind() != GeometryInstance3D::Kind::MULTIMESH) continue;
+        const MultiMesh* mm = static_cast<const MultiMeshInstance3D*>(g)->get_multimesh().get();
+        if (!mm || !mm->get_mesh()) continue;
+        RenderFrame::PlacedCopies& p = frame._placed[g->get_instance_id().value];
+        const size_t n = size_t(std::max(0, mm->get_instance_count()));
+        p.models.reserve(n);
+        p.colors.reserve(n);
+        p.spheres.reserve(n);
+        p.groups.reserve((n + RenderFrame::PlacedCopies::GROUP - 1) / RenderFrame::PlacedCopies::GROUP);
+    }
+}
+
+void FrameBuilder::Pass::view(glm::ivec2 size) {
     frame.has_camera = true;
-    double aspect = size.y > 0 ? double(size.x) / size.y : 1.0;
-    const uint64_t steps = world.get_physics_steps();
-    Transform3D cam_t = camera->get_camera_transform_for(camera->interpolation_state().displayed(*camera, steps, fraction));
+    aspect = size.y > 0 ? double(size.x) / size.y : 1.0;
+    steps = world.get_physics_steps();
+    cam_t = camera->get_camera_transform_for(camera->interpolation_state().displayed(*camera, steps, fraction));
     frame.view = Camera3D::get_view_matrix_for(cam_t);
     frame.projection = camera->get_projection_matrix(aspect);
     frame.camera_position = cam_t.origin;
-    const CullPlanes planes = frustum_planes(frame.projection * frame.view);
-    uint32_t cull_mask = camera->get_cull_mask();
+    planes = frustum_planes(frame.projection * frame.view);
+    cull_mask = camera->get_cull_mask();
+    cam_pos = frame.camera_position;
+}
 
+void FrameBuilder::Pass::lights() {
     // Lights: the first visible sun, and the omni/spot lights that reach into the view.
     std::vector<std::pair<double, FrameLight>>& candidates = scratch_buffers.candidates;
     candidates.clear();
@@ -433,7 +412,6 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     candidates.reserve(world.lights().size());
     scratch_buffers.light_refs.reserve(std::min(world.lights().size(), size_t(MAX_FRAME_LIGHTS)));
     frame.lights.reserve(std::min(world.lights().size(), size_t(MAX_FRAME_LIGHTS)));
-    const DirectionalLight3D* sun = nullptr;
     for (Light3D* l : world.lights()) {
         if (!l->is_visible_in_tree() || l->light_energy <= 0.0) continue;
         if (l->get_type() == Light3D::Type::DIRECTIONAL) {
@@ -475,63 +453,62 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         frame.lights.push_back(c.second);
     }
     frame.stats.lights = int(frame.lights.size());
-    const LightBins& bins = scratch_buffers.bins;
     scratch_buffers.bins.build(light_refs);
-    if (!frame.lights.empty()) {
-        const int g = LIGHT_GRID_CELLS;
-        const double cs = LIGHT_GRID_CELL_SIZE;
-        glm::dvec2 origin(std::floor(cam_t.origin.x / cs) * cs - g * cs * 0.5,
-                          std::floor(cam_t.origin.z / cs) * cs - g * cs * 0.5);
-        frame.light_grid_origin = origin;
-        auto& cells = scratch_buffers.cells;
-        auto& counts = scratch_buffers.counts;
-        cells.resize(size_t(g) * g);
-        counts.resize(size_t(g) * g, 0);
-        std::vector<uint32_t>& written = frame._light_grid_written;
-        written.reserve(size_t(g) * g);
-        for (size_t li = 0; li < frame.lights.size(); ++li) {
-            const FrameLight& l = frame.lights[li];
-            double r = l.range;
-            int x0 = std::max(0, int(std::floor((l.position.x - r - origin.x) / cs)));
-            int x1 = std::min(g - 1, int(std::floor((l.position.x + r - origin.x) / cs)));
-            int z0 = std::max(0, int(std::floor((l.position.z - r - origin.y) / cs)));
-            int z1 = std::min(g - 1, int(std::floor((l.position.z + r - origin.y) / cs)));
-            for (int z = z0; z <= z1; ++z) {
-                for (int x = x0; x <= x1; ++x) {
-                    double cx = std::clamp(double(l.position.x), origin.x + x * cs, origin.x + (x + 1) * cs);
-                    double cz = std::clamp(double(l.position.z), origin.y + z * cs, origin.y + (z + 1) * cs);
-                    double dx = l.position.x - cx, dz = l.position.z - cz;
-                    double d2 = dx * dx + dz * dz;
-                    if (d2 >= r * r) continue;
-                    float score = float(d2 / (r * r));
-                    size_t c = size_t(z) * g + x;
-                    auto& list = cells[c];
-                    int n = counts[c];
-                    if (n == MAX_LIGHTS_PER_OBJECT && score >= list[n - 1].first) continue;
-                    int pos = n < MAX_LIGHTS_PER_OBJECT ? n : n - 1;
-                    while (pos > 0 && list[pos - 1].first > score) {
-                        list[pos] = list[pos - 1];
-                        --pos;
-                    }
-                    list[pos] = {score, int(li)};
-                    if (n < MAX_LIGHTS_PER_OBJECT) counts[c] = uint8_t(n + 1);
-                    if (n == 0) written.push_back(uint32_t(c));
+    if (!frame.lights.empty()) light_grid();
+}
+
+// Each cell of the grid round the camera lists the nearest lights that reach it.
+void FrameBuilder::Pass::light_grid() {
+    const int g = LIGHT_GRID_CELLS;
+    const double cs = LIGHT_GRID_CELL_SIZE;
+    glm::dvec2 origin(std::floor(cam_t.origin.x / cs) * cs - g * cs * 0.5,
+                      std::floor(cam_t.origin.z / cs) * cs - g * cs * 0.5);
+    frame.light_grid_origin = origin;
+    auto& cells = scratch_buffers.cells;
+    auto& counts = scratch_buffers.counts;
+    cells.resize(size_t(g) * g);
+    counts.resize(size_t(g) * g, 0);
+    std::vector<uint32_t>& written = frame._light_grid_written;
+    written.reserve(size_t(g) * g);
+    for (size_t li = 0; li < frame.lights.size(); ++li) {
+        const FrameLight& l = frame.lights[li];
+        double r = l.range;
+        int x0 = std::max(0, int(std::floor((l.position.x - r - origin.x) / cs)));
+        int x1 = std::min(g - 1, int(std::floor((l.position.x + r - origin.x) / cs)));
+        int z0 = std::max(0, int(std::floor((l.position.z - r - origin.y) / cs)));
+        int z1 = std::min(g - 1, int(std::floor((l.position.z + r - origin.y) / cs)));
+        for (int z = z0; z <= z1; ++z) {
+            for (int x = x0; x <= x1; ++x) {
+                double cx = std::clamp(double(l.position.x), origin.x + x * cs, origin.x + (x + 1) * cs);
+                double cz = std::clamp(double(l.position.z), origin.y + z * cs, origin.y + (z + 1) * cs);
+                double dx = l.position.x - cx, dz = l.position.z - cz;
+                double d2 = dx * dx + dz * dz;
+                if (d2 >= r * r) continue;
+                float score = float(d2 / (r * r));
+                size_t c = size_t(z) * g + x;
+                auto& list = cells[c];
+                int n = counts[c];
+                if (n == MAX_LIGHTS_PER_OBJECT && score >= list[n - 1].first) continue;
+                int pos = n < MAX_LIGHTS_PER_OBJECT ? n : n - 1;
+                while (pos > 0 && list[pos - 1].first > score) {
+                    list[pos] = list[pos - 1];
+                    --pos;
                 }
+                list[pos] = {score, int(li)};
+                if (n < MAX_LIGHTS_PER_OBJECT) counts[c] = uint8_t(n + 1);
+                if (n == 0) written.push_back(uint32_t(c));
             }
         }
-        std::swap(frame.light_grid, frame._spare_light_grid);
-        if (frame.light_grid.size() != size_t(g) * g * 2) frame.light_grid.assign(size_t(g) * g * 2, glm::vec4(-1.0f));
-        for (uint32_t c : written) {
-            for (int k = 0; k < counts[c]; ++k) frame.light_grid[c * 2 + size_t(k / 4)][k % 4] = float(cells[c][k].second);
-            counts[c] = 0;
-        }
     }
+    std::swap(frame.light_grid, frame._spare_light_grid);
+    if (frame.light_grid.size() != size_t(g) * g * 2) frame.light_grid.assign(size_t(g) * g * 2, glm::vec4(-1.0f));
+    for (uint32_t c : written) {
+        for (int k = 0; k < counts[c]; ++k) frame.light_grid[c * 2 + size_t(k / 4)][k % 4] = float(cells[c][k].second);
+        counts[c] = 0;
+    }
+}
 
-    CullPlanes shadow_planes{}, cache_planes{};
-    // A caster counts only where the volume it darkens (swept along the light through the box)
-    // meets the view; the margin covers the filter's reach and the receivers' offset.
-    Vec3& shadow_sweep = frame.shadow_sweep;
-    double& shadow_margin = frame.shadow_margin;
+void FrameBuilder::Pass::sun_shadow() {
     if (sun) {
         frame.has_sun = true;
         frame.sun_direction = glm::vec3(sun->get_direction());
@@ -594,17 +571,10 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
             shadow_margin = 4.0 * fit.texel_size + 3.0 * std::abs(double(frame.sun_shadow_bias)) + 0.05;
         }
     }
+}
 
-    // Geometry.
-    std::vector<DrawItem>& solid = scratch_buffers.solid;
-    std::vector<uint8_t>& solid_lists = scratch_buffers.solid_lists;
-    solid.clear();
-    solid_lists.clear();
-    int max_lights = 0;
-    glm::dvec3 cam_pos = frame.camera_position;
-    // `still`: the copies cast into the cached map of still casters, not this frame's.
-    auto push_items = [&](const GeometryInstance3D* g, const Mesh* mesh, uint32_t first, uint32_t count,
-                          const Aabb& waabb, bool visible, bool shadow, auto&& material_of, bool still = false) {
+void FrameBuilder::Pass::push_items(const GeometryInstance3D* g, const Mesh* mesh, uint32_t first, uint32_t count,
+                                    const Aabb& waabb, bool visible, bool shadow, auto&& material_of, bool still) {
         float depth = float(glm::length(glm::dvec3(waabb.center()) - cam_pos));
         bool has_params = !g->get_instance_shader_parameters().empty();
         auto shadow_mode = g->get_cast_shadows_setting();
@@ -642,12 +612,9 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                 solid_lists.push_back(uint8_t((drawn ? 1 : 0) | (shadow ? 2 : 0) | (still ? 4 : 0)));
             }
         }
-    };
+}
 
-    RenderFrame::ShadowCache& cache = frame.shadow_cache;
-    // Whether the node stands as it stood when first seen (pose, mesh, materials, settings), with
-    // materials whose shadow keeps its shape.
-    auto stands_still = [&](const GeometryInstance3D* g, const Transform3D& gt) {
+bool FrameBuilder::Pass::stands_still(const GeometryInstance3D* g, const Transform3D& gt) {
         const MeshInstance3D* mi = nullptr;
         const MultiMesh* mm = nullptr;
         const Mesh* mesh = nullptr;
@@ -681,9 +648,11 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
         st.pose = gt;
         st.content = h;
         return !st.changed && st.still_materials && cache.frames - st.first_seen >= QUIET_FRAMES;
-    };
-    size_t cached_seen = 0;
-    size_t ripe = 0;
+}
+
+void FrameBuilder::Pass::geometry() {
+    solid.clear();
+    solid_lists.clear();
 
     for (GeometryInstance3D* g : world.geometries()) {
         if (!(g->get_layer_mask() & cull_mask) || !g->is_visible_in_tree()) continue;
@@ -744,117 +713,115 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
                            [&](int s, const Mesh::Surface& surf) { return drawn_material(g, mi, &surf, s); }, into_cache);
                 break;
             }
-            case GeometryInstance3D::Kind::MULTIMESH: {
-                auto* mmi = static_cast<const MultiMeshInstance3D*>(g);
-                const MultiMesh* mm = mmi->get_multimesh().get();
-                if (!mm || !mm->get_mesh()) break;
-                int count = mm->get_visible_instance_count();
-                if (count <= 0) break;
-                // Only lights that reach the whole field are candidates for its instances.
-                LightMask near{};
-                bool any_near = false;
-                bins.for_each(lo, hi, nullptr, [&](const LightRef& l) {
-                    if (dist2_point_aabb(l.position, lo, hi) >= double(l.range) * l.range) return;
-                    near[size_t(l.index / 64)] |= uint64_t(1) << (l.index % 64);
-                    any_near = true;
-                });
-                const Aabb local = mm->get_mesh()->get_aabb();
-                const auto material_of = [&](int s, const Mesh::Surface& surf) {
-                    return drawn_material(g, nullptr, &surf, s);
-                };
-                const RenderFrame::PlacedCopies& placed = _placed_copies(frame, g, gt, *mm, count);
-                // Each copy is culled on its own (a grove is wide, the view sees part of it): first
-                // the copies in view, then, unless they are the same, the ones casting into the map.
-                auto add_copy = [&](int i) -> InstanceData& {
-                    InstanceData& inst = frame.instances.emplace_back();
-                    inst.model = placed.models[size_t(i)];
-                    inst.color = placed.colors[size_t(i)];
-                    inst.lights[0] = inst.lights[1] = glm::vec4(-1.0f);
-                    return inst;
-                };
-                auto casts_copy = [&](const Vec3& centre, double radius) {
-                    return sphere_in(shadow_planes, centre, radius) &&
-                           swept_sphere_in(planes, centre, radius + shadow_margin, shadow_sweep);
-                };
-                uint32_t first = uint32_t(frame.instances.size());
-                bool same = true;
-                // Which copies cast, for the casters' list should it differ from the drawn one.
-                std::vector<uint8_t>& casting = scratch_buffers.casting;
-                if (shadow) casting.resize(size_t(count));
-                // Groups of copies wholly inside or outside a volume need not ask each copy.
-                constexpr int GROUP = RenderFrame::PlacedCopies::GROUP;
-                for (int from = 0; from < count; from += GROUP) {
-                    const glm::dvec4& group = placed.groups[size_t(from / GROUP)];
-                    const int to = std::min(count, from + GROUP);
-                    const int view = visible ? group_side(planes, group, 0.0, nullptr) : -1;
-                    int cast = -1;
-                    if (shadow) {
-                        const int in_box = group_side(shadow_planes, group, 0.0, nullptr);
-                        const int reaches = in_box < 0 ? -1 : group_side(planes, group, shadow_margin, &shadow_sweep);
-                        cast = in_box < 0 || reaches < 0 ? -1 : std::min(in_box, reaches);
-                    }
-                    if (view < 0 && cast < 0) {
-                        if (shadow) std::fill(casting.begin() + from, casting.begin() + to, uint8_t(0));
-                        continue;
-                    }
-                    for (int i = from; i < to; ++i) {
-                        const glm::dvec4& sphere = placed.spheres[size_t(i)];
-                        const Vec3 centre(sphere);
-                        const bool in_view = view > 0 || (view == 0 && sphere_in(planes, centre, sphere.w));
-                        if (shadow) {
-                            const bool casts_this = cast > 0 || (cast == 0 && casts_copy(centre, sphere.w));
-                            casting[size_t(i)] = casts_this;
-                            if (in_view != casts_this) same = false;
-                        }
-                        if (!in_view) continue;
-                        InstanceData& inst = add_copy(i);
-                        if (any_near) {
-                            Aabb ib = local.transformed(gt * mm->get_instance_transform(i));
-                            select_lights(bins, &near, glm::vec3(ib.position), glm::vec3(ib.end()), inst.lights,
-                                          max_lights);
-                        }
-                    }
-                }
-                const uint32_t shown = uint32_t(frame.instances.size()) - first;
-                frame.stats.instances += int(shown);
-                if (shown > 0) push_items(g, mm->get_mesh().get(), first, shown, waabb, true, shadow && same, material_of);
-                if (shadow && !same) {
-                    // Casting copies need no lights.
-                    const uint32_t casters = uint32_t(frame.instances.size());
-                    for (int i = 0; i < count; ++i)
-                        if (casting[size_t(i)]) add_copy(i);
-                    const uint32_t cast = uint32_t(frame.instances.size()) - casters;
-                    if (cast > 0) push_items(g, mm->get_mesh().get(), casters, cast, waabb, false, true, material_of);
-                }
-                if (into_cache) {
-                    const uint32_t casters = uint32_t(frame.instances.size());
-                    for (int from = 0; from < count; from += GROUP) {
-                        const int side = group_side(cache_planes, placed.groups[size_t(from / GROUP)], 0.0, nullptr);
-                        for (int i = from; i < std::min(count, from + GROUP) && side >= 0; ++i) {
-                            const glm::dvec4& sphere = placed.spheres[size_t(i)];
-                            if (side > 0 || sphere_in(cache_planes, Vec3(sphere), sphere.w)) add_copy(i);
-                        }
-                    }
-                    const uint32_t cast = uint32_t(frame.instances.size()) - casters;
-                    if (cast > 0)
-                        push_items(g, mm->get_mesh().get(), casters, cast, waabb, false, true, material_of, true);
-                }
+            case GeometryInstance3D::Kind::MULTIMESH:
+                field(g, gt, waabb, visible, shadow, into_cache);
                 break;
-            }
             default: break;
         }
     }
     frame.stats.max_lights_per_object = max_lights;
-    if (cache.active && !cache.rebuild && ripe * RIPE_SHARE > cache.count) cache.ripened = true;
-    // A node the map holds was hidden or left the world.
-    if (cache.active && !cache.rebuild && cached_seen != cache.count) cache.stale = true;
-    // A map that no longer holds what stands there is made anew now, not a frame late (the
-    // second time round makes it, so this goes no deeper).
-    if (cache.active && !cache.rebuild && cache.stale) {
-        build(world, camera, size, time, frame, fraction);
-        return;
-    }
+}
 
+void FrameBuilder::Pass::field(GeometryInstance3D* g, const Transform3D& gt, const Aabb& waabb, bool visible,
+                               bool shadow, bool into_cache) {
+    glm::vec3 lo(waabb.position), hi(waabb.end());
+    auto* mmi = static_cast<const MultiMeshInstance3D*>(g);
+    const MultiMesh* mm = mmi->get_multimesh().get();
+    if (!mm || !mm->get_mesh()) return;
+    int count = mm->get_visible_instance_count();
+    if (count <= 0) return;
+    // Only lights that reach the whole field are candidates for its instances.
+    LightMask near{};
+    bool any_near = false;
+    bins.for_each(lo, hi, nullptr, [&](const LightRef& l) {
+        if (dist2_point_aabb(l.position, lo, hi) >= double(l.range) * l.range) return;
+        near[size_t(l.index / 64)] |= uint64_t(1) << (l.index % 64);
+        any_near = true;
+    });
+    const Aabb local = mm->get_mesh()->get_aabb();
+    const auto material_of = [&](int s, const Mesh::Surface& surf) {
+        return drawn_material(g, nullptr, &surf, s);
+    };
+    const RenderFrame::PlacedCopies& placed = _placed_copies(frame, g, gt, *mm, count);
+    // Each copy is culled on its own (a grove is wide, the view sees part of it): first
+    // the copies in view, then, unless they are the same, the ones casting into the map.
+    auto add_copy = [&](int i) -> InstanceData& {
+        InstanceData& inst = frame.instances.emplace_back();
+        inst.model = placed.models[size_t(i)];
+        inst.color = placed.colors[size_t(i)];
+        inst.lights[0] = inst.lights[1] = glm::vec4(-1.0f);
+        return inst;
+    };
+    auto casts_copy = [&](const Vec3& centre, double radius) {
+        return sphere_in(shadow_planes, centre, radius) &&
+               swept_sphere_in(planes, centre, radius + shadow_margin, shadow_sweep);
+    };
+    uint32_t first = uint32_t(frame.instances.size());
+    bool same = true;
+    // Which copies cast, for the casters' list should it differ from the drawn one.
+    std::vector<uint8_t>& casting = scratch_buffers.casting;
+    if (shadow) casting.resize(size_t(count));
+    // Groups of copies wholly inside or outside a volume need not ask each copy.
+    constexpr int GROUP = RenderFrame::PlacedCopies::GROUP;
+    for (int from = 0; from < count; from += GROUP) {
+        const glm::dvec4& group = placed.groups[size_t(from / GROUP)];
+        const int to = std::min(count, from + GROUP);
+        const int view = visible ? group_side(planes, group, 0.0, nullptr) : -1;
+        int cast = -1;
+        if (shadow) {
+            const int in_box = group_side(shadow_planes, group, 0.0, nullptr);
+            const int reaches = in_box < 0 ? -1 : group_side(planes, group, shadow_margin, &shadow_sweep);
+            cast = in_box < 0 || reaches < 0 ? -1 : std::min(in_box, reaches);
+        }
+        if (view < 0 && cast < 0) {
+            if (shadow) std::fill(casting.begin() + from, casting.begin() + to, uint8_t(0));
+            continue;
+        }
+        for (int i = from; i < to; ++i) {
+            const glm::dvec4& sphere = placed.spheres[size_t(i)];
+            const Vec3 centre(sphere);
+            const bool in_view = view > 0 || (view == 0 && sphere_in(planes, centre, sphere.w));
+            if (shadow) {
+                const bool casts_this = cast > 0 || (cast == 0 && casts_copy(centre, sphere.w));
+                casting[size_t(i)] = casts_this;
+                if (in_view != casts_this) same = false;
+            }
+            if (!in_view) continue;
+            InstanceData& inst = add_copy(i);
+            if (any_near) {
+                Aabb ib = local.transformed(gt * mm->get_instance_transform(i));
+                select_lights(bins, &near, glm::vec3(ib.position), glm::vec3(ib.end()), inst.lights,
+                              max_lights);
+            }
+        }
+    }
+    const uint32_t shown = uint32_t(frame.instances.size()) - first;
+    frame.stats.instances += int(shown);
+    if (shown > 0) push_items(g, mm->get_mesh().get(), first, shown, waabb, true, shadow && same, material_of);
+    if (shadow && !same) {
+        // Casting copies need no lights.
+        const uint32_t casters = uint32_t(frame.instances.size());
+        for (int i = 0; i < count; ++i)
+            if (casting[size_t(i)]) add_copy(i);
+        const uint32_t cast = uint32_t(frame.instances.size()) - casters;
+        if (cast > 0) push_items(g, mm->get_mesh().get(), casters, cast, waabb, false, true, material_of);
+    }
+    if (into_cache) {
+        const uint32_t casters = uint32_t(frame.instances.size());
+        for (int from = 0; from < count; from += GROUP) {
+            const int side = group_side(cache_planes, placed.groups[size_t(from / GROUP)], 0.0, nullptr);
+            for (int i = from; i < std::min(count, from + GROUP) && side >= 0; ++i) {
+                const glm::dvec4& sphere = placed.spheres[size_t(i)];
+                if (side > 0 || sphere_in(cache_planes, Vec3(sphere), sphere.w)) add_copy(i);
+            }
+        }
+        const uint32_t cast = uint32_t(frame.instances.size()) - casters;
+        if (cast > 0)
+            push_items(g, mm->get_mesh().get(), casters, cast, waabb, false, true, material_of, true);
+    }
+}
+
+void FrameBuilder::Pass::sort_lists() {
     auto opaque_less = [](const DrawItem& a, const DrawItem& b) {
         if (a.priority != b.priority) return a.priority < b.priority;
         if (a.program_key != b.program_key) return a.program_key < b.program_key;

@@ -203,6 +203,8 @@ public:
     static glm::vec3 to_linear(const Color& c);
 
 private:
+    // One build's phases and what they share.
+    struct Pass;
     static const RenderFrame::PlacedCopies& _placed_copies(RenderFrame& frame, const GeometryInstance3D* g,
                                                            const Transform3D& gt, const MultiMesh& mm, int count);
 };

@@ -1,6 +1,6 @@
 // Where the rows go: the count from the lap length, the ideal shares, the straightest clear
 // candidate near jumps, lava and crossings, and the fallback when every candidate is blocked.
-#include "core/game.h"
+#include "core/game/game.h"
 #include "items/item_row_spots.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"

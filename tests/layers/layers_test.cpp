@@ -31,7 +31,10 @@ const std::vector<Layer>& layers() {
         a.insert(a.end(), b.begin(), b.end());
         return a;
     };
-    static const std::vector<std::string> BELOW_TRACK = with(ENGINE, {"core", "toolkit", "models"});
+    // The game's own basics, one concern a folder; the layers above use all of them.
+    static const std::vector<std::string> CORE = {"core/roster", "core/settings", "core/text", "core/audio",
+                                                  "core/input",  "core/game",     "core/ui"};
+    static const std::vector<std::string> BELOW_TRACK = with(with(ENGINE, CORE), {"toolkit", "models"});
     static const std::vector<std::string> BELOW_WORLDS = with(BELOW_TRACK, {"track", "vehicle"});
     static const std::vector<std::string> BELOW_MODES = with(BELOW_WORLDS, {"worlds", "items", "hud"});
     static const std::vector<std::string> BELOW_NETZ = with(BELOW_MODES, {"race", "battle", "menus"});
@@ -45,9 +48,15 @@ const std::vector<Layer>& layers() {
         {"engine/render", {"engine/core", "engine/scene", "engine/io", "engine/audio"}, {}},
         {"engine/ui", {"engine/core", "engine/scene", "engine/io", "engine/audio", "engine/input", "engine/render"}, {}},
         {"engine/net", {"engine/core"}, {}},
-        {"core", ENGINE, {}},
-        {"toolkit", with(ENGINE, {"core"}), {}},
-        {"models", with(ENGINE, {"core", "toolkit"}), {}},
+        {"core/roster", ENGINE, {}},
+        {"core/settings", ENGINE, {}},
+        {"core/text", ENGINE, {}},
+        {"core/audio", with(ENGINE, {"core/roster", "core/settings"}), {}},
+        {"core/input", with(ENGINE, {"core/settings"}), {}},
+        {"core/game", with(ENGINE, {"core/roster", "core/text"}), {}},
+        {"core/ui", ENGINE, {}},
+        {"toolkit", with(ENGINE, CORE), {}},
+        {"models", with(with(ENGINE, CORE), {"toolkit"}), {}},
         // Side by side: the track answers the autopilots' questions, the car takes the pads' push.
         {"track", BELOW_TRACK, {"vehicle/autopilot_queries.h"}},
         {"vehicle", BELOW_TRACK, {"track/road_user.h"}},
@@ -73,14 +82,14 @@ const Layer* layer_of(const std::string& folder) {
 }
 
 // The layer folder a path inside the tree belongs to ("engine/render/mesh.h" -> "engine/render",
-// "netz/kern/raum.h" -> "netz/kern", "vehicle/arcade_car.h" -> "vehicle"); empty for a path
-// outside every layer.
+// "core/game/game.h" -> "core/game", "netz/kern/raum.h" -> "netz/kern", "vehicle/arcade_car.h" ->
+// "vehicle"); empty for a path outside every layer.
 std::string folder_of(const std::string& path) {
     const size_t slash = path.find('/');
     if (slash == std::string::npos) return "";
     std::string top = path.substr(0, slash);
     const size_t second = path.find('/', slash + 1);
-    if (top == "engine") return second == std::string::npos ? "" : path.substr(0, second);
+    if (top == "engine" || top == "core") return second == std::string::npos ? "" : path.substr(0, second);
     if (top == "netz" && second != std::string::npos && path.substr(0, second) == "netz/kern") return "netz/kern";
     return top;
 }
@@ -146,6 +155,24 @@ TEST(Layers, EveryIncludeFollowsTheOrder) {
     EXPECT_TRUE(report.empty()) << report;
 }
 
+// A game source file in a folder the table does not name (directly in core/ or engine/, whose
+// folders are the layers) would escape the check above.
+TEST(Layers, EveryGameSourceFileIsInALayer) {
+    const fs::path root = QUIMO_SOURCE_DIR;
+    const std::set<std::string> on_top = {"tools", "tests", "bench", "materials", "scenes"};
+    std::string report;
+    for (const std::string& top : own_tops()) {
+        if (on_top.count(top) || !fs::is_directory(root / top)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+            const std::string ext = entry.path().extension().string();
+            if (!entry.is_regular_file() || (ext != ".h" && ext != ".cpp" && ext != ".hpp")) continue;
+            const std::string rel = fs::relative(entry.path(), root).generic_string();
+            if (!layer_of(folder_of(rel))) report += rel + "\n";
+        }
+    }
+    EXPECT_TRUE(report.empty()) << report;
+}
+
 // The table itself forms one order: no folder reaches itself through the folders it may use.
 TEST(Layers, TableHasNoCycle) {
     std::map<std::string, int> state;  // 1 on the path, 2 done
@@ -173,7 +200,7 @@ TEST(Layers, RefusesUpwardAndSidewaysIncludes) {
         bool allowed;
     };
     const Case cases[] = {
-        {"track", "worlds/snow_course.h", false},
+        {"track", "worlds/islands/snow_course.h", false},
         {"track", "vehicle/arcade_car.h", false},
         {"track", "vehicle/autopilot_queries.h", true},
         {"vehicle", "track/race_track.h", false},
@@ -192,15 +219,21 @@ TEST(Layers, RefusesUpwardAndSidewaysIncludes) {
         {"engine/core", "engine/scene/node.h", false},
         {"engine/render", "engine/audio/audio_listener.h", true},
         {"engine/audio", "engine/render/mesh.h", false},
-        {"core", "tools/drive/drive_scene.h", false},
+        {"core/input", "tools/drive/drive_scene.h", false},
+        {"core/audio", "core/game/game.h", false},
+        {"core/audio", "core/roster/vehicles.h", true},
+        {"core/game", "core/input/controls.h", false},
+        {"core/roster", "core/game/unlocks.h", false},
+        {"toolkit", "core/ui/awards.h", true},
+        {"core/ui", "toolkit/kit.h", false},
         {"app", "netz/server.h", true},
         {"netz/kern", "netz/rennen_client.h", false},
-        {"netz/kern", "core/game.h", false},
+        {"netz/kern", "core/game/game.h", false},
         {"netz/kern", "engine/net/net_host.h", true},
         {"netz", "netz/kern/raum.h", true},
         {"app", "netz/kern/server.h", true},
-        {"core", "nlohmann/json.hpp", true},
-        {"core", "game.h", true},
+        {"core/settings", "nlohmann/json.hpp", true},
+        {"core/game", "game.h", true},
     };
     for (const Case& c : cases) EXPECT_EQ(refusal(c.from, c.header).empty(), c.allowed) << c.from << " -> " << c.header;
 }

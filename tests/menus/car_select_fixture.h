@@ -1,11 +1,11 @@
 #pragma once
 // A vehicle select in a tree of its own, on default choices and an empty records file in a folder of
 // the test's own (never the user's data folder). Where the screen leads is noted, not built.
-#include "core/controls.h"
-#include "core/game.h"
-#include "core/highscores.h"
-#include "core/unlocks.h"
-#include "core/vehicles.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
+#include "core/game/unlocks.h"
+#include "core/roster/vehicles.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/ui/label.h"
 #include "menus/car_select.h"

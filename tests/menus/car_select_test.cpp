@@ -1,7 +1,7 @@
 // The vehicle select: rows of every kind, browsing and changing, input per device with the stick
 // guard and key repeats, confirming and taking it back, what is written into Game, the camera
 // framing, the stat bars and the layout fit.
-#include "core/tuning.h"
+#include "core/game/tuning.h"
 #include "engine/input/key_codes.h"
 #include "engine/render/camera_3d.h"
 #include "engine/render/shader_material.h"

@@ -3,7 +3,7 @@
 // track select, and the title kart's drive-in with its engine sound.
 #include "menus/main_menu.h"
 
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/input/virtual_pad.h"
 #include "menus/bindings_menu.h"

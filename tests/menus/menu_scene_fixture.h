@@ -2,11 +2,11 @@
 // The audio scene fixture with its UI on a 1280 × 720 canvas, the sound service started, the run's
 // controls, touch options and records in a user folder of the test's own, and
 // helpers that send input through the tree.
-#include "core/controls.h"
+#include "core/input/controls.h"
 #include "tests/core/audio/audio_scene_fixture.h"
-#include "core/highscores.h"
-#include "core/sfx.h"
-#include "core/touch_input.h"
+#include "core/game/highscores.h"
+#include "core/audio/sfx.h"
+#include "core/input/touch_input.h"
 #include "engine/audio/audio_server.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event.h"

@@ -1,11 +1,11 @@
 #include "menus/name_dialog.h"
 #include "menus/name_keyboard.h"
 
-#include "core/controls.h"
-#include "core/highscores.h"
-#include "core/touch_input.h"
+#include "core/input/controls.h"
+#include "core/game/highscores.h"
+#include "core/input/touch_input.h"
 #include "engine/input/input.h"
-#include "core/utf8.h"
+#include "core/text/utf8.h"
 #include "tests/menus/menu_fixture.h"
 
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // the online variant.
 #include "menus/pause_menu.h"
 
-#include "core/pause_overlay.h"
+#include "core/ui/pause_overlay.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/ui/h_slider.h"
 #include "menus/bindings_menu.h"

@@ -1,7 +1,7 @@
 #include "menus/prompts.h"
 
-#include "core/controls.h"
-#include "core/touch_input.h"
+#include "core/input/controls.h"
+#include "core/input/touch_input.h"
 #include "engine/input/input.h"
 #include "engine/input/key_codes.h"
 #include "engine/input/virtual_pad.h"

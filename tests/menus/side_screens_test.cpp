@@ -1,8 +1,8 @@
 // The leaderboard (32 boards, wrap-around paging, highlights of the last race, the empty-list
 // note, where its buttons lead) and the credits (scroll carry at any frame rate, manual scroll
 // ending the automatic one for good, the list ending in its empty stretch).
-#include "core/game.h"
-#include "core/highscores.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/ui/button.h"
 #include "engine/ui/grid_container.h"

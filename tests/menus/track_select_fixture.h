@@ -1,10 +1,10 @@
 #pragma once
 // A track select in a tree of its own, on default choices and an empty records file in a folder of
 // the test's own (never the user's data folder).
-#include "core/controls.h"
-#include "core/game.h"
-#include "core/highscores.h"
-#include "core/unlocks.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
+#include "core/game/unlocks.h"
 #include "engine/scene/scene_registry.h"
 #include "menus/option_stepper.h"
 #include "menus/track_select.h"

@@ -1,5 +1,5 @@
-#include "core/award_view.h"
-#include "core/touch_input.h"
+#include "core/ui/award_view.h"
+#include "core/input/touch_input.h"
 #include "engine/ui/h_box_container.h"
 #include "engine/ui/label.h"
 #include "tests/menus/track_select_fixture.h"

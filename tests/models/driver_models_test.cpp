@@ -1,7 +1,7 @@
 // The title figure and the vehicles it drives or stands beside: kart, buggy, tractor, monster
 // truck and motorcycle. Their node contracts, the kart's exhaust flames and the motorcycle's
 // liveries per paint job.
-#include "core/vehicles.h"
+#include "core/roster/vehicles.h"
 #include "engine/render/label_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/shader_material.h"

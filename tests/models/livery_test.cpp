@@ -8,7 +8,7 @@
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
 #include "models/livery.h"
-#include "models/models_gallery.h"
+#include "tools/snapshot/galleries/models_gallery.h"
 #include "toolkit/kit.h"
 
 #include <gtest/gtest.h>

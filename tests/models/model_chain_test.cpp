@@ -1,5 +1,5 @@
-#include "core/game.h"
-#include "core/vehicles.h"
+#include "core/game/game.h"
+#include "core/roster/vehicles.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/shader_material.h"
 #include "models/coachwork_details.h"

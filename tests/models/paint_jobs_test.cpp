@@ -1,5 +1,5 @@
-#include "core/game.h"
-#include "core/highscores.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
 #include "engine/core/rng.h"
 #include "models/paint_jobs.h"
 
@@ -43,7 +43,7 @@ TEST(PaintJobsTest, OfPlayerFallsBackForMissingKeys) {
     game.paints = saved;
 }
 
-#include "../core/shell/shell_fixture.h"
+#include "tests/core/game/shell_fixture.h"
 
 class PaintJobsUnlocks : public ShellTest {};
 

@@ -1,6 +1,6 @@
 // The police car, sports sedan, muscle GT and hover craft: the nodes the car and the model chain
 // rely on, their repaint, their lamps, and the hover craft's motion.
-#include "core/vehicles.h"
+#include "core/roster/vehicles.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/mesh_lod.h"
 #include "engine/render/omni_light_3d.h"

@@ -4,7 +4,7 @@
 #include "tests/race/race_fixture.h"
 #include "track/race_track.h"
 #include "vehicle/arcade_car.h"
-#include "worlds/lagoon.h"
+#include "worlds/lagoon/lagoon.h"
 
 #include <gtest/gtest.h>
 

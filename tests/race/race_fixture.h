@@ -1,6 +1,6 @@
 #pragma once
 // One race scene in a tree of its own, set up from the given choices.
-#include "core/controls.h"
+#include "core/input/controls.h"
 #include "engine/scene/scene_tree.h"
 #include "race/race_controller.h"
 #include "tools/drive/race_starter.h"

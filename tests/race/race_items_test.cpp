@@ -1,7 +1,7 @@
 // Items in the race: rows along the lap and bars on the players' displays (or neither with items
 // off), what a box gives, and a whole headless race in which the autopilots take and use items
 // and that leaves nothing behind.
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/ui/label.h"
 #include "engine/render/sub_viewport.h"
 #include "items/item_bar.h"

@@ -1,10 +1,10 @@
 // The end of a race: the finish messages, the ranking with racers still on the track, records and
 // their news, medals by place and difficulty, unlocks, the grand prix's points, standings and
 // rounds, the back key, a records file that cannot be written, and a whole grand prix headless.
-#include "core/controls.h"
-#include "core/game.h"
-#include "core/highscores.h"
-#include "core/unlocks.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
+#include "core/game/unlocks.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event.h"
 #include "engine/input/key_codes.h"

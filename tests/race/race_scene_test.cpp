@@ -2,8 +2,8 @@
 // allocations, and whole headless races of seven AI drivers and one scripted player.
 #include "tests/support/alloc_counter.h"
 #include "tests/race/race_fixture.h"
-#include "core/controls.h"
-#include "core/game.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/label.h"

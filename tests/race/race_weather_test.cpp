@@ -1,7 +1,7 @@
 // The race weather per kind, on mobile builds, under each player's camera and following it, and
 // the finish confetti that removes itself.
-#include "core/controls.h"
-#include "core/game.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
 #include "engine/render/cpu_particles_3d.h"
 #include "engine/render/gradient.h"
 #include "engine/render/quad_mesh.h"

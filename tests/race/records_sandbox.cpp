@@ -1,8 +1,8 @@
 #include "tests/race/records_sandbox.h"
 
-#include "core/game.h"
-#include "core/highscores.h"
-#include "core/unlocks.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
+#include "core/game/unlocks.h"
 
 #include <gtest/gtest.h>
 

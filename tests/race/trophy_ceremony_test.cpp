@@ -1,9 +1,9 @@
 // The trophy ceremony and its fireworks: the podium list, the clamped Game fields and the texts,
 // Esc only once "Weiter" shows, the fireworks schedule and salvo targets, quiet shells, gold
 // willows, and a node count that stays bounded over a minute of show.
-#include "core/awards.h"
-#include "core/game.h"
-#include "core/vehicles.h"
+#include "core/ui/awards.h"
+#include "core/game/game.h"
+#include "core/roster/vehicles.h"
 #include "engine/input/input_event.h"
 #include "engine/input/key_codes.h"
 #include "engine/render/cpu_particles_3d.h"

@@ -1,5 +1,5 @@
 // Registers the worlds' builders and node types before main, as the game does at start-up.
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 namespace {
 

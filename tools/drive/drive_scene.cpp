@@ -17,7 +17,7 @@
 #include "tools/drive/track_respawn.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 #endif
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "tools/drive/grand_prix_run.h"
 
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
 #include "race/race_controller.h"

@@ -14,7 +14,7 @@
 // Script parts are ZEIT:GAS,LENKUNG[,DRIFT[,RESET]]; RESET 1 asks for the tow drone once. In a
 // window the device's reset (R, pad Back) does the same.
 #include "battle/arenas/arena_types.h"
-#include "core/controls.h"
+#include "core/input/controls.h"
 #include "engine/core/command_line.h"
 #include "engine/core/features.h"
 #include "engine/core/rng.h"

@@ -1,7 +1,7 @@
 #include "tools/drive/mode_display.h"
 
-#include "core/controls.h"
-#include "core/sfx.h"
+#include "core/input/controls.h"
+#include "core/audio/sfx.h"
 #include "engine/audio/audio_server.h"
 #include "engine/core/clock.h"
 #include "engine/core/features.h"

@@ -1,9 +1,9 @@
 #include "tools/drive/race_mode.h"
 
-#include "core/controls.h"
-#include "core/game.h"
-#include "core/highscores.h"
-#include "core/sfx.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
+#include "core/game/highscores.h"
+#include "core/audio/sfx.h"
 #include "engine/audio/audio_server.h"
 #include "engine/core/command_line.h"
 #include "engine/core/features.h"

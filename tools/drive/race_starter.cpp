@@ -1,10 +1,10 @@
 #include "tools/drive/race_starter.h"
 
-#include "core/controls.h"
-#include "core/game.h"
+#include "core/input/controls.h"
+#include "core/game/game.h"
 #include "race/race_controller.h"
 #include "track/race_track.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 int RaceStarter::track_index(const std::string& id) {
     for (size_t i = 0; i < Game::TRACKS.size(); ++i)

@@ -1,6 +1,6 @@
 #include "tools/drive/user_folder.h"
 
-#include "core/highscores.h"
+#include "core/game/highscores.h"
 #include "engine/io/files.h"
 #include "engine/io/user_data.h"
 #include "tools/options/tool_options.h"

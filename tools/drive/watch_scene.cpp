@@ -8,7 +8,7 @@
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/skid_marks.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "tools/fuzz/netz_ziele.h"
 
-#include "core/game.h"
-#include "core/tuning.h"
+#include "core/game/game.h"
+#include "core/game/tuning.h"
 #include "engine/net/wire_codec.h"
 #include "netz/kern/grenzen.h"
 #include "netz/kern/protokoll.h"

@@ -5,8 +5,8 @@
 //   Anywhere: a square under each finger on the screen.
 // Every event is also printed with the device it belongs to. The window title names the devices.
 // Options: --frames=N quits after N frames (a smoke run with SDL_VIDEODRIVER=offscreen).
-#include "core/controls.h"
-#include "core/touch_input.h"
+#include "core/input/controls.h"
+#include "core/input/touch_input.h"
 #include "engine/input/input.h"
 
 #include <SDL2/SDL.h>

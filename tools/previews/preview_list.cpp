@@ -1,6 +1,6 @@
 // Lists the preview pictures the track select shows, one "id scene-file" pair a line: every
 // track, every arena, and each world ("welt1".."welt4") pictured by one of its tracks.
-#include "core/game.h"
+#include "core/game/game.h"
 
 #include <cstdio>
 

@@ -20,47 +20,47 @@
 #include "tools/snapshot/scene_parts.h"
 #include "battle/arenas/arena_types.h"
 #include "track/track_scene_loader.h"
-#include "worlds/world_builders.h"
-#include "models/models_gallery.h"
+#include "worlds/common/world_builders.h"
+#include "tools/snapshot/galleries/models_gallery.h"
 #include "menus/credits_screen.h"
 #include "menus/leaderboard_screen.h"
-#include "race/race_gallery.h"
-#if __has_include("netz/online_galerie.h")
-#include "netz/online_galerie.h"
+#include "tools/snapshot/galleries/race_gallery.h"
+#if __has_include("tools/snapshot/galleries/online_galerie.h")
+#include "tools/snapshot/galleries/online_galerie.h"
 #define QUIMO_ONLINE_GALLERY 1
 #endif
-#if __has_include("core/ui_gallery.h")
-#include "core/ui_gallery.h"
+#if __has_include("tools/snapshot/galleries/ui_gallery.h")
+#include "tools/snapshot/galleries/ui_gallery.h"
 #define QUIMO_UI_GALLERY
 #endif
-#if __has_include("menus/menus_gallery.h")
-#include "menus/menus_gallery.h"
-#include "menus/car_select_gallery.h"
-#include "menus/track_select_gallery.h"
+#if __has_include("tools/snapshot/galleries/menus_gallery.h")
+#include "tools/snapshot/galleries/menus_gallery.h"
+#include "tools/snapshot/galleries/car_select_gallery.h"
+#include "tools/snapshot/galleries/track_select_gallery.h"
 #define QUIMO_MENUS_GALLERY
 #endif
-#if __has_include("toolkit/toolkit_gallery.h")
-#include "toolkit/toolkit_gallery.h"
+#if __has_include("tools/snapshot/galleries/toolkit_gallery.h")
+#include "tools/snapshot/galleries/toolkit_gallery.h"
 #define QUIMO_TOOLKIT_GALLERY
 #endif
-#if __has_include("track/props_gallery.h")
-#include "track/props_gallery.h"
+#if __has_include("tools/snapshot/galleries/props_gallery.h")
+#include "tools/snapshot/galleries/props_gallery.h"
 #define QUIMO_PROPS_GALLERY
 #endif
-#if __has_include("worlds/services_gallery.h")
-#include "worlds/services_gallery.h"
+#if __has_include("tools/snapshot/galleries/services_gallery.h")
+#include "tools/snapshot/galleries/services_gallery.h"
 #define QUIMO_WORLD_SERVICES_GALLERY
 #endif
 #if __has_include("vehicle/tow_drone.h")
-#include "vehicle/drone_gallery.h"
+#include "tools/snapshot/galleries/drone_gallery.h"
 #define QUIMO_DRONE_GALLERY
 #endif
-#if __has_include("items/item_gallery.h")
-#include "items/item_gallery.h"
+#if __has_include("tools/snapshot/galleries/item_gallery.h")
+#include "tools/snapshot/galleries/item_gallery.h"
 #define QUIMO_ITEM_GALLERY
 #endif
-#if __has_include("vehicle/car_effects_gallery.h")
-#include "vehicle/car_effects_gallery.h"
+#if __has_include("tools/snapshot/galleries/car_effects_gallery.h")
+#include "tools/snapshot/galleries/car_effects_gallery.h"
 #define QUIMO_CAR_EFFECTS_GALLERY
 #endif
 

@@ -3,11 +3,11 @@
 // The SoundSynth kinds, the stand-ins of the sample files, the engine loops of every recording set,
 // and a few seconds of each engine model driven through a run-up and a lift-off, mixed as the
 // game mixes them.
-#include "core/engine_sound.h"
-#include "core/hover_sound.h"
-#include "core/sfx.h"
-#include "core/sfx_stand_ins.h"
-#include "core/sound_synth.h"
+#include "core/audio/engine_sound.h"
+#include "core/audio/hover_sound.h"
+#include "core/audio/sfx.h"
+#include "core/audio/sfx_stand_ins.h"
+#include "core/audio/sound_synth.h"
 #include "engine/audio/audio_server.h"
 #include "engine/audio/wav_file.h"
 #include "engine/scene/scene_tree.h"

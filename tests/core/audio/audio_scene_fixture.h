@@ -1,7 +1,7 @@
 #pragma once
 // A scene tree with a current scene, the sound service on the null device, mixing on demand, and
 // a user folder of its own.
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/audio/audio_server.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/audio/audio_stream_player_3d.h"

@@ -1,7 +1,7 @@
 #include "audio_scene_fixture.h"
 
-#include "core/engine_sound.h"
-#include "core/hover_sound.h"
+#include "core/audio/engine_sound.h"
+#include "core/audio/hover_sound.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "audio_scene_fixture.h"
 
-#include "core/sound_synth.h"
+#include "core/audio/sound_synth.h"
 #include "engine/audio/audio_effect_amplify.h"
 #include "engine/audio/audio_effect_compressor.h"
 #include "engine/audio/audio_effect_hard_limiter.h"

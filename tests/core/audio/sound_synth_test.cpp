@@ -1,5 +1,5 @@
-#include "core/sound_synth.h"
-#include "core/svf.h"
+#include "core/audio/sound_synth.h"
+#include "core/audio/svf.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/controls.h"
+#include "core/input/controls.h"
 #include "engine/input/key_codes.h"
 #include "engine/input/virtual_pad.h"
 #include "engine/io/config_file.h"
-#include "settings_fixture.h"
+#include "tests/core/settings/settings_fixture.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "core/touch_pad.h"
+#include "core/input/touch_pad.h"
 #include "engine/io/config_file.h"
-#include "settings_fixture.h"
+#include "tests/core/settings/settings_fixture.h"
 
 #include <cmath>
 

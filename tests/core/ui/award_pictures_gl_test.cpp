@@ -1,6 +1,6 @@
 // Award pictures and the UI overlay on llvmpipe (offscreen): a few pixels each.
-#include "core/award_view.h"
-#include "core/awards.h"
+#include "core/ui/award_view.h"
+#include "core/ui/awards.h"
 #include "engine/render/environment.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/sub_viewport.h"

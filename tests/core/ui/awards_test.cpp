@@ -1,5 +1,5 @@
-#include "core/award_view.h"
-#include "core/awards.h"
+#include "core/ui/award_view.h"
+#include "core/ui/awards.h"
 #include "engine/render/camera_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/sub_viewport.h"

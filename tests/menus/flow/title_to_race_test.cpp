@@ -2,7 +2,7 @@
 // joins, the name is typed, the select screens (a stand-in that picks a short race, where the
 // real ones are not part of this binary) lead to the race, Esc pauses it and "Hauptmenü" leads
 // back to the title.
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/ui/line_edit.h"
 #include "menus/main_menu.h"
 #include "menus/pause_menu.h"
@@ -10,7 +10,7 @@
 #include "tests/menus/menu_scene_fixture.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // join screen, the names, the track select (a single race on the first track), the vehicle select
 // (each player picks a vehicle and confirms), a one-lap race in which autopilots hold the players'
 // wheels, the results, and Esc from the results back to the title.
-#include "core/game.h"
-#include "core/vehicles.h"
+#include "core/game/game.h"
+#include "core/roster/vehicles.h"
 #include "menus/car_select.h"
 #include "menus/main_menu.h"
 #include "menus/track_select.h"
@@ -15,7 +15,7 @@
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 #include <memory>
 

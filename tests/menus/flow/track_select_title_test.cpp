@@ -1,13 +1,13 @@
 // From the title through the track select into a race, by keys alone: "1 Spieler", the keyboard
 // joins, the name, then a single race on the third track of the first world.
-#include "core/game.h"
+#include "core/game/game.h"
 #include "menus/main_menu.h"
 #include "menus/track_select.h"
 #include "race/race_controller.h"
 #include "tests/menus/menu_scene_fixture.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 namespace {
 

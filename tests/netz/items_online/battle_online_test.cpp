@@ -2,7 +2,7 @@
 // the ranking, the results, and the field never growing past the largest one.
 #include "netz/battle_online.h"
 
-#include "core/game.h"
+#include "core/game/game.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "netz/nachrichten.h"
 
-#include "core/game.h"
-#include "core/vehicles.h"
+#include "core/game/game.h"
+#include "core/roster/vehicles.h"
 #include "engine/net/wire_codec.h"
 #include "netz/kern/protokoll.h"
 

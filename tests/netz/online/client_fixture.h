@@ -1,8 +1,8 @@
 #pragma once
 // A race room client in a tree of its own, with an unconnected client connection, fed room
 // information and room states by hand.
-#include "core/game.h"
-#include "core/unlocks.h"
+#include "core/game/game.h"
+#include "core/game/unlocks.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/h_box_container.h"
 #include "engine/ui/label.h"

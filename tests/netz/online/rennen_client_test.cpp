@@ -1,6 +1,6 @@
 // The room client's message dispatch with its guards, the room state and the phase machine that
 // builds and tears down the race place.
-#include "core/unlocks.h"
+#include "core/game/unlocks.h"
 #include "engine/scene/curve_3d.h"
 #include "engine/scene/path_3d.h"
 #include "engine/scene/scene_registry.h"

@@ -2,7 +2,7 @@
 // and a battle, read back from the controls they build.
 #include "netz/online_hud.h"
 
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/ui/button.h"
 #include "engine/ui/grid_container.h"
 #include "engine/ui/label.h"

@@ -1,7 +1,7 @@
 // The online grand prix's podium and ceremony texts, and the background preload of track scenes.
 #include "netz/siegerehrung_online.h"
 
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/scene/node.h"
 #include "netz/strecken.h"
 #include "race/trophy_ceremony.h"

@@ -22,7 +22,7 @@
 #include "vehicle/arcade_car.h"
 #include "vehicle/chase_camera.h"
 #include "vehicle/explosion.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "battle/arenas/arena_types.h"
 #include "battle/arenas/battle_arena.h"
 #include "battle/battle_rules.h"
-#include "core/game.h"
+#include "core/game/game.h"
 #include "items/item_row.h"
 #include "netz/items_server.h"
 #include "vehicle/arcade_car.h"

@@ -5,7 +5,7 @@
 #include "battle/arenas/arena_types.h"
 #include "battle/arenas/battle_arena.h"
 #include "battle/battle_rules.h"
-#include "core/game.h"
+#include "core/game/game.h"
 #include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 

@@ -3,7 +3,7 @@
 // room state sent at most once per tick for choices.
 #include "rennen_server_raum.h"
 
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/core/command_line.h"
 #include "netz/strecken.h"
 #include "tests/netz/support/skript_fahrer.h"

@@ -2,9 +2,9 @@
 // choice is checked against the host's unlocks.
 #include "netz/rennen_server.h"
 
-#include "core/ai_driver_levels.h"
-#include "core/unlocks.h"
-#include "core/vehicles.h"
+#include "core/game/ai_driver_levels.h"
+#include "core/game/unlocks.h"
+#include "core/roster/vehicles.h"
 #include "netz/kern/raum.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "battle/arenas/arena_types.h"
 #include "battle/arenas/battle_arena.h"
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/physics/world_physics.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_instance_3d.h"

@@ -2,7 +2,7 @@
 // off-track test, moving parts and the item-row spots.
 #include "netz/strecken.h"
 
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/physics/rigid_body_3d.h"
 #include "engine/physics/static_body_3d.h"
 #include "engine/scene/curve_3d.h"

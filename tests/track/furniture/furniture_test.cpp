@@ -1,4 +1,4 @@
-#include "core/game.h"
+#include "core/game/game.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/rigid_body_3d.h"
 #include "engine/physics/shape_3d.h"

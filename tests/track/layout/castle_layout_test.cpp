@@ -5,9 +5,9 @@
 #include "engine/scene/scene_tree.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/castle_grounds.h"
-#include "worlds/castle_tourney.h"
-#include "worlds/world_builders.h"
+#include "worlds/castle/castle_grounds.h"
+#include "worlds/castle/castle_tourney.h"
+#include "worlds/common/world_builders.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include "engine/scene/path_3d.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/alpine_course.h"
-#include "worlds/inner_city_rail.h"
-#include "worlds/snow_course.h"
+#include "worlds/countryside/alpine_course.h"
+#include "worlds/city/inner_city_rail.h"
+#include "worlds/islands/snow_course.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -8,10 +8,10 @@
 #include "track/decor.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/coast.h"
-#include "worlds/jungle_course.h"
-#include "worlds/lake.h"
-#include "worlds/snow_course.h"
+#include "worlds/islands/coast.h"
+#include "worlds/islands/jungle_course.h"
+#include "worlds/islands/lake.h"
+#include "worlds/islands/snow_course.h"
 
 #include <gtest/gtest.h>
 

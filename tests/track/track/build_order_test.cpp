@@ -6,7 +6,7 @@
 #include "tests/track/track/track_fixture.h"
 #include "track/decor.h"
 #include "track/test_course.h"
-#include "worlds/alpine_course.h"
+#include "worlds/countryside/alpine_course.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // rate, a quick finger) still act once each, on the keyboard (as SDL sends the keys), a pad and
 // the touch buttons; taps while the car may not drive do nothing afterwards.
 #include "behaviour_world.h"
-#include "core/controls.h"
-#include "core/touch_input.h"
+#include "core/input/controls.h"
+#include "core/input/touch_input.h"
 #include "engine/input/input.h"
 #include "engine/input/key_codes.h"
 

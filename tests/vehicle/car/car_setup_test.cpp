@@ -1,8 +1,8 @@
 // The car scene, start-up from the catalogue, settings and the model chain.
 #include "flat_ground.h"
 
-#include "core/tuning.h"
-#include "core/vehicles.h"
+#include "core/game/tuning.h"
+#include "core/roster/vehicles.h"
 #include "engine/scene/scene_registry.h"
 #include "models/vehicle_details.h"
 #include "models/wheel_look.h"

@@ -1,5 +1,5 @@
 // The drive formulas and the drift charge, on plain values.
-#include "core/car_params.h"
+#include "core/roster/car_params.h"
 #include "vehicle/car_drift.h"
 #include "vehicle/car_drive.h"
 

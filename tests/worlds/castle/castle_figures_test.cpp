@@ -1,10 +1,10 @@
 // The castle's figure meshes and the pose functions of its three looping scenes.
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/scene/node_3d.h"
-#include "worlds/castle_courier.h"
-#include "worlds/castle_figures.h"
-#include "worlds/castle_gallery.h"
-#include "worlds/castle_horse.h"
+#include "worlds/castle/castle_courier.h"
+#include "worlds/castle/castle_figures.h"
+#include "worlds/castle/castle_gallery.h"
+#include "worlds/castle/castle_horse.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include "tests/track/track/track_fixture.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/castle_drawbridge.h"
-#include "worlds/castle_grounds.h"
-#include "worlds/castle_tourney.h"
-#include "worlds/castle_village.h"
-#include "worlds/lagoon_life.h"
-#include "worlds/world_builders.h"
+#include "worlds/castle/castle_drawbridge.h"
+#include "worlds/castle/castle_grounds.h"
+#include "worlds/castle/castle_tourney.h"
+#include "worlds/castle/castle_village.h"
+#include "worlds/lagoon/lagoon_life.h"
+#include "worlds/common/world_builders.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "engine/render/multi_mesh.h"
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "tests/worlds/city/city_fixture.h"
-#include "worlds/city_streets.h"
-#include "worlds/inner_city_rail.h"
+#include "worlds/city/city_streets.h"
+#include "worlds/city/inner_city_rail.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 #include "engine/render/mesh_instance_3d.h"
 #include "tests/worlds/city/city_fixture.h"
 #include "tests/worlds/world_fixture.h"
-#include "worlds/foundry_crane.h"
-#include "worlds/industrial_park.h"
-#include "worlds/loop_clock.h"
+#include "worlds/city/foundry_crane.h"
+#include "worlds/city/industrial_park.h"
+#include "worlds/common/loop_clock.h"
 
 #include <gtest/gtest.h>
 

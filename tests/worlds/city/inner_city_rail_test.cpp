@@ -5,9 +5,9 @@
 #include "engine/physics/static_body_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "tests/worlds/city/city_fixture.h"
-#include "worlds/city_streets.h"
-#include "worlds/inner_city_rail.h"
-#include "worlds/loop_clock.h"
+#include "worlds/city/city_streets.h"
+#include "worlds/city/inner_city_rail.h"
+#include "worlds/common/loop_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "engine/scene/scene_tree.h"
 #include "tests/track/track/track_fixture.h"
 #include "track/race_track.h"
-#include "worlds/alpine_course.h"
-#include "worlds/cableway.h"
+#include "worlds/countryside/alpine_course.h"
+#include "worlds/countryside/cableway.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "tests/track/track/track_fixture.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/autumn_course.h"
+#include "worlds/countryside/autumn_course.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "engine/scene/scene_tree.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/desert_canyon.h"
-#include "worlds/wash.h"
+#include "worlds/desert/desert_canyon.h"
+#include "worlds/desert/wash.h"
 
 #include "tests/worlds/world_fixture.h"
 

@@ -10,8 +10,8 @@
 #include "engine/scene/scene_tree.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/farm_course.h"
-#include "worlds/orchard_shortcut.h"
+#include "worlds/farm/farm_course.h"
+#include "worlds/farm/orchard_shortcut.h"
 
 #include "tests/worlds/world_fixture.h"
 

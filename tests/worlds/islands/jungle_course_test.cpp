@@ -2,7 +2,7 @@
 // without bridges gets.
 #include "tests/worlds/islands/islands_fixture.h"
 
-#include "worlds/jungle_course.h"
+#include "worlds/islands/jungle_course.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "tests/support/alloc_counter.h"
 #include "tests/worlds/islands/islands_fixture.h"
 
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/audio/audio_stream_player_3d.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"
@@ -12,8 +12,8 @@
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/shader_material.h"
 #include "track/tunnels.h"
-#include "worlds/rain_chamber.h"
-#include "worlds/rain_cycle.h"
+#include "worlds/islands/rain_chamber.h"
+#include "worlds/islands/rain_cycle.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // the floodlights.
 #include "tests/worlds/islands/islands_fixture.h"
 
-#include "core/car_params.h"
+#include "core/roster/car_params.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/shape_3d.h"
 #include "engine/physics/static_body_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/omni_light_3d.h"
 #include "vehicle/car_drive.h"
-#include "worlds/lake.h"
-#include "worlds/snow_course.h"
+#include "worlds/islands/lake.h"
+#include "worlds/islands/snow_course.h"
 
 #include <gtest/gtest.h>
 

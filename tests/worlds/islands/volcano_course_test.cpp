@@ -4,8 +4,8 @@
 
 #include "engine/render/mesh_instance_3d.h"
 #include "track/lava_surface.h"
-#include "worlds/coast.h"
-#include "worlds/volcano_course.h"
+#include "worlds/islands/coast.h"
+#include "worlds/islands/volcano_course.h"
 
 #include <gtest/gtest.h>
 

@@ -8,11 +8,11 @@
 #include "tests/worlds/lagoon/lagoon_fixture.h"
 #include "tests/worlds/world_fixture.h"
 #include "vehicle/arcade_car.h"
-#include "worlds/fishing_cove.h"
-#include "worlds/lagoon.h"
-#include "worlds/lagoon_life.h"
-#include "worlds/mangroves.h"
-#include "worlds/sandbar.h"
+#include "worlds/lagoon/fishing_cove.h"
+#include "worlds/lagoon/lagoon.h"
+#include "worlds/lagoon/lagoon_life.h"
+#include "worlds/lagoon/mangroves.h"
+#include "worlds/lagoon/sandbar.h"
 
 #include <gtest/gtest.h>
 

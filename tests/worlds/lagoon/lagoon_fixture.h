@@ -8,7 +8,7 @@
 #include "engine/scene/scene_tree.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 #include <cmath>
 #include <functional>

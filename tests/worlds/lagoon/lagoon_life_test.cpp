@@ -1,13 +1,13 @@
 // The scenery animator: every motion at given times on its own clock, the shared wake, and the
 // rule for animal calls near moving cars.
-#include "core/sfx.h"
+#include "core/audio/sfx.h"
 #include "engine/physics/rigid_body_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/scene/scene_tree.h"
 #include "vehicle/arcade_car.h"
-#include "worlds/lagoon.h"
-#include "worlds/lagoon_life.h"
+#include "worlds/lagoon/lagoon.h"
+#include "worlds/lagoon/lagoon_life.h"
 
 #include <gtest/gtest.h>
 

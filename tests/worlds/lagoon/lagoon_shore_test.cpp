@@ -6,8 +6,8 @@
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "tests/worlds/lagoon/lagoon_fixture.h"
-#include "worlds/lagoon.h"
-#include "worlds/palms.h"
+#include "worlds/lagoon/lagoon.h"
+#include "worlds/lagoon/palms.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/shader_material.h"
 #include "tests/worlds/lagoon/lagoon_fixture.h"
-#include "worlds/lagoon.h"
+#include "worlds/lagoon/lagoon.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "engine/physics/static_body_3d.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "tests/worlds/lagoon/lagoon_fixture.h"
-#include "worlds/lagoon.h"
-#include "worlds/sandbar.h"
+#include "worlds/lagoon/lagoon.h"
+#include "worlds/lagoon/sandbar.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // the road and round the sites of the moon track.
 #include "engine/core/rng.h"
 #include "engine/scene/scene_tree.h"
-#include "worlds/moon_surface.h"
-#include "worlds/moonbase.h"
-#include "worlds/world_builders.h"
+#include "worlds/moon/moon_surface.h"
+#include "worlds/moon/moonbase.h"
+#include "worlds/common/world_builders.h"
 #include "../world_fixture.h"
 
 #include <gtest/gtest.h>

@@ -10,11 +10,11 @@
 #include "engine/scene/scene_tree.h"
 #include "race/cow_crossing.h"
 #include "track/boost_pad.h"
-#include "worlds/lagoon_life.h"
-#include "worlds/moon_outpost.h"
-#include "worlds/moon_surface.h"
-#include "worlds/moonbase.h"
-#include "worlds/world_builders.h"
+#include "worlds/lagoon/lagoon_life.h"
+#include "worlds/moon/moon_outpost.h"
+#include "worlds/moon/moon_surface.h"
+#include "worlds/moon/moonbase.h"
+#include "worlds/common/world_builders.h"
 #include "../world_fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "engine/scene/scene_tree.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/harbor_course.h"
-#include "worlds/harbor_tug.h"
-#include "worlds/world_builders.h"
+#include "worlds/harbor/harbor_course.h"
+#include "worlds/harbor/harbor_tug.h"
+#include "worlds/common/world_builders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "worlds/hidden_faces.h"
+#include "worlds/common/hidden_faces.h"
 
 #include "engine/render/box_mesh.h"
 #include "engine/scene/node_3d.h"

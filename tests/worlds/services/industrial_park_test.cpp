@@ -3,7 +3,7 @@
 #include "engine/render/mesh_instance_3d.h"
 #include "toolkit/kit.h"
 #include "track/props.h"
-#include "worlds/industrial_park.h"
+#include "worlds/city/industrial_park.h"
 
 #include <gtest/gtest.h>
 

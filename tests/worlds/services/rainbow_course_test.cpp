@@ -9,9 +9,9 @@
 #include "engine/scene/scene_tree.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/rainbow_course.h"
-#include "worlds/rainbow_prism_arch.h"
-#include "worlds/world_builders.h"
+#include "worlds/rainbow/rainbow_course.h"
+#include "worlds/rainbow/rainbow_prism_arch.h"
+#include "worlds/common/world_builders.h"
 
 #include <gtest/gtest.h>
 

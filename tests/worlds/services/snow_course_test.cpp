@@ -4,7 +4,7 @@
 #include "engine/render/omni_light_3d.h"
 #include "engine/scene/node_3d.h"
 #include "toolkit/kit.h"
-#include "worlds/snow_course.h"
+#include "worlds/islands/snow_course.h"
 
 #include <gtest/gtest.h>
 

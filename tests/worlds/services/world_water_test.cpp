@@ -9,7 +9,7 @@
 #include "tests/support/gl_test_context.h"
 #include "tests/worlds/world_fixture.h"
 #include "track/race_track.h"
-#include "worlds/world_builders.h"
+#include "worlds/common/world_builders.h"
 
 #include <gtest/gtest.h>
 

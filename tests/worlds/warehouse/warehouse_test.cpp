@@ -12,13 +12,13 @@
 #include "tests/track/track/track_fixture.h"
 #include "track/race_track.h"
 #include "track/track_scene_loader.h"
-#include "worlds/city_streets.h"
-#include "worlds/loop_clock.h"
-#include "worlds/warehouse.h"
-#include "worlds/warehouse_quality_bay.h"
-#include "worlds/warehouse_receiving_dock.h"
-#include "worlds/warehouse_sorting_bay.h"
-#include "worlds/world_builders.h"
+#include "worlds/city/city_streets.h"
+#include "worlds/common/loop_clock.h"
+#include "worlds/warehouse/warehouse.h"
+#include "worlds/warehouse/warehouse_quality_bay.h"
+#include "worlds/warehouse/warehouse_receiving_dock.h"
+#include "worlds/warehouse/warehouse_sorting_bay.h"
+#include "worlds/common/world_builders.h"
 
 #include <gtest/gtest.h>
 

@@ -96,7 +96,7 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
         split.fill(0);
         split[0] = b.count;
         GlMesh* gm = _frame.has_camera ? _mesh(b.item->mesh, b.item->surface) : nullptr;
-        if (!gm || !gm->lod_levels) continue;
+        if (!gm || !gm->lod_levels || b.item->full_detail) continue;
         InstanceData* first = _frame.batched_instances.data() + b.first;
         split[0] = 0;
         // Grown only: a vector shrunk and grown again would construct its copies anew each time.

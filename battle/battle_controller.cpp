@@ -6,20 +6,13 @@
 #include "core/game/ai_names.h"
 #include "core/input/controls.h"
 #include "core/game/game.h"
-#include "core/game/highscores.h"
-#include "core/ui/pause_overlay.h"
 #include "core/audio/sfx.h"
-#include "core/input/touch_controls.h"
-#include "core/game/tuning.h"
 #include "core/roster/vehicles.h"
 #include "engine/core/features.h"
 #include "engine/input/input.h"
-#include "engine/input/input_event.h"
-#include "engine/input/key_codes.h"
 #include "engine/physics/rigid_body_3d.h"
 #include "engine/render/cpu_particles_3d.h"
 #include "engine/scene/scene_tree_timer.h"
-#include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
@@ -27,9 +20,6 @@
 #include "engine/ui/grid_container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/line_edit.h"
-#include "engine/ui/sub_viewport_container.h"
-#include "hud/hi_res_view.h"
-#include "hud/hud_layout.h"
 #include "hud/minimap.h"
 #include "items/bomb.h"
 #include "items/item_bar.h"
@@ -37,9 +27,7 @@
 #include "items/rocket.h"
 #include "items/special_use.h"
 #include "models/paint_jobs.h"
-#include "toolkit/speedometer.h"
 #include "track/race_track.h"
-#include "track/track_scene_loader.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/battle_ai.h"
 #include "vehicle/chase_camera.h"
@@ -51,15 +39,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 namespace {
-
-// Text into a label only when it changed.
-void show_text(Label* label, const std::string& text) {
-    if (label && label->get_text() != text) label->set_text(text);
-}
 
 // Nobody sees the crowd of a headless battle (tests, tools, the server's rules): its skinned
 // figures stop animating.
@@ -67,14 +49,9 @@ void freeze_figures(Node* root) {
     if (Features::headless()) RaceTrack::freeze_figures_under(root);
 }
 
-template <class T>
-T* unique_node(Node* root, const char* name) {
-    return dynamic_cast<T*>(root->get_node_or_null(std::string("%") + name));
-}
-
 }  // namespace
 
-BattleController::BattleController() : Node("Battle") { _build_scene(); }
+BattleController::BattleController() : ModeScene("Battle") { _build_scene(); }
 
 BattleController::~BattleController() = default;
 
@@ -85,11 +62,7 @@ void BattleController::register_scene() {
 // --- The scene
 
 void BattleController::_build_scene() {
-    world = create_child<Node3D>("World");
-    HudLayout::screens(this, views);
-    countdown_label = HudLayout::countdown(this);
-    help_label = HudLayout::help(this);
-    results_layer = HudLayout::results(this, "Andere Arena", 4);
+    results_layer = _build_views("Andere Arena", 4);
     // Battles keep no records: no record news, no name entry, no board.
     auto* name_edit = unique_node<Label>(this, "NamePrompt")->get_parent()->create_child<LineEdit>("NameEdit");
     name_edit->set_unique_name_in_owner(true);
@@ -100,24 +73,17 @@ void BattleController::_build_scene() {
 
 // --- Set-up
 
-void BattleController::_ready() {
-    _set_up();
-    set_process_priority(100);  // after the cars' frame input
-}
-
 void BattleController::_set_up() {
     Game& game = Game::instance();
     // One seed for the whole battle: its own draws and every chance its scene's nodes take.
-    _rng = Rng(seed != 0 ? seed : Rng::chance().randi());
-    if (SceneTree* tree = get_tree()) tree->rng().set_seed(_rng.randi());
+    _seed_scene();
     const size_t index = size_t(std::clamp(game.arena_index, 0, int(Game::ARENAS.size()) - 1));
     const ArenaRow& row = Game::ARENAS[index];
-    std::unique_ptr<Node> scene = TrackSceneLoader::load(row.scene);
-    if (!scene || !dynamic_cast<BattleArena*>(scene.get())) {
+    arena = _load_into_world<BattleArena>(row.scene);
+    if (!arena) {
         std::fprintf(stderr, "Arena: '%s' nicht ladbar\n", row.scene.c_str());
         return;
     }
-    arena = static_cast<BattleArena*>(world->add_child(std::move(scene)));
     freeze_figures(arena);
 
     _balloon_mode = game.battle_mode == "balloons";
@@ -126,57 +92,8 @@ void BattleController::_set_up() {
         BattleRules::lineup(Controls::instance().players, game.opponents, game.battle_teams, Game::MAX_DRIVERS);
     _split = lineup.split;
     _teams = lineup.teams;
-    const int total = int(lineup.fighters.size());
-    const int d = std::clamp(game.difficulty, 0, 2);
-
     _skids = world->create_child<SkidMarks>("SkidMarks");
-    // Opponents with the same vehicle get different paints while any are left.
-    Dictionary paints_taken;
-    auto paint = [](ArcadeCar* car, const std::string& vehicle_id, const std::string& key) {
-        if (car->body && car->body->get_child_count() > 0)
-            if (auto* model = dynamic_cast<Node3D*>(car->body->get_child(0))) PaintJobs::apply(model, vehicle_id, key);
-    };
-    const std::vector<std::string> names = AiNames::pick(lineup.opponents, _rng);
-    for (const FighterPlan& plan : lineup.fighters) {
-        if (!plan.is_ai) continue;
-        const VehicleRow& vehicle = AiDriver::pick_vehicle(d, _rng);
-        Fighter& f = _spawn(vehicle.id, plan.spawn, total);
-        const std::string name =
-            plan.index < int(names.size()) ? names[size_t(plan.index)] : "KI " + std::to_string(plan.index + 1);
-        f.is_ai = true;
-        f.short_name = name;
-        f.display_name = name + "  (" + vehicle.name + ")";
-        f.team = plan.team;
-        f.color = plan.color;
-        f.car->apply_tuning(Tuning::ai_parts(vehicle.id, d));
-        paint(f.car, vehicle.id, PaintJobs::pick_for_ai(vehicle.id, paints_taken, _rng));
-        auto driver = std::make_unique<BattleAi>(_rng);
-        driver->arena = arena;
-        driver->difficulty = d;
-        driver->base_max_speed = f.car->max_speed;
-        f.car->autopilot = driver.get();
-        f.driver = driver.get();
-        _drivers.push_back(std::move(driver));
-        f.car->setup_engine_sound(true, _split);
-    }
-    for (int i = 0; i < 2; ++i) views[i]->set_visible(i < int(lineup.devices.size()));
-    for (const FighterPlan& plan : lineup.fighters) {
-        if (plan.is_ai) continue;
-        const int i = plan.index;
-        const std::string vehicle_id = i < int(game.vehicles.size()) ? game.vehicles[size_t(i)] : "racecar";
-        Fighter& f = _spawn(vehicle_id, plan.spawn, total);
-        f.car->device = lineup.devices[size_t(i)];
-        if (i < int(player_pilots.size()) && player_pilots[size_t(i)]) f.car->autopilot = player_pilots[size_t(i)];
-        f.car->special_override = game.special_of(i, vehicle_id);
-        f.car->apply_tuning(Tuning::of_player(i, vehicle_id));
-        paint(f.car, vehicle_id, PaintJobs::of_player(i));
-        f.short_name = Highscores::instance().last_name(i + 1);
-        f.display_name = f.short_name + "  (" + Vehicles::find(vehicle_id).name + ")";
-        f.team = plan.team;
-        f.color = plan.color;
-        _bind_hud(f, i);
-        f.car->setup_engine_sound(false, _split);
-    }
+    _set_up_fighters(lineup, std::clamp(game.difficulty, 0, 2));
     for (auto& f : _fighters) {
         _all_cars.push_back(f->car);
         if (_balloon_mode) {
@@ -197,44 +114,61 @@ void BattleController::_set_up() {
             for (auto& o : _fighters)
                 if (o->team != f->team) f->driver->enemies.emplace_back(o->car);
         }
-        if (f->hud)
-            if (auto* rockets = f->hud->get_node_as<Label>("Rockets")) ItemBar::replace(rockets, f->car, _split);
+        if (f->rockets) ItemBar::replace(f->rockets, f->car, _split);
     }
-    std::vector<Color> colors;
-    for (auto& f : _fighters) colors.push_back(f->color);
+    const std::vector<Color> colors = colors_of(_fighters);
     for (auto& f : _fighters)
         if (f->minimap) f->minimap->setup_arena(arena, _all_cars, colors, f->car);
-    // A touch player gets the on-screen pad; its pause button opens the pause overlay.
-    if (std::find(lineup.devices.begin(), lineup.devices.end(), Controls::TOUCH) != lineup.devices.end()) {
-        auto* touch = create_child<TouchControls>();
-        touch->menu_requested.connect(this, [this] { _open_pause(); });
-        // The pad's buttons leave room for a touch player's speed dial.
-        for (auto& f : _fighters)
-            if (f->speedometer && f->car->device == Controls::TOUCH) touch->make_room(f->speedometer);
-    }
-    help_label->set_text(Controls::help_text());
-    help_label->set_offset(Control::SIDE_LEFT, -400);
-    results_layer->set_visible(false);
-    if (auto* b = unique_node<Button>(this, "Again")) b->pressed.connect(this, [this] { _go_to(SCENE); });
-    if (auto* b = unique_node<Button>(this, "OtherTrack"))
-        b->pressed.connect(this, [this] { _go_to(TRACK_SELECT_SCENE); });
-    if (auto* b = unique_node<Button>(this, "Menu")) b->pressed.connect(this, [this] { _go_to(MENU_SCENE); });
-    countdown_label->set_text("");
+    _add_touch_controls();
+    _ready_to_count(results_layer);
+    _connect_choices(SCENE);
     _state = State::COUNTDOWN;
     _countdown = COUNTDOWN_SECONDS;
     _started = true;
 }
 
+// The AI opponents first, then the players.
+void BattleController::_set_up_fighters(const BattleLineup& lineup, int d) {
+    const int total = int(lineup.fighters.size());
+    // Opponents with the same vehicle get different paints while any are left.
+    Dictionary paints_taken;
+    const std::vector<std::string> names = AiNames::pick(lineup.opponents, _rng);
+    for (const FighterPlan& plan : lineup.fighters) {
+        if (!plan.is_ai) continue;
+        const VehicleRow& vehicle = AiDriver::pick_vehicle(d, _rng);
+        Fighter& f = _spawn(vehicle.id, plan.spawn, total);
+        _dress_ai(f, vehicle, ai_name(names, plan.index), d);
+        f.team = plan.team;
+        f.color = plan.color;
+        paint(*f.car, PaintJobs::pick_for_ai(vehicle.id, paints_taken, _rng));
+        auto driver = std::make_unique<BattleAi>(_rng);
+        driver->arena = arena;
+        driver->difficulty = d;
+        driver->base_max_speed = f.car->max_speed;
+        f.car->autopilot = driver.get();
+        f.driver = driver.get();
+        _drivers.push_back(std::move(driver));
+        f.car->setup_engine_sound(true, _split);
+    }
+    _show_views(int(lineup.devices.size()));
+    for (const FighterPlan& plan : lineup.fighters) {
+        if (plan.is_ai) continue;
+        const int i = plan.index;
+        const std::string vehicle_id = player_vehicle(i);
+        Fighter& f = _spawn(vehicle_id, plan.spawn, total);
+        _dress_player(f, i, vehicle_id, lineup.devices[size_t(i)]);
+        paint(*f.car, PaintJobs::of_player(i));
+        f.team = plan.team;
+        f.color = plan.color;
+        _bind_view(f, i, _split, f);  // the fighter keeps its own view's widgets
+        f.car->setup_engine_sound(false, _split);
+    }
+}
+
 Fighter& BattleController::_spawn(const std::string& vehicle_id, int spawn_index, int total) {
-    auto scene = ArcadeCar::instantiate_scene();
-    scene->vehicle_id = vehicle_id;
-    scene->skids = _skids;
-    scene->frozen = true;
-    scene->device.clear();
     Transform3D pose = arena->spawn_transform(spawn_index, total);
     pose.origin.y += 1.1;
-    scene->set_transform(pose);
-    ArcadeCar* car = world->add_child(std::move(scene));
+    ArcadeCar* car = _add_car(vehicle_id, _skids, pose);
     auto fighter = std::make_unique<Fighter>();
     fighter->car = car;
     Fighter* raw = fighter.get();
@@ -252,60 +186,18 @@ Fighter& BattleController::_spawn(const std::string& vehicle_id, int spawn_index
     return *raw;
 }
 
-void BattleController::_bind_hud(Fighter& f, int view) {
-    SubViewport* vp = HiResView::prepare(views[view]);
-    if (!vp) return;
-    f.hud = vp;
-    f.car->screen_tint.connect(vp, [vp](Color color, double seconds) { SpecialUse::tint(vp, color, seconds); });
-    vp->set_audio_listener_enabled(true);
-    f.camera = dynamic_cast<ChaseCamera*>(vp->get_node_or_null("ChaseCamera"));
-    if (f.camera) {
-        if (_split) HudLayout::split_camera(f.camera);
-        f.camera->set_car(f.car);
-        ChaseCamera* cam = f.camera;
-        f.car->hit_taken.connect(this, [cam] { cam->shake(0.9); });
-        f.car->landed.connect(this, [cam](double strength) { cam->shake(strength * 0.5); });
-    }
-    f.lap = vp->get_node_as<Label>("Lap");
-    f.place = vp->get_node_as<Label>("Place");
-    f.time = vp->get_node_as<Label>("Time");
-    f.team_line = vp->get_node_as<Label>("LapTimes");
-    f.message = vp->get_node_as<Label>("Message");
-    f.speedometer = vp->get_node_as<Speedometer>("Speedometer");
-    f.minimap = vp->get_node_as<Minimap>("Minimap");
-    if (_split) HudLayout::split_widgets(vp);
-    if (auto* name = vp->get_node_as<Label>("PlayerName")) {
-        name->set_text(f.short_name);
-        name->set_visible(_split);
-    }
-    // One player: the score lines move up into the name's place (before the item bar takes
-    // the place of "Rockets").
-    if (!_split) HudLayout::close_name_gap(vp);
-    if (f.message) f.message->set_visible(false);
-    if (auto* wrong = vp->get_node_as<Label>("WrongWay")) wrong->set_visible(false);
-}
-
-void BattleController::_exit_tree() { Controls::instance().stop_all_rumble(); }
-
 // --- Per frame
-
-void BattleController::_process(double delta) { step_frame(delta); }
 
 void BattleController::step_frame(double delta) {
     if (!_started) return;
-    Sfx* sfx = Sfx::instance();
     switch (_state) {
         case State::COUNTDOWN: {
             _countdown -= delta;
             if (_countdown > 0.0) {
-                const std::string shown = std::to_string(int(std::ceil(_countdown)));
-                if (shown != _last_countdown && sfx) sfx->play("beep");
-                _last_countdown = shown;
-                show_text(countdown_label, shown);
+                _count_down(_countdown);
             } else {
                 _state = State::FIGHTING;
-                countdown_label->set_text("LOS!");
-                if (sfx) sfx->play("go");
+                _show_go();
                 for (ArcadeCar* c : _all_cars) c->frozen = false;
                 freeze_figures(arena);  // figures placed after the set-up
             }
@@ -313,7 +205,7 @@ void BattleController::step_frame(double delta) {
         }
         case State::FIGHTING:
             _clock += delta;
-            if (_clock > 1.0 && countdown_label->is_visible()) countdown_label->set_visible(false);
+            _hide_go(_clock);
             _time_left -= delta;
             _check_flames();
             for (auto& f : _fighters)
@@ -328,10 +220,7 @@ void BattleController::step_frame(double delta) {
     }
     // Flashes run on this node's frame, so leaving the battle mid-flash leaves nothing behind.
     for (auto& f : _fighters) {
-        if (f->message_left > 0.0) {
-            f->message_left -= delta;
-            if (f->message_left <= 0.0 && _state != State::RESULTS && f->message) f->message->set_visible(false);
-        }
+        fade_flash(*f, delta, _state != State::RESULTS);
         if (f->hud) _update_hud(*f);
     }
 }
@@ -366,28 +255,15 @@ void BattleController::_update_hud(Fighter& f) {
     show_text(f.time, text);
     if (_teams) BattleRules::team_line(text, s, _balloon_mode);
     else text.clear();
-    show_text(f.team_line, text);
-    if (f.speedometer) {
-        // An eliminated player watches the car its camera follows.
-        const ArcadeCar* shown = f.out && f.camera && f.camera->get_car() ? f.camera->get_car() : f.car;
-        f.speedometer->speed_kmh = shown->speed_kmh();
-        f.speedometer->max_kmh = shown->max_speed * 3.6 * 1.1;
-    }
+    show_text(f.lap_times, text);  // the team line
+    // An eliminated player watches the car its camera follows.
+    const ArcadeCar* shown = f.out && f.camera && f.camera->get_car() ? f.camera->get_car() : f.car;
+    feed_speedometer(f.speedometer, *shown);
 }
 
-void BattleController::_flash(Fighter& f, const std::string& text, double seconds) {
-    if (!f.message) return;
-    f.message->set_text(text);
-    f.message->set_visible(true);
-    f.message_left = seconds;
-}
+void BattleController::_flash(Fighter& f, const std::string& text, double seconds) { flash(f, text, seconds); }
 
-Fighter* BattleController::_fighter_of(const ArcadeCar* car) {
-    if (!car) return nullptr;
-    for (auto& f : _fighters)
-        if (f->car == car) return f.get();
-    return nullptr;
-}
+Fighter* BattleController::_fighter_of(const ArcadeCar* car) { return record_of(_fighters, car); }
 
 std::vector<ArcadeCar*> BattleController::_friends_of(const Fighter& f) const {
     std::vector<ArcadeCar*> out;
@@ -484,18 +360,9 @@ void BattleController::_respawn(Fighter& f) {
 void BattleController::_on_item_picked(ArcadeCar* car, bool bomb, const Vec3& where) {
     Fighter* f = _fighter_of(car);
     if (!f || f->out || _state != State::FIGHTING) return;
-    Sfx* sfx = Sfx::instance();
-    if (bomb) {
-        if (sfx) sfx->play_at("crash", where);
-        car->take_hit();
-        return;
-    }
-    if (sfx) sfx->play_at("pickup", where);
     ItemWeights weights{{"rocket", 1.3}, {"bomb", 1.0}, {"shield", 0.8}, {"flames", 0.8}};
     Specials::add_to_battle_weights(weights, *car);
-    car->give_item(ItemRow::pick_weighted(weights, _rng));
-    if (car->vehicle_trait == "paketdienst" && _rng.randf() < ArcadeCar::PARCEL_CHANCE)
-        car->give_item(ItemRow::pick_weighted(weights, _rng));
+    _open_box(car, bomb, where, [this, car, &weights] { car->give_item(ItemRow::pick_weighted(weights, _rng)); });
 }
 
 void BattleController::_fire_rocket(Fighter& f) {
@@ -503,9 +370,7 @@ void BattleController::_fire_rocket(Fighter& f) {
     for (ArcadeCar* c : _friends_of(f)) rocket->friends.emplace_back(c);
     rocket->launch(f.car, _all_cars, nullptr, 1.0);
     if (Sfx* sfx = Sfx::instance()) sfx->play_at("launch", rocket->get_global_position());
-    rocket->exploded.connect(this, [](Vec3 where) {
-        if (Sfx* s = Sfx::instance()) s->play_at("explosion", where, 4.0);
-    });
+    _boom_on(rocket->exploded);
 }
 
 void BattleController::_throw_bomb(bool backwards, Fighter& f) {
@@ -575,28 +440,11 @@ void BattleController::_fill_results() {
     }
 }
 
-void BattleController::_go_to(const std::string& path) {
-    if (scene_change) {
-        scene_change(path);
-        return;
-    }
-    if (SceneTree* tree = get_tree()) tree->change_scene_to(path);
-}
-
 void BattleController::_input(const InputEvent& event) {
-    if (results_layer && results_layer->is_visible() && _press_guard.swallows(event, _clock)) {
-        if (SceneTree* tree = get_tree()) tree->set_input_as_handled();
-        return;
-    }
-    const bool esc = event.type == InputEvent::Type::KEY && event.pressed && !event.echo && event.key == KEY_ESCAPE;
-    const bool start =
-        event.type == InputEvent::Type::PAD_BUTTON && event.pressed && event.button == PAD_BUTTON_START;
-    if ((!esc && !start) || _state == State::RESULTS) return;
-    if (SceneTree* tree = get_tree()) tree->set_input_as_handled();
+    if (_results_swallow(event, results_layer, _clock)) return;
+    if (!is_back(event) || _state == State::RESULTS) return;
+    _input_handled();
     _open_pause();
 }
 
-void BattleController::_open_pause() {
-    if (pause_requested) pause_requested();
-    else if (PauseOverlay::open) PauseOverlay::open(this, "Andere Arena");
-}
+std::string BattleController::_pause_other_text() const { return "Andere Arena"; }

@@ -1,5 +1,7 @@
 #pragma once
-// Every message of the race game type inside the room envelope, built and read in this one place.
+// Every message of the race game type inside the room envelope, built and read in this one place
+// (nachrichten.cpp to the server, nachrichten_vom_server.cpp to the clients, nachrichten_snap.cpp
+// the snapshot).
 // Builders give the list that travels; readers take a received list, test its length and the kinds
 // of every field they use and give nothing when it fails, so handlers never see a malformed
 // message. Reals that become positions, velocities, rotations or durations are finite; rotations

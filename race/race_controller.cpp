@@ -3,34 +3,24 @@
 #include "core/game/ai_names.h"
 #include "core/input/controls.h"
 #include "core/game/game.h"
-#include "core/game/highscores.h"
 #include "core/audio/sfx.h"
-#include "core/input/touch_controls.h"
-#include "core/game/tuning.h"
 #include "core/roster/vehicles.h"
 #include "engine/core/features.h"
 #include "engine/audio/audio_stream_player.h"
-#include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_registry.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/canvas_layer.h"
 #include "engine/ui/label.h"
-#include "engine/ui/sub_viewport_container.h"
-#include "hud/hi_res_view.h"
-#include "hud/hud_layout.h"
 #include "hud/minimap.h"
 #include "items/item_bar.h"
 #include "items/item_row.h"
-#include "items/special_use.h"
 #include "models/paint_jobs.h"
 #include "race/followed_course.h"
 #include "race/cow_crossing.h"
-#include "toolkit/speedometer.h"
 #include "race/stand_in_scene.h"
 #include "race/trophy_ceremony.h"
 #include "track/race_track.h"
 #include "track/start_lights.h"
-#include "track/track_scene_loader.h"
 #include "vehicle/ai_driver.h"
 #include "vehicle/arcade_car.h"
 #include "vehicle/chase_camera.h"
@@ -41,14 +31,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 namespace {
-
-// Text into a label only when it changed (the per-frame HUD stays free of allocations).
-void show_text(Label* label, const char* text) {
-    if (label && std::strcmp(label->get_text().c_str(), text) != 0) label->set_text(text);
-}
 
 void format_time(char* out, size_t size, double t) {
     if (!std::isfinite(t)) {
@@ -62,7 +46,7 @@ void format_time(char* out, size_t size, double t) {
 
 }  // namespace
 
-RaceController::RaceController() : Node("Race") { _build_scene(); }
+RaceController::RaceController() : ModeScene("Race") { results = _build_views("Andere Strecke", 1); }
 
 RaceController::~RaceController() = default;
 
@@ -88,35 +72,16 @@ double RaceController::watch_gas(double gas_since, double throttle, double time_
     return -1.0;
 }
 
-// --- The scene
-
-void RaceController::_build_scene() {
-    world = create_child<Node3D>("World");
-    HudLayout::screens(this, views);
-    countdown_label = HudLayout::countdown(this);
-    help_label = HudLayout::help(this);
-    // The results overlay; its content comes with the results.
-    results = HudLayout::results(this, "Andere Strecke", 1);
-}
-
 // --- Set-up
-
-void RaceController::_ready() {
-    _set_up();
-    set_process_priority(100);  // after the cars' frame input
-}
 
 void RaceController::_set_up() {
     Game& game = Game::instance();
     // One seed for the whole race: the race's own draws and every chance its scene's nodes take
     // (drivers, items, crowds), so a seeded race repeats exactly.
-    _rng = Rng(seed != 0 ? seed : Rng::chance().randi());
-    if (SceneTree* tree = get_tree()) tree->rng().set_seed(_rng.randi());
+    _seed_scene();
     const TrackRow& row = game.track();
-    std::unique_ptr<Node> scene = TrackSceneLoader::load(row.scene);
-    if (scene && dynamic_cast<RaceTrack*>(scene.get())) {
-        track = static_cast<RaceTrack*>(world->add_child(std::move(scene)));
-    } else {
+    track = _load_into_world<RaceTrack>(row.scene);
+    if (!track) {
         std::fprintf(stderr, "Rennen: Strecke '%s' nicht ladbar\n", row.scene.c_str());
         return;
     }
@@ -146,9 +111,46 @@ void RaceController::_set_up() {
             if ((gantry = dynamic_cast<StartLights*>(n))) break;
     if (gantry) gantry->configure(direction);
 
-    // The AI drivers fill the front of the grid; in a grand prix the worst placed first.
-    const std::vector<std::string> names = AiNames::pick(opponents, _rng);
     const int d = std::clamp(game.difficulty, 0, 2);
+    _set_up_ai(opponents, total, d);
+    _set_up_players(devices, opponents, total);
+    for (auto& r : _racers) _all_cars.push_back(r->car);
+    if (game.surprises) _place_item_rows();
+    for (double distance : track->cow_crossings) {
+        auto* cow = world->add_child(std::make_unique<CowCrossing>());
+        cow->seed(_rng.randi());
+        cow->setup(track->transform_at(finish + distance, direction), _all_cars, track->crossing_model);
+        crossings.push_back(cow);
+    }
+    const std::vector<Color> colors = colors_of(_racers);
+    for (auto& dr : _drivers) {
+        dr->others.assign(_all_cars.begin(), _all_cars.end());
+        dr->rows.assign(item_rows.begin(), item_rows.end());
+        dr->cows.assign(crossings.begin(), crossings.end());
+    }
+    for (size_t k = 0; k < _huds.size(); ++k) {
+        Hud& h = _huds[k];
+        Racer& r = *_racers[size_t(_hud_racer[k])];
+        if (h.rockets) {
+            if (game.surprises) item_bars.push_back(ItemBar::replace(h.rockets, r.car, split));
+            else h.rockets->set_visible(false);
+        }
+        if (h.minimap) h.minimap->setup(track, _all_cars, colors, r.car);
+        if (h.place) h.place->set_visible(total > 1);
+    }
+    _add_touch_controls();
+    _refresh_gp_vehicles();
+    _connect_results();
+    _ready_to_count(results);
+    state = State::COUNTDOWN;
+    countdown_left = COUNTDOWN_SECONDS;
+    _started = true;
+}
+
+// The AI drivers fill the front of the grid; in a grand prix the worst placed first.
+void RaceController::_set_up_ai(int opponents, int total, int d) {
+    Game& game = Game::instance();
+    const std::vector<std::string> names = AiNames::pick(opponents, _rng);
     std::vector<int> gp_order;
     if (game.grand_prix) {
         const std::vector<int> standings = game.gp_standings();
@@ -160,20 +162,16 @@ void RaceController::_set_up() {
     for (int i = 0; i < opponents; ++i) {
         GpDriver* gp = i < int(gp_order.size()) ? &game.gp_drivers[size_t(gp_order[size_t(i)])] : nullptr;
         const VehicleRow& vehicle = gp ? Vehicles::find(gp->vehicle) : AiDriver::pick_vehicle(d, _rng);
-        const std::string name =
-            gp ? gp->name : (i < int(names.size()) ? names[size_t(i)] : "KI " + std::to_string(i + 1));
+        const std::string name = gp ? gp->name : ai_name(names, i);
         Racer& r = _spawn(vehicle.id, i, total);
-        r.is_ai = true;
+        _dress_ai(r, vehicle, name, d);
         r.number = gp ? gp->number : i + 1;
         r.gp_index = gp ? gp_order[size_t(i)] : -1;
-        r.display_name = name + "  (" + vehicle.name + ")";
-        r.short_name = name;
         r.color = AI_COLORS[size_t(std::max(r.number - 1, 0) % 7)];
-        r.car->apply_tuning(Tuning::ai_parts(vehicle.id, d));
         // A grand-prix driver keeps the paint of its first race for the whole cup.
         r.paint = gp && !gp->paint.empty() ? gp->paint : PaintJobs::pick_for_ai(vehicle.id, paints_taken, _rng);
         if (gp) gp->paint = r.paint;
-        PaintJobs::apply(r.car->looks().holder, r.car->vehicle_id, r.paint);
+        paint(*r.car, r.paint);
         auto driver = std::make_unique<AiDriver>(_rng);
         _courses.push_back(std::make_unique<FollowedCourse>(*track, _course, r.curve_offset));
         r.course = _courses.back().get();
@@ -189,89 +187,37 @@ void RaceController::_set_up() {
         r.car->setup_engine_sound(true, split);
         if (track->night) r.car->add_headlights(false);
     }
-    // The players line up behind them.
-    for (int i = 0; i < 2; ++i) {
-        if (i >= humans) {
-            views[i]->set_visible(false);
-            continue;
-        }
-        const std::string vehicle_id = i < int(game.vehicles.size()) ? game.vehicles[size_t(i)] : "racecar";
+}
+
+// The players line up behind the AI drivers.
+void RaceController::_set_up_players(const std::vector<std::string>& devices, int opponents, int total) {
+    Game& game = Game::instance();
+    const int humans = int(devices.size());
+    _show_views(humans);
+    for (int i = 0; i < humans; ++i) {
+        const std::string vehicle_id = player_vehicle(i);
         Racer& r = _spawn(vehicle_id, opponents + i, total);
-        r.car->device = devices[size_t(i)];
-        if (i < int(player_pilots.size()) && player_pilots[size_t(i)]) r.car->autopilot = player_pilots[size_t(i)];
-        r.car->special_override = game.special_of(i, vehicle_id);
-        r.car->apply_tuning(Tuning::of_player(i, vehicle_id));
+        _dress_player(r, i, vehicle_id, devices[size_t(i)]);
         r.paint = _player_paint(i);
-        PaintJobs::apply(r.car->looks().holder, r.car->vehicle_id, r.paint);
+        paint(*r.car, r.paint);
         r.number = i + 1;
         if (game.grand_prix)
             for (size_t k = 0; k < game.gp_drivers.size(); ++k)
                 if (!game.gp_drivers[k].ai && game.gp_drivers[k].number == i + 1) r.gp_index = int(k);
-        r.short_name = Highscores::instance().last_name(i + 1);
-        r.display_name = r.short_name + "  (" + Vehicles::find(vehicle_id).name + ")";
         r.color = PLAYER_COLORS[i];
         _players.push_back(int(_racers.size()) - 1);
         _bind_hud(r, i, split);
         r.car->setup_engine_sound(false, split);
         if (track->night) r.car->add_headlights(true);
     }
-    for (auto& r : _racers) _all_cars.push_back(r->car);
-    if (game.surprises) _place_item_rows();
-    for (double distance : track->cow_crossings) {
-        auto* cow = world->add_child(std::make_unique<CowCrossing>());
-        cow->seed(_rng.randi());
-        cow->setup(track->transform_at(finish + distance, direction), _all_cars, track->crossing_model);
-        crossings.push_back(cow);
-    }
-    std::vector<Color> colors;
-    for (auto& r : _racers) colors.push_back(r->color);
-    for (auto& dr : _drivers) {
-        dr->others.assign(_all_cars.begin(), _all_cars.end());
-        dr->rows.assign(item_rows.begin(), item_rows.end());
-        dr->cows.assign(crossings.begin(), crossings.end());
-    }
-    for (size_t k = 0; k < _huds.size(); ++k) {
-        Hud& h = _huds[k];
-        Racer& r = *_racers[size_t(_hud_racer[k])];
-        if (h.rockets) {
-            if (game.surprises) item_bars.push_back(ItemBar::replace(h.rockets, r.car, split));
-            else h.rockets->set_visible(false);
-        }
-        // Minimap in the view's top-right corner, speedometer in its bottom-left one.
-        if (split) HudLayout::split_widgets(r.hud);
-        h.minimap->setup(track, _all_cars, colors, r.car);
-        if (h.place) h.place->set_visible(total > 1);
-    }
-    // A touch player gets the on-screen pad; its pause button opens the pause overlay.
-    if (std::find(devices.begin(), devices.end(), Controls::TOUCH) != devices.end()) {
-        auto* touch = create_child<TouchControls>();
-        touch->menu_requested.connect(this, [this] { _open_pause(); });
-        // The pad's buttons leave room for a touch player's speed dial (also in split screen).
-        for (size_t k = 0; k < _huds.size(); ++k)
-            if (_huds[k].speedometer && _racers[size_t(_hud_racer[k])]->car->device == Controls::TOUCH)
-                touch->make_room(_huds[k].speedometer);
-    }
-    _refresh_gp_vehicles();
-    _connect_results();
-    help_label->set_text(Controls::help_text());
-    countdown_label->set_text("");
-    results->set_visible(false);
-    state = State::COUNTDOWN;
-    countdown_left = COUNTDOWN_SECONDS;
-    _started = true;
 }
 
 Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int total) {
-    auto scene = ArcadeCar::instantiate_scene();
-    scene->vehicle_id = vehicle_id;
-    RaceRules::fit_car(*scene, *track);
-    scene->skids = skids;
-    scene->frozen = true;
-    scene->on_grid = true;
-    scene->device.clear();
     const Transform3D pose = RaceRules::grid_pose(*track, grid_index, total, direction);
-    scene->set_transform(pose);
-    ArcadeCar* car = world->add_child(std::move(scene));
+    ArcadeCar* car = _add_car(vehicle_id, skids, pose, [this](ArcadeCar& c) {
+        RaceRules::fit_car(c, *track);
+        c.on_grid = true;
+    });
     if (track->wet_leaf_span.y > track->wet_leaf_span.x) {
         const RaceTrack* t = track;
         const double f = finish;
@@ -287,7 +233,8 @@ Racer& RaceController::_spawn(const std::string& vehicle_id, int grid_index, int
     racer->road_offset = racer->curve_offset;
     racer->progress = racer->prev_offset - length;
     Racer* raw = racer.get();
-    car->respawn_requested.connect([this, raw] { _respawn(*raw); });
+    // Connected on this node: a signal of a car outliving the race never reaches freed records.
+    car->respawn_requested.connect(this, [this, raw] { _respawn(*raw); });
     _connect_items(*raw);
     _racers.push_back(std::move(racer));
     return *raw;
@@ -300,45 +247,18 @@ std::string RaceController::_player_paint(int index) const {
 }
 
 void RaceController::_bind_hud(Racer& r, int view, bool split_screen) {
-    SubViewport* vp = HiResView::prepare(views[view]);
-    r.hud = vp;
-    r.car->screen_tint.connect(vp, [vp](Color color, double seconds) { SpecialUse::tint(vp, color, seconds); });
-    vp->set_audio_listener_enabled(true);
     Hud h;
-    h.camera = dynamic_cast<ChaseCamera*>(vp->get_node_or_null("ChaseCamera"));
-    h.name = vp->get_node_as<Label>("PlayerName");
-    h.lap = vp->get_node_as<Label>("Lap");
-    h.time = vp->get_node_as<Label>("Time");
-    h.lap_times = vp->get_node_as<Label>("LapTimes");
-    h.place = vp->get_node_as<Label>("Place");
-    h.message = vp->get_node_as<Label>("Message");
-    h.wrong_way = vp->get_node_as<Label>("WrongWay");
-    h.rockets = vp->get_node_as<Label>("Rockets");
-    h.minimap = vp->get_node_as<Minimap>("Minimap");
-    h.speedometer = vp->get_node_as<Speedometer>("Speedometer");
+    _bind_view(r, view, split_screen, h);
     h.lap_times_text.reserve(64);
-    if (h.camera) {
-        if (split_screen) HudLayout::split_camera(h.camera);
-        h.camera->set_car(r.car);
-        ChaseCamera* cam = h.camera;
-        r.car->hit_taken.connect([cam] { cam->shake(0.9); });
-        r.car->landed.connect([cam](double strength) { cam->shake(strength * 0.5); });
-    }
     // Each player's own weather falls in front of its camera.
     if (h.camera)
         if (auto weather = _make_weather(track->weather)) h.camera->add_child(std::move(weather));
-    if (h.name) {
-        h.name->set_text(r.short_name);
-        h.name->set_visible(split_screen);
-    }
-    if (!split_screen) HudLayout::close_name_gap(r.hud);
-    if (h.message) h.message->set_visible(false);
     _huds.push_back(std::move(h));
     _hud_racer.push_back(int(_racers.size()) - 1);
 }
 
 void RaceController::_exit_tree() {
-    Controls::instance().stop_all_rumble();
+    ModeScene::_exit_tree();
     if (Sfx* sfx = Sfx::instance()) sfx->world_muted = false;
     // Leaving the scene ends the victory solo.
     if (Node* melody = victory.get()) melody->queue_free();
@@ -346,15 +266,13 @@ void RaceController::_exit_tree() {
 
 // --- Per frame
 
-void RaceController::_process(double delta) { step_frame(delta); }
-
 void RaceController::step_frame(double delta) {
     if (!_started || !track) return;
     switch (state) {
         case State::COUNTDOWN: _countdown(delta); break;
         case State::RACING:
             race_clock += delta;
-            if (race_clock > GO_SHOWN && countdown_label->is_visible()) countdown_label->set_visible(false);
+            _hide_go(race_clock);
             for (auto& r : _racers) {
                 if (!r->finished) {
                     _track_progress(*r);
@@ -389,14 +307,8 @@ void RaceController::step_frame(double delta) {
 void RaceController::_countdown(double delta) {
     countdown_left -= delta;
     if (countdown_left > 0.0) {
-        const int number = int(std::ceil(countdown_left));
-        char text[8];
-        std::snprintf(text, sizeof text, "%d", number);
-        if (countdown_label->get_text() != text) {
-            if (Sfx* sfx = Sfx::instance()) sfx->play("beep");
+        if (const int number = _count_down(countdown_left))
             if (gantry) gantry->show_count(4 - number);
-            countdown_label->set_text(text);
-        }
         _track_start_gas();
         return;
     }
@@ -419,8 +331,7 @@ void RaceController::_track_start_gas() {
 void RaceController::_go() {
     state = State::RACING;
     race_clock = 0.0;
-    countdown_label->set_text("LOS!");
-    if (Sfx* sfx = Sfx::instance()) sfx->play("go");
+    _show_go();
     if (gantry) {
         gantry->show_count(0, true);
         _lights_off_at = GREEN_TIME;
@@ -458,24 +369,12 @@ RaceController::Hud* RaceController::_hud_of(const Racer& r) {
 }
 
 void RaceController::_flash_message(Racer& r, const std::string& text) {
-    Hud* h = _hud_of(r);
-    if (!h || !h->message) return;
-    h->message->set_text(text);
-    h->message->set_visible(true);
-    h->message_text = text;
-    h->message_left = MESSAGE_TIME;
+    if (Hud* h = _hud_of(r)) flash(*h, text, MESSAGE_TIME);
 }
 
 void RaceController::_update_messages(double delta) {
-    for (size_t k = 0; k < _huds.size(); ++k) {
-        Hud& h = _huds[k];
-        if (h.message_left <= 0.0) continue;
-        h.message_left -= delta;
-        if (h.message_left > 0.0) continue;
-        const Racer& r = *_racers[size_t(_hud_racer[k])];
-        // A later message or the finish text stays.
-        if (!r.finished && h.message && h.message->get_text() == h.message_text) h.message->set_visible(false);
-    }
+    // The finish text stays.
+    for (size_t k = 0; k < _huds.size(); ++k) fade_flash(_huds[k], delta, !_racers[size_t(_hud_racer[k])]->finished);
 }
 
 double RaceController::_offset_since_line(const ArcadeCar& car) const {
@@ -612,8 +511,5 @@ void RaceController::_update_hud(Racer& r) {
     }
     std::snprintf(text, sizeof text, "%d. / %d", std::max(r.place, 1), total());
     show_text(h->place, text);
-    if (h->speedometer) {
-        h->speedometer->speed_kmh = r.car->speed_kmh();
-        h->speedometer->max_kmh = r.car->max_speed * 3.6 * 1.1;
-    }
+    feed_speedometer(h->speedometer, *r.car);
 }

@@ -5,12 +5,12 @@
 // for two) with camera, HUD, minimap, speedometer and sound listener. Every frame it runs the
 // countdown, the start and the race rules, and fills the HUDs. The finish, the results, the records
 // and the grand prix live in race_results.cpp, the weather and the confetti in race_weather.cpp.
+// What the battle does alike (views, cars, HUD binding, countdown, pause, touch) is ModeScene's.
 #include "engine/core/math.h"
 #include "engine/core/rng.h"
 #include "engine/core/signal.h"
-#include "engine/scene/node.h"
 #include "engine/scene/node_ref.h"
-#include "engine/ui/press_guard.h"
+#include "mode/mode_scene.h"
 #include "race/course_line.h"
 #include "race/racer.h"
 
@@ -29,42 +29,31 @@ class Control;
 class CowCrossing;
 class CpuParticles3D;
 class Gradient;
-class InputEvent;
 class FollowedCourse;
 class ArcadeCar;
-class ChaseCamera;
 class CanvasLayer;
 class Label;
-class Minimap;
-class Node3D;
 class RaceTrack;
 class SkidMarks;
-class Speedometer;
 class StartLights;
-class SubViewportContainer;
 class ItemBar;
 class ItemRow;
 class Drone;
 
-class RaceController : public Node {
+class RaceController : public ModeScene {
 public:
     static constexpr const char* SCENE = "scenes/race";
     enum class State { COUNTDOWN, RACING, RESULTS };
     enum class Start { NORMAL, SUPERSTART, STALL };
 
-    static constexpr double COUNTDOWN_SECONDS = 3.0;
     static constexpr double SUPERSTART_WINDOW = 0.9;
     static constexpr double SUPERSTART_TIME = 1.2;
     static constexpr double STALL_FROM = 2.0;
     static constexpr double STALL_TIME = 1.0;
     static constexpr double SUPERSTART_AI[3] = {0.1, 0.3, 0.6};
     static constexpr double GREEN_TIME = 4.0;
-    static constexpr double MESSAGE_TIME = 1.2;
-    static constexpr double GO_SHOWN = 1.0;
     static constexpr int PLACES_TO_CLEAR = 3;
     static constexpr double RESULTS_DELAY = 2.5;
-    static constexpr const char* MENU_SCENE = "scenes/menu";
-    static constexpr const char* TRACK_SELECT_SCENE = "scenes/track_select";
     static constexpr const char* LEADERBOARD_SCENE = "scenes/leaderboard";
     static constexpr const char* CEREMONY_SCENE = "scenes/trophy_ceremony";
     static inline const Color PLAYER_COLORS[2] = {Color(1.0f, 0.35f, 0.3f), Color(0.4f, 0.9f, 0.4f)};
@@ -85,27 +74,14 @@ public:
     // One countdown frame of the gas watch: the time left when the current unbroken press began.
     static double watch_gas(double gas_since, double throttle, double time_left);
 
-    // --- Settings before the scene enters the tree (tools and tests)
-    // Scripted drivers for the players' cars, by player index (null entries: the device drives).
-    std::vector<Autopilot*> player_pilots;
+    // --- Settings before the scene enters the tree (tools and tests; the others are ModeScene's)
     // Paint jobs by player index that the players race in whatever is unlocked (empty entries:
     // the player's own choice while it is open).
     std::vector<std::string> player_paints;
-    // Seed of every chance the race takes (0: a fresh one at random).
-    uint64_t seed = 0;
     // Laps other than the track's own (0: the track's).
     int laps_override = 0;
-    // Where the results lead: called with a scene path (SCENE for the same race again or the next
-    // round) instead of changing the tree's scene; tools and tests follow a grand prix with it.
-    std::function<void(const std::string&)> scene_change;
-    // The back key outside the results: the pause overlay opens through this.
-    std::function<void()> pause_requested;
 
-    // --- Scene nodes (built by the constructor)
-    Node3D* world = nullptr;
-    SubViewportContainer* views[2] = {nullptr, nullptr};
-    Label* countdown_label = nullptr;
-    Label* help_label = nullptr;
+    // --- Scene nodes (built by the constructor; World, the views and the labels are ModeScene's)
     CanvasLayer* results = nullptr;
 
     // --- Race state
@@ -121,7 +97,6 @@ public:
     double race_clock = 0.0;
     int finished_count = 0;
     std::vector<std::unique_ptr<Racer>> _racers;
-    std::vector<ArcadeCar*> _all_cars;
     SkidMarks* skids = nullptr;
     StartLights* gantry = nullptr;
     const CourseLine& course() const { return _course; }
@@ -147,19 +122,16 @@ public:
     int gp_best_standing = 0;           // the best player's standing once the standings show
     bool gp_given_up = false;
     NodeRef<AudioStreamPlayer> victory;
-    PressGuard _press_guard;            // the results take no press left over from the race
 
     // Number of racers of this race.
     int total() const { return int(_racers.size()); }
     // Whether every racer has finished.
     bool all_finished() const;
 
-    void _ready() override;
-    void _process(double delta) override;
     void _exit_tree() override;
 
     // --- The steps (public for tests and tools)
-    void step_frame(double delta);
+    void step_frame(double delta) override;
     double _offset_since_line(const ArcadeCar& car) const;
     void _track_progress(Racer& racer);
     void _crossed_line(Racer& racer, LineCrossing crossing);
@@ -200,9 +172,6 @@ public:
     void _show_standings();
     void _record_gp_result(const std::vector<Racer*>& ranked);
     void _open_board();
-    void _go_to(const std::string& path);
-    // The pause overlay (the back key during the race, the touch pad's pause button).
-    void _open_pause();
     // The paint job of player `index` (0 or 1).
     std::string _player_paint(int index) const;
     void _input(const InputEvent& event) override;
@@ -213,26 +182,16 @@ public:
     void _confetti(const Vec3& where);
 
 private:
-    struct Hud {
-        ChaseCamera* camera = nullptr;
-        Label* name = nullptr;
-        Label* lap = nullptr;
-        Label* time = nullptr;
-        Label* lap_times = nullptr;
-        Label* place = nullptr;
-        Label* message = nullptr;
-        Label* wrong_way = nullptr;
-        Label* rockets = nullptr;
-        Minimap* minimap = nullptr;
-        Speedometer* speedometer = nullptr;
-        double message_left = 0.0;
-        std::string message_text;
+    // A player's view with the lap times it shows last.
+    struct Hud : PlayerView {
         double shown_last = -1.0, shown_best = -1.0;
         std::string lap_times_text;
     };
 
-    void _build_scene();
-    void _set_up();
+    void _set_up() override;
+    std::string _pause_other_text() const override;
+    void _set_up_ai(int opponents, int total, int difficulty);
+    void _set_up_players(const std::vector<std::string>& devices, int opponents, int total);
     Racer& _spawn(const std::string& vehicle_id, int grid_index, int total);
     void _bind_hud(Racer& racer, int view, bool split_screen);
     void _countdown(double delta);
@@ -253,6 +212,4 @@ private:
     std::vector<int> _hud_racer;     // racer index of each HUD
     std::vector<int> _players;       // racer indices of the players
     double _lights_off_at = -1.0;
-    bool _started = false;
-    Rng _rng;
 };

@@ -37,24 +37,12 @@ void RaceController::_connect_items(Racer& racer) {
     });
 }
 
-Racer* RaceController::_racer_of(const ArcadeCar* car) {
-    for (auto& r : _racers)
-        if (r->car == car) return r.get();
-    return nullptr;
-}
+Racer* RaceController::_racer_of(const ArcadeCar* car) { return record_of(_racers, car); }
 
 void RaceController::_on_item_picked(ArcadeCar* car, bool bomb, const Vec3& where) {
     Racer* r = _racer_of(car);
     if (!r || r->finished) return;
-    Sfx* sfx = Sfx::instance();
-    if (bomb) {
-        if (sfx) sfx->play_at("crash", where);
-        car->take_hit();
-        return;
-    }
-    if (sfx) sfx->play_at("pickup", where);
-    _give_drawn_item(*r);
-    if (car->vehicle_trait == "paketdienst" && _rng.randf() < ArcadeCar::PARCEL_CHANCE) _give_drawn_item(*r);
+    _open_box(car, bomb, where, [this, r] { _give_drawn_item(*r); });
 }
 
 void RaceController::_give_drawn_item(Racer& r) {
@@ -93,11 +81,8 @@ void RaceController::_fire_rocket(Racer& racer) {
     if (!world || !racer.car) return;
     auto* rocket = world->add_child(std::make_unique<Rocket>());
     rocket->launch(racer.car, _all_cars, track, direction);
-    Sfx* sfx = Sfx::instance();
-    if (sfx) sfx->play_at("launch", rocket->get_global_position());
-    rocket->exploded.connect(this, [](Vec3 where) {
-        if (Sfx* s = Sfx::instance()) s->play_at("explosion", where, 4.0);
-    });
+    if (Sfx* sfx = Sfx::instance()) sfx->play_at("launch", rocket->get_global_position());
+    _boom_on(rocket->exploded);
 }
 
 void RaceController::_throw_bomb(bool backwards, Racer& racer) {
@@ -117,9 +102,7 @@ void RaceController::_launch_drone(Racer& racer) {
     auto* drone = world->add_child(std::make_unique<Drone>());
     drone->leader = [this] { return _leading_car(); };
     drone->launch(racer.car, _all_cars, track, direction);
-    drone->exploded.connect(this, [](Vec3 where) {
-        if (Sfx* s = Sfx::instance()) s->play_at("explosion", where, 4.0);
-    });
+    _boom_on(drone->exploded);
     drone->warn.connect(this, [this](ArcadeCar* target) {
         for (auto& x : _racers)
             if (!x->is_ai && x->car == target) {

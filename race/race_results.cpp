@@ -6,14 +6,12 @@
 #include "core/ui/awards.h"
 #include "core/input/controls.h"
 #include "core/game/game.h"
-#include "core/ui/pause_overlay.h"
 #include "core/game/highscores.h"
 #include "core/audio/sfx.h"
 #include "core/game/unlocks.h"
 #include "engine/audio/audio_stream_player.h"
 #include "engine/input/input.h"
 #include "engine/input/input_event.h"
-#include "engine/input/key_codes.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_layer.h"
@@ -33,11 +31,6 @@ namespace {
 const Color GOLD_TEXT(1.0f, 0.76f, 0.18f);
 const Color HEADER_TEXT(0.7f, 0.78f, 0.74f);
 
-template <class T>
-T* unique_node(Node* root, const char* name) {
-    return dynamic_cast<T*>(root->get_node_or_null(std::string("%") + name));
-}
-
 void add_once(std::vector<std::string>& list, const std::string& text) {
     if (std::find(list.begin(), list.end(), text) == list.end()) list.push_back(text);
 }
@@ -48,18 +41,14 @@ void add_once(std::vector<std::string>& list, const std::string& text) {
 
 void RaceController::_connect_results() {
     if (auto* b = unique_node<Button>(this, "Board")) b->pressed.connect(this, [this] { _open_board(); });
-    if (auto* b = unique_node<Button>(this, "Again")) b->pressed.connect(this, [this] { _go_to(SCENE); });
-    if (auto* b = unique_node<Button>(this, "OtherTrack"))
-        b->pressed.connect(this, [this] { _go_to(TRACK_SELECT_SCENE); });
-    if (auto* b = unique_node<Button>(this, "Menu"))
-        b->pressed.connect(this, [this] {
-            // "Aufgeben" ends the grand prix, once.
-            if (gp_next && !gp_given_up) {
-                gp_given_up = true;
-                Game::instance().end_grand_prix();
-            }
-            _go_to(MENU_SCENE);
-        });
+    _connect_choices(SCENE, [this] {
+        // "Aufgeben" ends the grand prix, once.
+        if (gp_next && !gp_given_up) {
+            gp_given_up = true;
+            Game::instance().end_grand_prix();
+        }
+        _go_to(MENU_SCENE);
+    });
     set_process_input(true);
 }
 
@@ -68,31 +57,15 @@ void RaceController::_refresh_gp_vehicles() {
     GrandPrix::follow_vehicles(Game::instance());
 }
 
-void RaceController::_go_to(const std::string& path) {
-    if (scene_change) {
-        scene_change(path);
-        return;
-    }
-    if (SceneTree* tree = get_tree()) tree->change_scene_to(path);
-}
-
 void RaceController::_input(const InputEvent& event) {
-    if (results && results->is_visible() && _press_guard.swallows(event, race_clock)) {
-        if (SceneTree* tree = get_tree()) tree->set_input_as_handled();
-        return;
-    }
-    const bool esc = event.type == InputEvent::Type::KEY && event.pressed && !event.echo && event.key == KEY_ESCAPE;
-    const bool start =
-        event.type == InputEvent::Type::PAD_BUTTON && event.pressed && event.button == PAD_BUTTON_START;
-    if (!esc && !start) return;
-    if (SceneTree* tree = get_tree()) tree->set_input_as_handled();
+    if (_results_swallow(event, results, race_clock) || !is_back(event)) return;
+    _input_handled();
     if (results && results->is_visible()) _go_to(MENU_SCENE);
     else _open_pause();
 }
 
-void RaceController::_open_pause() {
-    if (pause_requested) pause_requested();
-    else if (PauseOverlay::open) PauseOverlay::open(this, Game::instance().grand_prix ? "Grand Prix abbrechen" : "Andere Strecke");
+std::string RaceController::_pause_other_text() const {
+    return Game::instance().grand_prix ? "Grand Prix abbrechen" : "Andere Strecke";
 }
 
 // --- The finish

@@ -1,26 +1,18 @@
 #pragma once
-// One participant of a race: who drives, the car, the player's HUD, and the lap bookkeeping that
-// the race rules read and write (the LapState part).
-#include "engine/core/math.h"
+// One participant of a race: who drives, the car and the player's view (the Entrant part), and
+// the lap bookkeeping that the race rules read and write (the LapState part).
+#include "mode/entrant.h"
 #include "race/race_rules.h"
 
 #include <limits>
 #include <string>
 
-class ArcadeCar;
 class AiDriver;
 class FollowedCourse;
-class SubViewport;
 
-struct Racer : LapState {
+struct Racer : Entrant, LapState {
     int number = 1;
-    bool is_ai = false;
-    std::string display_name;  // "name  (vehicle)": the results table
-    std::string short_name;    // the driver's name: HUD, messages, records
-    Color color{1.0f, 1.0f, 1.0f};
     std::string paint = "standard";  // the paint job the car wears
-    ArcadeCar* car = nullptr;
-    SubViewport* hud = nullptr;  // the player's view; null for AI
     double lap_start = 0.0;
     double last_lap = std::numeric_limits<double>::infinity();
     double best_lap = std::numeric_limits<double>::infinity();

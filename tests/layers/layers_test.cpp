@@ -36,7 +36,8 @@ const std::vector<Layer>& layers() {
                                                   "core/input",  "core/game",     "core/ui"};
     static const std::vector<std::string> BELOW_TRACK = with(with(ENGINE, CORE), {"toolkit", "models"});
     static const std::vector<std::string> BELOW_WORLDS = with(BELOW_TRACK, {"track", "vehicle"});
-    static const std::vector<std::string> BELOW_MODES = with(BELOW_WORLDS, {"worlds", "items", "hud"});
+    static const std::vector<std::string> BELOW_MODE = with(BELOW_WORLDS, {"worlds", "items", "hud"});
+    static const std::vector<std::string> BELOW_MODES = with(BELOW_MODE, {"mode"});
     static const std::vector<std::string> BELOW_NETZ = with(BELOW_MODES, {"race", "battle", "menus"});
     static const std::vector<Layer> table = {
         {"engine/core", {}, {}},
@@ -64,6 +65,8 @@ const std::vector<Layer>& layers() {
         {"items", BELOW_WORLDS, {}},
         // The HUD pieces the race and the battle share (views, labels, the minimap).
         {"hud", BELOW_WORLDS, {}},
+        // The scene the race and the battle are built on (set-up, views, countdown, pause, touch).
+        {"mode", BELOW_MODE, {}},
         {"race", BELOW_MODES, {}},
         {"battle", BELOW_MODES, {}},
         {"menus", BELOW_MODES, {}},
@@ -97,9 +100,9 @@ std::string folder_of(const std::string& path) {
 // The tree's own top folders: an include naming one of them is ours, anything else (a library's
 // "nlohmann/json.hpp") is not checked.
 const std::set<std::string>& own_tops() {
-    static const std::set<std::string> tops = {"engine", "core",  "toolkit", "models", "track",     "vehicle",
-                                               "worlds", "items", "hud",     "race",    "battle", "menus",     "netz",
-                                               "app",    "tools", "tests",   "bench",  "materials", "scenes"};
+    static const std::set<std::string> tops = {"engine", "core",   "toolkit", "models", "track", "vehicle", "worlds",
+                                               "items",  "hud",    "mode",    "race",   "battle", "menus",  "netz",
+                                               "app",    "tools",  "tests",   "bench",  "materials", "scenes"};
     return tops;
 }
 
@@ -215,6 +218,14 @@ TEST(Layers, RefusesUpwardAndSidewaysIncludes) {
         {"hud", "race/race_controller.h", false},
         {"hud", "items/item_bar.h", false},
         {"hud", "vehicle/arcade_car.h", true},
+        {"hud", "mode/mode_scene.h", false},
+        {"mode", "hud/hud_layout.h", true},
+        {"mode", "items/item_bar.h", true},
+        {"mode", "race/racer.h", false},
+        {"mode", "battle/fighter.h", false},
+        {"mode", "menus/pause_menu.h", false},
+        {"race", "mode/mode_scene.h", true},
+        {"battle", "mode/entrant.h", true},
         {"worlds", "track/race_track.h", true},
         {"engine/core", "engine/scene/node.h", false},
         {"engine/render", "engine/audio/audio_listener.h", true},

@@ -278,8 +278,9 @@ int RaceMode::run(int argc, char** argv) {
     if (display.stats && display.draw && !display.pictures) return display.measure(loop, seconds < 0.0 ? 30.0 : seconds);
     if (!self_driving) return display.play(loop);
     const double limit = seconds < 0.0 ? 1200.0 : seconds;
+    // Run on until the results are up: that is when the board records go to the file.
     const int frames = int(std::lround(limit * SceneTree::PHYSICS_TICKS_PER_SECOND));
-    if (display.run(loop, frames, [&] { print_standings(*race); }, [&] { return race->all_finished(); }) == 3)
+    if (display.run(loop, frames, [&] { print_standings(*race); }, [&] { return race->all_finished() && race->results_showing; }) == 3)
         return 3;
     print_standings(*race);
     return display.pictures || race->all_finished() ? 0 : 4;

@@ -160,19 +160,22 @@ def write_header(path):
         "    std::vector<Landmark> marks;",
         "};",
         "",
-        "inline const std::vector<TrackLandmarks>& track_landmarks() {",
-        "    static const std::vector<TrackLandmarks> all = {",
     ]
+    # One table per track, joined in track_landmarks(): no function grows with the whole list.
     for base, (builder, marks) in LANDMARKS.items():
-        lines.append("        // %s" % builder)
-        lines.append('        {"%s", "%s", {' % (base, builder.split(" (")[0]))
+        lines.append("// %s" % builder)
+        lines.append("inline TrackLandmarks landmarks_%s() {" % base)
+        lines.append('    return {"%s", "%s", {' % (base, builder.split(" (")[0]))
         for lm in marks:
             opts = lm[-1] if isinstance(lm[-1], dict) else {}
             vals = [v for v in lm[2:] if not isinstance(v, dict)]
             vals += [0.0] * (5 - len(vals))
             below = ", %g" % opts["below"] if "below" in opts else ""
-            lines.append('            {%s, "%s", %s%s},' % (kinds[lm[0]], lm[1], ", ".join("%g" % v for v in vals), below))
-        lines.append("        }},")
+            lines.append('        {%s, "%s", %s%s},' % (kinds[lm[0]], lm[1], ", ".join("%g" % v for v in vals), below))
+        lines += ["    }};", "}", ""]
+    lines += ["inline const std::vector<TrackLandmarks>& track_landmarks() {",
+              "    static const std::vector<TrackLandmarks> all = {"]
+    lines += ["        landmarks_%s()," % base for base in LANDMARKS]
     lines += ["    };", "    return all;", "}", "",
               "// The volcano island's coastline (Coast); the volcano track keeps inside it by this margin.",
               "inline const std::vector<std::pair<double, double>>& volcano_coastline() {",

@@ -51,6 +51,7 @@ glm::mat4 to_f(const glm::dmat4& m) { return glm::mat4(m); }
 GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const std::string& name,
                                                   const ShaderLibrary::Program& src, const std::string& defines,
                                                   bool scene, bool canvas) {
+    ++_builds;
     auto compile = [&](GLenum stage, const std::string& text, std::string& log) -> unsigned {
         unsigned sh = glCreateShader(stage);
         const char* p = text.c_str();
@@ -209,7 +210,9 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     } else if (m->kind() == Material::Kind::SHADER) {
         auto* sm = static_cast<ShaderMaterial*>(m);
         const ShaderLibrary::Program& p = ShaderLibrary::get().program(sm->get_program_name());
-        key.assign("prog:").append(sm->get_program_name()).append(shadow_pass ? ":s" : "");
+        // Programs of the same text (fleet_flat and its two-sided twin) share one compiled program:
+        // each costs the driver a megabyte or two.
+        key.assign("prog:").append(p.compiled_as.empty() ? p.name : p.compiled_as).append(shadow_pass ? ":s" : "");
         // Switches this material (or the node's own values) leaves at zero.
         uint32_t off = 0;
         for (size_t i = 0; i < p.switches.size() && !shadow_pass; ++i) {
@@ -255,6 +258,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         if (sm->clearcoat_enabled || sm->rim_enabled) bits |= 2048;
     }
     if (shadow_pass) bits &= (1 | 64 | 128 | 256 | 512);  // only what changes shape or coverage
+    if (shadow_pass && !(bits & 64)) bits &= ~1u;  // the texture counts only where alpha cuts the shape
     key.assign("std:").append(std::to_string(bits)).append(shadow_pass ? ":s" : "");
     if (height_fog) key.append(":h");
     auto it = _programs.find(key);

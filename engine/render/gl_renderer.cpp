@@ -8,6 +8,8 @@
 #include "engine/render/sub_viewport.h"
 #include "engine/render/window.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -156,14 +158,20 @@ size_t GlRenderer::failed_program_count() const {
 }
 
 void GlRenderer::_purge() {
-    if (_frame_number % 120 != 0) return;
-    auto stale = [this](const GlMesh& g) {
-        if (g.owner) return g.owner_alive.expired();  // nothing to upload it from again
-        return _frame_number - g.last_used > 600;
+    // Copies of meshes and textures that are gone (ids are never reused) go at once: when a world
+    // gives way to the next (the menu to the race) the old one's copies would otherwise stay
+    // through the new one's loading and first frames, which make the peak. Unused ones go after
+    // 600 draws.
+    const bool sweep = _frame_number % 120 == 0;
+    auto stale = [&](uint64_t last_used, const std::weak_ptr<const void>& owner) {
+        return owner.expired() || (sweep && _frame_number - last_used > 600);
     };
-    for (auto it = _meshes.begin(); it != _meshes.end();) it = stale(*it->second) ? _meshes.erase(it) : std::next(it);
+    for (auto it = _meshes.begin(); it != _meshes.end();)
+        it = stale(it->second->owner ? _frame_number : it->second->last_used, it->second->owner_alive)
+                 ? _meshes.erase(it)
+                 : std::next(it);
     for (auto it = _textures.begin(); it != _textures.end();)
-        it = _frame_number - it->second->last_used > 600 ? _textures.erase(it) : std::next(it);
+        it = stale(it->second->last_used, it->second->owner_alive) ? _textures.erase(it) : std::next(it);
 }
 
 void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
@@ -172,9 +180,16 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
     double now = double(Clock::us()) / 1e6;
     if (_last_clock >= 0) _time += std::min(now - _last_clock, 0.25);
     _last_clock = now;
-    // Targets of viewports that are gone.
-    for (auto it = _viewport_targets.begin(); it != _viewport_targets.end();)
-        it = Object::is_valid(ObjectId{it->first}) ? std::next(it) : _viewport_targets.erase(it);
+    // Targets of viewports that are gone, and the work targets of those no longer drawn.
+    for (auto it = _viewport_targets.begin(); it != _viewport_targets.end();) {
+        if (!Object::is_valid(ObjectId{it->first})) {
+            it = _viewport_targets.erase(it);
+            continue;
+        }
+        Targets& t = *it->second;
+        if (!t.slim && get_frame_count() > t.drawn_frame + IDLE_VIEW_FRAMES) t.release_work();
+        ++it;
+    }
     RenderWorld* rw = RenderWorld::of(world);
     Camera3D* cam = rw ? rw->get_current_camera() : nullptr;
     if (cam) {
@@ -192,6 +207,12 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
         glViewport(0, 0, size.x, size.y);
     }
     _pass_timer.end_frame();
+    // The compiler frees its working memory in pieces the heap keeps unless asked: after a frame
+    // that built programs (a world's first frames build dozens) the free pages go back.
+    if (_builds != _trimmed_builds) {
+        _trimmed_builds = _builds;
+        malloc_trim(0);
+    }
     _cpu_ms = double(Clock::us() - uint64_t(now * 1e6)) / 1000.0;
 }
 
@@ -222,6 +243,7 @@ void GlRenderer::_draw_viewport(SubViewport& vp, RenderFrame::Stats& stats) {
     _flip_y = false;
     glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
     t.rendered = true;
+    t.drawn_frame = get_frame_count();
     _drawing_viewport = nullptr;
     // Drawn once: only the picture is needed from now on.
     if (vp.get_update_mode() == SubViewport::UpdateMode::ONCE) t.release_work();

@@ -45,6 +45,10 @@ public:
     std::shared_ptr<Image> read_viewport_pixels(const SubViewport& viewport);
     // Samples per pixel the viewport's target really uses (1 when MSAA is off or unsupported).
     int get_viewport_samples(const SubViewport& viewport) const;
+    // A viewport not drawn for IDLE_VIEW_FRAMES frames (a hidden player view, a preview no
+    // longer shown) lets its working targets go and keeps only its last picture.
+    static constexpr uint64_t IDLE_VIEW_FRAMES = 30;
+    bool holds_viewport_work(const SubViewport& viewport) const;
     // A software rasterizer (llvmpipe and its kin) shades every sample on the CPU: there a
     // viewport drawn every frame at SOFTWARE_MSAA_PIXELS or more gets one sample and an edge
     // filter in its last pass instead, which smooths the same edges at a fraction of the cost.
@@ -134,6 +138,8 @@ private:
     const SubViewport* _drawing_viewport = nullptr;
     bool _msaa_warned = false;
     bool _software = false;
+    // Programs built so far, and as many as the heap was last trimmed after.
+    uint64_t _builds = 0, _trimmed_builds = 0;
     unsigned _instance_vbo = 0;
     unsigned _copies_tex = 0;  // the instance stream as a buffer texture
     size_t _instance_capacity = 0;

@@ -123,7 +123,7 @@ struct GlRenderer::GlTexture {
     unsigned id = 0;
     uint64_t version = 0;
     uint64_t last_used = 0;
-    std::weak_ptr<Texture> owner;
+    std::weak_ptr<const void> owner_alive;  // the texture it was made from
     ~GlTexture() {
         if (id) glDeleteTextures(1, &id);
     }
@@ -179,6 +179,7 @@ struct GlRenderer::Targets {
     bool viewport = false;
     unsigned out_fbo = 0, out_tex = 0;
     bool rendered = false;
+    uint64_t drawn_frame = 0;  // the renderer's frame count when last drawn
     // Only the sampled picture is left (a viewport drawn once keeps nothing else).
     bool slim = false;
     // Frees everything but the sampled picture.

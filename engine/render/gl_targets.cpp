@@ -98,6 +98,11 @@ std::shared_ptr<Image> GlRenderer::read_viewport_pixels(const SubViewport& vp) {
     return img;
 }
 
+bool GlRenderer::holds_viewport_work(const SubViewport& vp) const {
+    auto it = _viewport_targets.find(vp.get_instance_id().value);
+    return it != _viewport_targets.end() && !it->second->slim;
+}
+
 int GlRenderer::get_viewport_samples(const SubViewport& vp) const {
     auto it = _viewport_targets.find(vp.get_instance_id().value);
     return it == _viewport_targets.end() ? 1 : it->second->samples;

@@ -191,6 +191,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
     }
     slot = std::make_unique<GlMesh>();
     GlMesh& g = *slot;
+    g.owner_alive = mesh->alive_token();
     g.version = s->version;
     g.shape_version = s->shape_version;
     std::copy(counts, counts + 6, g.counts);
@@ -265,7 +266,6 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
     if (mesh->is_gpu_only()) {
         g.owner = mesh;
         g.surface = surface;
-        g.owner_alive = mesh->alive_token();
         mesh->surface_drop_arrays(surface);
     }
     return &g;
@@ -384,6 +384,7 @@ unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repea
     }
     if (!slot) {
         slot = std::make_unique<GlTexture>();
+        slot->owner_alive = tex->alive_token();
         glGenTextures(1, &slot->id);
     }
     slot->version = version;

@@ -95,8 +95,6 @@ public:
     // For the renderer: lets a surface's arrays go (its sizes and bounds stay), or puts them back.
     void surface_drop_arrays(int surface) const;
     void surface_restore_arrays(int surface, SurfaceArrays arrays) const;
-    // Expires with the mesh: lets a holder of a plain pointer see that it has gone.
-    std::weak_ptr<const void> alive_token() const { return _alive; }
 
     Aabb get_aabb() const { return _aabb; }
     // Total triangles over all triangle surfaces.
@@ -115,5 +113,4 @@ private:
     bool _gpu_only = false;
     bool _spread = false;
     mutable bool _warned_dropped = false;
-    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

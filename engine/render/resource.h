@@ -18,6 +18,9 @@ public:
     uint64_t get_id() const { return _id; }
     // Bumped on every change the GPU copy must follow.
     uint64_t get_version() const { return _version; }
+    // Expires with the resource: lets a holder of a plain pointer or of its id (a renderer's
+    // GPU copy) see that it has gone.
+    std::weak_ptr<const void> alive_token() const { return _alive; }
 
 protected:
     void _changed() { ++_version; }
@@ -26,4 +29,5 @@ private:
     std::string _name;
     uint64_t _id;
     uint64_t _version = 1;
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };

@@ -61,11 +61,61 @@ ShaderLibrary::Program ShaderLibrary::parse(const std::string& name, const std::
     return p;
 }
 
+namespace {
+
+// The program as the compiler sees it: without comments, with blanks folded, and with the
+// render modes that reach it as defines (culling and depth only set the draw state).
+std::string compiled_text(const ShaderLibrary::Program& p) {
+    std::string out;
+    const std::string& c = p.code;
+    bool blank = false;
+    for (size_t i = 0; i < c.size(); ++i) {
+        if (c.compare(i, 2, "//") == 0) {
+            i = c.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (c.compare(i, 2, "/*") == 0) {
+            i = c.find("*/", i + 2);
+            if (i == std::string::npos) break;
+            ++i;
+            blank = true;
+            continue;
+        }
+        const char ch = c[i];
+        if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out += ch;
+    }
+    out += "\n#modes";
+    for (const std::string& m : p.render_modes)
+        if (m.compare(0, 5, "cull_") != 0 && m.compare(0, 6, "depth_") != 0) out += " " + m;
+    out += "\n#switches";
+    for (const std::string& s : p.switches) out += " " + s;
+    return out;
+}
+
+}  // namespace
+
 void ShaderLibrary::define(const std::string& name, const std::string& code) {
     auto p = std::make_unique<Program>(parse(name, code));
     p->path = "<" + name + ">";
     _failed.erase(name);
+    // The old text is no longer this name's: programs compiled as it become their own again.
+    std::erase_if(_by_text, [&](const auto& e) { return e.second == name; });
+    for (auto& [other, q] : _programs)
+        if (other != name && q->compiled_as == name) q->compiled_as = _by_text.emplace(compiled_text(*q), other).first->second;
+    _share(*p);
     _programs[name] = std::move(p);
+}
+
+
+void ShaderLibrary::_share(Program& p) {
+    p.compiled_as = p.name;
+    if (!p.ok) return;
+    p.compiled_as = _by_text.emplace(compiled_text(p), p.name).first->second;
 }
 
 void ShaderLibrary::report_failure(const std::string& name, const std::string& why) {
@@ -90,6 +140,7 @@ const ShaderLibrary::Program& ShaderLibrary::program(const std::string& name) {
         *p = parse(name, text);
         p->path = path;
     }
+    _share(*p);
     const Program& ref = *p;
     _programs[name] = std::move(p);
     return ref;

@@ -24,6 +24,9 @@ public:
         bool has_vertex = false;
         bool has_fragment = false;
         bool ok = false;
+        // The first program read whose text compiles the same (comments, blanks and the render
+        // modes that only set the draw state left aside): both draw with one compiled program.
+        std::string compiled_as;
 
         bool has_mode(std::string_view m) const { return render_modes.find(m) != render_modes.end(); }
         bool is_transparent() const { return has_mode("blend_add") || has_mode("blend_mix") || has_mode("blend_mul"); }
@@ -42,12 +45,19 @@ public:
     // an earlier one of that name for renderers that have not compiled it yet.
     void define(const std::string& name, const std::string& code);
     // Drops the cache so changed files are read again.
-    void clear() { _programs.clear(); }
+    void clear() {
+        _programs.clear();
+        _by_text.clear();
+    }
     // Names that failed, for tests.
     const std::set<std::string>& failed() const { return _failed; }
     void report_failure(const std::string& name, const std::string& why);
 
 private:
+    // Sets `compiled_as` from the programs read before.
+    void _share(Program& p);
+
     std::map<std::string, std::unique_ptr<Program>> _programs;
+    std::map<std::string, std::string> _by_text;  // what the compiler sees -> the first name
     std::set<std::string> _failed;
 };

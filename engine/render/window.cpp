@@ -3,11 +3,24 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+namespace {
+// Above what a frame takes and gives back (the software rasterizer's 64 KB blocks of work, the
+// streamed vertex buffers): mapped one by one, those would cost CPU every frame.
+constexpr int MMAP_THRESHOLD = 1024 * 1024;
+}
+
 std::unique_ptr<Window> Window::create(const Options& o) {
+    // Loading a world passes through large buffers (pictures, vertex lists, the shader
+    // compiler's) that are gone once it is drawn. Kept out of the heap they go back to the
+    // system when freed; otherwise the allocator raises its threshold after the first and the
+    // heap keeps the loading's peak for good (some 14 MB of a windowed race).
+    mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
     if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "Window: SDL-Video lässt sich nicht starten (%s)\n", SDL_GetError());

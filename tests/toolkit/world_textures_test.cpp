@@ -70,7 +70,10 @@ TEST(WorldTextures, FadeAndWallMaterials) {
     ASSERT_NE(wall, nullptr);
     EXPECT_NEAR(wall->get_shader_parameter("tex_scale").as_float(), 0.3, 1e-6);
     EXPECT_FALSE(wall->has_shader_parameter("graffiti"));  // no graffiti images in this library
-    auto* tunnel = dynamic_cast<ShaderMaterial*>(WorldTextures::wall_material(Color(1, 1, 1), 0.0, false, true).get());
+    // Held: a pointer into a temporary material would read freed memory.
+    auto tunnel_material = WorldTextures::wall_material(Color(1, 1, 1), 0.0, false, true);
+    auto* tunnel = dynamic_cast<ShaderMaterial*>(tunnel_material.get());
+    ASSERT_NE(tunnel, nullptr);
     EXPECT_TRUE(tunnel->get_shader_parameter("height_from_color").as_bool());
     // Bricks are missing: a plain lit wall.
     auto bricks = WorldTextures::wall_material(Color(0.7f, 0.3f, 0.2f), 0.5, true);

@@ -202,6 +202,26 @@ TEST(ShaderLibrary, RenderModesAndMissingProgramsAreReportedOnce) {
     EXPECT_TRUE(ShaderLibrary::get().program("lighting").ok);
 }
 
+TEST(ShaderLibrary, ProgramsOfTheSameTextShareOneCompiledProgram) {
+    ShaderLibrary& lib = ShaderLibrary::get();
+    const std::string white = "void fragment() {\n    ALBEDO = vec3(1.0);\n}\n";
+    lib.define("teilen_a", "// one side\n" + white);
+    // Comments, blanks and the modes that only set the draw state do not reach the compiler.
+    lib.define("teilen_b", "// both sides\nrender_mode cull_disabled, depth_draw_never;\nvoid fragment()  {\n"
+                           "  ALBEDO = vec3(1.0); /* white */\n}\n");
+    lib.define("teilen_c", "render_mode unshaded;\n" + white);      // compiled with UNSHADED
+    lib.define("teilen_d", "void fragment() { ALBEDO = vec3(0.5); }\n");
+    lib.define("teilen_e", "switches glow;\n" + white);              // compiled with glow_off
+    EXPECT_EQ(lib.program("teilen_a").compiled_as, "teilen_a");
+    EXPECT_EQ(lib.program("teilen_b").compiled_as, "teilen_a");
+    for (const char* own : {"teilen_c", "teilen_d", "teilen_e"}) EXPECT_EQ(lib.program(own).compiled_as, own);
+    // The first given other text: its twin no longer compiles as it.
+    lib.define("teilen_a", "void fragment() { ALBEDO = vec3(0.25); }\n");
+    EXPECT_EQ(lib.program("teilen_b").compiled_as, "teilen_b");
+    lib.define("teilen_f", white);
+    EXPECT_EQ(lib.program("teilen_f").compiled_as, "teilen_b");
+}
+
 TEST(ShaderMaterial, NamesAndTypedParameters) {
     for (const char* n : {"materials/fleet_paint", "materials/fleet_paint.glsl", "fleet_paint", "res://materials/fleet_paint"})
         EXPECT_EQ(ShaderMaterial(n).get_program_name(), "fleet_paint") << n;

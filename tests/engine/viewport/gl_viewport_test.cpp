@@ -183,6 +183,31 @@ TEST_F(GlViewports, SoftwareRasterizerDropsSamplesOfLargeViewsDrawnEveryFrame) {
     renderer->set_software(was_software);
 }
 
+TEST_F(GlViewports, AViewNoLongerDrawnLetsItsWorkTargetsGoAndKeepsItsPicture) {
+    // Hidden, a view drawn when shown is drawn once (before anyone knows) and then no more.
+    SubViewport* idle = green_over_blue(SubViewport::UpdateMode::WHEN_VISIBLE);
+    SubViewport* busy = green_over_blue(SubViewport::UpdateMode::ALWAYS);
+    frame();
+    EXPECT_TRUE(renderer->holds_viewport_work(*idle));
+    for (uint64_t i = 0; i < GlRenderer::IDLE_VIEW_FRAMES; ++i) frame();
+    EXPECT_TRUE(renderer->holds_viewport_work(*idle)) << "let go too early";
+    frame();
+    EXPECT_FALSE(renderer->holds_viewport_work(*idle));
+    EXPECT_TRUE(renderer->holds_viewport_work(*busy));
+    auto kept = renderer->read_viewport_pixels(*idle);
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(pixel_is(*kept, 16, 4, Color(0, 1, 0)));
+    EXPECT_TRUE(pixel_is(*kept, 16, 28, Color(0, 0, 1)));
+    // Drawn again, it works as before.
+    idle->set_update_mode(SubViewport::UpdateMode::ALWAYS);
+    frame();
+    EXPECT_TRUE(renderer->holds_viewport_work(*idle));
+    auto again = renderer->read_viewport_pixels(*idle);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(pixel_is(*again, 16, 4, Color(0, 1, 0)));
+    EXPECT_TRUE(pixel_is(*again, 16, 28, Color(0, 0, 1)));
+}
+
 TEST_F(GlViewports, ScreenshotOfTheFinishedFrame) {
     add_camera(tree.get_root(), Vec3(0, 0, 5), Vec3(0));
     add_mesh(tree.get_root(), BoxMesh::create(Vec3(1)), Vec3(0), unlit(Color(1, 0, 0)));

@@ -9,6 +9,10 @@
 //   build/bench/race/race_view_bench [--benchmark_filter=bauernhof]
 //   QUIMO_BENCH_TRACKS=bauernhof,suedsee build/bench/race/race_view_bench
 // QUIMO_BENCH_AS_GPU=1 draws as on a GPU (the views multisampled, no edge filter), to compare.
+// QUIMO_BENCH_VEHICLE=ID gives the players that vehicle (the racing car unless set).
+// QUIMO_BENCH_BREAKDOWN=N prints the N surfaces of the player views that hand the most triangles
+// to the driver in the timed frames.
+#include "bench/support/frame_breakdown.h"
 #include "bench/support/offscreen_gl.h"
 #include "core/game/highscores.h"
 #include "engine/core/features.h"
@@ -76,6 +80,7 @@ struct RaceView {
         c.opponents = 8 - players;
         c.players = players;
         c.self_driving = true;
+        if (const char* v = std::getenv("QUIMO_BENCH_VEHICLE"); v && *v) c.vehicle = v;
         c.seed = 5;
         starter = std::make_unique<RaceStarter>(c);
         race = starter->race;
@@ -117,12 +122,16 @@ struct RaceView {
         loop.tree().change_scene_to_node(nullptr);
         loop.step(0.0);
     }
-    // The views' triangles (scene and shadow map) of the last frame.
-    void tally(double& scene, double& shadow) {
+    // The triangles (scene and shadow map) and draw calls of the views drawn in the last frame
+    // (one drawn once keeps the figures of that frame).
+    void tally(double& scene, double& shadow, double& calls, double& shadow_calls) {
         for (SubViewport* vp : SubViewport::get_viewports(&loop.tree())) {
+            if (vp->get_last_render_frame() != gl.renderer->get_frame_count()) continue;
             const RenderFrame::Stats& s = vp->get_last_stats();
             scene += double(s.triangles - s.triangles_left_out);
             shadow += double(s.shadow_triangles);
+            calls += s.draw_calls;
+            shadow_calls += s.shadow_draw_calls;
         }
     }
 };
@@ -132,7 +141,9 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
     if (!view.gl.renderer) return state.SkipWithError("kein GL-Fenster");
     if (!view.race) return state.SkipWithError("Strecke nicht ladbar");
     GlRenderer& r = *view.gl.renderer;
-    double wall = 0.0, cpu = 0.0, triangles = 0.0, shadow_triangles = 0.0;
+    double wall = 0.0, cpu = 0.0, triangles = 0.0, shadow_triangles = 0.0, calls = 0.0, shadow_calls = 0.0;
+    const size_t rows = breakdown_rows();
+    Breakdown breakdown;
     double passes[PassTimer::PASS_COUNT] = {};
     int frames = 0, timed = 0;
     for (auto _ : state) {
@@ -146,13 +157,19 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
         state.PauseTiming();
         r.pass_timer().set_mode(PassTimer::Mode::FINISH);
         view.timing = true;
+        if (rows) {
+            r.set_tally_batches(true);
+            r.viewport_drawn = [&breakdown](const SubViewport&, const RenderFrame& f) { breakdown.add(f); };
+        }
         for (int i = 0; i < FRAMES / 4; ++i) {
             view.loop.step(SceneTree::PHYSICS_STEP);
             for (int p = 0; p < PassTimer::PASS_COUNT; ++p) passes[p] += r.pass_timer().ms(PassTimer::Pass(p));
-            view.tally(triangles, shadow_triangles);
+            view.tally(triangles, shadow_triangles, calls, shadow_calls);
             ++timed;
         }
         r.pass_timer().set_mode(PassTimer::Mode::OFF);
+        r.set_tally_batches(false);
+        r.viewport_drawn = nullptr;
         view.timing = false;
         state.ResumeTiming();
     }
@@ -169,6 +186,12 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
     state.counters["samples"] = view.samples / std::max(timed, 1);
     state.counters["triangles"] = triangles / std::max(timed, 1);
     state.counters["shadow_triangles"] = shadow_triangles / std::max(timed, 1);
+    state.counters["draw_calls"] = calls / std::max(timed, 1);
+    state.counters["shadow_draw_calls"] = shadow_calls / std::max(timed, 1);
+    if (rows) {
+        breakdown.print(track + (players == 2 ? " (2 Spieler)" : ""), rows, timed);
+        std::fflush(stdout);
+    }
     state.counters["rss_mb"] = double(process_rss_bytes()) / 1048576.0;
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;
     state.SetLabel(players == 2 ? "2 Spieler" : "1 Spieler");

@@ -335,6 +335,7 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     _split_far(_frame.opaque_batches, _near_opaque);
     _split_far(_frame.shadow_batches, _near_shadow);
     _split_far(_frame.still_batches, _near_still);
+    _split_far(_frame.transparent_batches, _near_transparent);
     _view_planes = frustum_planes(_frame.projection * _frame.view);
     _shadow_planes = frustum_planes(_frame.shadow_view_projection);
     _still_planes = frustum_planes(_frame.shadow_cache.view_projection);
@@ -403,7 +404,7 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     _unflushed_triangles = 0;
     if (_frame.has_camera) _draw_batches(_frame.opaque_batches, false, false, &_near_opaque);
     if (!transparent) _draw_sky();
-    if (_frame.has_camera) _draw_batches(_frame.transparent_batches, false, true);
+    if (_frame.has_camera) _draw_batches(_frame.transparent_batches, false, true, &_near_transparent);
     glDepthMask(GL_TRUE);
     if (targets.ms_fbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.ms_fbo);

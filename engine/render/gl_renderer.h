@@ -106,7 +106,8 @@ private:
     // Copies of a batch drawn at each detail level: full surface first, then the coarse levels.
     static constexpr int LOD_LEVELS = LOD_OWN_LEVELS;
     using LodSplit = std::array<uint32_t, LOD_LEVELS + 1>;
-    // Orders each batch's copies of detailed surfaces from fine to coarse (counted per batch).
+    // Orders each batch's copies of detailed surfaces from fine to coarse (see-through ones, drawn back
+    // to front, from coarse to fine), counted per batch.
     void _split_far(std::vector<RenderFrame::Batch>& batches, std::vector<LodSplit>& splits);
     // The spans of `runs` (merged where they follow on) that any of the copies may show in the
     // pass's volume, into _spans; returns the indices they hold.
@@ -134,7 +135,7 @@ private:
     std::unordered_map<uint64_t, std::unique_ptr<GlTexture>> _textures;
     std::unordered_map<std::string, std::unique_ptr<GlProgram>> _programs;
     std::unordered_map<std::string, bool> _plain_shadow;  // by program name
-    std::vector<LodSplit> _near_opaque, _near_shadow, _near_still;
+    std::vector<LodSplit> _near_opaque, _near_shadow, _near_still, _near_transparent;
     std::vector<InstanceData> _lod_scratch;
     std::vector<uint8_t> _lod_level;
     CullPlanes _view_planes{}, _shadow_planes{}, _still_planes{};

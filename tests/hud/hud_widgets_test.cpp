@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -106,6 +107,68 @@ TEST(MinimapWidget, TrackLineCostsWhatTheMapShowsNotWhatTheCurveHolds) {
     ASSERT_GT(dense_points, coarse_points * 10);
     EXPECT_GT(coarse, 0u);
     EXPECT_LT(double(dense), double(coarse) * 1.6);
+}
+
+// The background and the track line are kept between frames: only a new size or a new track draws
+// them again, while the dots follow the cars every frame.
+TEST(MinimapWidget, KeepsItsTrackLineUntilSizeOrTrackChange) {
+    SceneTree tree;
+    auto ring = [&](double radius) {
+        auto* path = tree.get_root()->create_child<Path3D>();
+        auto curve = Curve3D::create();
+        for (int i = 0; i < 8; ++i) {
+            const double a = double(i) / 8.0 * 2.0 * M_PI;
+            curve->add_point(Vec3(std::cos(a), 0, std::sin(a)) * radius);
+        }
+        curve->set_closed(true);
+        path->set_curve(curve);
+        return path;
+    };
+    RaceTrack small, large;
+    small.path = ring(50.0);
+    large.path = ring(120.0);
+    ArcadeCar* car = tree.get_root()->add_child(ArcadeCar::instantiate_scene());
+    car->ball->set_position(Vec3(50, 0, 0));
+    auto* map = tree.get_root()->create_child<Minimap>();
+    map->set_size(Vec2(200, 200));
+    map->setup(&small, {car}, {Color(1, 0, 0)}, car);
+    draw(tree);
+    ASSERT_EQ(map->static_draws(), 1);
+    const size_t first = map->get_canvas_commands().triangle_count();
+    // The car moves for a few frames: same drawing, the dot elsewhere, nothing static drawn again.
+    const Vec2 dot_before = map->to_map(car->ball->get_global_position());
+    for (int i = 1; i <= 5; ++i) {
+        car->ball->set_position(Vec3(50.0 * std::cos(i * 0.3), 0, 50.0 * std::sin(i * 0.3)));
+        draw(tree);
+    }
+    EXPECT_EQ(map->static_draws(), 1);
+    EXPECT_EQ(map->get_canvas_commands().triangle_count(), first);
+    EXPECT_NE(map->to_map(car->ball->get_global_position()), dot_before);
+    // The own (red) dot lies where the car is now, over the kept track line.
+    bool dot_at_car = false;
+    const glm::vec2 at(map->to_map(car->ball->get_global_position()));
+    for (const auto& item : map->get_canvas_commands().items())
+        for (const CanvasVertex& v : item.vertices)
+            if (v.color.r > 0.9f && v.color.g < 0.1f)
+                dot_at_car = dot_at_car || glm::distance(v.position, at) < float(Minimap::OWN_DOT_RADIUS + 1.0);
+    EXPECT_TRUE(dot_at_car);
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"resized", [&] { map->set_size(Vec2(160, 120)); }},
+        {"another track", [&] { map->setup(&large, {car}, {Color(1, 0, 0)}, car); }},
+        {"the same track set up again", [&] { map->setup(&large, {car}, {Color(1, 0, 0)}, car); }},
+    };
+    int want = 1;
+    for (const auto& c : changes) {
+        c.apply();
+        draw(tree);
+        draw(tree);
+        EXPECT_EQ(map->static_draws(), ++want) << c.change;
+    }
+    // A smaller map frames the larger ring at a smaller scale: what was drawn is the new track's.
+    EXPECT_NEAR(map->get_scale(), (120.0 - 24.0) / 240.0, 0.01);
 }
 
 TEST(SpeedometerWidget, RatioNeedleAndColours) {

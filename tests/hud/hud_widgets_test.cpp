@@ -171,6 +171,44 @@ TEST(MinimapWidget, KeepsItsTrackLineUntilSizeOrTrackChange) {
     EXPECT_NEAR(map->get_scale(), (120.0 - 24.0) / 240.0, 0.01);
 }
 
+// The dial keeps its face: a new speed moves the needle and the value arc over the same face, a
+// new size draws the face again.
+TEST(SpeedometerWidget, KeepsItsFaceUntilResized) {
+    SceneTree tree;
+    auto* dial = tree.get_root()->create_child<Speedometer>();
+    dial->set_size(Vec2(150, 150));
+    auto needle_tip = [&] {
+        // The needle is the only part of that red.
+        glm::vec2 far(75.0f);
+        for (const auto& item : dial->get_canvas_commands().items())
+            for (const CanvasVertex& v : item.vertices)
+                if (std::abs(v.color.g - 0.35f) < 0.01f && v.color.r > 0.99f &&
+                    glm::distance(v.position, glm::vec2(75.0f)) > glm::distance(far, glm::vec2(75.0f)))
+                    far = v.position;
+        return far;
+    };
+    dial->speed_kmh = 0.0;
+    draw(tree);
+    const size_t at_rest = dial->get_canvas_commands().triangle_count();
+    const glm::vec2 rest_tip = needle_tip();
+    EXPECT_EQ(dial->face_draws(), 1);
+    dial->speed_kmh = 120.0;
+    draw(tree);
+    draw(tree);
+    EXPECT_EQ(dial->face_draws(), 1);
+    EXPECT_GT(dial->get_canvas_commands().triangle_count(), at_rest);  // the value arc
+    EXPECT_GT(needle_tip().x, rest_tip.x + 50.0f);                      // lower left to lower right
+    dial->speed_kmh = 0.0;
+    draw(tree);
+    EXPECT_EQ(dial->get_canvas_commands().triangle_count(), at_rest);
+    EXPECT_EQ(needle_tip(), rest_tip);
+    dial->set_size(Vec2(100, 100));
+    draw(tree);
+    EXPECT_EQ(dial->face_draws(), 2);
+    for (const auto& item : dial->get_canvas_commands().items())
+        for (const CanvasVertex& v : item.vertices) EXPECT_LE(v.position.x, 101.0f);
+}
+
 TEST(SpeedometerWidget, RatioNeedleAndColours) {
     struct Case {
         double speed, max, ratio;

@@ -81,15 +81,9 @@ Outcome seeded_race(uint64_t seed, bool never_draws = false) {
     return out;
 }
 
-}  // namespace
-
-TEST(SeededRace, TheSameSeedRepeatsEveryCarsLapsAndPoseExactly) {
-    const Outcome first = seeded_race(23);
-    const Outcome second = seeded_race(23);
-    ASSERT_TRUE(first.finished);
-    // Items were in play: boxes taken and items used.
-    EXPECT_GT(first.picks, 0);
-    EXPECT_GT(first.uses, 0);
+// The second race ran as the first: the same boxes taken, items used, and every car's vehicle,
+// laps, times, place and final pose.
+void expect_same_race(const Outcome& first, const Outcome& second) {
     EXPECT_EQ(second.picks, first.picks);
     EXPECT_EQ(second.uses, first.uses);
     ASSERT_EQ(second.cars.size(), first.cars.size());
@@ -107,6 +101,18 @@ TEST(SeededRace, TheSameSeedRepeatsEveryCarsLapsAndPoseExactly) {
     }
 }
 
+}  // namespace
+
+TEST(SeededRace, TheSameSeedRepeatsEveryCarsLapsAndPoseExactly) {
+    const Outcome first = seeded_race(23);
+    const Outcome second = seeded_race(23);
+    ASSERT_TRUE(first.finished);
+    // Items were in play: boxes taken and items used.
+    EXPECT_GT(first.picks, 0);
+    EXPECT_GT(first.uses, 0);
+    expect_same_race(first, second);
+}
+
 // A race nobody will see lets its meshes' arrays go and builds no far lists; it runs exactly as
 // the one built for drawing (which a headless test run is: it keeps its meshes).
 TEST(SeededRace, ARaceThatNeverDrawsRunsAsTheDrawnOne) {
@@ -117,16 +123,5 @@ TEST(SeededRace, ARaceThatNeverDrawsRunsAsTheDrawnOne) {
     // The models the process-wide caches share with later races keep theirs.
     EXPECT_LT(unseen.vertices_held * 3, drawn.vertices_held * 2) << "the scene's own arrays go";
     EXPECT_EQ(unseen.triangles_shown, drawn.triangles_shown) << "the meshes still tell their size";
-    EXPECT_EQ(unseen.picks, drawn.picks);
-    EXPECT_EQ(unseen.uses, drawn.uses);
-    ASSERT_EQ(unseen.cars.size(), drawn.cars.size());
-    for (size_t i = 0; i < drawn.cars.size(); ++i) {
-        const CarOutcome& a = drawn.cars[i];
-        const CarOutcome& b = unseen.cars[i];
-        EXPECT_EQ(b.laps_at, a.laps_at) << i;
-        EXPECT_EQ(b.finish_time, a.finish_time) << i;
-        EXPECT_EQ(b.place, a.place) << i;
-        EXPECT_EQ(b.pose.origin, a.pose.origin) << i;
-        EXPECT_EQ(b.pose.basis, a.pose.basis) << i;
-    }
+    expect_same_race(drawn, unseen);
 }

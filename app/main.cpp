@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
     const bool server = Game::runs_server();
     if (server || CommandLine::has_user_arg("--headless")) Features::set_headless(true);
     if (server) Features::set_dedicated_server(true);
+    // Without a window nothing is ever drawn: scenes are built without what only drawing needs.
+    Features::set_never_draws(Features::headless());
     // A room that loads a track never holds up the others.
     RennenServer::strecke_im_hintergrund = server;
 

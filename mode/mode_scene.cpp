@@ -8,8 +8,10 @@
 #include "core/input/touch_controls.h"
 #include "core/roster/vehicles.h"
 #include "core/ui/pause_overlay.h"
+#include "engine/core/features.h"
 #include "engine/input/input_event.h"
 #include "engine/input/key_codes.h"
+#include "engine/render/draw_data.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/ui/button.h"
@@ -39,6 +41,9 @@ ModeScene::~ModeScene() = default;
 
 void ModeScene::_ready() {
     _set_up();
+    // A run that never draws lets the vertex arrays go before the first physics pass builds the
+    // colliders' own copies: the scene's peak is then that pass.
+    if (Features::never_draws()) drop_draw_data_under(world);
     set_process_priority(100);  // after the cars' frame input
 }
 

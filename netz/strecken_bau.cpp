@@ -86,9 +86,9 @@ StreckenBau::Ergebnis StreckenBau::abholen() {
     _aufraeumen();
     if (!_auftrag.valid()) return {};
     Ergebnis e = _auftrag.get();
-    // Nobody draws on the server: the meshes only this track holds let their arrays go. Here,
+    // Nobody draws on the server (nor in a run without a renderer): the meshes only this track holds let their arrays go. Here,
     // once the loading thread and its caches have ended, those still held elsewhere (the model
     // cache, shapes kept for good) are the ones later builds copy from, and they stay whole.
-    if (Features::dedicated_server()) drop_draw_data_under(e.szene.get());
+    if (Features::never_draws()) drop_draw_data_under(e.szene.get());
     return e;
 }

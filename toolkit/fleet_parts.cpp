@@ -1,5 +1,6 @@
 #include "toolkit/fleet_parts.h"
 
+#include "engine/core/features.h"
 #include "engine/render/capsule_mesh.h"
 #include "engine/render/cylinder_mesh.h"
 #include "engine/render/image.h"
@@ -162,7 +163,7 @@ Node3D* FleetParts::sign_text(Node* parent, const std::string& text, const Vec3&
     }
     auto label = std::make_unique<Label3D>();
     label->set_text(text);
-    label->set_font(sign_font());
+    if (!Features::never_draws()) label->set_font(sign_font());  // nothing lays out its glyphs there
     label->set_font_size(96);
     label->set_pixel_size(height / 96.0);
     label->set_modulate(color);

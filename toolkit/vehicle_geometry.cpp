@@ -1,5 +1,6 @@
 #include "toolkit/vehicle_geometry.h"
 
+#include "engine/core/features.h"
 #include "engine/render/mesh_lod.h"
 #include "engine/render/quad_mesh.h"
 #include "engine/render/shader_material.h"
@@ -383,7 +384,8 @@ void VehicleGeometry::join_decals(Node* root) {
 }
 
 void VehicleGeometry::fold_flat_colours(Node* root) {
-    if (!root) return;
+    // Fewer draw calls are all it gives: a run that never draws keeps the parts as they are.
+    if (!root || Features::never_draws()) return;
     // Each mesh with the nodes that show it; a mesh any of them overrides stays as it is.
     std::map<const Mesh*, std::vector<MeshInstance3D*>> users;
     std::map<const Mesh*, bool> kept;

@@ -101,7 +101,8 @@ public:
     // program that looks the same (one-sided and two-sided parts apart), so a body of many paints
     // draws in one or two calls; each far copy level joins the parts' own. Surfaces of shader
     // materials that draw alike (one program, equal values) join under the first of them. Meshes
-    // whose nodes override materials are left alone. New flat materials on every call.
+    // whose nodes override materials are left alone. New flat materials on every call. Nothing
+    // in a run that never draws.
     static void fold_flat_colours(Node* root);
     // Every descendant of `node` (not the node itself) becomes owned by `root`.
     static void set_owner(Node* node, Node* root);

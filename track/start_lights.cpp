@@ -46,7 +46,8 @@ std::shared_ptr<StandardMaterial> glowing(const Color& color, double energy, boo
 Label3D* text_label(Node* parent, const std::string& name, const std::string& text, int size, double pixel,
                     const Color& color, const Vec3& at, bool back) {
     auto* l = parent->create_child<Label3D>(name);
-    l->set_font(Font::load(StartLights::FONT));
+    // Each load opens the face and its fallbacks: a run that never draws lays out no glyphs.
+    if (!Features::never_draws()) l->set_font(Font::load(StartLights::FONT));
     l->set_font_size(size);
     l->set_pixel_size(pixel);
     l->set_modulate(color);

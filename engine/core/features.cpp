@@ -36,6 +36,11 @@ bool& dedicated_server_flag() {
     return on;
 }
 
+bool& never_draws_flag() {
+    static bool on = false;
+    return on;
+}
+
 }  // namespace
 
 bool Features::headless() { return headless_flag(); }
@@ -45,4 +50,6 @@ void Features::set_mobile(bool on) { mobile_flag() = on; }
 bool Features::dedicated_server() { return dedicated_server_flag(); }
 // A dedicated-server build stays one.
 void Features::set_dedicated_server(bool on) { dedicated_server_flag() = on || QUIMO_DEDICATED_SERVER_BUILD != 0; }
+bool Features::never_draws() { return never_draws_flag() || dedicated_server(); }
+void Features::set_never_draws(bool on) { never_draws_flag() = on; }
 bool Features::development_run() { return QUIMO_DEVELOPMENT_RUN_BUILD != 0; }

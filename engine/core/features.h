@@ -14,6 +14,11 @@ public:
     // alone (`--server`): nothing is ever drawn, so builders may leave out what only drawing needs.
     static bool dedicated_server();
     static void set_dedicated_server(bool on);
+    // Nothing this run builds is ever drawn: the dedicated server, or a run that says so at start-up
+    // (a race or battle without a renderer). Headless alone is not it: tests build scenes headless
+    // and look at their meshes.
+    static bool never_draws();
+    static void set_never_draws(bool on);
     // Build option QUIMO_DEVELOPMENT_RUN; false in a normal build.
     static bool development_run();
 };

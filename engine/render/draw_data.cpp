@@ -1,5 +1,7 @@
 #include "engine/render/draw_data.h"
 
+#include "engine/core/features.h"
+
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/multi_mesh_instance_3d.h"
 
@@ -38,4 +40,8 @@ void drop_draw_data_under(Node* root) {
         }
     for (const std::shared_ptr<Mesh>* m : h.meshes)
         if (m->use_count() == h.of_mesh[m->get()]) (*m)->drop_draw_data();
+}
+
+void drop_draw_data_now(Mesh& mesh) {
+    if (Features::never_draws()) mesh.drop_draw_data();
 }

@@ -1,5 +1,7 @@
 #include "engine/render/mesh_lod.h"
 
+#include "engine/core/features.h"
+
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -79,6 +81,8 @@ std::vector<uint32_t> clustered_indices(const SurfaceArrays& a, int grid, float*
 
 std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& a, int levels, bool small_parts) {
     std::vector<Mesh::Lod> out;
+    // Far lists only serve drawing; a run that never draws builds its scenes without them.
+    if (Features::never_draws()) return out;
     const size_t least = size_t(small_parts ? LOD_MIN_TRIANGLES : LOD_FULL_TRIANGLES);
     if (a.indices.empty() || a.indices.size() / 3 < least) return out;
     glm::vec3 lo(1e30f), hi(-1e30f);

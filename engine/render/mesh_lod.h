@@ -22,7 +22,7 @@ std::vector<uint32_t> clustered_indices(const SurfaceArrays& arrays, int grid, f
 // itself with the error of the next (the shadow map takes one list coarser than the view, which
 // would lose a near lamp's head from its shadow).
 // Without `small_parts` those get no lists at all (lists that are joined level by level with
-// other parts' must not lead with the surface itself).
+// other parts' must not lead with the surface itself). None in a run that never draws.
 constexpr int LOD_MIN_TRIANGLES = 64;
 // The renderer takes up to LOD_OWN_LEVELS of a mesh's own lists and derives LOD_DERIVED_LEVELS.
 constexpr int LOD_OWN_LEVELS = 4;

@@ -197,6 +197,7 @@ int main(int argc, char** argv) {
     if (!screenshot.empty() && seconds < 0.0) seconds = 3.0;
     const bool draw = !headless || !screenshot.empty();
     Features::set_headless(!draw);
+    Features::set_never_draws(!draw);
     if (draw && !screenshot.empty() && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
         !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 1);

@@ -24,6 +24,7 @@ void ModeDisplay::choose(bool headless, double& seconds) {
     self_driving = headless || pictures || stats;
     if (pictures && seconds < 0.0) seconds = shot_times.empty() ? 8.0 : shot_times.back();
     Features::set_headless(!draw);
+    Features::set_never_draws(!draw);
     if (pictures && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }

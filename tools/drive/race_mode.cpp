@@ -125,6 +125,7 @@ int run_grand_prix(int world, int rounds, const RaceChoices& race, const std::st
                    int height) {
     const bool pictures = !screenshot.empty();
     Features::set_headless(!pictures);
+    Features::set_never_draws(!pictures);
     ArcadeCar::register_scene();
     RaceController::register_scene();
     TrackSceneLoader::install();

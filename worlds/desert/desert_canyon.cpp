@@ -1,6 +1,7 @@
 #include "worlds/desert/desert_canyon.h"
 
 #include "engine/core/rng.h"
+#include "engine/render/draw_data.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/surface_builder.h"
@@ -238,12 +239,20 @@ void DesertCanyon::build(RaceTrack* track) {
 
     rocks.generate_normals();
     auto rock = WorldTextures::textured_material(WorldTextures::ROCK, Color(1, 1, 1), 0.23, 0.37, 0.49, true);
-    VehicleGeometry::mesh_instance(holder, rocks.commit(), rock, "Sandsteinformationen");
+    std::shared_ptr<Mesh> rock_mesh = rocks.commit();
+    drop_draw_data_now(*rock_mesh);
+    VehicleGeometry::mesh_instance(holder, std::move(rock_mesh), rock, "Sandsteinformationen");
+    // The rocks' builder goes before the plants are committed: both lists and their copies at
+    // once were the build's peak.
+    rocks = SurfaceBuilder();
     plants.generate_normals();
     auto green = std::make_shared<StandardMaterial>();
     green->roughness = 0.77;
     green->vertex_color_use_as_albedo = true;
     green->cull_mode = StandardMaterial::CullMode::DISABLED;
-    VehicleGeometry::mesh_instance(holder, plants.commit(), green, "Saguaros");
+    std::shared_ptr<Mesh> plant_mesh = plants.commit();
+    plants = SurfaceBuilder();
+    drop_draw_data_now(*plant_mesh);
+    VehicleGeometry::mesh_instance(holder, std::move(plant_mesh), green, "Saguaros");
     Wash::build(track, holder);
 }

@@ -1,9 +1,11 @@
 #include "worlds/lagoon/mangroves.h"
 
+#include "engine/core/features.h"
 #include "engine/core/rng.h"
 #include "engine/physics/area_3d.h"
 #include "engine/physics/collision_shape_3d.h"
 #include "engine/physics/rigid_body_3d.h"
+#include "engine/render/draw_data.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/surface_builder.h"
@@ -112,7 +114,8 @@ std::shared_ptr<Mesh> crown_mesh(SurfaceBuilder& sb, const std::vector<FarLeaf>&
     SurfaceArrays a = sb.commit_to_arrays();
     // Four triangles a leaf, in the order leaves() puts them: kite half, fold, fold again, kite half.
     auto mesh = Mesh::create();
-    if (a.indices.size() != far.size() * 12 || a.colors.size() != a.positions.size()) {
+    // The far stand-ins serve drawing alone: a run that never draws keeps the crown as it is.
+    if (Features::never_draws() || a.indices.size() != far.size() * 12 || a.colors.size() != a.positions.size()) {
         mesh->add_surface(std::move(a));
         return mesh;
     }
@@ -205,8 +208,11 @@ Node3D* tree(Node3D* grove, const Vec3& base, const Mangroves::Seabed& seabed, R
     }
     leaves(leaf, trunk[3] + UP * 0.52, rng, far);
     wood.generate_normals();
-    VehicleGeometry::mesh_instance(t, wood.commit(), bark, "Stelzwurzeln");
-    VehicleGeometry::mesh_instance(t, crown_mesh(leaf, far), canopy, "Blattkronen");
+    std::shared_ptr<Mesh> roots = wood.commit(), crown = crown_mesh(leaf, far);
+    drop_draw_data_now(*roots);
+    drop_draw_data_now(*crown);
+    VehicleGeometry::mesh_instance(t, std::move(roots), bark, "Stelzwurzeln");
+    VehicleGeometry::mesh_instance(t, std::move(crown), canopy, "Blattkronen");
     return t;
 }
 

@@ -71,6 +71,8 @@ struct Gerippe {
     std::vector<std::string> knoten;
     uint64_t formen = 1469598103934665603ull;
     size_t kollider = 0, dreiecke_in_formen = 0, ecken_gehalten = 0, dreiecke_gezeigt = 0;
+    size_t oberflaechen = 0, ferne_listen = 0;
+    std::vector<Aabb> grenzen;      // every shown mesh's bounds, in the nodes' order
     std::set<const Mesh*> gesehen;  // each mesh's vertices once, however many nodes show it
     void nehmen(const Node* n, const std::string& oben) {
         std::string zeile = oben + "/" + n->get_name() + ":" + typeid(*n).name();
@@ -93,9 +95,13 @@ struct Gerippe {
         }
         if (const auto* m = dynamic_cast<const MeshInstance3D*>(n); m && m->get_mesh()) {
             dreiecke_gezeigt += m->get_mesh()->get_triangle_count();
+            grenzen.push_back(m->get_mesh()->get_aabb());
             if (gesehen.insert(m->get_mesh().get()).second)
-                for (int s = 0; s < m->get_mesh()->get_surface_count(); ++s)
+                for (int s = 0; s < m->get_mesh()->get_surface_count(); ++s) {
                     ecken_gehalten += m->get_mesh()->get_surface(s)->arrays.positions.size();
+                    ferne_listen += m->get_mesh()->get_surface(s)->lods.size();
+                    ++oberflaechen;
+                }
         }
         for (int i = 0; i < n->get_child_count(); ++i) nehmen(n->get_child(i), oben + "/" + n->get_name());
     }
@@ -105,6 +111,19 @@ Gerippe gerippe(const Node* n) {
     Gerippe g;
     g.nehmen(n, "");
     return g;
+}
+
+// The bounds the race and the culling read: every shown mesh keeps its box whether its parts were
+// joined for drawing or not. Far stand-ins may reach past the surface they stand for, so a box can
+// shrink where they are left out, never grow.
+void grenzen_darin(const Gerippe& server, const Gerippe& normal) {
+    ASSERT_EQ(server.grenzen.size(), normal.grenzen.size());
+    for (size_t i = 0; i < server.grenzen.size(); ++i) {
+        const Aabb& s = server.grenzen[i];
+        const Aabb& n = normal.grenzen[i];
+        const Vec3 unten = s.position - n.position, oben = n.end() - s.end();
+        ASSERT_GT(std::min({unten.x, unten.y, unten.z, oben.x, oben.y, oben.z}), -1e-4) << "mesh " << i;
+    }
 }
 
 }  // namespace
@@ -149,6 +168,7 @@ TEST(StreckenBau, ATrackBuiltForTheDedicatedServerKeepsItsNodesGroupsAndCollider
     for (const std::string& pfad : {Strecken::szene(BAUERNHOF), Strecken::szene(SUEDSEE), Strecken::szene(BURG),
                                     Strecken::szene(HAFEN), Game::ARENAS[0].scene}) {
         SCOPED_TRACE(pfad);
+        const bool strecke = pfad.find("tracks/") != std::string::npos;
         GltfSceneLoader::clear_cache();
         const Gerippe vorher = gerippe(bauen(pfad, false).szene.get());
         GltfSceneLoader::clear_cache();
@@ -175,6 +195,14 @@ TEST(StreckenBau, ATrackBuiltForTheDedicatedServerKeepsItsNodesGroupsAndCollider
         // Kept: the models a cache shares with later builds (the harbour's are a third).
         EXPECT_LT(b.ecken_gehalten, a.ecken_gehalten / 2) << "the server lets the track's own arrays go";
         EXPECT_EQ(normal.tweens.size(), server.tweens.size());
+        grenzen_darin(b, a);
+        grenzen_darin(c, a);
+        // Far lists and joined colours serve drawing alone: the server's build makes none (the
+        // models a cache shares keep theirs), the normal one after it makes them again.
+        if (strecke) EXPECT_GT(a.ferne_listen, 0u);
+        EXPECT_LE(b.ferne_listen * 4, a.ferne_listen);
+        EXPECT_EQ(a.ferne_listen, vorher.ferne_listen) << "a normal build after the server's is drawn as before";
+        EXPECT_EQ(a.oberflaechen, vorher.oberflaechen);
     }
 }
 

@@ -157,6 +157,13 @@ size_t GlRenderer::failed_program_count() const {
     return n;
 }
 
+size_t GlRenderer::program_count() const {
+    size_t n = 0;
+    for (auto& [k, p] : _programs)
+        if (p) ++n;
+    return n;
+}
+
 void GlRenderer::_purge() {
     // Copies of meshes and textures that are gone (ids are never reused) go at once: when a world
     // gives way to the next (the menu to the race) the old one's copies would otherwise stay

@@ -18,14 +18,23 @@ void main() {
 #ifdef FRAGMENT_STAGE
 in vec2 v_uv;
 layout(location = 0) out vec4 frag_color;
+uniform bool u_flip_y;
+uniform ivec2 u_origin;  // the picture's corner in the target (a view drawn into the window)
 uniform sampler2D u_color;
 uniform sampler2D u_glow;
 uniform float u_glow_intensity;
 uniform float u_exposure;
 uniform float u_white;
 
+// The picture is as large as the target: each pixel reads its own texel, unfiltered (a software
+// rasteriser would blend four texels to land on the one it is given).
+ivec2 source_texel() {
+    ivec2 px = ivec2(gl_FragCoord.xy) - u_origin;
+    if (u_flip_y) px.y = textureSize(u_color, 0).y - 1 - px.y;
+    return px;
+}
+
 #ifdef EDGE_FILTER
-uniform vec2 u_texel;
 float edge_luma(vec3 c) {
     float l = dot(c, vec3(0.299, 0.587, 0.114));
     return l / (1.0 + l);
@@ -33,12 +42,13 @@ float edge_luma(vec3 c) {
 // Where the picture steps sharply between neighbours (a polygon's edge), the pixel is blended
 // half-way with its two neighbours across the step: a one-pixel ramp instead of a stair, from
 // five reads. Soft gradients and flat areas stay as they are.
-vec4 filtered(vec2 uv) {
-    vec4 m = texture(u_color, uv);
-    vec4 n = textureOffset(u_color, uv, ivec2(0, 1));
-    vec4 s = textureOffset(u_color, uv, ivec2(0, -1));
-    vec4 e = textureOffset(u_color, uv, ivec2(1, 0));
-    vec4 w = textureOffset(u_color, uv, ivec2(-1, 0));
+vec4 filtered(ivec2 px) {
+    ivec2 last = textureSize(u_color, 0) - 1;
+    vec4 m = texelFetch(u_color, px, 0);
+    vec4 n = texelFetch(u_color, ivec2(px.x, min(px.y + 1, last.y)), 0);
+    vec4 s = texelFetch(u_color, ivec2(px.x, max(px.y - 1, 0)), 0);
+    vec4 e = texelFetch(u_color, ivec2(min(px.x + 1, last.x), px.y), 0);
+    vec4 w = texelFetch(u_color, ivec2(max(px.x - 1, 0), px.y), 0);
     float lm = edge_luma(m.rgb) + m.a * 0.25, ln = edge_luma(n.rgb) + n.a * 0.25;
     float ls = edge_luma(s.rgb) + s.a * 0.25, le = edge_luma(e.rgb) + e.a * 0.25;
     float lw = edge_luma(w.rgb) + w.a * 0.25;
@@ -64,9 +74,9 @@ vec3 aces(vec3 x) {
 
 void main() {
 #ifdef EDGE_FILTER
-    vec4 src = filtered(v_uv);
+    vec4 src = filtered(source_texel());
 #else
-    vec4 src = texture(u_color, v_uv);
+    vec4 src = texelFetch(u_color, source_texel(), 0);
 #endif
     vec3 c = src.rgb;
 #ifdef GLOW_ON

@@ -1,16 +1,17 @@
 // Background: the procedural sky (gradient, sun disc and glow, stars) or a plain colour, drawn
-// behind everything as one full-screen triangle.
+// behind everything as one full-screen triangle. The engine builds it for what the frame's sky
+// has (SKY_ON, STARS, SUN, FOG): the rasteriser would run every branch for every pixel.
+uniform mat4 u_inv_view_projection;
 #ifdef VERTEX_STAGE
-out vec2 v_ndc;
-void main() { v_ndc = full_screen_corner(1.0); }  // on the far plane, behind everything
+// The far plane's point under each corner: straight across the screen, so interpolated exactly.
+out vec4 v_far;
+void main() { v_far = u_inv_view_projection * vec4(full_screen_corner(1.0), 1.0, 1.0); }  // behind everything
 #endif
 
 #ifdef FRAGMENT_STAGE
-in vec2 v_ndc;
+in vec4 v_far;
 layout(location = 0) out vec4 frag_color;
-uniform mat4 u_inv_view_projection;
 uniform vec3 u_camera_pos;
-uniform bool u_use_sky;
 uniform vec3 u_background;
 uniform vec3 u_sky_top;
 uniform vec3 u_sky_horizon;
@@ -19,14 +20,12 @@ uniform vec3 u_ground_bottom;
 uniform vec3 u_ground_horizon;
 uniform float u_ground_curve;
 uniform float u_sky_energy;
-uniform bool u_has_sun;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform float u_sun_angle_min;
 uniform float u_sun_angle_max;
 uniform float u_sun_curve;
 uniform float u_stars;
-uniform bool u_fog_enabled;
 uniform vec3 u_fog_color;
 uniform float u_fog_sky_affect;
 
@@ -37,12 +36,10 @@ float hash(vec3 p) {
 }
 
 void main() {
-    if (!u_use_sky) {
-        frag_color = vec4(u_background, 1.0);
-        return;
-    }
-    vec4 far_p = u_inv_view_projection * vec4(v_ndc, 1.0, 1.0);
-    vec3 dir = normalize(far_p.xyz / far_p.w - u_camera_pos);
+#ifndef SKY_ON
+    frag_color = vec4(u_background, 1.0);
+#else
+    vec3 dir = normalize(v_far.xyz / v_far.w - u_camera_pos);
     float up = dir.y;
     vec3 c;
     // One pow for both halves (the rasteriser runs both sides of a branch): 1 - |up| is 1 - up
@@ -51,17 +48,18 @@ void main() {
     float t = 1.0 - pow(1.0 - abs(up), 1.0 / max(above ? u_sky_curve : u_ground_curve, 0.001));
     if (above) {
         c = mix(u_sky_horizon, u_sky_top, clamp(t, 0.0, 1.0));
-        if (u_stars > 0.0) {
-            vec3 cell = floor(dir * 300.0);
-            float h = hash(cell);
-            float star = step(1.0 - 0.004 * u_stars, h) * smoothstep(0.0, 0.2, up);
-            c += vec3(star) * (0.5 + 0.5 * fract(h * 91.7));
-        }
+#ifdef STARS
+        vec3 cell = floor(dir * 300.0);
+        float h = hash(cell);
+        float star = step(1.0 - 0.004 * u_stars, h) * smoothstep(0.0, 0.2, up);
+        c += vec3(star) * (0.5 + 0.5 * fract(h * 91.7));
+#endif
     } else {
         c = mix(u_ground_horizon, u_ground_bottom, clamp(t, 0.0, 1.0));
     }
     c *= u_sky_energy;
-    if (u_has_sun) {
+#ifdef SUN
+    {
         float ang = degrees(acos(clamp(dot(dir, -u_sun_dir), -1.0, 1.0)));
         if (ang < u_sun_angle_min) {
             c += u_sun_color * 4.0;
@@ -70,10 +68,12 @@ void main() {
             c += u_sun_color * pow(t, 1.0 / max(u_sun_curve, 0.01)) * 0.25;
         }
     }
-    if (u_fog_enabled) {
-        float horizon = 1.0 - smoothstep(0.0, 0.35, abs(up));
-        c = mix(c, u_fog_color, clamp(u_fog_sky_affect * horizon, 0.0, 1.0));
-    }
+#endif
+#ifdef FOG
+    float horizon = 1.0 - smoothstep(0.0, 0.35, abs(up));
+    c = mix(c, u_fog_color, clamp(u_fog_sky_affect * horizon, 0.0, 1.0));
+#endif
     frag_color = vec4(c, 1.0);
+#endif
 }
 #endif

@@ -12,6 +12,7 @@
 #include "engine/render/cylinder_mesh.h"
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/environment.h"
+#include "engine/render/geometry_instance_3d.h"
 #include "engine/render/gradient.h"
 #include "engine/render/image_texture.h"
 #include "engine/render/mesh_instance_3d.h"
@@ -300,6 +301,8 @@ void CarSelect::_show_vehicle(Slot& slot) {
         if (!VehicleDetails::apply(holder.get(), id)) Livery::apply(holder.get(), id);
         WheelLook::apply(holder.get());
         PaintJobs::apply(holder.get(), id, slot.paint);
+        // The showroom shows the car whole, however small its view.
+        GeometryInstance3D::keep_full_detail(holder.get());
         Node3D* h = slot.turntable->add_child(std::move(holder));
         const Aabb box = Kit::_bounds(h, h->get_transform());
         if (box.size != Vec3(0.0)) {

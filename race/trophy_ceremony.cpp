@@ -12,6 +12,7 @@
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/environment.h"
 #include "engine/render/font.h"
+#include "engine/render/geometry_instance_3d.h"
 #include "engine/render/gradient.h"
 #include "engine/render/label_3d.h"
 #include "engine/render/mesh_instance_3d.h"
@@ -249,6 +250,8 @@ void TrophyCeremony::_build_vehicles() {
         if (!VehicleDetails::apply(holder.get(), id)) Livery::apply(holder.get(), id);
         WheelLook::apply(holder.get());
         if (place < int(paints.size())) PaintJobs::apply(holder.get(), id, paints[size_t(place)]);
+        // The podium shows the winners' cars whole, far as the camera stands.
+        GeometryInstance3D::keep_full_detail(holder.get());
         holder->set_name("Podest" + std::to_string(place + 1));
         if (place == 0) {
             _turntable->add_child(std::move(holder));

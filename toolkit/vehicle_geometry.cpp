@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -97,26 +98,54 @@ struct PartLevels {
 
 // Level k joins each part's own level k (its coarsest where it has fewer, its full list where it
 // has none); a level's error is the largest of the lists it joins (a part past its last list still
-// draws that one, and the level must not claim less). Without any, one list that is the full one
-// keeps the renderer from deriving its own.
-std::vector<Mesh::Lod> joined_levels(const std::vector<PartLevels>& parts) {
+// draws that one, and the level must not claim less). A part whose list is finer than that error
+// asks (a small part has none; a box has nothing coarser that keeps its outline, see
+// LOD_MIN_TRIANGLES) is clustered alone where this has fewer triangles, on cells of
+// NEAR_PART_CELL of the error (a face's eyes, smaller than a cell, keep their shape on a car near
+// the camera), so that a level is about as coarse all over as its error allows. Coarser lists, each
+// clustering every part on cells of its whole error, follow while there is room and each thins the
+// one before by a third. Without any, one list that is the full one keeps the renderer from
+// deriving its own (which would melt neighbouring parts together).
+constexpr float NEAR_PART_CELL = 0.5f;
+std::vector<Mesh::Lod> joined_levels(const std::vector<PartLevels>& parts, const SurfaceArrays& joined) {
     size_t levels = 0;
     for (const PartLevels& p : parts) levels = std::max(levels, p.lists.size());
+    auto part_at = [&](const PartLevels& p, size_t k, float error, std::vector<uint32_t>& into) {
+        const std::vector<uint32_t>& own = p.lists.empty() ? p.full : p.lists[std::min(k, p.lists.size() - 1)].indices;
+        const std::optional<std::vector<uint32_t>> alone =
+            p.full.size() / 3 < size_t(LOD_MIN_TRIANGLES) ? std::nullopt : part_clustered(joined, p.full, error);
+        const std::vector<uint32_t>& from = alone && alone->size() < own.size() ? *alone : own;
+        into.insert(into.end(), from.begin(), from.end());
+    };
     std::vector<Mesh::Lod> lods;
-    if (levels == 0) {
-        Mesh::Lod all;
-        for (const PartLevels& p : parts) all.indices.insert(all.indices.end(), p.full.begin(), p.full.end());
-        lods.push_back(std::move(all));
-    }
     for (size_t k = 0; k < levels; ++k) {
         Mesh::Lod level;
-        for (const PartLevels& p : parts) {
-            const std::vector<uint32_t>& from = p.lists.empty() ? p.full : p.lists[std::min(k, p.lists.size() - 1)].indices;
+        for (const PartLevels& p : parts)
             if (!p.lists.empty()) level.error = std::max(level.error, p.lists[std::min(k, p.lists.size() - 1)].error);
-            level.indices.insert(level.indices.end(), from.begin(), from.end());
-        }
+        for (const PartLevels& p : parts) part_at(p, k, level.error * NEAR_PART_CELL, level.indices);
         lods.push_back(std::move(level));
     }
+    Mesh::Lod all;
+    for (const PartLevels& p : parts) all.indices.insert(all.indices.end(), p.full.begin(), p.full.end());
+    float error = lods.empty() ? 0.0f : lods.back().error;
+    if (!(error > 0.0f)) {
+        glm::vec3 lo(1e30f), hi(-1e30f);
+        for (uint32_t i : all.indices) {
+            lo = glm::min(lo, joined.positions[i]);
+            hi = glm::max(hi, joined.positions[i]);
+        }
+        error = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z, 0.0f}) / float(LOD_FINEST_PART_GRID);
+    }
+    for (int tries = 0; error > 0.0f && lods.size() < size_t(LOD_OWN_LEVELS) && tries < 4; ++tries) {
+        error *= 2.0f;
+        Mesh::Lod level;
+        level.error = error;
+        for (const PartLevels& p : parts) part_at(p, levels, error, level.indices);
+        const size_t last = lods.empty() ? all.indices.size() : lods.back().indices.size();
+        if (level.indices.size() * 3 > last * 2) continue;
+        lods.push_back(std::move(level));
+    }
+    if (lods.empty()) lods.push_back(std::move(all));
     return lods;
 }
 
@@ -144,7 +173,7 @@ std::shared_ptr<Mesh> folded(const Mesh& mesh, const std::vector<int>& parts, co
             for (uint32_t& i : l.indices) i += base;
         own.push_back({std::move(indices), std::move(lists)});
     }
-    std::vector<Mesh::Lod> lods = joined_levels(own);
+    std::vector<Mesh::Lod> lods = joined_levels(own, j);
     auto out = Mesh::create();
     out->set_spread(mesh.is_spread());
     for (int s = 0; s < mesh.get_surface_count(); ++s) {
@@ -526,20 +555,8 @@ struct MergePart {
 // A part's own coarse lists in the numbers of the joined surface `j`, whose index entries
 // `first` to `end` are the part's: the part alone, clustered in its own box.
 std::vector<Mesh::Lod> own_part_levels(const SurfaceArrays& j, size_t first, size_t end) {
-    SurfaceArrays part;
     std::vector<uint32_t> back;
-    std::unordered_map<uint32_t, uint32_t> local;
-    const bool normals = j.normals.size() == j.positions.size();
-    for (size_t c = first; c < end; ++c) {
-        const uint32_t v = j.indices[c];
-        auto [it, fresh] = local.try_emplace(v, uint32_t(back.size()));
-        if (fresh) {
-            back.push_back(v);
-            part.positions.push_back(j.positions[v]);
-            if (normals) part.normals.push_back(j.normals[v]);
-        }
-        part.indices.push_back(it->second);
-    }
+    const SurfaceArrays part = part_arrays(j, j.indices.data() + first, end - first, back);
     std::vector<Mesh::Lod> lists = coarse_levels(part, LOD_LIST_LIMIT);
     // A small part's lists lead with the part itself (for its shadow's sake): joined level by
     // level with other parts' that would be a level out of step.
@@ -627,7 +644,7 @@ std::shared_ptr<Mesh> merged_mesh(const std::vector<const MergePart*>& parts, co
         for (const auto& [first, end] : group->corners)
             own.push_back({std::vector<uint32_t>(j.indices.begin() + ptrdiff_t(first), j.indices.begin() + ptrdiff_t(end)),
                            own_part_levels(j, first, end)});
-        mesh->surface_set_lods(before, joined_levels(own));
+        mesh->surface_set_lods(before, joined_levels(own, j));
     }
     return mesh;
 }

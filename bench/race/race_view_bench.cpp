@@ -4,11 +4,15 @@
 // glFinish. Reports frames per second (wall clock, so a busy machine reads low), the process's CPU
 // milliseconds per frame (every rasterizer thread counted: steadier on a shared machine), the
 // passes' milliseconds (a second run, each pass ended by glFinish; `ms_Bild` is the whole of the
-// views and the main world, `ms_Oberflaeche` the window's 2D layer), the triangles the views drew
-// and the resident and peak memory.
+// views and the main world, `ms_Oberflaeche` the window's 2D layer), the triangles the views drew,
+// the samples written (every pass, overdraw included) and the resident and peak memory.
 //   build/bench/race/race_view_bench [--benchmark_filter=bauernhof]
 //   QUIMO_BENCH_TRACKS=bauernhof,suedsee build/bench/race/race_view_bench
 // QUIMO_BENCH_AS_GPU=1 draws as on a GPU (the views multisampled, no edge filter), to compare.
+// QUIMO_BENCH_VEHICLE=ID gives the players that vehicle (the racing car unless set).
+// QUIMO_BENCH_BREAKDOWN=N prints the N surfaces of the player views that hand the most triangles
+// to the driver in the timed frames.
+#include "bench/support/frame_breakdown.h"
 #include "bench/support/offscreen_gl.h"
 #include "core/game/highscores.h"
 #include "engine/core/features.h"
@@ -54,6 +58,10 @@ struct RaceView {
     // The timed run: the views and the main world (draw_frame), and the window's 2D layer.
     bool timing = false;
     double frame_ms = 0.0, gui_ms = 0.0, frame_cpu_ms = 0.0, gui_cpu_ms = 0.0;
+    // Samples that passed the depth test in the timed frames (shadow maps, views, window), counted
+    // by the driver: what the rasterizer wrote, overdraw included.
+    double samples = 0.0;
+    unsigned samples_query = 0;
 
     RaceView(const std::string& track, int players) {
         if (!gl.renderer) return;
@@ -72,6 +80,7 @@ struct RaceView {
         c.opponents = 8 - players;
         c.players = players;
         c.self_driving = true;
+        if (const char* v = std::getenv("QUIMO_BENCH_VEHICLE"); v && *v) c.vehicle = v;
         c.seed = 5;
         starter = std::make_unique<RaceStarter>(c);
         race = starter->race;
@@ -87,6 +96,10 @@ struct RaceView {
             gl.renderer->set_physics_interpolation_fraction(fraction);
             const auto t0 = std::chrono::steady_clock::now();
             const double c0 = process_cpu_seconds();
+            if (timing) {
+                if (!samples_query) glGenQueries(1, &samples_query);
+                glBeginQuery(GL_SAMPLES_PASSED, samples_query);
+            }
             gl.renderer->draw_frame(loop.tree(), size);
             if (timing) glFinish();
             const auto t1 = std::chrono::steady_clock::now();
@@ -94,6 +107,10 @@ struct RaceView {
             if (Gui* gui = Gui::find(loop.tree())) gui->draw(*gl.renderer, size);
             glFinish();
             if (!timing) return;
+            glEndQuery(GL_SAMPLES_PASSED);
+            GLuint64 passed = 0;
+            glGetQueryObjectui64v(samples_query, GL_QUERY_RESULT, &passed);
+            samples += double(passed);
             frame_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
             gui_ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t1).count();
             frame_cpu_ms += (c1 - c0) * 1000.0;
@@ -105,12 +122,16 @@ struct RaceView {
         loop.tree().change_scene_to_node(nullptr);
         loop.step(0.0);
     }
-    // The views' triangles (scene and shadow map) of the last frame.
-    void tally(double& scene, double& shadow) {
+    // The triangles (scene and shadow map) and draw calls of the views drawn in the last frame
+    // (one drawn once keeps the figures of that frame).
+    void tally(double& scene, double& shadow, double& calls, double& shadow_calls) {
         for (SubViewport* vp : SubViewport::get_viewports(&loop.tree())) {
+            if (vp->get_last_render_frame() != gl.renderer->get_frame_count()) continue;
             const RenderFrame::Stats& s = vp->get_last_stats();
             scene += double(s.triangles - s.triangles_left_out);
             shadow += double(s.shadow_triangles);
+            calls += s.draw_calls;
+            shadow_calls += s.shadow_draw_calls;
         }
     }
 };
@@ -120,7 +141,9 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
     if (!view.gl.renderer) return state.SkipWithError("kein GL-Fenster");
     if (!view.race) return state.SkipWithError("Strecke nicht ladbar");
     GlRenderer& r = *view.gl.renderer;
-    double wall = 0.0, cpu = 0.0, triangles = 0.0, shadow_triangles = 0.0;
+    double wall = 0.0, cpu = 0.0, triangles = 0.0, shadow_triangles = 0.0, calls = 0.0, shadow_calls = 0.0;
+    const size_t rows = breakdown_rows();
+    Breakdown breakdown;
     double passes[PassTimer::PASS_COUNT] = {};
     int frames = 0, timed = 0;
     for (auto _ : state) {
@@ -134,13 +157,19 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
         state.PauseTiming();
         r.pass_timer().set_mode(PassTimer::Mode::FINISH);
         view.timing = true;
+        if (rows) {
+            r.set_tally_batches(true);
+            r.viewport_drawn = [&breakdown](const SubViewport&, const RenderFrame& f) { breakdown.add(f); };
+        }
         for (int i = 0; i < FRAMES / 4; ++i) {
             view.loop.step(SceneTree::PHYSICS_STEP);
             for (int p = 0; p < PassTimer::PASS_COUNT; ++p) passes[p] += r.pass_timer().ms(PassTimer::Pass(p));
-            view.tally(triangles, shadow_triangles);
+            view.tally(triangles, shadow_triangles, calls, shadow_calls);
             ++timed;
         }
         r.pass_timer().set_mode(PassTimer::Mode::OFF);
+        r.set_tally_batches(false);
+        r.viewport_drawn = nullptr;
         view.timing = false;
         state.ResumeTiming();
     }
@@ -154,8 +183,15 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
     state.counters["ms_Oberflaeche"] = view.gui_ms / std::max(timed, 1);
     state.counters["cpu_ms_Bild"] = view.frame_cpu_ms / std::max(timed, 1);
     state.counters["cpu_ms_Oberflaeche"] = view.gui_cpu_ms / std::max(timed, 1);
+    state.counters["samples"] = view.samples / std::max(timed, 1);
     state.counters["triangles"] = triangles / std::max(timed, 1);
     state.counters["shadow_triangles"] = shadow_triangles / std::max(timed, 1);
+    state.counters["draw_calls"] = calls / std::max(timed, 1);
+    state.counters["shadow_draw_calls"] = shadow_calls / std::max(timed, 1);
+    if (rows) {
+        breakdown.print(track + (players == 2 ? " (2 Spieler)" : ""), rows, timed);
+        std::fflush(stdout);
+    }
     state.counters["rss_mb"] = double(process_rss_bytes()) / 1048576.0;
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;
     state.SetLabel(players == 2 ? "2 Spieler" : "1 Spieler");

@@ -32,3 +32,9 @@ ShaderParam GeometryInstance3D::get_instance_shader_parameter(const std::string&
     auto it = _instance_params.find(name);
     return it == _instance_params.end() ? ShaderParam() : it->second;
 }
+
+void GeometryInstance3D::keep_full_detail(Node* root) {
+    if (!root) return;
+    if (auto* g = dynamic_cast<GeometryInstance3D*>(root)) g->set_full_detail(true);
+    for (Node* child : root->get_children()) keep_full_detail(child);
+}

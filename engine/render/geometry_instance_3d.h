@@ -49,6 +49,13 @@ public:
     void set_layer_mask(uint32_t mask) { _layers = mask; }
     uint32_t get_layer_mask() const { return _layers; }
 
+    // Drawn with its whole surfaces at any distance, never with coarse lists (a showpiece: the
+    // car on the turntable, the cars on the podium).
+    void set_full_detail(bool on) { _full_detail = on; }
+    bool is_full_detail() const { return _full_detail; }
+    // Sets full detail on every drawable node from `root` down.
+    static void keep_full_detail(Node* root);
+
     // Poses for drawing between physics steps (PhysicsInterpolation).
     InterpolationState& interpolation_state() const { return _interpolation; }
 
@@ -78,6 +85,7 @@ protected:
         copy._instance_params = _instance_params;
         copy._instance_params_version = _instance_params_version;
         copy._layers = _layers;
+        copy._full_detail = _full_detail;
     }
 
 private:
@@ -88,6 +96,7 @@ private:
     std::map<std::string, ShaderParam> _instance_params;
     uint64_t _instance_params_version = 0;
     uint32_t _layers = 1;
+    bool _full_detail = false;
     RenderWorld* _render_world = nullptr;
     mutable InterpolationState _interpolation;
     mutable Stillness _stillness;

@@ -79,6 +79,7 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
     // The still casters' map takes the detail a fresh map would take from where the camera stands
     // when it is made.
     const bool shadow = &batches == &_frame.still_batches || &batches == &_frame.shadow_batches;
+    const bool far_first = &batches == &_frame.transparent_batches;
     const glm::vec3 cam(_frame.camera_position);
     // Screen pixels per metre at one metre away.
     const float pixels = float(_frame.projection[1][1]) * float(_frame.size.y) * 0.5f;
@@ -95,7 +96,7 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
         split.fill(0);
         split[0] = b.count;
         GlMesh* gm = _frame.has_camera ? _mesh(b.item->mesh, b.item->surface) : nullptr;
-        if (!gm || !gm->lod_levels) continue;
+        if (!gm || !gm->lod_levels || b.item->full_detail) continue;
         InstanceData* first = _frame.batched_instances.data() + b.first;
         split[0] = 0;
         // Grown only: a vector shrunk and grown again would construct its copies anew each time.
@@ -129,13 +130,17 @@ void GlRenderer::_split_far(std::vector<RenderFrame::Batch>& batches, std::vecto
             ++split[size_t(level)];
         }
         if (split[0] == b.count) continue;
-        // Stable order by level, so copies keep their order within a level.
+        // Stable order by level, so copies keep their order within a level; see-through copies,
+        // sorted back to front, coarse (far) levels first.
         LodSplit start{};
-        for (int l = 1; l <= LOD_LEVELS; ++l) start[size_t(l)] = start[size_t(l - 1)] + split[size_t(l - 1)];
+        if (far_first)
+            for (int l = LOD_LEVELS - 1; l >= 0; --l) start[size_t(l)] = start[size_t(l + 1)] + split[size_t(l + 1)];
+        else
+            for (int l = 1; l <= LOD_LEVELS; ++l) start[size_t(l)] = start[size_t(l - 1)] + split[size_t(l - 1)];
         if (_lod_scratch.size() < b.count) _lod_scratch.resize(b.count);
         for (uint32_t k = 0; k < b.count; ++k) _lod_scratch[start[_lod_level[k]]++] = first[k];
         std::copy(_lod_scratch.begin(), _lod_scratch.begin() + b.count, first);
-        if (&batches == &_frame.opaque_batches)
+        if (&batches == &_frame.opaque_batches || far_first)
             for (int l = 0; l < gm->lod_levels; ++l)
                 _frame.stats.triangles -= size_t(gm->count - gm->lods[l].count) / 3 * split[size_t(l + 1)];
     }
@@ -285,19 +290,17 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
         };
         // The depth-first pass of a surface draws its triangles twice: they count once.
         auto draw = [&](bool count) {
-            // Near copies with the full surface, farther ones (after them) with coarser indices.
-            if (split[0] > 0) {
-                instances_from(b.first);
-                submit(0, b.first, split[0], count);
-            }
-            uint32_t from = b.first + split[0];
-            for (int l = 0; l < gm->lod_levels; ++l) {
-                const uint32_t n = split[size_t(l + 1)];
+            // Near copies with the full surface, farther ones (after them) with coarser indices;
+            // see-through ones in the order _split_far left them, far (coarse) first.
+            uint32_t from = b.first;
+            for (int step = 0; step <= gm->lod_levels; ++step) {
+                const int level = transparent ? gm->lod_levels - step : step;
+                const uint32_t n = split[size_t(level)];
                 if (!n) continue;
                 instances_from(from);
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->lods[l].ebo);
-                submit(l + 1, from, n, count);
-                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ebo);
+                if (level > 0) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->lods[level - 1].ebo);
+                submit(level, from, n, count);
+                if (level > 0) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gm->ebo);
                 from += n;
             }
             if (shadow_pass)

@@ -2,6 +2,8 @@
 
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
+#include "engine/render/sub_viewport.h"
+#include "engine/render/viewport_texture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,7 +39,7 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(CanvasVertex), reinterpret_cast<void*>(16));
     }
     glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
-    glViewport(0, 0, size.x, size.y);
+    glViewport(_view_origin.x, _view_origin.y, size.x, size.y);
     glBindVertexArray(_canvas_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _canvas_vbo);
     stream_into_bound(_canvas_capacity, list.vertices().data(), list.vertices().size() * sizeof(CanvasVertex));
@@ -56,8 +58,29 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glActiveTexture(GL_TEXTURE0);
+    // The window's own layer: which player views it shows first, whole and unscaled (those are
+    // drawn straight into the window from the next frame on); a view already drawn there is left
+    // as it is.
+    const bool window_layer = !_drawing_viewport;
+    std::vector<ViewPlace> shown_whole;
+    std::vector<uint64_t> shown_else;
+    bool leading = window_layer;
     for (const CanvasList::Draw& d : list.draws()) {
         if (d.count == 0) continue;
+        if (window_layer) {
+            ViewPlace place;
+            const auto* vt = dynamic_cast<const ViewportTexture*>(d.texture.get());
+            SubViewport* vp = vt ? vt->get_viewport() : nullptr;
+            leading = leading && _shows_view_whole(list, d, size, units, place);
+            if (leading)
+                shown_whole.push_back(place);
+            else if (vp)
+                shown_else.push_back(vp->get_instance_id().value);
+            if (vp && _drawn_direct_at(vp->get_instance_id().value)) {
+                vp->mark_shown(get_frame_count());
+                continue;
+            }
+        }
         if (d.clip.z >= 0) {
             glEnable(GL_SCISSOR_TEST);
             // Scissor boxes count from the bottom row.
@@ -66,7 +89,8 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
             int x0 = int(std::lround(d.clip.x * kx)), y0 = int(std::lround(d.clip.y * ky));
             int x1 = int(std::lround((d.clip.x + std::max(0, d.clip.z)) * kx));
             int y1 = int(std::lround((d.clip.y + std::max(0, d.clip.w)) * ky));
-            glScissor(x0, _flip_y ? y0 : size.y - y1, std::max(0, x1 - x0), std::max(0, y1 - y0));
+            glScissor(_view_origin.x + x0, _view_origin.y + (_flip_y ? y0 : size.y - y1), std::max(0, x1 - x0),
+                      std::max(0, y1 - y0));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
@@ -87,4 +111,62 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
     glBindVertexArray(0);
+    if (window_layer) _note_direct_views(shown_whole, shown_else);
+}
+
+void GlRenderer::_note_direct_views(const std::vector<ViewPlace>& whole, const std::vector<uint64_t>& elsewhere) {
+    const uint64_t frame = get_frame_count();
+    auto shown_elsewhere = [&](uint64_t view) {
+        return std::find(elsewhere.begin(), elsewhere.end(), view) != elsewhere.end();
+    };
+    // A view also shown elsewhere (scaled, in part) needs its picture; one no layer showed lately
+    // is not known to be on screen at all.
+    std::erase_if(_direct_views,
+                  [&](const ViewPlace& v) { return shown_elsewhere(v.view) || v.frame + 1 < frame; });
+    for (ViewPlace place : whole) {
+        if (shown_elsewhere(place.view)) continue;
+        place.frame = frame;
+        auto it = std::find_if(_direct_views.begin(), _direct_views.end(),
+                               [&](const ViewPlace& v) { return v.view == place.view; });
+        if (it != _direct_views.end())
+            *it = place;
+        else
+            _direct_views.push_back(place);
+    }
+}
+
+bool GlRenderer::_shows_view_whole(const CanvasList& list, const CanvasList::Draw& d, glm::ivec2 size,
+                                   glm::ivec2 units, ViewPlace& place) const {
+    const auto* vt = dynamic_cast<const ViewportTexture*>(d.texture.get());
+    SubViewport* vp = vt ? vt->get_viewport() : nullptr;
+    if (!vp || d.count != 6 || d.material || d.additive || d.clip.z >= 0 || vp->has_transparent_background())
+        return false;
+    // Two triangles of one rectangle, in window pixels, untinted, with the whole picture on it.
+    const CanvasVertex* v = list.vertices().data() + d.first;
+    glm::vec2 lo(v[0].position), hi(v[0].position), uv_lo(v[0].uv), uv_hi(v[0].uv);
+    for (int i = 0; i < 6; ++i) {
+        if (v[i].color != glm::vec4(1.0f)) return false;
+        lo = glm::min(lo, v[i].position);
+        hi = glm::max(hi, v[i].position);
+        uv_lo = glm::min(uv_lo, v[i].uv);
+        uv_hi = glm::max(uv_hi, v[i].uv);
+    }
+    for (int i = 0; i < 6; ++i) {
+        const glm::bvec2 at_lo = glm::equal(v[i].position, lo), at_hi = glm::equal(v[i].position, hi);
+        // Every corner on the rectangle's corners, each with the picture's matching corner.
+        if (!(at_lo.x || at_hi.x) || !(at_lo.y || at_hi.y)) return false;
+        if (v[i].uv != glm::vec2(at_lo.x ? 0.0f : 1.0f, at_lo.y ? 0.0f : 1.0f)) return false;
+    }
+    const glm::dvec2 k = glm::dvec2(size) / glm::dvec2(units);
+    const glm::dvec2 p0 = glm::dvec2(lo) * k, p1 = glm::dvec2(hi) * k;
+    const glm::ivec2 i0(glm::round(p0)), i1(glm::round(p1));
+    if (glm::any(glm::greaterThan(glm::abs(p0 - glm::dvec2(i0)), glm::dvec2(1e-3))) ||
+        glm::any(glm::greaterThan(glm::abs(p1 - glm::dvec2(i1)), glm::dvec2(1e-3))))
+        return false;
+    if (i1 - i0 != vp->get_size() || glm::any(glm::lessThan(i0, glm::ivec2(0))) ||
+        glm::any(glm::greaterThan(i1, size)))
+        return false;
+    place.view = vp->get_instance_id().value;
+    place.rect = glm::ivec4(i0.x, size.y - i1.y, i1.x - i0.x, i1.y - i0.y);
+    return true;
 }

@@ -207,11 +207,7 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
         // spread over the target (the player views and menus drawn over it cover it anyway).
         _ensure_targets(_targets, glm::ivec2(1), 1, true);
         _render(world, nullptr, glm::ivec2(1), *_targets, _targets->out_fbo, false);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _targets->out_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _target_fbo);
-        glBlitFramebuffer(0, 0, 1, 1, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
-        glViewport(0, 0, size.x, size.y);
+        _fill_background_around_views(size);
     }
     _pass_timer.end_frame();
     // The compiler frees its working memory in pieces the heap keeps unless asked: after a frame
@@ -221,6 +217,47 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
         malloc_trim(0);
     }
     _cpu_ms = double(Clock::us() - uint64_t(now * 1e6)) / 1000.0;
+}
+
+const GlRenderer::ViewPlace* GlRenderer::_drawn_direct_at(uint64_t view) const {
+    if (_drawn_direct_frame != get_frame_count()) return nullptr;
+    for (const ViewPlace& v : _drawn_direct)
+        if (v.view == view) return &v;
+    return nullptr;
+}
+
+void GlRenderer::_fill_background_around_views(glm::ivec2 size) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _targets->out_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _target_fbo);
+    const bool any = _drawn_direct_frame == get_frame_count() && !_drawn_direct.empty();
+    if (!any) {
+        glBlitFramebuffer(0, 0, 1, 1, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+        // The cells of the grid the views' edges make, spread over where no view lies.
+        std::vector<int> xs{0, size.x}, ys{0, size.y};
+        for (const ViewPlace& v : _drawn_direct) {
+            xs.insert(xs.end(), {std::clamp(v.rect.x, 0, size.x), std::clamp(v.rect.x + v.rect.z, 0, size.x)});
+            ys.insert(ys.end(), {std::clamp(v.rect.y, 0, size.y), std::clamp(v.rect.y + v.rect.w, 0, size.y)});
+        }
+        std::sort(xs.begin(), xs.end());
+        std::sort(ys.begin(), ys.end());
+        glEnable(GL_SCISSOR_TEST);
+        for (size_t i = 0; i + 1 < xs.size(); ++i) {
+            for (size_t j = 0; j + 1 < ys.size(); ++j) {
+                if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
+                const bool covered = std::any_of(_drawn_direct.begin(), _drawn_direct.end(), [&](const ViewPlace& v) {
+                    return xs[i] >= v.rect.x && xs[i + 1] <= v.rect.x + v.rect.z && ys[j] >= v.rect.y &&
+                           ys[j + 1] <= v.rect.y + v.rect.w;
+                });
+                if (covered) continue;
+                glScissor(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]);
+                glBlitFramebuffer(0, 0, 1, 1, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            }
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
+    glViewport(0, 0, size.x, size.y);
 }
 
 void GlRenderer::_draw_viewport(SubViewport& vp, RenderFrame::Stats& stats) {
@@ -237,20 +274,40 @@ void GlRenderer::_draw_viewport(SubViewport& vp, RenderFrame::Stats& stats) {
     Targets& t = *slot;
     t.edge_filter = filtered;
     _drawing_viewport = &vp;
-    // Drawn straight into the sampled picture, the right way up: no turning copy afterwards.
-    _flip_y = true;
-    _render(vp.get_viewport_world_3d(), vp.get_camera(), size, t, t.out_fbo, vp.has_transparent_background());
+    // Where the window's layer shows the view whole and unscaled, it goes straight into the
+    // window; else into its sampled picture, the right way up (no turning copy afterwards).
+    const ViewPlace* place = nullptr;
+    for (const ViewPlace& v : _direct_views)
+        if (v.view == vp.get_instance_id().value && glm::ivec2(v.rect.z, v.rect.w) == size &&
+            v.frame + 1 >= get_frame_count())
+            place = &v;
+    if (place && (vp.has_transparent_background() || vp.get_update_mode() == SubViewport::UpdateMode::ONCE))
+        place = nullptr;
+    if (place)
+        _drop_picture(t);
+    else
+        _ensure_picture(t);
+    const unsigned out = place ? _target_fbo : t.out_fbo;
+    _flip_y = !place;
+    _view_origin = place ? glm::ivec2(place->rect.x, place->rect.y) : glm::ivec2(0);
+    _render(vp.get_viewport_world_3d(), vp.get_camera(), size, t, out, vp.has_transparent_background());
     stats = _frame.stats;
     if (!vp.get_canvas().empty()) {
         unsigned keep = _target_fbo;
-        _target_fbo = t.out_fbo;
+        _target_fbo = out;
         draw_canvas_scaled(vp.get_canvas(), size, vp.get_size_2d());
         _target_fbo = keep;
     }
     _flip_y = false;
+    _view_origin = glm::ivec2(0);
     glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
-    t.rendered = true;
+    t.rendered = !place;
     t.drawn_frame = get_frame_count();
+    if (place) {
+        if (_drawn_direct_frame != get_frame_count()) _drawn_direct.clear();
+        _drawn_direct_frame = get_frame_count();
+        _drawn_direct.push_back(*place);
+    }
     _drawing_viewport = nullptr;
     // Drawn once: only the picture is needed from now on.
     if (vp.get_update_mode() == SubViewport::UpdateMode::ONCE) t.release_work();
@@ -285,6 +342,7 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     _split_far(_frame.opaque_batches, _near_opaque);
     _split_far(_frame.shadow_batches, _near_shadow);
     _split_far(_frame.still_batches, _near_still);
+    _split_far(_frame.transparent_batches, _near_transparent);
     _view_planes = frustum_planes(_frame.projection * _frame.view);
     _shadow_planes = frustum_planes(_frame.shadow_view_projection);
     _still_planes = frustum_planes(_frame.shadow_cache.view_projection);
@@ -353,7 +411,7 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     _unflushed_triangles = 0;
     if (_frame.has_camera) _draw_batches(_frame.opaque_batches, false, false, &_near_opaque);
     if (!transparent) _draw_sky();
-    if (_frame.has_camera) _draw_batches(_frame.transparent_batches, false, true);
+    if (_frame.has_camera) _draw_batches(_frame.transparent_batches, false, true, &_near_transparent);
     glDepthMask(GL_TRUE);
     if (targets.ms_fbo) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, targets.ms_fbo);

@@ -96,6 +96,9 @@ private:
     bool _replica(GlMesh& mesh, uint32_t wanted);
     unsigned _texture(Texture* tex, bool mipmaps, int filter, bool repeat);
     void _ensure_targets(std::unique_ptr<Targets>& targets, glm::ivec2 size, int samples, bool viewport);
+    // A view's sampled picture: made where missing; given back while the view goes into the window.
+    void _ensure_picture(Targets& targets);
+    void _drop_picture(Targets& targets);
     // The whole 3D picture of one world from one camera into `out_fbo`.
     void _render(World3D* world, Camera3D* camera, glm::ivec2 size, Targets& targets, unsigned out_fbo,
                  bool transparent);
@@ -105,7 +108,8 @@ private:
     // Copies of a batch drawn at each detail level: full surface first, then the coarse levels.
     static constexpr int LOD_LEVELS = LOD_OWN_LEVELS;
     using LodSplit = std::array<uint32_t, LOD_LEVELS + 1>;
-    // Orders each batch's copies of detailed surfaces from fine to coarse (counted per batch).
+    // Orders each batch's copies of detailed surfaces from fine to coarse (see-through ones, drawn back
+    // to front, from coarse to fine), counted per batch.
     void _split_far(std::vector<RenderFrame::Batch>& batches, std::vector<LodSplit>& splits);
     // The spans of `runs` (merged where they follow on) that any of the copies may show in the
     // pass's volume, into _spans; returns the indices they hold.
@@ -123,13 +127,17 @@ private:
     void _post(glm::ivec2 size, Targets& targets, unsigned out_fbo);
     // The final pass built for this tone mapper and glow (null when it does not build).
     GlProgram* _post_program(int tonemap, bool glow, bool edge_filter);
+    // The sky built for what it shows (the plain background is "pass:sky").
+    GlProgram* _sky_program(bool stars, bool sun, bool fog);
+    // A full-screen pass built once with these defines under `key` (null when it does not build).
+    GlProgram* _pass_variant(const std::string& key, const char* name, const std::string& defines);
     void _purge();
 
     std::unordered_map<uint64_t, std::unique_ptr<GlMesh>> _meshes;
     std::unordered_map<uint64_t, std::unique_ptr<GlTexture>> _textures;
     std::unordered_map<std::string, std::unique_ptr<GlProgram>> _programs;
     std::unordered_map<std::string, bool> _plain_shadow;  // by program name
-    std::vector<LodSplit> _near_opaque, _near_shadow, _near_still;
+    std::vector<LodSplit> _near_opaque, _near_shadow, _near_still, _near_transparent;
     std::vector<InstanceData> _lod_scratch;
     std::vector<uint8_t> _lod_level;
     CullPlanes _view_planes{}, _shadow_planes{}, _still_planes{};
@@ -158,6 +166,27 @@ private:
     unsigned _target_fbo = 0;
     // The target being drawn keeps its top row first (a viewport's sampled picture).
     bool _flip_y = false;
+    // Player views that the window's 2D layer shows first, whole and unscaled go straight into
+    // the window where they are shown, instead of into a picture the layer then copies over.
+    // A view and its place in the window (pixels from the bottom left: x, y, width, height).
+    struct ViewPlace {
+        uint64_t view = 0;
+        glm::ivec4 rect{0};
+        uint64_t frame = 0;  // when a layer last showed it so
+    };
+    std::vector<ViewPlace> _direct_views;  // as the layer last showed them
+    std::vector<ViewPlace> _drawn_direct;  // drawn so in frame `_drawn_direct_frame`
+    uint64_t _drawn_direct_frame = 0;
+    glm::ivec2 _view_origin{0};  // the corner of the view being drawn in its target
+    const ViewPlace* _drawn_direct_at(uint64_t view) const;
+    // Whether draw `d` of the window's layer shows a player view whole, unscaled, opaque and
+    // untinted; if so, which one and where.
+    bool _shows_view_whole(const CanvasList& list, const CanvasList::Draw& d, glm::ivec2 size, glm::ivec2 units,
+                           ViewPlace& place) const;
+    // Keeps the views one window layer showed whole (and forgets those it showed otherwise).
+    void _note_direct_views(const std::vector<ViewPlace>& whole, const std::vector<uint64_t>& elsewhere);
+    // The window's background (its world without a camera) where no view was drawn straight in.
+    void _fill_background_around_views(glm::ivec2 size);
     std::string _common_source;
     std::string _canvas_source;  // the common part of canvas programs
     // Kept between frames: the program key being looked up, the light table being uploaded.

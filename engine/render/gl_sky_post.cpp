@@ -9,16 +9,16 @@
 using namespace gl_detail;
 
 void GlRenderer::_draw_sky() {
-    GlProgram* p = _programs["pass:sky"].get();
+    const Environment* env = _frame.environment;
+    bool use_sky = env && env->background_mode == Environment::Background::SKY && _frame.has_camera;
+    GlProgram* p = use_sky ? _sky_program(env->sky.stars > 0.0, _frame.has_sun, env->fog_enabled)
+                           : _programs["pass:sky"].get();
     if (!p) return;
     glUseProgram(p->id);
     _bound = p;
-    const Environment* env = _frame.environment;
-    bool use_sky = env && env->background_mode == Environment::Background::SKY && _frame.has_camera;
     Color bg = env && env->background_mode == Environment::Background::COLOR ? env->background_color : Color(0.3f, 0.3f, 0.3f);
     glm::vec3 bgl = FrameBuilder::to_linear(bg) * float(env ? env->background_energy : 1.0);
     glUniform3fv(p->u("u_background"), 1, &bgl[0]);
-    glUniform1i(p->u("u_use_sky"), use_sky ? 1 : 0);
     if (use_sky) {
         glm::mat4 ivp = glm::mat4(glm::inverse(_frame.projection * _frame.view));
         glUniformMatrix4fv(p->u("u_inv_view_projection"), 1, GL_FALSE, &ivp[0][0]);
@@ -36,15 +36,12 @@ void GlRenderer::_draw_sky() {
         glUniform1f(p->u("u_sky_curve"), float(s.sky_curve));
         glUniform1f(p->u("u_ground_curve"), float(s.ground_curve));
         glUniform1f(p->u("u_sky_energy"), float(s.sky_energy * env->background_energy));
-        glUniform1i(p->u("u_has_sun"), _frame.has_sun ? 1 : 0);
         glUniform3fv(p->u("u_sun_dir"), 1, &_frame.sun_direction[0]);
         glUniform3fv(p->u("u_sun_color"), 1, &_frame.sun_color[0]);
         glUniform1f(p->u("u_sun_angle_min"), float(s.sun_angle_min));
         glUniform1f(p->u("u_sun_angle_max"), float(std::max(s.sun_angle_max, s.sun_angle_min + 0.01)));
         glUniform1f(p->u("u_sun_curve"), float(s.sun_curve));
         glUniform1f(p->u("u_stars"), float(s.stars));
-        bool fog = env->fog_enabled;
-        glUniform1i(p->u("u_fog_enabled"), fog ? 1 : 0);
         glm::vec3 fc = FrameBuilder::to_linear(env->fog_light_color) * float(env->fog_light_energy);
         glUniform3fv(p->u("u_fog_color"), 1, &fc[0]);
         glUniform1f(p->u("u_fog_sky_affect"), float(env->fog_sky_affect));
@@ -102,12 +99,13 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     }
     GlProgram* p = _post_program(env ? int(env->tonemap_mode) : 0, glow, t.edge_filter);
     glBindFramebuffer(GL_FRAMEBUFFER, out_fbo);
-    glViewport(0, 0, size.x, size.y);
+    glViewport(_view_origin.x, _view_origin.y, size.x, size.y);
     if (!p) return;
     _pass_timer.begin(PassTimer::POST);
     glUseProgram(p->id);
     _bound = nullptr;
     glUniform1i(p->u("u_flip_y"), _flip_y ? 1 : 0);
+    glUniform2i(p->u("u_origin"), _view_origin.x, _view_origin.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.color);
     glActiveTexture(GL_TEXTURE1);
@@ -124,16 +122,29 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-GlRenderer::GlProgram* GlRenderer::_post_program(int tonemap, bool glow, bool edge_filter) {
-    tonemap = std::clamp(tonemap, 0, 3);
-    std::string key = "pass:post:" + std::to_string(tonemap) + (glow ? "g" : "") + (edge_filter ? "e" : "");
+GlRenderer::GlProgram* GlRenderer::_pass_variant(const std::string& key, const char* name, const std::string& defines) {
     auto it = _programs.find(key);
     if (it != _programs.end()) return it->second.get();
-    const ShaderLibrary::Program& src = ShaderLibrary::get().program("post");
+    const ShaderLibrary::Program& src = ShaderLibrary::get().program(name);
+    GlProgram* p = src.ok ? _build_program(key, name, src, defines, false) : nullptr;
+    if (!p) _programs[key] = nullptr;
+    return p;
+}
+
+GlRenderer::GlProgram* GlRenderer::_sky_program(bool stars, bool sun, bool fog) {
+    std::string defines = "#define SKY_ON\n";
+    if (stars) defines += "#define STARS\n";
+    if (sun) defines += "#define SUN\n";
+    if (fog) defines += "#define FOG\n";
+    return _pass_variant(std::string("pass:sky:") + (stars ? "s" : "") + (sun ? "u" : "") + (fog ? "f" : ""), "sky",
+                         defines);
+}
+
+GlRenderer::GlProgram* GlRenderer::_post_program(int tonemap, bool glow, bool edge_filter) {
+    tonemap = std::clamp(tonemap, 0, 3);
     std::string defines = "#define TONEMAP " + std::to_string(tonemap) + "\n";
     if (glow) defines += "#define GLOW_ON\n";
     if (edge_filter) defines += "#define EDGE_FILTER\n";
-    GlProgram* p = src.ok ? _build_program(key, "post", src, defines, false) : nullptr;
-    if (!p) _programs[key] = nullptr;
-    return p;
+    return _pass_variant("pass:post:" + std::to_string(tonemap) + (glow ? "g" : "") + (edge_filter ? "e" : ""), "post",
+                         defines);
 }

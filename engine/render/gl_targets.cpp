@@ -8,6 +8,20 @@
 
 using namespace gl_detail;
 
+namespace {
+
+void plain_texture(unsigned& tex, GLenum internal, GLenum type, glm::ivec2 s) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), s.x, s.y, 0, GL_RGBA, type, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+}  // namespace
+
 void GlRenderer::_ensure_targets(std::unique_ptr<Targets>& slot, glm::ivec2 size, int samples, bool viewport) {
     if (slot && !slot->slim && slot->size == size && slot->wanted_samples == samples && slot->viewport == viewport)
         return;
@@ -16,15 +30,6 @@ void GlRenderer::_ensure_targets(std::unique_ptr<Targets>& slot, glm::ivec2 size
     t.size = size;
     t.viewport = viewport;
     t.wanted_samples = samples;
-    auto plain_texture = [](unsigned& tex, GLenum internal, GLenum type, glm::ivec2 s) {
-        glGenTextures(1, &tex);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), s.x, s.y, 0, GL_RGBA, type, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    };
     plain_texture(t.color, GL_RGBA16F, GL_FLOAT, size);
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
@@ -75,13 +80,23 @@ void GlRenderer::_ensure_targets(std::unique_ptr<Targets>& slot, glm::ivec2 size
         glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[i]);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.glow_tex[i], 0);
     }
-    if (viewport) {
-        plain_texture(t.out_tex, GL_RGBA8, GL_UNSIGNED_BYTE, size);
-        glGenFramebuffers(1, &t.out_fbo);
-        glBindFramebuffer(GL_FRAMEBUFFER, t.out_fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.out_tex, 0);
-    }
+    if (viewport) _ensure_picture(t);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::_ensure_picture(Targets& t) {
+    if (t.out_fbo) return;
+    plain_texture(t.out_tex, GL_RGBA8, GL_UNSIGNED_BYTE, t.size);
+    glGenFramebuffers(1, &t.out_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.out_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.out_tex, 0);
+}
+
+void GlRenderer::_drop_picture(Targets& t) {
+    if (t.out_fbo) glDeleteFramebuffers(1, &t.out_fbo);
+    if (t.out_tex) glDeleteTextures(1, &t.out_tex);
+    t.out_fbo = t.out_tex = 0;
+    t.rendered = false;
 }
 
 std::shared_ptr<Image> GlRenderer::read_viewport_pixels(const SubViewport& vp) {

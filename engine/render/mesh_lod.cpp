@@ -114,3 +114,43 @@ std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& a, int levels, bool sm
     if (own && !out.empty()) out.front().error = out[own].error;
     return out;
 }
+
+SurfaceArrays part_arrays(const SurfaceArrays& a, const uint32_t* part, size_t count, std::vector<uint32_t>& back) {
+    SurfaceArrays out;
+    back.clear();
+    std::unordered_map<uint32_t, uint32_t> local;
+    const bool normals = a.normals.size() == a.positions.size();
+    for (size_t t = 0; t + 2 < count; t += 3) {
+        if (part[t] >= a.positions.size() || part[t + 1] >= a.positions.size() || part[t + 2] >= a.positions.size())
+            continue;
+        for (size_t c = t; c < t + 3; ++c) {
+            auto [it, fresh] = local.try_emplace(part[c], uint32_t(back.size()));
+            if (fresh) {
+                back.push_back(part[c]);
+                out.positions.push_back(a.positions[part[c]]);
+                if (normals) out.normals.push_back(a.normals[part[c]]);
+            }
+            out.indices.push_back(it->second);
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<uint32_t>> part_clustered(const SurfaceArrays& a, const std::vector<uint32_t>& part,
+                                                    float cell) {
+    if (part.empty() || !(cell > 0.0f)) return std::nullopt;
+    std::vector<uint32_t> back;
+    const SurfaceArrays local = part_arrays(a, part.data(), part.size(), back);
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (const glm::vec3& p : local.positions) {
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    const float extent = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    if (!(extent > 0.0f)) return std::nullopt;
+    const float cells = std::ceil(extent / cell);
+    if (cells > float(LOD_FINEST_PART_GRID)) return std::nullopt;
+    std::vector<uint32_t> out = clustered_indices(local, std::max(1, int(cells)));
+    for (uint32_t& i : out) i = back[i];
+    return out;
+}

@@ -6,6 +6,7 @@
 #include "engine/render/mesh.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // `grid` cells along the box's longest side. Empty when the surface has no indices. `moved`, when
@@ -28,3 +29,15 @@ constexpr int LOD_OWN_LEVELS = 4;
 constexpr int LOD_DERIVED_LEVELS = 3;
 constexpr int LOD_FULL_TRIANGLES = 300;
 std::vector<Mesh::Lod> coarse_levels(const SurfaceArrays& arrays, int levels, bool small_parts = true);
+
+// The vertices (positions and normals) and triangles that the `count` indices at `part` use, as a
+// surface of their own; `back` is set to each new vertex's number in `arrays`.
+SurfaceArrays part_arrays(const SurfaceArrays& arrays, const uint32_t* part, size_t count, std::vector<uint32_t>& back);
+// A part of a joined surface (`part`: indices into `arrays`) clustered alone, in its own box, on
+// the coarsest grid whose cells are no larger than `cell`, in `arrays`' numbers. None when that
+// grid would be finer than LOD_FINEST_PART_GRID (the part's own lists serve there) or the part is
+// flat to a point. A part smaller than a cell shrinks to a few triangles or goes (an empty list):
+// seen from where a list of that error is drawn, it is a few pixels at most.
+constexpr int LOD_FINEST_PART_GRID = 32;
+std::optional<std::vector<uint32_t>> part_clustered(const SurfaceArrays& arrays, const std::vector<uint32_t>& part,
+                                                    float cell);

@@ -602,6 +602,7 @@ void FrameBuilder::Pass::push_items(const GeometryInstance3D* g, const Mesh* mes
             it.priority = m->render_priority;
             it.depth = depth;
             it.double_sided_shadow = shadow_mode == GeometryInstance3D::ShadowCasting::DOUBLE_SIDED;
+            it.full_detail = g->is_full_detail();
             bool drawn = visible && shadow_mode != GeometryInstance3D::ShadowCasting::SHADOWS_ONLY;
             if (drawn) frame.stats.triangles += surf->index_count / 3 * count;
             if (it.transparent) {
@@ -879,7 +880,7 @@ void FrameBuilder::batch(RenderFrame& frame) {
                 joins = head.mesh == it.mesh && head.surface == it.surface && head.material == it.material &&
                         (by_value ? same_instance_parameters(head.params_node, it.params_node)
                                   : head.params_node == it.params_node) &&
-                        head.double_sided_shadow == it.double_sided_shadow;
+                        head.double_sided_shadow == it.double_sided_shadow && head.full_detail == it.full_detail;
             }
             if (!joins) out.push_back({&it, uint32_t(frame.batched_instances.size()), 0});
             frame.batched_instances.insert(frame.batched_instances.end(),

@@ -48,6 +48,7 @@ struct DrawItem {
     bool transparent = false;
     bool shadow_only = false;
     bool double_sided_shadow = false;
+    bool full_detail = false;  // never drawn with coarse lists (GeometryInstance3D::set_full_detail)
 };
 
 struct FrameLight {

@@ -36,6 +36,7 @@ void Renderer::draw_frame(SceneTree& tree, glm::ivec2 size) {
 void Renderer::draw_viewport(SubViewport& vp) {
     RenderFrame::Stats stats;
     _draw_viewport(vp, stats);
+    if (viewport_drawn) viewport_drawn(vp, _frame);
     vp.rendered(_frame_count, stats);
     ++_viewport_draws;
 }

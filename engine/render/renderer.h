@@ -47,6 +47,9 @@ public:
     uint64_t get_frame_count() const { return _frame_count; }
     // Viewports drawn in the last frame.
     int get_viewport_draws() const { return _viewport_draws; }
+    // Called after each viewport is drawn, with the frame it drew (benchmarks look at where its
+    // triangles went).
+    std::function<void(const SubViewport&, const RenderFrame&)> viewport_drawn;
 
     // Where between the last two physics steps the frame is drawn (the loop passes it).
     void set_physics_interpolation_fraction(double f) { _fraction = f; }

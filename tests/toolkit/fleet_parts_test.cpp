@@ -413,13 +413,8 @@ TEST(FleetParts, WheelPartsCoarsenRoundTheirAxisWithoutHoles) {
         const Mesh::Surface* s = part->get_mesh()->get_surface(0);
         ASSERT_GE(s->lods.size(), 2u);
         const int axis = std::string(name) == "Tire" ? 0 : 1;  // the rim's cylinder stands on its Y
-        size_t before = s->arrays.indices.size();
-        float error = 0.0f;
+        expect_lists_thin_out(*s);
         for (const Mesh::Lod& l : s->lods) {
-            EXPECT_LT(l.indices.size(), before);
-            EXPECT_GT(l.error, error);
-            before = l.indices.size();
-            error = l.error;
             if (&l - s->lods.data() >= 2) continue;  // the renderer's clustered ones, for far wheels
             SurfaceArrays coarse = s->arrays;
             coarse.indices = l.indices;

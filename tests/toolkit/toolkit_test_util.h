@@ -4,6 +4,8 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_instance_3d.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,6 +20,19 @@ struct Tri {
     Vec3 centre() const { return (p[0] + p[1] + p[2]) / 3.0; }
     bool degenerate() const { return glm::length(front()) < 1e-12; }
 };
+
+// Each coarse list of the surface has fewer indices than the one before (the surface's own
+// first) and a larger error.
+inline void expect_lists_thin_out(const Mesh::Surface& s) {
+    size_t before = s.arrays.indices.size();
+    float error = 0.0f;
+    for (const Mesh::Lod& l : s.lods) {
+        EXPECT_LT(l.indices.size(), before);
+        EXPECT_GT(l.error, error);
+        before = l.indices.size();
+        error = l.error;
+    }
+}
 
 inline std::vector<Tri> triangles_of(const Mesh& mesh, int surface, const Transform3D& xf = Transform3D()) {
     std::vector<Tri> out;

@@ -314,6 +314,37 @@ TEST(VehicleGeometry, PiecesCoarsenEachPartAloneOrAsAWhole) {
     }
 }
 
+TEST(VehicleGeometry, JoinedSmallRoundPartsThinOutFromAfarEachAlone) {
+    // Rings of 192 triangles get no lists of their own, yet have something to lose: joined into
+    // one surface they thin out level by level (a far car need not draw every bolt and hoop
+    // whole), each clustered alone so that no triangle bridges two of them, the last list with a
+    // fraction of the triangles.
+    Node3D root;
+    auto* body = root.create_child<Node3D>("Body");
+    constexpr int RINGS = 6;
+    for (int k = 0; k < RINGS; ++k)
+        FleetParts::ring(body, Vec3(0.5 * k, 0.5, 0), Vec3(0, 0, 1), 0.12, 0.18,
+                         VehicleGeometry::material(Color(0.1f * float(k), 0.5f, 0.5f)), 12, 8);
+    VehicleGeometry::merge_solids(body);
+    VehicleGeometry::fold_flat_colours(&root);
+    auto* merged = dynamic_cast<MeshInstance3D*>(body->find_child("BodyAndDetails", false));
+    ASSERT_NE(merged, nullptr);
+    ASSERT_EQ(merged->get_mesh()->get_surface_count(), 1);
+    const Mesh::Surface* s = merged->get_mesh()->get_surface(0);
+    const size_t full = s->arrays.indices.size();
+    ASSERT_EQ(full, size_t(RINGS * 192 * 3));
+    ASSERT_GE(s->lods.size(), 2u);
+    const size_t per_ring = s->arrays.positions.size() / RINGS;
+    expect_lists_thin_out(*s);
+    for (const Mesh::Lod& l : s->lods) {
+        for (size_t t = 0; t + 2 < l.indices.size(); t += 3) {
+            EXPECT_EQ(l.indices[t] / per_ring, l.indices[t + 1] / per_ring);
+            EXPECT_EQ(l.indices[t] / per_ring, l.indices[t + 2] / per_ring);
+        }
+    }
+    EXPECT_LT(s->lods.back().indices.size() * 4, full);
+}
+
 TEST(VehicleGeometry, FoldingAPieceKeepsItSpread) {
     Node3D root;
     VehicleGeometry::solid(&root, Vec3(0), Vec3(1), VehicleGeometry::material(Color(1, 0, 0)), 0.1);

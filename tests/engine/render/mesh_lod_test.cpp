@@ -145,3 +145,39 @@ TEST(MeshLod, ThinPolesOfSmallPartsNeitherVanishNorOpen) {
     const double full = area(a.indices);
     for (const Mesh::Lod& l : coarse_levels(a, 3)) EXPECT_GE(area(l.indices), 0.9 * full) << l.indices.size() / 3;
 }
+
+TEST(MeshLod, APartClustersAloneOnCellsNoLargerThanAsked) {
+    // Two balls side by side in one surface: the second clustered alone keeps to its own
+    // vertices, moves none farther than a cell (its cells fit the asked size) and thins out as
+    // the cell grows; a cell finer than the finest part grid gives nothing, and a part with a
+    // broken triangle clusters the rest.
+    auto ball = SphereMesh::create(0.5, 24, 12);
+    const SurfaceArrays& one = ball->get_surface(0)->arrays;
+    SurfaceArrays a = one;
+    const uint32_t base = uint32_t(a.positions.size());
+    for (const glm::vec3& p : one.positions) a.positions.push_back(p + glm::vec3(3, 0, 0));
+    a.normals.insert(a.normals.end(), one.normals.begin(), one.normals.end());
+    std::vector<uint32_t> second;
+    for (uint32_t i : one.indices) second.push_back(i + base);
+    a.indices.insert(a.indices.end(), second.begin(), second.end());
+    size_t before = second.size();
+    for (float cell : {0.05f, 0.2f, 0.5f}) {
+        SCOPED_TRACE(cell);
+        const std::optional<std::vector<uint32_t>> coarse = part_clustered(a, second, cell);
+        ASSERT_TRUE(coarse.has_value());
+        ASSERT_FALSE(coarse->empty());
+        EXPECT_LT(coarse->size(), before);
+        before = coarse->size();
+        glm::vec3 lo, hi;
+        box_of(a, *coarse, lo, hi);
+        EXPECT_GE(lo.x, 2.5f - 1e-4f);
+        EXPECT_NEAR(hi.x, 3.5f, cell * 1.7321f);
+        for (uint32_t i : *coarse) EXPECT_GE(i, base);
+    }
+    EXPECT_FALSE(part_clustered(a, second, 1.0f / float(LOD_FINEST_PART_GRID + 8)).has_value());
+    EXPECT_FALSE(part_clustered(a, {}, 0.2f).has_value());
+    EXPECT_FALSE(part_clustered(a, second, 0.0f).has_value());
+    std::vector<uint32_t> broken = second;
+    broken.insert(broken.end(), {base, base + 1, 999999});
+    EXPECT_EQ(part_clustered(a, broken, 0.2f), part_clustered(a, second, 0.2f));
+}

@@ -15,6 +15,7 @@
 
 #include "tests/support/gl_test_context.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -181,6 +182,81 @@ TEST_F(GlViewports, SoftwareRasterizerDropsSamplesOfLargeViewsDrawnEveryFrame) {
         std::unique_ptr<Node> gone = vp->get_parent()->remove_child(vp);
     }
     renderer->set_software(was_software);
+}
+
+// Player views that the window's layer shows first, whole and unscaled go straight into the
+// window (with their HUD and, on a software rasterizer, the edge filter), each at its own place,
+// with the window's background between them; a view also shown elsewhere keeps its picture.
+TEST_F(GlViewports, ViewsShownWholeAreDrawnStraightIntoTheWindow) {
+    constexpr int WW = 1280, WH = 720, VW = 638;
+    // A window larger than the test's own: an FBO of its size as the target.
+    unsigned fbo = 0, tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, WW, WH, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    renderer->set_target_framebuffer(fbo);
+    const bool was_software = renderer->is_software();
+    renderer->set_software(true);
+    // Each view: its own world, one colour in the top half and another below; a white HUD mark.
+    auto view = [&](const Color& top, const Color& bottom) {
+        auto* vp = tree.get_root()->create_child<SubViewport>();
+        vp->set_use_own_world_3d(true);
+        vp->set_size({VW, WH});
+        vp->set_update_mode(SubViewport::UpdateMode::WHEN_VISIBLE);
+        vp->set_msaa(SubViewport::Msaa::MSAA_4X);
+        add_plain_background(vp, bottom);
+        add_camera(vp, Vec3(0, 0, 5), Vec3(0));
+        add_mesh(vp, BoxMesh::create(Vec3(40, 10, 1)), Vec3(0, 5, 0), unlit(top));
+        vp->get_canvas().add_rect(glm::vec4(0, 0, 6, 6), Color(1, 1, 1));
+        return vp;
+    };
+    SubViewport* left = view(Color(0, 1, 0), Color(0, 0, 1));
+    SubViewport* right = view(Color(1, 0, 0), Color(1, 1, 0));
+    CanvasList screen;
+    screen.add_rect(glm::vec4(0, 0, VW, WH), Color(1, 1, 1), left->get_texture());
+    screen.add_rect(glm::vec4(WW - VW, 0, VW, WH), Color(1, 1, 1), right->get_texture());
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            renderer->draw_frame(tree, {WW, WH});
+            renderer->draw_canvas(screen, {WW, WH});
+        }
+        auto img = Image::create(WW, WH);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, WW, WH, GL_RGBA, GL_UNSIGNED_BYTE, img->data());
+        return img;  // bottom row first
+    };
+    auto img = frames(3);
+    EXPECT_FALSE(renderer->read_viewport_pixels(*left)) << "drawn into the window, no picture of its own";
+    EXPECT_FALSE(renderer->read_viewport_pixels(*right));
+    EXPECT_TRUE(pixel_is(*img, 319, WH - 100, Color(0, 1, 0)));
+    EXPECT_TRUE(pixel_is(*img, 319, 100, Color(0, 0, 1)));
+    EXPECT_TRUE(pixel_is(*img, 961, WH - 100, Color(1, 0, 0)));
+    EXPECT_TRUE(pixel_is(*img, 961, 100, Color(1, 1, 0)));
+    EXPECT_TRUE(pixel_is(*img, 3, WH - 3, Color(1, 1, 1)));
+    EXPECT_TRUE(pixel_is(*img, WW - VW + 3, WH - 3, Color(1, 1, 1)));
+    EXPECT_TRUE(pixel_is(*img, WW / 2, WH / 2, Color(0, 0, 0))) << "the background between the views";
+    EXPECT_TRUE(pixel_is(*img, WW - VW - 1, WH - 3, Color(0, 0, 0)));
+
+    // Shown a second time, small: the left view keeps its picture for that.
+    screen.add_rect(glm::vec4(1000, 600, 64, 72), Color(1, 1, 1), left->get_texture());
+    img = frames(3);
+    EXPECT_TRUE(renderer->read_viewport_pixels(*left));
+    EXPECT_FALSE(renderer->read_viewport_pixels(*right));
+    EXPECT_TRUE(pixel_is(*img, 319, WH - 100, Color(0, 1, 0)));
+    EXPECT_TRUE(pixel_is(*img, 1032, WH - 610, Color(0, 1, 0)));
+    EXPECT_TRUE(pixel_is(*img, 1032, WH - 668, Color(0, 0, 1)));
+    EXPECT_TRUE(pixel_is(*img, 961, WH - 100, Color(1, 0, 0)));
+
+    renderer->set_software(was_software);
+    renderer->set_target_framebuffer(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &fbo);
+    glDeleteTextures(1, &tex);
 }
 
 TEST_F(GlViewports, AViewNoLongerDrawnLetsItsWorkTargetsGoAndKeepsItsPicture) {

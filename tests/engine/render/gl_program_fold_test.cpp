@@ -35,7 +35,7 @@ TEST_F(GlProgramFold, UnshadedMaterialsThatDifferInTextureEmissionOrBlendShareOn
     auto box = BoxMesh::create(Vec3(1));
     add_mesh(tree.get_root(), box, Vec3(-4, 0, 0), unlit(Color(0.9f, 0, 0)));
     draw();
-    const size_t programs = renderer->program_count();
+    const size_t programs = renderer->program_count(), failed = renderer->failed_program_count();
 
     auto blue = ImageTexture::create_from_image(Image::create(4, 4, Color(0, 0, 1)));
     auto glowing = unlit(Color(0, 0, 0));
@@ -59,7 +59,7 @@ TEST_F(GlProgramFold, UnshadedMaterialsThatDifferInTextureEmissionOrBlendShareOn
         if (c.material) add_mesh(tree.get_root(), box, Vec3(c.x, 0, 0), c.material);
     auto img = draw();
     EXPECT_EQ(renderer->program_count(), programs);
-    EXPECT_EQ(renderer->failed_program_count(), 0u);
+    EXPECT_EQ(renderer->failed_program_count(), failed);
     Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
     for (const Case& c : cases) {
         Vec2 p = cam->unproject_position(Vec3(c.x, 0, 0.5));

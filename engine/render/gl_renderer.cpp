@@ -139,7 +139,7 @@ bool GlRenderer::_init() {
     // is only checked here and let go (each linked program holds a megabyte or two of driver
     // memory): views build the one of their tone map and filter when they first need it.
     if (!_post_program(0, false, false)) return false;
-    _programs.erase("pass:post:0");
+    std::erase_if(_programs, [](const auto& e) { return e.first.compare(0, 10, "pass:post:") == 0; });
     for (const char* name : {"sky", "glow", "canvas", "depth_copy"}) {
         const ShaderLibrary::Program& src = ShaderLibrary::get().program(name);
         const bool canvas = src.has_mode("canvas_item");

@@ -49,6 +49,7 @@ void Minimap::_bind(const RaceTrack* race_track, const MapArena* battle_arena, c
     own_car = own;
     _world.clear();
     _mapped.clear();
+    _static_stale = true;
 }
 
 void Minimap::_refit() {
@@ -57,6 +58,7 @@ void Minimap::_refit() {
     const Vec2 room = glm::max(size - Vec2(2.0 * MARGIN), Vec2(0.0));
     _scale = std::min(room.x / _extent.x, room.y / _extent.y);
     _offset = Vec2(MARGIN) + (room - _extent * _scale) * 0.5;
+    _static_stale = true;
     queue_redraw();
 }
 
@@ -67,6 +69,20 @@ void Minimap::_process(double) {
 
 void Minimap::_draw() {
     if (!track && !arena) return;
+    if (get_size() != _fitted_size) _refit();  // resized since the last frame's check
+    if (_static_stale) {
+        _draw_static();
+        _static.clear();
+        _static.append(get_canvas_commands());
+        _static_stale = false;
+        ++_static_draws;
+    } else {
+        draw_commands(_static);
+    }
+    _draw_dots();
+}
+
+void Minimap::_draw_static() {
     draw_rounded_rect(Rect2(Vec2(0.0), get_size()), 10.0, Color(0, 0, 0, 0.35f));
     if (arena) arena->draw_map(*this, [this](const Vec3& p) { return to_map(p); }, _scale);
     if (track && !_world.empty()) {
@@ -89,6 +105,9 @@ void Minimap::_draw() {
             draw_line(at - across * 8.0, at + across * 8.0, Color(1, 1, 1), 3.0, true);
         }
     }
+}
+
+void Minimap::_draw_dots() {
     bool own_listed = false;
     for (size_t i = 0; i < cars.size(); ++i) {
         ArcadeCar* car = cars[i];

@@ -1,7 +1,8 @@
 #pragma once
 // HUD widget: a small map of the track's centre line (or a battle arena's plan) with one coloured
 // dot per car; the viewer's own car is drawn larger, white-rimmed and last. North stays up: world
-// +x points right and +z down. Redraws every frame; its input is set from outside.
+// +x points right and +z down. Only the dots are drawn every frame: the background, the track or
+// the arena's plan are drawn once per size and track and kept. Its input is set from outside.
 #include "engine/scene/node_ref.h"
 #include "engine/ui/control.h"
 
@@ -48,6 +49,8 @@ public:
     Vec2 to_map(const Vec3& world) const { return (Vec2(world.x, world.z) - _min) * _scale + _offset; }
     double get_scale() const { return _scale; }
     const std::vector<Vec2>& world_points() const { return _world; }
+    // How often the background and the track or plan were drawn (not the dots).
+    int static_draws() const { return _static_draws; }
 
     void _process(double delta) override;
     void _draw() override;
@@ -56,6 +59,8 @@ private:
     void _bind(const RaceTrack* race_track, const MapArena* battle_arena, const std::vector<ArcadeCar*>& all_cars,
                const std::vector<Color>& car_colors, ArcadeCar* own);
     void _refit();
+    void _draw_static();
+    void _draw_dots();
 
     std::vector<Vec2> _world;   // the centre line in world x, z
     std::vector<Vec2> _mapped;  // the same on the map, reused every draw
@@ -63,4 +68,7 @@ private:
     double _scale = 1.0;
     Vec2 _offset{0.0};
     Vec2 _fitted_size{-1.0};
+    CanvasCommands _static;  // the background and the track or plan, as last drawn
+    bool _static_stale = true;
+    int _static_draws = 0;
 };

@@ -1,5 +1,6 @@
 #include "toolkit/speedometer.h"
 
+#include "engine/ui/canvas_painter.h"
 #include "engine/ui/theme.h"
 
 #include <algorithm>
@@ -19,7 +20,24 @@ Color Speedometer::arc_color(double r) {
     return yellow.lerp(red, float((r - 0.5) / 0.5));
 }
 
+// The owner may set the values after this runs in a frame: asking every frame keeps the dial from
+// showing the last frame's speed.
 void Speedometer::_process(double) { queue_redraw(); }
+
+void Speedometer::_draw_face(const Vec2& c, double R) {
+    _face_under.clear();
+    _face_over.clear();
+    CanvasPainter under(_face_under), over(_face_over);
+    under.circle(c, R + 2.0, Color(0, 0, 0, 0.5f), true);
+    under.arc(c, R - 8.0, START_ANGLE, START_ANGLE + SWEEP, 48, Color(1, 1, 1, 0.18f), 9.0, true);
+    for (int i = 0; i <= 8; ++i) {
+        const double a = START_ANGLE + SWEEP * i / 8.0;
+        const Vec2 d(std::cos(a), std::sin(a));
+        over.line(c + d * (R - 20.0), c + d * (R - 14.0), Color(1, 1, 1, 0.7f), 2.0, true);
+    }
+    _face_size = get_size();
+    ++_face_draws;
+}
 
 void Speedometer::_draw() {
     const Vec2 size = get_size();
@@ -27,14 +45,10 @@ void Speedometer::_draw() {
     const double R = std::min(size.x, size.y) * 0.5 - 4.0;
     if (R <= 0.0) return;
     const double r = ratio();
-    draw_circle(c, R + 2.0, Color(0, 0, 0, 0.5f), true);
-    draw_arc(c, R - 8.0, START_ANGLE, START_ANGLE + SWEEP, 48, Color(1, 1, 1, 0.18f), 9.0, true);
+    if (size != _face_size) _draw_face(c, R);
+    draw_commands(_face_under);
     if (r > 0.01) draw_arc(c, R - 8.0, START_ANGLE, START_ANGLE + SWEEP * r, 48, arc_color(r), 9.0, true);
-    for (int i = 0; i <= 8; ++i) {
-        const double a = START_ANGLE + SWEEP * i / 8.0;
-        const Vec2 d(std::cos(a), std::sin(a));
-        draw_line(c + d * (R - 20.0), c + d * (R - 14.0), Color(1, 1, 1, 0.7f), 2.0, true);
-    }
+    draw_commands(_face_over);
     const double a = needle_angle();
     draw_line(c, c + Vec2(std::cos(a), std::sin(a)) * (R - 18.0), Color(1.0f, 0.35f, 0.25f), 4.0, true);
     draw_circle(c, 7.0, Color(1, 1, 1), true);

@@ -12,6 +12,8 @@
 // QUIMO_BENCH_VEHICLE=ID gives the players that vehicle (the racing car unless set).
 // QUIMO_BENCH_BREAKDOWN=N prints the N surfaces of the player views that hand the most triangles
 // to the driver in the timed frames.
+// QUIMO_BENCH_NO_HUD=1 lays the views' HUD out as ever but leaves it out of their pictures: the
+// difference in the views' passes is what drawing the HUD into them costs.
 #include "bench/support/frame_breakdown.h"
 #include "bench/support/offscreen_gl.h"
 #include "core/game/highscores.h"
@@ -63,8 +65,11 @@ struct RaceView {
     double samples = 0.0;
     unsigned samples_query = 0;
 
+    bool no_hud = false;
+
     RaceView(const std::string& track, int players) {
         if (!gl.renderer) return;
+        if (const char* e = std::getenv("QUIMO_BENCH_NO_HUD"); e && *e == '1') no_hud = true;
         if (const char* e = std::getenv("QUIMO_BENCH_AS_GPU"); e && *e == '1') gl.renderer->set_software(false);
         Features::set_headless(false);
         Highscores::instance().path =
@@ -105,6 +110,8 @@ struct RaceView {
             const auto t1 = std::chrono::steady_clock::now();
             const double c1 = process_cpu_seconds();
             if (Gui* gui = Gui::find(loop.tree())) gui->draw(*gl.renderer, size);
+            if (no_hud)
+                for (SubViewport* vp : SubViewport::get_viewports(&loop.tree())) vp->get_canvas().clear();
             glFinish();
             if (!timing) return;
             glEndQuery(GL_SAMPLES_PASSED);

@@ -32,6 +32,13 @@ size_t CanvasCommands::triangle_count() const {
     return n;
 }
 
+void CanvasCommands::append(const CanvasCommands& other) {
+    for (const Item& item : other.items()) {
+        std::vector<CanvasVertex>& v = begin(item.texture);
+        v.insert(v.end(), item.vertices.begin(), item.vertices.end());
+    }
+}
+
 void CanvasCommands::emit(CanvasList& list, const CanvasTransform& xf, const Color& modulate,
                           const glm::ivec4& clip) const {
     if (empty() || modulate.a <= 0.0f) return;

@@ -28,6 +28,8 @@ public:
                       const std::shared_ptr<Texture>& texture = nullptr);
     std::span<const Item> items() const { return {_items.data(), _used}; }
     size_t triangle_count() const;
+    // Appends another list's triangles (kept drawings placed again without redrawing them).
+    void append(const CanvasCommands& other);
 
     // Onto the frame's list: positions through `xf`, colours times `modulate`, clipped to `clip`
     // (canvas pixels; none when its width is negative).

@@ -232,6 +232,8 @@ public:
     // The whole texture on any four corners (top left, top right, bottom right, bottom left): a
     // turned picture, since controls themselves never rotate.
     void draw_texture_quad(const std::shared_ptr<Texture>& tex, const Vec2 corners[4], const Color& modulate = Color(1, 1, 1, 1));
+    // Triangles drawn earlier (in this control's local pixels) placed again as they are.
+    void draw_commands(const CanvasCommands& kept) { _commands.append(kept); }
     const CanvasCommands& get_canvas_commands() const { return _commands; }
 
     // --- Input

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -106,6 +107,106 @@ TEST(MinimapWidget, TrackLineCostsWhatTheMapShowsNotWhatTheCurveHolds) {
     ASSERT_GT(dense_points, coarse_points * 10);
     EXPECT_GT(coarse, 0u);
     EXPECT_LT(double(dense), double(coarse) * 1.6);
+}
+
+// The background and the track line are kept between frames: only a new size or a new track draws
+// them again, while the dots follow the cars every frame.
+TEST(MinimapWidget, KeepsItsTrackLineUntilSizeOrTrackChange) {
+    SceneTree tree;
+    auto ring = [&](double radius) {
+        auto* path = tree.get_root()->create_child<Path3D>();
+        auto curve = Curve3D::create();
+        for (int i = 0; i < 8; ++i) {
+            const double a = double(i) / 8.0 * 2.0 * M_PI;
+            curve->add_point(Vec3(std::cos(a), 0, std::sin(a)) * radius);
+        }
+        curve->set_closed(true);
+        path->set_curve(curve);
+        return path;
+    };
+    RaceTrack small, large;
+    small.path = ring(50.0);
+    large.path = ring(120.0);
+    ArcadeCar* car = tree.get_root()->add_child(ArcadeCar::instantiate_scene());
+    car->ball->set_position(Vec3(50, 0, 0));
+    auto* map = tree.get_root()->create_child<Minimap>();
+    map->set_size(Vec2(200, 200));
+    map->setup(&small, {car}, {Color(1, 0, 0)}, car);
+    draw(tree);
+    ASSERT_EQ(map->static_draws(), 1);
+    const size_t first = map->get_canvas_commands().triangle_count();
+    // The car moves for a few frames: same drawing, the dot elsewhere, nothing static drawn again.
+    const Vec2 dot_before = map->to_map(car->ball->get_global_position());
+    for (int i = 1; i <= 5; ++i) {
+        car->ball->set_position(Vec3(50.0 * std::cos(i * 0.3), 0, 50.0 * std::sin(i * 0.3)));
+        draw(tree);
+    }
+    EXPECT_EQ(map->static_draws(), 1);
+    EXPECT_EQ(map->get_canvas_commands().triangle_count(), first);
+    EXPECT_NE(map->to_map(car->ball->get_global_position()), dot_before);
+    // The own (red) dot lies where the car is now, over the kept track line.
+    bool dot_at_car = false;
+    const glm::vec2 at(map->to_map(car->ball->get_global_position()));
+    for (const auto& item : map->get_canvas_commands().items())
+        for (const CanvasVertex& v : item.vertices)
+            if (v.color.r > 0.9f && v.color.g < 0.1f)
+                dot_at_car = dot_at_car || glm::distance(v.position, at) < float(Minimap::OWN_DOT_RADIUS + 1.0);
+    EXPECT_TRUE(dot_at_car);
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+    } changes[] = {
+        {"resized", [&] { map->set_size(Vec2(160, 120)); }},
+        {"another track", [&] { map->setup(&large, {car}, {Color(1, 0, 0)}, car); }},
+        {"the same track set up again", [&] { map->setup(&large, {car}, {Color(1, 0, 0)}, car); }},
+    };
+    int want = 1;
+    for (const auto& c : changes) {
+        c.apply();
+        draw(tree);
+        draw(tree);
+        EXPECT_EQ(map->static_draws(), ++want) << c.change;
+    }
+    // A smaller map frames the larger ring at a smaller scale: what was drawn is the new track's.
+    EXPECT_NEAR(map->get_scale(), (120.0 - 24.0) / 240.0, 0.01);
+}
+
+// The dial keeps its face: a new speed moves the needle and the value arc over the same face, a
+// new size draws the face again.
+TEST(SpeedometerWidget, KeepsItsFaceUntilResized) {
+    SceneTree tree;
+    auto* dial = tree.get_root()->create_child<Speedometer>();
+    dial->set_size(Vec2(150, 150));
+    auto needle_tip = [&] {
+        // The needle is the only part of that red.
+        glm::vec2 far(75.0f);
+        for (const auto& item : dial->get_canvas_commands().items())
+            for (const CanvasVertex& v : item.vertices)
+                if (std::abs(v.color.g - 0.35f) < 0.01f && v.color.r > 0.99f &&
+                    glm::distance(v.position, glm::vec2(75.0f)) > glm::distance(far, glm::vec2(75.0f)))
+                    far = v.position;
+        return far;
+    };
+    dial->speed_kmh = 0.0;
+    draw(tree);
+    const size_t at_rest = dial->get_canvas_commands().triangle_count();
+    const glm::vec2 rest_tip = needle_tip();
+    EXPECT_EQ(dial->face_draws(), 1);
+    dial->speed_kmh = 120.0;
+    draw(tree);
+    draw(tree);
+    EXPECT_EQ(dial->face_draws(), 1);
+    EXPECT_GT(dial->get_canvas_commands().triangle_count(), at_rest);  // the value arc
+    EXPECT_GT(needle_tip().x, rest_tip.x + 50.0f);                      // lower left to lower right
+    dial->speed_kmh = 0.0;
+    draw(tree);
+    EXPECT_EQ(dial->get_canvas_commands().triangle_count(), at_rest);
+    EXPECT_EQ(needle_tip(), rest_tip);
+    dial->set_size(Vec2(100, 100));
+    draw(tree);
+    EXPECT_EQ(dial->face_draws(), 2);
+    for (const auto& item : dial->get_canvas_commands().items())
+        for (const CanvasVertex& v : item.vertices) EXPECT_LE(v.position.x, 101.0f);
 }
 
 TEST(SpeedometerWidget, RatioNeedleAndColours) {

@@ -19,6 +19,9 @@ uniform mat4 u_projection;
 uniform vec3 u_camera_pos;
 uniform float u_time;
 uniform vec2 u_viewport_size;
+#ifdef SWITCHED
+uniform int u_switched;  // the standard material's switches that are not compiled in
+#endif
 
 vec3 VERTEX;
 vec3 NORMAL;
@@ -85,7 +88,7 @@ out vec4 v_color;
 out vec4 v_instance_color;
 // The eight light indices (-1 for none) two to a component, so a triangle carries one input less.
 flat out vec4 v_lights;
-#ifdef FLAT_ALBEDO
+#if defined(FLAT_ALBEDO) || defined(SWITCHED)
 // A material whose albedo is one uniform colour: made linear once per vertex, not per pixel.
 flat out vec3 v_albedo_linear;
 #endif
@@ -101,7 +104,7 @@ in vec2 v_uv2;
 in vec4 v_color;
 in vec4 v_instance_color;
 flat in vec4 v_lights;
-#ifdef FLAT_ALBEDO
+#if defined(FLAT_ALBEDO) || defined(SWITCHED)
 flat in vec3 v_albedo_linear;
 #endif
 layout(location = 0) out vec4 frag_color;
@@ -305,7 +308,7 @@ void main() {
     v_color = COLOR;
     v_instance_color = INSTANCE_COLOR;
     v_lights = (lights0 + 1.0) + (lights1 + 1.0) * 257.0;
-#ifdef FLAT_ALBEDO
+#if defined(FLAT_ALBEDO) || defined(SWITCHED)
     v_albedo_linear = srgb_to_linear(u_albedo.rgb);
 #endif
     gl_Position = PROJECTION_MATRIX * (VIEW_MATRIX * world);  // two matrix-vector products, not a matrix product per vertex
@@ -342,6 +345,8 @@ void main() {
 #else
 #ifdef FLAT_ALBEDO
     vec3 albedo = v_albedo_linear;
+#elif defined(SWITCHED)
+    vec3 albedo = (u_switched & 3) != 0 ? srgb_to_linear(ALBEDO) : v_albedo_linear;
 #else
     vec3 albedo = srgb_to_linear(ALBEDO);
 #endif
@@ -354,6 +359,8 @@ void main() {
     float fog = fog_amount(WORLD_POSITION);
 #ifdef BLEND_ADD
     color *= 1.0 - fog;
+#elif defined(SWITCHED)
+    color = (u_switched & 1024) != 0 ? color * (1.0 - fog) : mix(color, u_fog_color, fog);
 #else
     color = mix(color, u_fog_color, fog);
 #endif

@@ -35,6 +35,7 @@ ivec2 source_texel() {
 }
 
 #ifdef EDGE_FILTER
+uniform float u_edge_amount;  // 1 filters, 0 leaves the picture as it is
 float edge_luma(vec3 c) {
     float l = dot(c, vec3(0.299, 0.587, 0.114));
     return l / (1.0 + l);
@@ -55,7 +56,7 @@ vec4 filtered(ivec2 px) {
     float hi = max(lm, max(max(ln, ls), max(le, lw)));
     float lo = min(lm, min(min(ln, ls), min(le, lw)));
     float threshold = max(0.03, hi * 0.125);
-    float amount = 0.5 * smoothstep(threshold, threshold * 2.0, hi - lo);
+    float amount = 0.5 * smoothstep(threshold, threshold * 2.0, hi - lo) * u_edge_amount;
     // A step between the rows above and below is a horizontal edge: blend across it, up and down.
     bool horizontal = abs(ln + ls - 2.0 * lm) >= abs(le + lw - 2.0 * lm);
     vec4 across = horizontal ? (n + s) * 0.5 : (e + w) * 0.5;

@@ -1,5 +1,7 @@
 // The standard material: albedo colour and texture, vertex colour, roughness, metallic, emission,
-// clear coat, rim light and a normal map. Its features are switched by the engine's defines.
+// clear coat, rim light and a normal map. Its features are switched by the engine's defines; with
+// SWITCHED, some are bits of u_switched instead (1 albedo texture, 2 vertex colour, 4 emission,
+// 1024 additive), one program for materials that differ only in them.
 uniform vec4 u_albedo;
 uniform sampler2D u_albedo_tex;
 uniform float u_roughness;
@@ -48,11 +50,13 @@ vec3 coat_and_rim(vec3 albedo, vec3 n, vec3 v, float roughness) {
 void fragment() {
     vec2 uv = UV * u_uv1_scale.xy + u_uv1_offset.xy;
     vec4 a = u_albedo;
-#ifdef ALBEDO_TEXTURE
-    a *= texture(u_albedo_tex, uv);
+#if defined(ALBEDO_TEXTURE) || defined(SWITCHED)
+    a *= texture(u_albedo_tex, uv);  // white where the material has none
 #endif
 #ifdef VERTEX_COLOR_ALBEDO
     a *= COLOR;
+#elif defined(SWITCHED)
+    a *= (u_switched & 2) != 0 ? COLOR : vec4(1.0);
 #endif
     ALBEDO = a.rgb;
     ALPHA = a.a;
@@ -66,6 +70,9 @@ void fragment() {
 #endif
     EMISSION = e;
     EMISSION_ENERGY = u_emission_energy;
+#elif defined(SWITCHED)
+    EMISSION = (u_switched & 4) != 0 ? u_emission : vec3(0.0);
+    EMISSION_ENERGY = (u_switched & 4) != 0 ? u_emission_energy : 1.0;
 #endif
 #if defined(NORMAL_MAP) && defined(FRAGMENT_STAGE)
     vec3 nm = texture(u_normal_tex, uv).xyz * 2.0 - 1.0;

@@ -46,6 +46,24 @@ std::string first_lines(const std::string& text, int n) {
 
 glm::mat4 to_f(const glm::dmat4& m) { return glm::mat4(m); }
 
+// The standard material's features, one bit each, in the order of the defines they compile to.
+uint32_t standard_bits(const StandardMaterial& sm) {
+    uint32_t bits = 0;
+    if (sm.albedo_texture) bits |= 1;
+    if (sm.vertex_color_use_as_albedo) bits |= 2;
+    if (sm.emission_enabled) bits |= 4;
+    if (sm.emission_enabled && sm.emission_texture) bits |= 8;
+    if (sm.normal_enabled && sm.normal_texture) bits |= 16;
+    if (sm.shading_mode == StandardMaterial::ShadingMode::UNSHADED) bits |= 32;
+    if (sm.transparency == StandardMaterial::Transparency::ALPHA_SCISSOR) bits |= 64;
+    if (sm.billboard_mode == StandardMaterial::BillboardMode::ENABLED) bits |= 128;
+    if (sm.billboard_mode == StandardMaterial::BillboardMode::FIXED_Y) bits |= 256;
+    if (sm.fixed_size) bits |= 512;
+    if (sm.blend_mode == StandardMaterial::BlendMode::ADD) bits |= 1024;
+    if (sm.clearcoat_enabled || sm.rim_enabled) bits |= 2048;
+    return bits;
+}
+
 }  // namespace
 
 GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const std::string& name,
@@ -241,25 +259,16 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         defines.clear();
         src = nullptr;
     }
-    uint32_t bits = 0;
     const StandardMaterial* sm = m->kind() == Material::Kind::STANDARD ? static_cast<StandardMaterial*>(m) : nullptr;
-    if (sm) {
-        if (sm->albedo_texture) bits |= 1;
-        if (sm->vertex_color_use_as_albedo) bits |= 2;
-        if (sm->emission_enabled) bits |= 4;
-        if (sm->emission_enabled && sm->emission_texture) bits |= 8;
-        if (sm->normal_enabled && sm->normal_texture) bits |= 16;
-        if (sm->shading_mode == StandardMaterial::ShadingMode::UNSHADED) bits |= 32;
-        if (sm->transparency == StandardMaterial::Transparency::ALPHA_SCISSOR) bits |= 64;
-        if (sm->billboard_mode == StandardMaterial::BillboardMode::ENABLED) bits |= 128;
-        if (sm->billboard_mode == StandardMaterial::BillboardMode::FIXED_Y) bits |= 256;
-        if (sm->fixed_size) bits |= 512;
-        if (sm->blend_mode == StandardMaterial::BlendMode::ADD) bits |= 1024;
-        if (sm->clearcoat_enabled || sm->rim_enabled) bits |= 2048;
-    }
+    uint32_t bits = sm ? standard_bits(*sm) : 0;
     if (shadow_pass) bits &= (1 | 64 | 128 | 256 | 512);  // only what changes shape or coverage
     if (shadow_pass && !(bits & 64)) bits &= ~1u;  // the texture counts only where alpha cuts the shape
-    key.assign("std:").append(std::to_string(bits)).append(shadow_pass ? ":s" : "");
+    // Unshaded, the switches that only pick a factor (texture, vertex colour, emission, additive fog)
+    // cost next to nothing per pixel: they are uniforms of one program, as each linked program costs
+    // the driver a megabyte or two. What moves vertices or cuts the shape stays compiled in.
+    const bool switched = !shadow_pass && (bits & 32);
+    if (switched) bits &= ~(1u | 2u | 1024u | ((bits & 8) ? 0u : 4u) | 16u | 2048u);  // no normal map, coat or rim unlit
+    key.assign("std:").append(std::to_string(bits)).append(shadow_pass ? ":s" : "").append(switched ? ":u" : "");
     if (height_fog) key.append(":h");
     auto it = _programs.find(key);
     if (it != _programs.end()) return it->second.get();
@@ -271,7 +280,8 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     // The shadow map needs the colour code only where alpha cuts the shape.
     if (!shadow_pass || (bits & 64)) defines += "#define HAS_FRAGMENT_FN\n";
     // Neither texture nor vertex colour: the albedo is the uniform, made linear per vertex.
-    if (!shadow_pass && !(bits & 3)) defines += "#define FLAT_ALBEDO\n";
+    if (!shadow_pass && !(bits & 3) && !switched) defines += "#define FLAT_ALBEDO\n";
+    if (switched) defines += "#define SWITCHED\n";
     if (shadow_pass) defines += "#define SHADOW_PASS\n";
     if (height_fog) defines += "#define HEIGHT_FOG\n";
     src = &ShaderLibrary::get().program("standard");
@@ -432,6 +442,7 @@ void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstan
         glUniform3f(p.known[U_UV1_SCALE], float(sm->uv1_scale.x), float(sm->uv1_scale.y), float(sm->uv1_scale.z));
         glUniform3f(p.known[U_UV1_OFFSET], float(sm->uv1_offset.x), float(sm->uv1_offset.y), float(sm->uv1_offset.z));
         glUniform1f(p.known[U_ALPHA_SCISSOR], float(sm->alpha_scissor_threshold));
+        if (p.known[U_SWITCHED] >= 0) glUniform1i(p.known[U_SWITCHED], int(standard_bits(*sm)));
         glUniform4f(p.known[U_COAT_RIM], sm->clearcoat_enabled ? float(sm->clearcoat) : 0.0f,
                     float(sm->clearcoat_roughness), sm->rim_enabled ? float(sm->rim) : 0.0f, float(sm->rim_tint));
         using F = StandardMaterial::TextureFilter;

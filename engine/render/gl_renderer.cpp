@@ -135,8 +135,11 @@ bool GlRenderer::_init() {
         std::fprintf(stderr, "GlRenderer: Schattenpuffer unvollständig\n");
         return false;
     }
-    // The built-in passes must work; a broken one means no usable renderer.
+    // The built-in passes must work; a broken one means no usable renderer. The plain last pass
+    // is only checked here and let go (each linked program holds a megabyte or two of driver
+    // memory): views build the one of their tone map and filter when they first need it.
     if (!_post_program(0, false, false)) return false;
+    std::erase_if(_programs, [](const auto& e) { return e.first.compare(0, 10, "pass:post:") == 0; });
     for (const char* name : {"sky", "glow", "canvas", "depth_copy"}) {
         const ShaderLibrary::Program& src = ShaderLibrary::get().program(name);
         const bool canvas = src.has_mode("canvas_item");
@@ -154,6 +157,13 @@ size_t GlRenderer::failed_program_count() const {
     size_t n = 0;
     for (auto& [k, p] : _programs)
         if (!p) ++n;
+    return n;
+}
+
+size_t GlRenderer::program_count() const {
+    size_t n = 0;
+    for (auto& [k, p] : _programs)
+        if (p) ++n;
     return n;
 }
 

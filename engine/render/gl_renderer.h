@@ -34,6 +34,8 @@ public:
     void set_target_framebuffer(unsigned fbo) { _target_fbo = fbo; }
     // Programs that failed to compile or link, by name (each was reported once).
     size_t failed_program_count() const;
+    // Programs linked and held (each costs the driver a megabyte or two).
+    size_t program_count() const;
     // GPU objects held, for tests of the lazy upload.
     size_t cached_mesh_count() const { return _meshes.size(); }
     size_t cached_texture_count() const { return _textures.size(); }

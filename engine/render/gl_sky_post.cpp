@@ -105,6 +105,7 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     glUseProgram(p->id);
     _bound = nullptr;
     glUniform1i(p->u("u_flip_y"), _flip_y ? 1 : 0);
+    glUniform1f(p->u("u_edge_amount"), t.edge_filter ? 1.0f : 0.0f);
     glUniform2i(p->u("u_origin"), _view_origin.x, _view_origin.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.color);
@@ -142,6 +143,10 @@ GlRenderer::GlProgram* GlRenderer::_sky_program(bool stars, bool sun, bool fog) 
 
 GlRenderer::GlProgram* GlRenderer::_post_program(int tonemap, bool glow, bool edge_filter) {
     tonemap = std::clamp(tonemap, 0, 3);
+    // On a software rasterizer the views with and without the edge filter share one program (the
+    // filter's amount a uniform): the few without it are small or drawn once, and a linked
+    // program costs the driver a megabyte or two.
+    if (_software) edge_filter = true;
     std::string defines = "#define TONEMAP " + std::to_string(tonemap) + "\n";
     if (glow) defines += "#define GLOW_ON\n";
     if (edge_filter) defines += "#define EDGE_FILTER\n";

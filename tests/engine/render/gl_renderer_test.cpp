@@ -603,6 +603,7 @@ void fragment() {
 }
 )");
     EXPECT_EQ(ShaderLibrary::get().program("test_switched").switches, (std::vector<std::string>{"red", "blue"}));
+    const size_t failed_before = renderer->failed_program_count();  // the suite's broken-program test leaves one
     camera(Vec3(0, 0, 6), Vec3(0));
     auto box = BoxMesh::create(Vec3(1));
     struct Case {
@@ -641,7 +642,7 @@ void fragment() {
     auto img = draw();
     Vec2 p = cam->unproject_position(Vec3(-2.4, 0, 0.5));
     EXPECT_GT(img->get_pixel(int(p.x), int(p.y)).r, 0.5f);
-    EXPECT_EQ(renderer->failed_program_count(), 0u);
+    EXPECT_EQ(renderer->failed_program_count(), failed_before);
 }
 
 TEST_F(Gl, CanvasDrawsOverTheFrameWithClipping) {

@@ -1,0 +1,71 @@
+// Materials that differ only in switches the program takes as uniforms share one linked program,
+// and each still draws as its own (llvmpipe, offscreen).
+#include "engine/render/box_mesh.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/image_texture.h"
+#include "engine/render/render_world.h"
+#include "engine/render/standard_material.h"
+#include "engine/scene/scene_tree.h"
+
+#include "tests/support/gl_test_context.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int W = 160, H = 40;
+
+struct GlProgramFold : GlTestContext<W, H> {
+    SceneTree tree;
+
+    void SetUp() override {
+        if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
+        add_plain_background(tree.get_root(), Color(0, 0, 0));
+        add_camera(tree.get_root(), Vec3(0, 0, 9), Vec3(0));
+    }
+    std::shared_ptr<Image> draw() {
+        renderer->draw_world(tree.get_world_3d(), {W, H});
+        return window->read_pixels();
+    }
+};
+
+}  // namespace
+
+TEST_F(GlProgramFold, UnshadedMaterialsThatDifferInTextureEmissionOrBlendShareOneProgram) {
+    auto box = BoxMesh::create(Vec3(1));
+    add_mesh(tree.get_root(), box, Vec3(-4, 0, 0), unlit(Color(0.9f, 0, 0)));
+    draw();
+    const size_t programs = renderer->program_count(), failed = renderer->failed_program_count();
+
+    auto blue = ImageTexture::create_from_image(Image::create(4, 4, Color(0, 0, 1)));
+    auto glowing = unlit(Color(0, 0, 0));
+    glowing->emission_enabled = true;
+    glowing->emission = Color(0, 1, 0);
+    auto added = unlit(Color(0.6f, 0.6f, 0));
+    added->blend_mode = StandardMaterial::BlendMode::ADD;
+    struct Case {
+        double x;
+        std::shared_ptr<StandardMaterial> material;
+        Color want;
+    };
+    const Case cases[] = {
+        {-4, nullptr, Color(0.9f, 0, 0)},
+        {-2, unlit(Color(1, 1, 1), blue), Color(0, 0, 1)},
+        {0, glowing, Color(0, 1, 0)},
+        {2, added, Color(0.6f, 0.6f, 0)},
+        {4, unlit(Color(0.9f, 0, 0)), Color(0.9f, 0, 0)},  // flat again after the others
+    };
+    for (const Case& c : cases)
+        if (c.material) add_mesh(tree.get_root(), box, Vec3(c.x, 0, 0), c.material);
+    auto img = draw();
+    EXPECT_EQ(renderer->program_count(), programs);
+    EXPECT_EQ(renderer->failed_program_count(), failed);
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    for (const Case& c : cases) {
+        Vec2 p = cam->unproject_position(Vec3(c.x, 0, 0.5));
+        Color got = img->get_pixel(int(p.x), int(p.y));
+        EXPECT_NEAR(got.r, c.want.r, 0.05f) << c.x;
+        EXPECT_NEAR(got.g, c.want.g, 0.05f) << c.x;
+        EXPECT_NEAR(got.b, c.want.b, 0.05f) << c.x;
+    }
+}

@@ -71,7 +71,7 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
             ViewPlace place;
             const auto* vt = dynamic_cast<const ViewportTexture*>(d.texture.get());
             SubViewport* vp = vt ? vt->get_viewport() : nullptr;
-            leading = leading && _shows_view_whole(list, d, size, units, place);
+            leading = leading && vp && _shows_view_whole(list, d, *vp, size, units, place);
             if (leading)
                 shown_whole.push_back(place);
             else if (vp)
@@ -135,11 +135,9 @@ void GlRenderer::_note_direct_views(const std::vector<ViewPlace>& whole, const s
     }
 }
 
-bool GlRenderer::_shows_view_whole(const CanvasList& list, const CanvasList::Draw& d, glm::ivec2 size,
-                                   glm::ivec2 units, ViewPlace& place) const {
-    const auto* vt = dynamic_cast<const ViewportTexture*>(d.texture.get());
-    SubViewport* vp = vt ? vt->get_viewport() : nullptr;
-    if (!vp || d.count != 6 || d.material || d.additive || d.clip.z >= 0 || vp->has_transparent_background())
+bool GlRenderer::_shows_view_whole(const CanvasList& list, const CanvasList::Draw& d, const SubViewport& vp,
+                                   glm::ivec2 size, glm::ivec2 units, ViewPlace& place) const {
+    if (d.count != 6 || d.material || d.additive || d.clip.z >= 0 || vp.has_transparent_background())
         return false;
     // Two triangles of one rectangle, in window pixels, untinted, with the whole picture on it.
     const CanvasVertex* v = list.vertices().data() + d.first;
@@ -163,10 +161,10 @@ bool GlRenderer::_shows_view_whole(const CanvasList& list, const CanvasList::Dra
     if (glm::any(glm::greaterThan(glm::abs(p0 - glm::dvec2(i0)), glm::dvec2(1e-3))) ||
         glm::any(glm::greaterThan(glm::abs(p1 - glm::dvec2(i1)), glm::dvec2(1e-3))))
         return false;
-    if (i1 - i0 != vp->get_size() || glm::any(glm::lessThan(i0, glm::ivec2(0))) ||
+    if (i1 - i0 != vp.get_size() || glm::any(glm::lessThan(i0, glm::ivec2(0))) ||
         glm::any(glm::greaterThan(i1, size)))
         return false;
-    place.view = vp->get_instance_id().value;
+    place.view = vp.get_instance_id().value;
     place.rect = glm::ivec4(i0.x, size.y - i1.y, i1.x - i0.x, i1.y - i0.y);
     return true;
 }

@@ -179,10 +179,10 @@ private:
     uint64_t _drawn_direct_frame = 0;
     glm::ivec2 _view_origin{0};  // the corner of the view being drawn in its target
     const ViewPlace* _drawn_direct_at(uint64_t view) const;
-    // Whether draw `d` of the window's layer shows a player view whole, unscaled, opaque and
-    // untinted; if so, which one and where.
-    bool _shows_view_whole(const CanvasList& list, const CanvasList::Draw& d, glm::ivec2 size, glm::ivec2 units,
-                           ViewPlace& place) const;
+    // Whether draw `d` of the window's layer shows player view `vp` whole, unscaled, opaque and
+    // untinted; if so, where.
+    bool _shows_view_whole(const CanvasList& list, const CanvasList::Draw& d, const SubViewport& vp, glm::ivec2 size,
+                           glm::ivec2 units, ViewPlace& place) const;
     // Keeps the views one window layer showed whole (and forgets those it showed otherwise).
     void _note_direct_views(const std::vector<ViewPlace>& whole, const std::vector<uint64_t>& elsewhere);
     // The window's background (its world without a camera) where no view was drawn straight in.

@@ -16,7 +16,6 @@
 #include "battle/arenas/arena_types.h"
 #include "core/input/controls.h"
 #include "engine/core/command_line.h"
-#include "engine/core/features.h"
 #include "engine/core/rng.h"
 #include "engine/input/input.h"
 #include "engine/input/scene_input.h"
@@ -27,6 +26,7 @@
 #include "tools/drive/drive_scene.h"
 #include "tools/drive/drive_options.h"
 #include "tools/drive/line_pilot.h"
+#include "tools/drive/mode_display.h"
 #include "tools/drive/battle_mode.h"
 #include "tools/drive/race_mode.h"
 #include "tools/drive/timed_script.h"
@@ -196,11 +196,7 @@ int main(int argc, char** argv) {
     if (headless && seconds < 0.0 && !watch) seconds = 30.0;
     if (!screenshot.empty() && seconds < 0.0) seconds = 3.0;
     const bool draw = !headless || !screenshot.empty();
-    Features::set_headless(!draw);
-    Features::set_never_draws(!draw);
-    if (draw && !screenshot.empty() && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") &&
-        !std::getenv("WAYLAND_DISPLAY"))
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ModeDisplay::set_drawing(draw, !screenshot.empty());
 
     // The driver: a script, or the device.
     std::unique_ptr<Autopilot> pilot;

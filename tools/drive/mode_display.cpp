@@ -23,9 +23,13 @@ void ModeDisplay::choose(bool headless, double& seconds) {
     draw = !headless || pictures;
     self_driving = headless || pictures || stats;
     if (pictures && seconds < 0.0) seconds = shot_times.empty() ? 8.0 : shot_times.back();
+    set_drawing(draw, pictures);
+}
+
+void ModeDisplay::set_drawing(bool draw, bool offscreen) {
     Features::set_headless(!draw);
     Features::set_never_draws(!draw);
-    if (pictures && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    if (offscreen && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
 }
 

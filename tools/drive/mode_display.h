@@ -26,6 +26,10 @@ struct ModeDisplay {
     // Decides the switches from the options; a run of pictures with no time given lasts 8 s or up
     // to the last picture. Call before any scene exists.
     void choose(bool headless, double& seconds);
+    // For the whole process, before any scene exists: whether anything is ever drawn (without
+    // drawing, scenes are built headless and without what only drawing needs), and with
+    // `offscreen` the offscreen video driver where no display is given.
+    static void set_drawing(bool draw, bool offscreen);
     // The window and renderer (when drawing), sound and, when somebody plays, the input; false when
     // the window or the renderer cannot be made.
     bool open(MainLoop& loop, const char* title, int width, int height);

@@ -6,7 +6,6 @@
 #include "core/audio/sfx.h"
 #include "engine/audio/audio_server.h"
 #include "engine/core/command_line.h"
-#include "engine/core/features.h"
 #include "engine/input/input.h"
 #include "engine/input/scene_input.h"
 #include "engine/render/gl_renderer.h"
@@ -92,8 +91,6 @@ struct Picture {
     std::unique_ptr<GlRenderer> renderer;
 
     bool open(int width, int height) {
-        if (!std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
         Window::Options wo;
         wo.title = "Quimo Vesk Racing Team – Grand Prix";
         wo.width = width;
@@ -124,8 +121,7 @@ struct Picture {
 int run_grand_prix(int world, int rounds, const RaceChoices& race, const std::string& screenshot, int width,
                    int height) {
     const bool pictures = !screenshot.empty();
-    Features::set_headless(!pictures);
-    Features::set_never_draws(!pictures);
+    ModeDisplay::set_drawing(pictures, pictures);
     ArcadeCar::register_scene();
     RaceController::register_scene();
     TrackSceneLoader::install();

@@ -18,22 +18,15 @@ void main() {
 #ifdef FRAGMENT_STAGE
 in vec2 v_uv;
 layout(location = 0) out vec4 frag_color;
-uniform bool u_flip_y;
-uniform ivec2 u_origin;  // the picture's corner in the target (a view drawn into the window)
 uniform sampler2D u_color;
 uniform sampler2D u_glow;
 uniform float u_glow_intensity;
 uniform float u_exposure;
 uniform float u_white;
 
-// The picture is as large as the target: each pixel reads its own texel, unfiltered (a software
-// rasteriser would blend four texels to land on the one it is given).
-ivec2 source_texel() {
-    ivec2 px = ivec2(gl_FragCoord.xy) - u_origin;
-    if (u_flip_y) px.y = textureSize(u_color, 0).y - 1 - px.y;
-    return px;
-}
-
+// The picture is as large as the target and sampled without filtering: each pixel reads its own
+// texel (a software rasteriser gathers a nearest sample more cheaply than a texelFetch, and the
+// clamp at the borders comes with the sampler).
 #ifdef EDGE_FILTER
 uniform float u_edge_amount;  // 1 filters, 0 leaves the picture as it is
 float edge_luma(vec3 c) {
@@ -43,13 +36,12 @@ float edge_luma(vec3 c) {
 // Where the picture steps sharply between neighbours (a polygon's edge), the pixel is blended
 // half-way with its two neighbours across the step: a one-pixel ramp instead of a stair, from
 // five reads. Soft gradients and flat areas stay as they are.
-vec4 filtered(ivec2 px) {
-    ivec2 last = textureSize(u_color, 0) - 1;
-    vec4 m = texelFetch(u_color, px, 0);
-    vec4 n = texelFetch(u_color, ivec2(px.x, min(px.y + 1, last.y)), 0);
-    vec4 s = texelFetch(u_color, ivec2(px.x, max(px.y - 1, 0)), 0);
-    vec4 e = texelFetch(u_color, ivec2(min(px.x + 1, last.x), px.y), 0);
-    vec4 w = texelFetch(u_color, ivec2(max(px.x - 1, 0), px.y), 0);
+vec4 filtered() {
+    vec4 m = texture(u_color, v_uv);
+    vec4 n = textureOffset(u_color, v_uv, ivec2(0, 1));
+    vec4 s = textureOffset(u_color, v_uv, ivec2(0, -1));
+    vec4 e = textureOffset(u_color, v_uv, ivec2(1, 0));
+    vec4 w = textureOffset(u_color, v_uv, ivec2(-1, 0));
     float lm = edge_luma(m.rgb) + m.a * 0.25, ln = edge_luma(n.rgb) + n.a * 0.25;
     float ls = edge_luma(s.rgb) + s.a * 0.25, le = edge_luma(e.rgb) + e.a * 0.25;
     float lw = edge_luma(w.rgb) + w.a * 0.25;
@@ -75,9 +67,9 @@ vec3 aces(vec3 x) {
 
 void main() {
 #ifdef EDGE_FILTER
-    vec4 src = filtered(source_texel());
+    vec4 src = filtered();
 #else
-    vec4 src = texelFetch(u_color, source_texel(), 0);
+    vec4 src = texture(u_color, v_uv);
 #endif
     vec3 c = src.rgb;
 #ifdef GLOW_ON
@@ -94,7 +86,11 @@ void main() {
     c = aces(c / max(w, 1.0) * 0.8);
 #endif
     c = clamp(c, 0.0, 1.0);
-    c = mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+    // sRGB: above the linear toe, 1.055 c^(1/2.4) - 0.055 as a sum of c's square, fourth and
+    // eighth roots (within 0.02 of a level in 8 bits; three square roots cost less than a pow).
+    vec3 r2 = sqrt(c), r4 = sqrt(r2), r8 = sqrt(r4);
+    vec3 curve = 0.6423625 * r2 + 0.7121167 * r4 - 0.3368732 * r8 - 0.0175629 * c;
+    c = mix(c * 12.92, curve, step(vec3(0.0031308), c));
     frag_color = vec4(c, src.a);
 }
 #endif

@@ -98,6 +98,7 @@ private:
     void _ensure_targets(std::unique_ptr<Targets>& targets, glm::ivec2 size, int samples, bool viewport);
     // A view's sampled picture: made where missing; given back while the view goes into the window.
     void _ensure_picture(Targets& targets);
+    void _ensure_glow(Targets& targets);
     void _drop_picture(Targets& targets);
     // The whole 3D picture of one world from one camera into `out_fbo`.
     void _render(World3D* world, Camera3D* camera, glm::ivec2 size, Targets& targets, unsigned out_fbo,

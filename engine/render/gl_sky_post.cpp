@@ -8,6 +8,15 @@
 
 using namespace gl_detail;
 
+namespace {
+
+void sample_bound_with(GLint filter) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+}
+
+}  // namespace
+
 void GlRenderer::_draw_sky() {
     const Environment* env = _frame.environment;
     bool use_sky = env && env->background_mode == Environment::Background::SKY && _frame.has_camera;
@@ -69,18 +78,22 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     if (glow) {
         GlProgram* g = _programs["pass:glow"].get();
         if (g) {
+            _ensure_glow(t);
             _pass_timer.begin(PassTimer::GLOW);
             glUseProgram(g->id);
             glViewport(0, 0, t.glow_size.x, t.glow_size.y);
             glActiveTexture(GL_TEXTURE0);
-            // Threshold pass from the full frame into the first glow target.
+            // Threshold pass from the full frame into the first glow target, blending neighbouring
+            // texels on its way down (the last pass reads the frame texel for texel).
             glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[0]);
             glBindTexture(GL_TEXTURE_2D, t.color);
+            sample_bound_with(GL_LINEAR);
             glUniform1i(g->u("u_threshold_pass"), 1);
             glUniform2f(g->u("u_texel"), 1.0f / size.x * 2.0f, 1.0f / size.y * 2.0f);
             glUniform1f(g->u("u_threshold"), float(env->glow_hdr_threshold));
             glUniform1f(g->u("u_bloom"), float(env->glow_bloom));
             glDrawArrays(GL_TRIANGLES, 0, 3);
+            sample_bound_with(GL_NEAREST);
             glUniform1i(g->u("u_threshold_pass"), 0);
             glUniform1f(g->u("u_strength"), float(env->glow_strength));
             glUniform2f(g->u("u_texel"), 1.0f / t.glow_size.x, 1.0f / t.glow_size.y);
@@ -106,14 +119,12 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     _bound = nullptr;
     glUniform1i(p->u("u_flip_y"), _flip_y ? 1 : 0);
     glUniform1f(p->u("u_edge_amount"), t.edge_filter ? 1.0f : 0.0f);
-    glUniform2i(p->u("u_origin"), _view_origin.x, _view_origin.y);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, t.color);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, t.glow_tex[0]);
     glUniform1i(p->u("u_color"), 0);
     glUniform1i(p->u("u_glow"), 1);
-    if (t.edge_filter) glUniform2f(p->u("u_texel"), 1.0f / float(size.x), 1.0f / float(size.y));
     glUniform1f(p->u("u_glow_intensity"), float(env ? env->glow_intensity : 0.0));
     glUniform1f(p->u("u_exposure"), float(env ? env->tonemap_exposure : 1.0));
     glUniform1f(p->u("u_white"), float(env ? env->tonemap_white : 1.0));

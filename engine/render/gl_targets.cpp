@@ -10,12 +10,12 @@ using namespace gl_detail;
 
 namespace {
 
-void plain_texture(unsigned& tex, GLenum internal, GLenum type, glm::ivec2 s) {
+void plain_texture(unsigned& tex, GLenum internal, GLenum type, glm::ivec2 s, GLint filter) {
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), s.x, s.y, 0, GL_RGBA, type, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
@@ -30,7 +30,8 @@ void GlRenderer::_ensure_targets(std::unique_ptr<Targets>& slot, glm::ivec2 size
     t.size = size;
     t.viewport = viewport;
     t.wanted_samples = samples;
-    plain_texture(t.color, GL_RGBA16F, GL_FLOAT, size);
+    // Read texel for texel by the last pass (the glow's threshold pass blends for itself).
+    plain_texture(t.color, GL_RGBA16F, GL_FLOAT, size, GL_NEAREST);
     glGenRenderbuffers(1, &t.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
@@ -67,26 +68,25 @@ void GlRenderer::_ensure_targets(std::unique_ptr<Targets>& slot, glm::ivec2 size
             std::fprintf(stderr, "GlRenderer: MSAA %dx nicht verfügbar, ohne Kantenglättung\n", samples);
         }
     }
-    t.glow_size = glm::max(size / 4, glm::ivec2(1));
-    glGenTextures(2, t.glow_tex);
-    glGenFramebuffers(2, t.glow_fbo);
-    for (int i = 0; i < 2; ++i) {
-        glBindTexture(GL_TEXTURE_2D, t.glow_tex[i]);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, t.glow_size.x, t.glow_size.y, 0, GL_RGBA, GL_FLOAT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[i]);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.glow_tex[i], 0);
-    }
     if (viewport) _ensure_picture(t);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+// Only worlds with glow get its targets.
+void GlRenderer::_ensure_glow(Targets& t) {
+    if (t.glow_fbo[0]) return;
+    t.glow_size = glm::max(t.size / 4, glm::ivec2(1));
+    glGenFramebuffers(2, t.glow_fbo);
+    for (int i = 0; i < 2; ++i) {
+        plain_texture(t.glow_tex[i], GL_RGBA16F, GL_FLOAT, t.glow_size, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.glow_fbo[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.glow_tex[i], 0);
+    }
+}
+
 void GlRenderer::_ensure_picture(Targets& t) {
     if (t.out_fbo) return;
-    plain_texture(t.out_tex, GL_RGBA8, GL_UNSIGNED_BYTE, t.size);
+    plain_texture(t.out_tex, GL_RGBA8, GL_UNSIGNED_BYTE, t.size, GL_LINEAR);
     glGenFramebuffers(1, &t.out_fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, t.out_fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.out_tex, 0);

@@ -3,15 +3,20 @@
 // has (SKY_ON, STARS, SUN, FOG): the rasteriser would run every branch for every pixel.
 uniform mat4 u_inv_view_projection;
 #ifdef VERTEX_STAGE
-// The far plane's point under each corner: straight across the screen, so interpolated exactly.
-out vec4 v_far;
-void main() { v_far = u_inv_view_projection * vec4(full_screen_corner(1.0), 1.0, 1.0); }  // behind everything
+uniform vec3 u_camera_pos;
+// The ray from the camera to the far plane's point under each corner, kept homogeneous (its w is
+// positive, so the direction is the same): straight across the screen, so interpolated exactly,
+// and no division for every pixel.
+out vec3 v_ray;
+void main() {
+    vec4 far = u_inv_view_projection * vec4(full_screen_corner(1.0), 1.0, 1.0);  // behind everything
+    v_ray = far.xyz - u_camera_pos * far.w;
+}
 #endif
 
 #ifdef FRAGMENT_STAGE
-in vec4 v_far;
+in vec3 v_ray;
 layout(location = 0) out vec4 frag_color;
-uniform vec3 u_camera_pos;
 uniform vec3 u_background;
 uniform vec3 u_sky_top;
 uniform vec3 u_sky_horizon;
@@ -39,7 +44,7 @@ void main() {
 #ifndef SKY_ON
     frag_color = vec4(u_background, 1.0);
 #else
-    vec3 dir = normalize(v_far.xyz / v_far.w - u_camera_pos);
+    vec3 dir = normalize(v_ray);
     float up = dir.y;
     vec3 c;
     // One pow for both halves (the rasteriser runs both sides of a branch): 1 - |up| is 1 - up

@@ -55,7 +55,7 @@ public:
     // viewport drawn every frame at SOFTWARE_MSAA_PIXELS or more gets one sample and an edge
     // filter in its last pass instead, which smooths the same edges at a fraction of the cost.
     static constexpr long SOFTWARE_MSAA_PIXELS = 250000;
-    bool is_software() const { return _software; }
+    bool is_software() const override { return _software; }
     void set_software(bool on) { _software = on; }
     // Pass timing (off until switched on) and the CPU time of the last draw_world in ms.
     PassTimer& pass_timer() { return _pass_timer; }

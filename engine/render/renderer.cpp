@@ -47,9 +47,11 @@ void Renderer::attach(MainLoop& loop, Window* window) {
     // the loop has of its own.
     int forwarded = window && window->get_max_fps() > 0 ? window->get_max_fps() : -1;
     if (forwarded > 0) loop.set_max_fps(forwarded);
+    if (window && is_software()) window->set_swap_late(true);
     loop.render = [this, l, window, forwarded](double fraction) mutable {
         glm::ivec2 size = window ? window->get_drawable_size() : glm::ivec2(1280, 720);
         if (window) {
+            window->present();
             int cap = window->get_max_fps();
             if (cap != forwarded && (forwarded >= 0 || cap > 0)) {
                 l->set_max_fps(cap);

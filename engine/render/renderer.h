@@ -24,6 +24,8 @@ public:
 
     virtual ~Renderer() = default;
     virtual bool is_null() const = 0;
+    // Shades on the CPU (a software rasterizer).
+    virtual bool is_software() const { return false; }
     // Draws `world` (its current camera) at `size` pixels into the current target.
     virtual void draw_world(World3D* world, glm::ivec2 size) = 0;
     const RenderFrame& get_last_frame() const { return _frame; }

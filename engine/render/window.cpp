@@ -105,7 +105,25 @@ glm::ivec2 Window::get_canvas_size() const {
 }
 
 void Window::make_current() { SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context)); }
-void Window::swap() { SDL_GL_SwapWindow(_window); }
+void Window::swap() {
+    if (!_swap_late) {
+        SDL_GL_SwapWindow(_window);
+        return;
+    }
+    glFlush();
+    _swap_pending = true;
+}
+
+void Window::present() {
+    if (!_swap_pending) return;
+    _swap_pending = false;
+    SDL_GL_SwapWindow(_window);
+}
+
+void Window::set_swap_late(bool on) {
+    if (!on) present();
+    _swap_late = on;
+}
 
 std::shared_ptr<Image> Window::read_pixels() const {
     glm::ivec2 s = get_drawable_size();

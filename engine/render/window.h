@@ -45,7 +45,14 @@ public:
     void set_max_fps(int fps) { _max_fps = fps < 0 ? 0 : fps; }
     int get_max_fps() const { return _max_fps; }
     void make_current();
+    // Shows the drawn frame. With a late swap the frame is only handed to the rasterizer here and
+    // shown by the next present() (the start of the next frame): a software rasterizer then shades
+    // its last part while the game steps the next frame, instead of the two taking turns.
     void swap();
+    void present();
+    void set_swap_late(bool on);
+    bool swaps_late() const { return _swap_late; }
+    bool has_pending_frame() const { return _swap_pending; }
     SDL_Window* handle() const { return _window; }
     // The GL version the context reports ("3.3 (Core Profile) Mesa ...").
     const std::string& get_gl_version() const { return _gl_version; }
@@ -60,5 +67,7 @@ private:
     bool _fullscreen = false;
     double _content_scale = 1.0;
     int _max_fps = 0;
+    bool _swap_late = false;
+    bool _swap_pending = false;
     std::string _gl_version, _gl_renderer;
 };

@@ -46,6 +46,7 @@ bool ModeDisplay::open(MainLoop& loop, const char* title, int width, int height)
         if (!window) return false;
         renderer = GlRenderer::create();
         if (!renderer) return false;
+        window->set_swap_late(!pictures && renderer->is_software());
     }
     if (stats) meter.emplace(renderer.get());
     AudioServer::singleton().init(!draw || pictures);
@@ -64,6 +65,7 @@ bool ModeDisplay::open(MainLoop& loop, const char* title, int width, int height)
 }
 
 void ModeDisplay::render(MainLoop& loop, double fraction) {
+    window->present();
     const glm::ivec2 size = window->get_drawable_size();
     renderer->set_physics_interpolation_fraction(fraction);
     renderer->draw_frame(loop.tree(), size);

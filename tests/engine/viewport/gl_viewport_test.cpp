@@ -356,3 +356,24 @@ TEST_F(GlViewports, WindowContentScaleAndFrameRateCapReachTheLoop) {
     renderer->overlay = nullptr;
     renderer->set_content_scale(1.0);
 }
+
+TEST_F(GlViewports, OnASoftwareRasterizerEachFrameIsShownWhenTheNextBegins) {
+    MainLoop loop;
+    add_plain_background(loop.tree().get_root(), Color(1, 0, 0));
+    renderer->attach(loop, window.get());
+    loop.step(1.0 / 60.0);
+    ASSERT_EQ(window->swaps_late(), renderer->is_software());
+    if (!window->swaps_late()) GTEST_SKIP() << "Hardware-Renderer: jedes Bild wird sofort gezeigt";
+    // Handed to the rasterizer, not shown yet, and still the picture that was drawn.
+    EXPECT_TRUE(window->has_pending_frame());
+    auto img = window->read_pixels();
+    ASSERT_TRUE(img);
+    EXPECT_TRUE(pixel_is(*img, W / 2, H / 2, Color(1, 0, 0)));
+    // The next frame shows it first and leaves its own pending; switching back shows that one.
+    loop.step(1.0 / 60.0);
+    EXPECT_TRUE(window->has_pending_frame());
+    window->set_swap_late(false);
+    EXPECT_FALSE(window->has_pending_frame());
+    window->swap();
+    EXPECT_FALSE(window->has_pending_frame());
+}

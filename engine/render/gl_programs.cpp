@@ -243,9 +243,10 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         }
         if (off) key.append(":o").append(std::to_string(off));
         if (height_fog) key.append(":h");
-        const bool optional = !shadow_pass && !p.has_mode("unshaded");
-        if (GlProgram* gp = optional ? _lit_program(key, lit) : nullptr) return gp;
-        const bool no_lights = optional && !lit;
+        // Draws that no light reaches take a twin without the light loop (llvmpipe runs its body at
+        // least once for every pixel): built only for programs that draw so.
+        const bool no_lights = !lit && !shadow_pass && !p.has_mode("unshaded");
+        if (no_lights) key.append(":n");
         auto it = _programs.find(key);
         if (it != _programs.end() && it->second) return it->second.get();
         if (p.ok && it == _programs.end()) {
@@ -258,10 +259,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
             if (no_lights) defines += "#define NO_LIGHTS\n";
             for (size_t i = 0; i < p.switches.size(); ++i)
                 if (off & (1u << i)) defines += "#define " + p.switches[i] + "_off\n";
-            if (GlProgram* gp = _build_program(key, sm->get_program_name(), p, defines, true)) {
-                if (optional && lit) _retire_unlit_twin(key);
-                return gp;
-            }
+            if (GlProgram* gp = _build_program(key, sm->get_program_name(), p, defines, true)) return gp;
         }
         // Missing or broken: the plain lit material (reported once by the library).
         defines.clear();
@@ -278,9 +276,8 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     if (switched) bits &= ~(1u | 2u | 1024u | ((bits & 8) ? 0u : 4u) | 16u | 2048u);  // no normal map, coat or rim unlit
     key.assign("std:").append(std::to_string(bits)).append(shadow_pass ? ":s" : "").append(switched ? ":u" : "");
     if (height_fog) key.append(":h");
-    const bool optional = !shadow_pass && !(bits & 32);
-    if (GlProgram* gp = optional ? _lit_program(key, lit) : nullptr) return gp;
-    const bool no_lights = optional && !lit;
+    const bool no_lights = !lit && !shadow_pass && !(bits & 32);
+    if (no_lights) key.append(":n");
     auto it = _programs.find(key);
     if (it != _programs.end()) return it->second.get();
     static const char* names[] = {"ALBEDO_TEXTURE", "VERTEX_COLOR_ALBEDO", "EMISSION_ON", "EMISSION_TEXTURE",
@@ -300,34 +297,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     if (!src->ok) return nullptr;
     GlProgram* gp = _build_program(key, "standard", *src, defines, true);
     if (gp) gp->standard = standard;
-    if (gp && optional && lit) _retire_unlit_twin(key);
     return gp;
-}
-
-// Draws that no light reaches take a twin without the light loop (llvmpipe runs its body at least
-// once for every pixel). Once a program has drawn lit it draws everything, so that a material keeps
-// one linked program (each holds 1.3-2.5 MB of driver heap). Returns the lit program where it is
-// built; otherwise leaves `key` at the program wanted.
-GlRenderer::GlProgram* GlRenderer::_lit_program(std::string& key, bool lit) {
-    if (!_retired.empty() && _retired_at != _frame_number) {
-        // No draw of this frame holds them.
-        for (const auto& r : _retired)
-            if (_bound == r.get()) _bound = nullptr;
-        _retired.clear();
-    }
-    auto it = _programs.find(key);
-    if (it != _programs.end() && it->second) return it->second.get();
-    if (!lit) key.append(":n");
-    return nullptr;
-}
-
-void GlRenderer::_retire_unlit_twin(const std::string& key) {
-    auto it = _programs.find(key + ":n");
-    if (it == _programs.end()) return;
-    // Freed in a later frame: this frame's draws may still point at it.
-    if (it->second) _retired.push_back(std::move(it->second));
-    _programs.erase(it);
-    _retired_at = _frame_number;
 }
 
 bool GlRenderer::_shadow_as_plain(const ShaderMaterial& m) {

@@ -50,7 +50,6 @@ GlRenderer::~GlRenderer() {
     _meshes.clear();
     _textures.clear();
     _programs.clear();
-    _retired.clear();
     _targets.reset();
     _viewport_targets.clear();
     if (_flushed_part) glDeleteSync(_flushed_part);

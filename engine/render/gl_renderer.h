@@ -84,8 +84,6 @@ private:
 
     // `lit`: some drawn copy names a light (otherwise the program leaves the light loop out).
     GlProgram* _scene_program(Material* m, bool shadow_pass, const GeometryInstance3D* params_node, bool lit = true);
-    GlProgram* _lit_program(std::string& key, bool lit);
-    void _retire_unlit_twin(const std::string& key);
     bool _shadow_as_plain(const ShaderMaterial& m);
     GlProgram* _build_program(const std::string& key, const std::string& name, const ShaderLibrary::Program& src,
                               const std::string& defines, bool scene, bool canvas = false);
@@ -140,9 +138,6 @@ private:
     std::unordered_map<uint64_t, std::unique_ptr<GlTexture>> _textures;
     std::unordered_map<std::string, std::unique_ptr<GlProgram>> _programs;
     std::unordered_map<std::string, bool> _plain_shadow;  // by program name
-    // Programs no longer drawn with, freed once the frame that let them go is over.
-    std::vector<std::unique_ptr<GlProgram>> _retired;
-    uint64_t _retired_at = 0;
     std::vector<LodSplit> _near_opaque, _near_shadow, _near_still, _near_transparent;
     std::vector<InstanceData> _lod_scratch;
     std::vector<uint8_t> _lod_level;

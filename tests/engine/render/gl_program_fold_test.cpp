@@ -71,9 +71,9 @@ TEST_F(GlProgramFold, UnshadedMaterialsThatDifferInTextureEmissionOrBlendShareOn
     }
 }
 
-// Boxes no light reaches draw without the light loop; once a light reaches one, its material draws
-// with the lit program everywhere, and still links one program, not two.
-TEST_F(GlProgramFold, AMaterialDrawsWithoutLightsUntilALightReachesItAndKeepsOneProgram) {
+// Boxes no light reaches draw with a program without the light loop; where a light reaches them,
+// with the lit one (built then, one more), and without it again once the light is gone.
+TEST_F(GlProgramFold, DrawsNoLightReachesTakeATwinWithoutTheLightLoop) {
     auto box = BoxMesh::create(Vec3(1));
     auto grey = StandardMaterial::create(Color(0.5f, 0.5f, 0.5f));
     add_mesh(tree.get_root(), box, Vec3(-4, 0, 0), grey);
@@ -96,12 +96,11 @@ TEST_F(GlProgramFold, AMaterialDrawsWithoutLightsUntilALightReachesItAndKeepsOne
     EXPECT_GT(at(lit, 4).r, 0.2f);
     EXPECT_GT(at(lit, 4).r, at(lit, 4).g * 2.0f);
     EXPECT_LT(at(lit, -4).r, 0.02f);  // out of the lamp's reach
-    EXPECT_EQ(renderer->program_count(), programs);
+    EXPECT_EQ(renderer->program_count(), programs + 1);
 
     lamp->light_energy = 0.0;
     auto dark_again = draw();
-    draw();  // the program let go is freed in the frame after
-    EXPECT_EQ(renderer->program_count(), programs);
+    EXPECT_EQ(renderer->program_count(), programs + 1);
     EXPECT_EQ(renderer->failed_program_count(), failed);
     for (double x : {-4.0, 4.0}) {
         EXPECT_NEAR(at(dark_again, x).r, at(dark, x).r, 0.01f) << x;

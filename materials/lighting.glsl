@@ -183,6 +183,7 @@ vec3 quimo_light(vec3 albedo, vec3 n, vec3 v, float roughness, float metallic, f
         result += light_contribution(u_sun_color, u_sun_specular, l, n, v, diffuse, spec_col, shininess) *
                   sun_shadow(p, n);
     }
+#ifndef NO_LIGHTS  // draws that no light reaches are built without the loop
     // The lights of this spot's grid cell; outside the grid, the object's own nearest lights.
     vec4 l1 = floor(v_lights / 257.0);
     vec4 l0 = v_lights - l1 * 257.0 - 1.0;
@@ -194,25 +195,33 @@ vec3 quimo_light(vec3 albedo, vec3 n, vec3 v, float roughness, float metallic, f
             l1 = texelFetch(u_light_grid, ivec2(cell.x * 2 + 1, cell.y), 0);
         }
     }
-    for (int i = 0; i < 8; ++i) {
-        float fi = i < 4 ? l0[i] : l1[i - 4];
-        if (fi < 0.0) break;
-        int k = int(fi + 0.5);
+    // Lights are listed nearest first, -1 after the last: the test for the next one ends the body,
+    // so a spot with n lights runs it n times (at least once), not n + 1. The list shifts along
+    // rather than being counted through: a counted loop may be unrolled into eight bodies, and
+    // llvmpipe runs every one.
+    for (;;) {
+        float fi = l0.x;
+        int k = int(max(fi, 0.0) + 0.5);
         vec3 d = light_pos_range[k].xyz - p;
         float dist = length(d);
         float range = light_pos_range[k].w;
-        if (dist >= range) continue;
-        vec3 l = d / max(dist, 1e-4);
-        float att = pow(max(1.0 - dist / range, 0.0), light_color_att[k].w);
-        if (light_params[k].x > 1.5) {
-            float cutoff = light_dir_cos[k].w;
-            float scos = max(dot(-l, light_dir_cos[k].xyz), cutoff);
-            float rim = max(1e-4, (1.0 - scos) / (1.0 - cutoff));
-            att *= 1.0 - pow(rim, light_params[k].y);
+        if (fi >= 0.0 && dist < range) {
+            vec3 l = d / max(dist, 1e-4);
+            float att = pow(max(1.0 - dist / range, 0.0), light_color_att[k].w);
+            if (light_params[k].x > 1.5) {
+                float cutoff = light_dir_cos[k].w;
+                float scos = max(dot(-l, light_dir_cos[k].xyz), cutoff);
+                float rim = max(1e-4, (1.0 - scos) / (1.0 - cutoff));
+                att *= 1.0 - pow(rim, light_params[k].y);
+            }
+            result += light_contribution(light_color_att[k].rgb * att, light_params[k].z, l, n, v, diffuse, spec_col,
+                                         shininess);
         }
-        result += light_contribution(light_color_att[k].rgb * att, light_params[k].z, l, n, v, diffuse, spec_col,
-                                     shininess);
+        l0 = vec4(l0.yzw, l1.x);
+        l1 = vec4(l1.yzw, -1.0);
+        if (l0.x < 0.0) break;
     }
+#endif
     return result;
 }
 

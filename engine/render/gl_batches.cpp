@@ -184,6 +184,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
     GlProgram* last_program = nullptr;
     Material* state_material = nullptr;
     const GeometryInstance3D* state_params = nullptr;
+    bool state_lit = false;
     GlProgram* program = nullptr;
     RenderState material_state;
     std::vector<size_t>* tally = !_frame.tally_batches ? nullptr
@@ -198,10 +199,11 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
         if (splits && bi < splits->size()) split = (*splits)[bi];
         const DrawItem& it = *b.item;
         // Batches come sorted by material: the next one often draws with the same program and state.
-        if (it.material != state_material || it.params_node != state_params) {
+        if (it.material != state_material || it.params_node != state_params || b.lit != state_lit) {
             state_material = it.material;
             state_params = it.params_node;
-            program = _scene_program(it.material, shadow_pass, it.params_node);
+            state_lit = b.lit;
+            program = _scene_program(it.material, shadow_pass, it.params_node, b.lit);
             if (program) material_state = state_of(it.material, it.params_node, transparent);
         }
         GlProgram* p = program;

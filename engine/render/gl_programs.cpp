@@ -215,7 +215,8 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
     return raw;
 }
 
-GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass, const GeometryInstance3D* params_node) {
+GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass, const GeometryInstance3D* params_node,
+                                                  bool lit) {
     std::string defines;
     std::string& key = _key;  // keeps its capacity: no allocation per batch
     const ShaderLibrary::Program* src = nullptr;
@@ -242,6 +243,10 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         }
         if (off) key.append(":o").append(std::to_string(off));
         if (height_fog) key.append(":h");
+        // Draws that no light reaches take a twin without the light loop (llvmpipe runs its body at
+        // least once for every pixel): built only for programs that draw so.
+        const bool no_lights = !lit && !shadow_pass && !p.has_mode("unshaded");
+        if (no_lights) key.append(":n");
         auto it = _programs.find(key);
         if (it != _programs.end() && it->second) return it->second.get();
         if (p.ok && it == _programs.end()) {
@@ -251,6 +256,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
             if (p.has_mode("blend_add")) defines += "#define BLEND_ADD\n";
             if (shadow_pass) defines += "#define SHADOW_PASS\n";
             if (height_fog) defines += "#define HEIGHT_FOG\n";
+            if (no_lights) defines += "#define NO_LIGHTS\n";
             for (size_t i = 0; i < p.switches.size(); ++i)
                 if (off & (1u << i)) defines += "#define " + p.switches[i] + "_off\n";
             if (GlProgram* gp = _build_program(key, sm->get_program_name(), p, defines, true)) return gp;
@@ -270,6 +276,8 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     if (switched) bits &= ~(1u | 2u | 1024u | ((bits & 8) ? 0u : 4u) | 16u | 2048u);  // no normal map, coat or rim unlit
     key.assign("std:").append(std::to_string(bits)).append(shadow_pass ? ":s" : "").append(switched ? ":u" : "");
     if (height_fog) key.append(":h");
+    const bool no_lights = !lit && !shadow_pass && !(bits & 32);
+    if (no_lights) key.append(":n");
     auto it = _programs.find(key);
     if (it != _programs.end()) return it->second.get();
     static const char* names[] = {"ALBEDO_TEXTURE", "VERTEX_COLOR_ALBEDO", "EMISSION_ON", "EMISSION_TEXTURE",
@@ -284,6 +292,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     if (switched) defines += "#define SWITCHED\n";
     if (shadow_pass) defines += "#define SHADOW_PASS\n";
     if (height_fog) defines += "#define HEIGHT_FOG\n";
+    if (no_lights) defines += "#define NO_LIGHTS\n";
     src = &ShaderLibrary::get().program("standard");
     if (!src->ok) return nullptr;
     GlProgram* gp = _build_program(key, "standard", *src, defines, true);

@@ -146,7 +146,7 @@ bool GlRenderer::_init() {
         if (!src.ok || !_build_program(std::string("pass:") + name, name, src, "", false, canvas)) return false;
     }
     StandardMaterial probe;
-    if (!_scene_program(&probe, false, nullptr) || !_programs["std:0"]) {
+    if (!_scene_program(&probe, false, nullptr, false) || !_programs.count("std:0:n")) {
         std::fprintf(stderr, "GlRenderer: das Standardmaterial lässt sich nicht übersetzen\n");
         return false;
     }

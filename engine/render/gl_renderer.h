@@ -82,7 +82,8 @@ private:
     GlRenderer();
     bool _init();
 
-    GlProgram* _scene_program(Material* m, bool shadow_pass, const GeometryInstance3D* params_node);
+    // `lit`: some drawn copy names a light (otherwise the program leaves the light loop out).
+    GlProgram* _scene_program(Material* m, bool shadow_pass, const GeometryInstance3D* params_node, bool lit = true);
     bool _shadow_as_plain(const ShaderMaterial& m);
     GlProgram* _build_program(const std::string& key, const std::string& name, const ShaderLibrary::Program& src,
                               const std::string& defines, bool scene, bool canvas = false);

@@ -883,10 +883,11 @@ void FrameBuilder::batch(RenderFrame& frame) {
                         head.double_sided_shadow == it.double_sided_shadow && head.full_detail == it.full_detail;
             }
             if (!joins) out.push_back({&it, uint32_t(frame.batched_instances.size()), 0});
-            frame.batched_instances.insert(frame.batched_instances.end(),
-                                           frame.instances.begin() + it.first_instance,
-                                           frame.instances.begin() + it.first_instance + it.instance_count);
+            const auto from = frame.instances.begin() + it.first_instance, to = from + it.instance_count;
+            frame.batched_instances.insert(frame.batched_instances.end(), from, to);
             out.back().count += it.instance_count;
+            // Lights are listed nearest first: a copy naming none has -1 in the first place.
+            for (auto i = from; i != to && !out.back().lit; ++i) out.back().lit = i->lights[0].x >= 0.0f;
         }
     };
     run(frame.opaque, frame.opaque_batches, true);

@@ -122,6 +122,8 @@ struct RenderFrame {
         const DrawItem* item = nullptr;
         uint32_t first = 0;  // into batched_instances
         uint32_t count = 0;
+        // Some copy names a light; a batch where none does may draw without the light loop.
+        bool lit = false;
     };
     std::vector<Batch> opaque_batches, transparent_batches, shadow_batches;
     std::vector<InstanceData> batched_instances;

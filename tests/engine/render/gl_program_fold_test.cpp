@@ -1,8 +1,9 @@
 // Materials that differ only in switches the program takes as uniforms share one linked program,
-// and each still draws as its own (llvmpipe, offscreen).
+// and each still draws as its own; draws no light reaches go without the light loop (llvmpipe, offscreen).
 #include "engine/render/box_mesh.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/image_texture.h"
+#include "engine/render/omni_light_3d.h"
 #include "engine/render/render_world.h"
 #include "engine/render/standard_material.h"
 #include "engine/scene/scene_tree.h"
@@ -67,5 +68,42 @@ TEST_F(GlProgramFold, UnshadedMaterialsThatDifferInTextureEmissionOrBlendShareOn
         EXPECT_NEAR(got.r, c.want.r, 0.05f) << c.x;
         EXPECT_NEAR(got.g, c.want.g, 0.05f) << c.x;
         EXPECT_NEAR(got.b, c.want.b, 0.05f) << c.x;
+    }
+}
+
+// Boxes no light reaches draw with a program without the light loop; where a light reaches them,
+// with the lit one (built then, one more), and without it again once the light is gone.
+TEST_F(GlProgramFold, DrawsNoLightReachesTakeATwinWithoutTheLightLoop) {
+    auto box = BoxMesh::create(Vec3(1));
+    auto grey = StandardMaterial::create(Color(0.5f, 0.5f, 0.5f));
+    add_mesh(tree.get_root(), box, Vec3(-4, 0, 0), grey);
+    add_mesh(tree.get_root(), box, Vec3(4, 0, 0), grey);
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    auto at = [&](const std::shared_ptr<Image>& img, double x) {
+        Vec2 p = cam->unproject_position(Vec3(x, 0, 0.5));
+        return img->get_pixel(int(p.x), int(p.y));
+    };
+    auto dark = draw();
+    const size_t programs = renderer->program_count(), failed = renderer->failed_program_count();
+    EXPECT_LT(at(dark, 4).r, 0.02f);  // no ambient light, no sun
+
+    auto* lamp = tree.get_root()->create_child<OmniLight3D>();
+    lamp->set_position(Vec3(4, 0, 2));
+    lamp->omni_range = 2.5;
+    lamp->light_energy = 2.0;
+    lamp->light_color = Color(1, 0.2f, 0.2f);
+    auto lit = draw();
+    EXPECT_GT(at(lit, 4).r, 0.2f);
+    EXPECT_GT(at(lit, 4).r, at(lit, 4).g * 2.0f);
+    EXPECT_LT(at(lit, -4).r, 0.02f);  // out of the lamp's reach
+    EXPECT_EQ(renderer->program_count(), programs + 1);
+
+    lamp->light_energy = 0.0;
+    auto dark_again = draw();
+    EXPECT_EQ(renderer->program_count(), programs + 1);
+    EXPECT_EQ(renderer->failed_program_count(), failed);
+    for (double x : {-4.0, 4.0}) {
+        EXPECT_NEAR(at(dark_again, x).r, at(dark, x).r, 0.01f) << x;
+        EXPECT_NEAR(at(dark_again, x).g, at(dark, x).g, 0.01f) << x;
     }
 }

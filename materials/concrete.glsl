@@ -24,22 +24,30 @@ uniform float graffiti;
 #endif
 
 #ifdef FRAGMENT_STAGE
-vec3 concrete_weights(vec3 n) {
-    vec3 w = pow(abs(n), vec3(4.0));
-    return w / max(w.x + w.y + w.z, 1e-4);
-}
+// Where each world plane maps the texture: across x (z, y), across y (x, z), across z (x, y).
+vec2 concrete_plane(vec3 p, int axis) { return axis == 0 ? p.zy : axis == 1 ? p.xz : p.xy; }
 
 void fragment() {
-    vec3 n = normalize(NORMAL);
+    vec3 n = NORMAL;
     vec3 p = WORLD_POSITION * max(tex_scale, 1e-3);
-    vec3 w = concrete_weights(n);
-    vec3 t = texture(tex, p.zy).rgb * w.x + texture(tex, p.xz).rgb * w.y + texture(tex, p.xy).rgb * w.z;
+    // Blended by the normal to the fourth power, the plane the face turns from most weighs a few
+    // per cent but on rare corners: only the two others are read, as each read costs a software
+    // rasterizer dearly. The face's own normal picks them, the same for a whole pixel block, so
+    // that the texture's mip level is never taken across two planes.
+    vec3 f = abs(cross(dFdx(WORLD_POSITION), dFdy(WORLD_POSITION)));
+    int major = f.x > f.y && f.x > f.z ? 0 : f.y > f.z ? 1 : 2;
+    int minor = f.x <= f.y && f.x <= f.z ? 0 : f.y <= f.z ? 1 : 2;
+    int mid = 3 - major - minor;
+    vec3 a = n * n;
+    a *= a;
+    float w1 = a[major] / max(a[major] + a[mid], 1e-8), w2 = 1.0 - w1;
+    vec2 p1 = concrete_plane(p, major), p2 = concrete_plane(p, mid);
+    vec3 t = texture(tex, p1).rgb * w1 + texture(tex, p2).rgb * w2;
     vec3 col = base_color.rgb;
     if (use_vertex_color && !height_from_color) col *= COLOR.rgb;
     col *= mix(vec3(1.0), t / max(tex_mean, 0.05), clamp(tex_strength, 0.0, 1.0));
     if (normal_strength > 0.0) {
-        vec3 nt = (texture(tex_normal, p.zy).xyz * w.x + texture(tex_normal, p.xz).xyz * w.y +
-                   texture(tex_normal, p.xy).xyz * w.z) * 2.0 - 1.0;
+        vec2 nt = (texture(tex_normal, p1).xy * w1 + texture(tex_normal, p2).xy * w2) * 2.0 - 1.0;
         vec3 tx = normalize(abs(n.y) < 0.99 ? cross(vec3(0, 1, 0), n) : cross(vec3(1, 0, 0), n));
         vec3 ty = cross(n, tx);
         n = normalize(n + (tx * nt.x + ty * nt.y) * normal_strength * 0.6);

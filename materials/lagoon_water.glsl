@@ -23,7 +23,12 @@ uniform float height_high;
 uniform float water_level;
 
 #ifdef FRAGMENT_STAGE
-float lagoon_hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// A hash without sine (a software rasterizer's sine is long), good to a few thousand metres.
+float lagoon_hash(vec2 p) {
+    vec3 q = fract(p.xyx * 0.1031);
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
 
 float lagoon_noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
@@ -33,23 +38,12 @@ float lagoon_noise(vec2 p) {
     return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
 }
 
-// Bilinear by hand, so the shore line is smooth whatever the texture's filter.
-vec2 lagoon_heights(vec2 uv) {
-    vec2 size = vec2(textureSize(height_map, 0));
-    vec2 at = uv * size - 0.5;
-    vec2 base = floor(at), f = at - base;
-    vec2 a = texture(height_map, (base + vec2(0.5, 0.5)) / size).rg;
-    vec2 b = texture(height_map, (base + vec2(1.5, 0.5)) / size).rg;
-    vec2 c = texture(height_map, (base + vec2(0.5, 1.5)) / size).rg;
-    vec2 d = texture(height_map, (base + vec2(1.5, 1.5)) / size).rg;
-    return mix(mix(a, b, f.x), mix(c, d, f.x), f.y);
-}
-
 void fragment() {
     vec2 p = WORLD_POSITION.xz;
     vec2 uv = (p - map_origin) / max(map_size, vec2(1.0));
     bool inside = uv.x > 0.0 && uv.y > 0.0 && uv.x < 1.0 && uv.y < 1.0;
-    vec2 h = inside ? lagoon_heights(uv) : vec2(0.0);
+    // One filtered read: the map is always drawn with linear filtering.
+    vec2 h = inside ? texture(height_map, uv).rg : vec2(0.0);
     float span = height_high - height_low;
     float exact = height_low + h.r * span;
     float smooth_h = height_low + h.g * span;

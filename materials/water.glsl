@@ -8,14 +8,19 @@
 // x, z of each; "cave_ray_axes": the lake's across axis at each).
 render_mode blend_mix;
 uniform vec4 wet_lights[32];
-uniform int wet_light_count;
 uniform vec4 deep = vec4(0.06, 0.22, 0.28, 1.0);
 uniform vec4 shallow = vec4(0.12, 0.36, 0.4, 1.0);
 uniform float wave_speed;
 uniform float wave_relief;
 uniform float surface_roughness;
 uniform float shore_strength;
-switches cave_life;
+// Without glints the loop goes: a software rasterizer runs a loop's body at least once.
+switches cave_life, wet_light_count;
+#ifdef wet_light_count_off
+const int wet_light_count = 0;
+#else
+uniform int wet_light_count;
+#endif
 #ifdef cave_life_off
 const bool cave_life = false;
 #else

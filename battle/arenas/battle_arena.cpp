@@ -262,9 +262,16 @@ void BattleArena::_build_floor(Node3D* built) {
                         Transform3D(Basis(1.0), Vec3(0, -0.5, 0)));
     floor->set_name("Sandboden");
     ColosseumArt::sand_trails(built, radius);
+    // The land around lies under the sand and behind the walls almost everywhere: drawn after
+    // everything solid, the depth test turns its hidden pixels away before they are shaded (drawn
+    // first it shaded two thirds of the picture, all of it covered again). It is the lowest thing
+    // in the arena, so its shadow would fall on nothing anyone sees.
     auto* grass = built->create_child<MeshInstance3D>("Umland");
     grass->set_mesh(PlaneMesh::create(Vec2(900.0)));
-    grass->set_material_override(_material(Color(0.36f, 0.5f, 0.28f)));
+    auto grass_look = StandardMaterial::create(Color(0.36f, 0.5f, 0.28f), 0.9);
+    grass_look->render_priority = 1;
+    grass->set_material_override(grass_look);
+    grass->set_cast_shadow(false);
     grass->set_position(Vec3(0, -0.6, 0));
 }
 

@@ -175,3 +175,15 @@ TEST(ArenaBuild, HarbourLampBulbsSitOnTheirPosts) {
     }
     EXPECT_EQ(posts, 12);
 }
+
+// The land around the colosseum lies under its sand: drawn first, it was shaded under most of the
+// picture and covered again; drawn after the solid parts (priority 0), the depth test drops it.
+TEST(ArenaBuild, TheLandAroundTheColosseumDrawsLastAndCastsNoShadow) {
+    Stage stage;
+    auto* arena = stage.add<BattleArena>();
+    auto* land = dynamic_cast<MeshInstance3D*>(arena->get_node_or_null("Built/Umland"));
+    ASSERT_NE(land, nullptr);
+    ASSERT_NE(land->get_material_override(), nullptr);
+    EXPECT_GT(land->get_material_override()->render_priority, 0);
+    EXPECT_FALSE(land->is_casting_shadow());
+}

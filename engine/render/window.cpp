@@ -18,7 +18,7 @@ constexpr int MMAP_THRESHOLD = 1024 * 1024;
 // to the system and was grown again every frame (some 5 MB a frame, page faults and TLB
 // shoot-downs on the main thread). Up to this much free top stays; the trim after frames that
 // built programs still gives back what loading left.
-constexpr int TRIM_THRESHOLD = 16 * 1024 * 1024;
+constexpr int TRIM_THRESHOLD = 8 * 1024 * 1024;
 }
 
 std::unique_ptr<Window> Window::create(const Options& o) {

@@ -2,7 +2,8 @@
 // player views at the window's pixels with their HUD and minimap, seven computer drivers, the
 // players' cars on the centre line, fixed 60 Hz steps and one drawn frame per step, each ending in
 // glFinish. Reports frames per second (wall clock, so a busy machine reads low), the process's CPU
-// milliseconds per frame (every rasterizer thread counted: steadier on a shared machine), the
+// milliseconds per frame (every rasterizer thread counted: steadier on a shared machine) and the
+// main thread's own (the frame build and the driver's vertex work, which no raster thread shares), the
 // passes' milliseconds (a second run, each pass ended by glFinish; `ms_Bild` is the whole of the
 // views and the main world, `ms_Oberflaeche` the window's 2D layer), the triangles the views drew,
 // the samples written (every pass, overdraw included) and the resident and peak memory.
@@ -46,11 +47,14 @@ constexpr int WIDTH = 1280, HEIGHT = 720;
 constexpr int WARM_UP_FRAMES = 150;  // uploads, the start lights, the field gets going
 constexpr int FRAMES = 120;
 
-double process_cpu_seconds() {
+double cpu_seconds(clockid_t clock) {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+double process_cpu_seconds() { return cpu_seconds(CLOCK_PROCESS_CPUTIME_ID); }
+// This thread's own: the one that builds the frames and hands them to the driver.
+double thread_cpu_seconds() { return cpu_seconds(CLOCK_THREAD_CPUTIME_ID); }
 
 struct RaceView {
     OffscreenGl gl{WIDTH, HEIGHT};
@@ -148,7 +152,7 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
     if (!view.gl.renderer) return state.SkipWithError("kein GL-Fenster");
     if (!view.race) return state.SkipWithError("Strecke nicht ladbar");
     GlRenderer& r = *view.gl.renderer;
-    double wall = 0.0, cpu = 0.0, triangles = 0.0, shadow_triangles = 0.0, calls = 0.0, shadow_calls = 0.0;
+    double wall = 0.0, cpu = 0.0, main_cpu = 0.0, triangles = 0.0, shadow_triangles = 0.0, calls = 0.0, shadow_calls = 0.0;
     const size_t rows = breakdown_rows();
     Breakdown breakdown;
     double passes[PassTimer::PASS_COUNT] = {};
@@ -156,9 +160,10 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
     for (auto _ : state) {
         // Frames as they run, then the same number with every pass timed on its own.
         const auto w0 = std::chrono::steady_clock::now();
-        const double c0 = process_cpu_seconds();
+        const double c0 = process_cpu_seconds(), m0 = thread_cpu_seconds();
         for (int i = 0; i < FRAMES; ++i) view.loop.step(SceneTree::PHYSICS_STEP);
         cpu += process_cpu_seconds() - c0;
+        main_cpu += thread_cpu_seconds() - m0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
         frames += FRAMES;
         state.PauseTiming();
@@ -182,6 +187,7 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
     }
     state.counters["fps"] = frames / std::max(wall, 1e-9);
     state.counters["cpu_ms"] = cpu * 1000.0 / std::max(frames, 1);
+    state.counters["main_cpu_ms"] = main_cpu * 1000.0 / std::max(frames, 1);
     for (int p = 0; p < PassTimer::PASS_COUNT; ++p)
         state.counters[std::string("ms_") + PassTimer::name(PassTimer::Pass(p))] = passes[p] / std::max(timed, 1);
     // The views' and the main world's passes are in draw_frame; the rest of it is their HUDs,

@@ -13,6 +13,12 @@ namespace {
 // Above what a frame takes and gives back (the software rasterizer's 64 KB blocks of work, the
 // streamed vertex buffers): mapped one by one, those would cost CPU every frame.
 constexpr int MMAP_THRESHOLD = 1024 * 1024;
+// Those blocks lie at the top of the heap and are freed after each part of a frame: trimmed at the
+// default threshold (128 KB, no longer raised once the mmap threshold is set), the top went back
+// to the system and was grown again every frame (some 5 MB a frame, page faults and TLB
+// shoot-downs on the main thread). Up to this much free top stays; the trim after frames that
+// built programs still gives back what loading left.
+constexpr int TRIM_THRESHOLD = 8 * 1024 * 1024;
 }
 
 std::unique_ptr<Window> Window::create(const Options& o) {
@@ -21,6 +27,7 @@ std::unique_ptr<Window> Window::create(const Options& o) {
     // system when freed; otherwise the allocator raises its threshold after the first and the
     // heap keeps the loading's peak for good (some 14 MB of a windowed race).
     mallopt(M_MMAP_THRESHOLD, MMAP_THRESHOLD);
+    mallopt(M_TRIM_THRESHOLD, TRIM_THRESHOLD);
     if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "Window: SDL-Video lässt sich nicht starten (%s)\n", SDL_GetError());

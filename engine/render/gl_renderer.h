@@ -119,8 +119,20 @@ private:
     bool _still_shadow(Material* m, const GeometryInstance3D* params_node);
     // Draws the still casters into their map (sized to its box).
     void _draw_still_map();
-    // The still casters' map into the frame's shadow map, then a frame of its own border.
-    void _copy_still_map(glm::ivec2 used);
+    // A depth map of SHADOW_MAP_SIZE texels a side for the sun and its framebuffer (false: none).
+    bool _make_shadow_map(unsigned& tex, unsigned& fbo);
+    // The sun's map of this frame.
+    void _shadow_pass();
+    // The frame's map laid out as the kept map of still casters: made whole from it where it is
+    // not so yet, else where the moving casters stood last frame.
+    void _restore_kept_layout();
+    // Rectangles (x0, y0, x1, y1) of the target from the kept map `from` texels on, into the
+    // bound depth target of `target` texels drawn in full.
+    void _copy_depth_rects(const std::vector<glm::ivec4>& rects, glm::ivec2 from, glm::ivec2 target);
+    // Clears the two texels beyond the used corner of the frame's map.
+    void _clear_beyond(glm::ivec2 used);
+    // Notes where this frame's casters lie in the kept layout, to be copied back next frame.
+    void _note_covered(glm::ivec2 origin, glm::ivec2 used);
     void _draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent,
                        const std::vector<LodSplit>* splits = nullptr);
     void _draw_sky();
@@ -159,6 +171,17 @@ private:
     unsigned _shadow_fbo = 0, _shadow_tex = 0;
     unsigned _still_fbo = 0, _still_tex = 0;
     glm::ivec2 _still_size{0};
+    // The kept map's generation the frame's map is laid out as (0: none), where its moving casters
+    // stood (rectangles in its texels) and the tiles noted for that.
+    uint64_t _frame_map_keeps = 0;
+    // The map this frame's scene samples, and one for views without the kept map while the
+    // frame's map is laid out as it (made when first needed; with the frame it was last drawn).
+    unsigned _frame_shadow_tex = 0;
+    unsigned _spare_fbo = 0, _spare_tex = 0;
+    uint64_t _spare_frame = 0;
+    std::vector<glm::ivec4> _covered;
+    std::vector<uint8_t> _covered_tiles;
+    static constexpr int RECTS_PER_COPY = 64;  // the copy program's array
     bool _drawing_still = false;  // the shadow pass draws the still casters' map
     unsigned _light_grid_tex = 0;
     unsigned _canvas_vao = 0, _canvas_vbo = 0;

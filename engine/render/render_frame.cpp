@@ -202,6 +202,7 @@ void RenderFrame::clear() {
     has_sun = false;
     sun_shadow = false;
     shadow_sweep = glm::dvec3(0.0);
+    shadow_origin = glm::ivec2(0);
     shadow_margin = 0.0;
     environment = nullptr;
     stats = Stats();

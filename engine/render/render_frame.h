@@ -108,7 +108,8 @@ struct RenderFrame {
     bool sun_shadow = false;
     float sun_shadow_bias = 0.03f;
     glm::dmat4 shadow_view_projection{1.0};
-    glm::ivec2 shadow_texels{0};  // the part of the shadow map in use, from its corner
+    glm::ivec2 shadow_texels{0};  // the part of the shadow map in use, from `shadow_origin`
+    glm::ivec2 shadow_origin{0};  // set by the GL renderer
     // Receivers count as lit this much nearer the sun (of the map's depth span): the same
     // distance whatever span a kept map lends the frame.
     float shadow_depth_bias = 0.0005f;

@@ -59,12 +59,12 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &_empty_vao);
     glDeleteTextures(1, &_white_tex);
     glDeleteTextures(1, &_normal_tex);
-    glDeleteFramebuffers(1, &_shadow_fbo);
-    glDeleteTextures(1, &_shadow_tex);
+    for (FrameMap& m : _maps) {
+        glDeleteFramebuffers(1, &m.fbo);
+        glDeleteTextures(1, &m.tex);
+    }
     glDeleteFramebuffers(1, &_still_fbo);
     glDeleteTextures(1, &_still_tex);
-    glDeleteFramebuffers(1, &_spare_fbo);
-    glDeleteTextures(1, &_spare_tex);
     glDeleteTextures(1, &_light_grid_tex);
     glDeleteVertexArrays(1, &_canvas_vao);
     glDeleteBuffers(1, &_canvas_vbo);
@@ -116,7 +116,7 @@ bool GlRenderer::_init() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, LIGHT_GRID_CELLS * 2, LIGHT_GRID_CELLS, 0, GL_RGBA, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    bool ok = _make_shadow_map(_shadow_tex, _shadow_fbo);
+    bool ok = _make_shadow_map(_maps[0].tex, _maps[0].fbo);
     if (!ok) {
         std::fprintf(stderr, "GlRenderer: Schattenpuffer unvollständig\n");
         return false;
@@ -318,6 +318,8 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     }
     if (view_id == _shadow_view) _shadow_view_frame = get_frame_count();
     cache.wanted = _shadow_cache && view_id == _shadow_view;
+    // Another view near the one keeping the map may take its still casters from it.
+    cache.lend = _shadow_cache && cam && !cache.wanted && _lays_out_kept(cache);
     if (!cache.still_material)
         cache.still_material = [this](Material* m, const GeometryInstance3D* g) { return _still_shadow(m, g); };
     if (rw) {
@@ -363,7 +365,7 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     glFrontFace(GL_CW);
     _bound = nullptr;
 
-    _frame_shadow_tex = _shadow_tex;
+    _frame_shadow_tex = _maps[0].tex;
     if (_frame.sun_shadow) _shadow_pass();
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
     glBindTexture(GL_TEXTURE_2D, _frame_shadow_tex);

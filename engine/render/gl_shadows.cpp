@@ -85,6 +85,16 @@ void GlRenderer::_draw_still_map() {
     _frame.shadow_view_projection = frame_vp;
 }
 
+bool GlRenderer::_lays_out_kept(const RenderFrame::ShadowCache& cache) const {
+    return _still_tex && cache.generation &&
+           glm::all(glm::lessThanEqual(cache.box.texels + 2, glm::ivec2(SHADOW_MAP_SIZE)));
+}
+
+bool GlRenderer::_spare_ready() {
+    FrameMap& spare = _maps[1];
+    return spare.tex || _make_shadow_map(spare.tex, spare.fbo);
+}
+
 void GlRenderer::_shadow_pass() {
     const RenderFrame::ShadowCache& cache = _frame.shadow_cache;
     _pass_timer.begin(PassTimer::SHADOW);
@@ -92,35 +102,25 @@ void GlRenderer::_shadow_pass() {
     glDepthMask(GL_TRUE);
     glPolygonOffset(1.5f, 3.0f);
     if (cache.active && cache.rebuild) _draw_still_map();
-    const bool kept = cache.active && _still_tex;
+    const bool keeps = cache.active && _still_tex;
+    // The frame's map laid out as the kept one keeps its depth from frame to frame: only where
+    // the moving casters of the view drawn before stood is copied back, not the whole map each
+    // frame. The view keeping it and one borrowing it (the second of a split screen near the
+    // first) share it so; any other view draws a map of its own, into the spare one while the
+    // frame's map is laid out so.
+    FrameMap* map = &_maps[0];
+    const bool laid_out = (keeps && _lays_out_kept(cache)) || cache.borrowed;
+    if (!laid_out && !keeps && _maps[0].keeps && _spare_ready()) map = &_maps[1];
+    if (map == &_maps[1]) _spare_frame = get_frame_count();
+    glBindFramebuffer(GL_FRAMEBUFFER, map->fbo);
     glm::ivec2 origin(0);
-    const bool in_kept_layout =
-        kept && glm::all(glm::lessThanEqual(cache.box.texels + 2, glm::ivec2(SHADOW_MAP_SIZE)));
-    if (in_kept_layout) {
-        // The frame's map is laid out as the kept one and keeps its depth: only where the moving
-        // casters stood last frame is copied back, not the whole map each frame.
-        glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
+    if (laid_out) {
         origin = cache.frame_box.origin - cache.box.origin;
-        _restore_kept_layout();
-        // A spare map no other view drew into for a while goes.
-        if (_spare_tex && get_frame_count() > _spare_frame + SPARE_FRAMES) {
-            glDeleteFramebuffers(1, &_spare_fbo);
-            glDeleteTextures(1, &_spare_tex);
-            _spare_fbo = _spare_tex = 0;
-        }
+        _restore_kept_layout(*map);
     } else {
-        // A view without the kept map (the second of a split screen) leaves the one laid out so
-        // as it is and draws into a spare map.
-        if (_frame_map_keeps && !kept && (_spare_tex || _make_shadow_map(_spare_tex, _spare_fbo))) {
-            _frame_shadow_tex = _spare_tex;
-            _spare_frame = get_frame_count();
-            glBindFramebuffer(GL_FRAMEBUFFER, _spare_fbo);
-        } else {
-            _frame_map_keeps = 0;
-            glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
-        }
+        map->keeps = 0;
         glViewport(0, 0, used.x, used.y);
-        if (kept) {
+        if (keeps) {
             _copy_depth_rects({glm::ivec4(0, 0, used.x, used.y)}, cache.frame_box.origin - cache.box.origin, used);
             _clear_beyond(used);
         } else {
@@ -131,29 +131,37 @@ void GlRenderer::_shadow_pass() {
             glDisable(GL_SCISSOR_TEST);
         }
     }
+    // A spare map no view drew into for a while goes.
+    FrameMap& spare = _maps[1];
+    if (spare.tex && map != &spare && get_frame_count() > _spare_frame + SPARE_FRAMES) {
+        glDeleteFramebuffers(1, &spare.fbo);
+        glDeleteTextures(1, &spare.tex);
+        spare = FrameMap();
+    }
+    _frame_shadow_tex = map->tex;
     _frame.shadow_origin = origin;
     glViewport(origin.x, origin.y, used.x, used.y);
     glEnable(GL_POLYGON_OFFSET_FILL);
     _draw_batches(_frame.shadow_batches, true, false, &_near_shadow);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    if (in_kept_layout) _note_covered(origin, used);
+    if (laid_out) _note_covered(*map, origin, used);
     _pass_timer.end();
 }
 
-void GlRenderer::_restore_kept_layout() {
+void GlRenderer::_restore_kept_layout(FrameMap& map) {
     const RenderFrame::ShadowCache& cache = _frame.shadow_cache;
     const glm::ivec2 size(SHADOW_MAP_SIZE);
     glViewport(0, 0, size.x, size.y);
-    if (_frame_map_keeps != cache.generation) {
+    if (map.keeps != cache.generation) {
         // Another map was drawn here, or the kept one was made anew: all of it.
-        _frame_map_keeps = cache.generation;
-        _covered.assign(1, glm::ivec4(0, 0, cache.box.texels.x, cache.box.texels.y));
-        _copy_depth_rects(_covered, glm::ivec2(0), size);
+        map.keeps = cache.generation;
+        map.covered.assign(1, glm::ivec4(0, 0, cache.box.texels.x, cache.box.texels.y));
+        _copy_depth_rects(map.covered, glm::ivec2(0), size);
         _clear_beyond(cache.box.texels);
-    } else if (!_covered.empty()) {
-        _copy_depth_rects(_covered, glm::ivec2(0), size);
+    } else if (!map.covered.empty()) {
+        _copy_depth_rects(map.covered, glm::ivec2(0), size);
     }
-    _covered.clear();
+    map.covered.clear();
 }
 
 void GlRenderer::_clear_beyond(glm::ivec2 used) {
@@ -192,7 +200,7 @@ void GlRenderer::_copy_depth_rects(const std::vector<glm::ivec4>& rects, glm::iv
     glDepthFunc(GL_LESS);
 }
 
-void GlRenderer::_note_covered(glm::ivec2 origin, glm::ivec2 used) {
+void GlRenderer::_note_covered(FrameMap& map, glm::ivec2 origin, glm::ivec2 used) {
     const glm::ivec2 kept = _frame.shadow_cache.box.texels;
     const glm::ivec2 tiles = (kept + COVER_TILE - 1) / COVER_TILE;
     _covered_tiles.assign(size_t(tiles.x) * size_t(tiles.y), 0);
@@ -230,12 +238,15 @@ void GlRenderer::_note_covered(glm::ivec2 origin, glm::ivec2 used) {
                 lo = glm::min(lo, t);
                 hi = glm::max(hi, t);
             }
-            // A texel of margin for the rasterizer's rounding, one more for safety.
-            cover(glm::ivec2(glm::floor(lo)) - 2, glm::ivec2(glm::ceil(hi)) + 2);
+            // A texel of margin for the rasterizer's rounding, one more for safety (held near the
+            // map, so that a far corner makes no overflowing texel number).
+            const glm::dvec2 near_lo(lo_in - 4), near_hi(hi_in + 4);
+            cover(glm::ivec2(glm::floor(glm::clamp(lo, near_lo, near_hi))) - 2,
+                  glm::ivec2(glm::ceil(glm::clamp(hi, near_lo, near_hi))) + 2);
         }
     }
     // Runs of covered tiles in a row; a run the row below had too grows downwards.
-    std::vector<glm::ivec4>& runs = _covered;
+    std::vector<glm::ivec4>& runs = map.covered;
     for (int y = 0; y < tiles.y; ++y) {
         for (int x = 0; x < tiles.x;) {
             if (!_covered_tiles[size_t(y) * size_t(tiles.x) + size_t(x)]) {

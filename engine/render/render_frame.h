@@ -137,6 +137,9 @@ struct RenderFrame {
     // frame to frame (clear() leaves it).
     struct ShadowCache {
         bool wanted = false;  // set by the renderer before building
+        // Set by the renderer: a view not keeping the map may take its still casters from it
+        // where the map holds that view's box on its grid.
+        bool lend = false;
         // Whether a material's shadow keeps its shape from frame to frame (set with `wanted`).
         std::function<bool(Material*, const GeometryInstance3D*)> still_material;
         // What the cached map holds.
@@ -155,6 +158,11 @@ struct RenderFrame {
         // This frame: still casters are left to the cached map; it is drawn anew.
         bool active = false;
         bool rebuild = false;
+        // This frame takes its still casters from the map without making or following it
+        // (`frame_box` is then this frame's box); refused for one build once it found a cached
+        // node changed or gone.
+        bool borrowed = false;
+        bool refused = false;
     } shadow_cache;
     std::vector<DrawItem> still_casters;
     std::vector<Batch> still_batches;

@@ -106,11 +106,15 @@ void GlRenderer::_shadow_pass() {
     // The frame's map laid out as the kept one keeps its depth from frame to frame: only where
     // the moving casters of the view drawn before stood is copied back, not the whole map each
     // frame. The view keeping it and one borrowing it (the second of a split screen near the
-    // first) share it so; any other view draws a map of its own, into the spare one while the
-    // frame's map is laid out so.
+    // first) share it so; any other view draws a map of its own: one drawn frame after frame (a
+    // split screen) into the spare map, one drawn now and then into the frame's, which is then
+    // laid out anew.
     FrameMap* map = &_maps[0];
     const bool laid_out = (keeps && _lays_out_kept(cache)) || cache.borrowed;
-    if (!laid_out && !keeps && _maps[0].keeps && _spare_ready()) map = &_maps[1];
+    if (!laid_out && !keeps && _maps[0].keeps) {
+        if ((_maps[1].tex || get_frame_count() <= _own_map_frame + 1) && _spare_ready()) map = &_maps[1];
+        _own_map_frame = get_frame_count();
+    }
     if (map == &_maps[1]) _spare_frame = get_frame_count();
     glBindFramebuffer(GL_FRAMEBUFFER, map->fbo);
     glm::ivec2 origin(0);

@@ -185,7 +185,9 @@ private:
     // as the kept map (made when first needed; with the frame it was last drawn).
     FrameMap _maps[2];
     uint64_t _spare_frame = 0;
-    uint64_t _own_map_frame = 0;  // when a view last drew a map of its own beside the laid out one
+    // Up to which frame a view drawing a map of its own beside the laid out one counts as drawn
+    // frame after frame (0: none drew so yet).
+    uint64_t _own_map_until = 0;
     unsigned _frame_shadow_tex = 0;  // the map this frame's scene samples
     std::vector<uint8_t> _covered_tiles;
     static constexpr int RECTS_PER_COPY = 64;  // the copy program's array

@@ -112,8 +112,8 @@ void GlRenderer::_shadow_pass() {
     FrameMap* map = &_maps[0];
     const bool laid_out = (keeps && _lays_out_kept(cache)) || cache.borrowed;
     if (!laid_out && !keeps && _maps[0].keeps) {
-        if ((_maps[1].tex || get_frame_count() <= _own_map_frame + 1) && _spare_ready()) map = &_maps[1];
-        _own_map_frame = get_frame_count();
+        if ((_maps[1].tex || get_frame_count() <= _own_map_until) && _spare_ready()) map = &_maps[1];
+        _own_map_until = get_frame_count() + 1;
     }
     if (map == &_maps[1]) _spare_frame = get_frame_count();
     glBindFramebuffer(GL_FRAMEBUFFER, map->fbo);

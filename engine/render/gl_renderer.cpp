@@ -59,10 +59,8 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &_empty_vao);
     glDeleteTextures(1, &_white_tex);
     glDeleteTextures(1, &_normal_tex);
-    for (FrameMap& m : _maps) {
-        glDeleteFramebuffers(1, &m.fbo);
-        glDeleteTextures(1, &m.tex);
-    }
+    glDeleteFramebuffers(1, &_map.fbo);
+    glDeleteTextures(1, &_map.tex);
     glDeleteFramebuffers(1, &_still_fbo);
     glDeleteTextures(1, &_still_tex);
     glDeleteTextures(1, &_light_grid_tex);
@@ -116,7 +114,7 @@ bool GlRenderer::_init() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, LIGHT_GRID_CELLS * 2, LIGHT_GRID_CELLS, 0, GL_RGBA, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    bool ok = _make_shadow_map(_maps[0].tex, _maps[0].fbo);
+    bool ok = _make_shadow_map(_map.tex, _map.fbo);
     if (!ok) {
         std::fprintf(stderr, "GlRenderer: Schattenpuffer unvollständig\n");
         return false;
@@ -365,10 +363,9 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     glFrontFace(GL_CW);
     _bound = nullptr;
 
-    _frame_shadow_tex = _maps[0].tex;
     if (_frame.sun_shadow) _shadow_pass();
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
-    glBindTexture(GL_TEXTURE_2D, _frame_shadow_tex);
+    glBindTexture(GL_TEXTURE_2D, _map.tex);
 
     // Scene into the HDR target (multisampled, then resolved, with MSAA).
     _pass_timer.begin(PassTimer::SCENE);

@@ -132,8 +132,6 @@ private:
     };
     // Whether a frame's map can be laid out as the kept map (it is made and fits).
     bool _lays_out_kept(const RenderFrame::ShadowCache& cache) const;
-    // The spare map, made when first needed (false: it cannot be).
-    bool _spare_ready();
     // `map` laid out as the kept map: made whole from it where it is not so yet, else where the
     // moving casters stood last frame.
     void _restore_kept_layout(FrameMap& map);
@@ -181,14 +179,7 @@ private:
     unsigned _normal_tex = 0;
     unsigned _still_fbo = 0, _still_tex = 0;
     glm::ivec2 _still_size{0};
-    // The frame's map and a spare one for views that draw their own while the first is laid out
-    // as the kept map (made when first needed; with the frame it was last drawn).
-    FrameMap _maps[2];
-    uint64_t _spare_frame = 0;
-    // Up to which frame a view drawing a map of its own beside the laid out one counts as drawn
-    // frame after frame (0: none drew so yet).
-    uint64_t _own_map_until = 0;
-    unsigned _frame_shadow_tex = 0;  // the map this frame's scene samples
+    FrameMap _map;  // the frame's
     std::vector<uint8_t> _covered_tiles;
     static constexpr int RECTS_PER_COPY = 64;  // the copy program's array
     bool _drawing_still = false;  // the shadow pass draws the still casters' map

@@ -14,8 +14,6 @@ namespace {
 constexpr int COVER_TILE = 16;
 // More copies than this among the moving casters: they are not placed one by one.
 constexpr size_t COVER_COPIES = 4096;
-// A spare map unused for this many frames is given back.
-constexpr uint64_t SPARE_FRAMES = 120;
 
 }  // namespace
 
@@ -90,11 +88,6 @@ bool GlRenderer::_lays_out_kept(const RenderFrame::ShadowCache& cache) const {
            glm::all(glm::lessThanEqual(cache.box.texels + 2, glm::ivec2(SHADOW_MAP_SIZE)));
 }
 
-bool GlRenderer::_spare_ready() {
-    FrameMap& spare = _maps[1];
-    return spare.tex || _make_shadow_map(spare.tex, spare.fbo);
-}
-
 void GlRenderer::_shadow_pass() {
     const RenderFrame::ShadowCache& cache = _frame.shadow_cache;
     _pass_timer.begin(PassTimer::SHADOW);
@@ -106,23 +99,17 @@ void GlRenderer::_shadow_pass() {
     // The frame's map laid out as the kept one keeps its depth from frame to frame: only where
     // the moving casters of the view drawn before stood is copied back, not the whole map each
     // frame. The view keeping it and one borrowing it (the second of a split screen near the
-    // first) share it so; any other view draws a map of its own: one drawn frame after frame (a
-    // split screen) into the spare map, one drawn now and then into the frame's, which is then
-    // laid out anew.
-    FrameMap* map = &_maps[0];
+    // first) share it so; another view draws a map of its own there, after which it is laid out
+    // anew. (A second map for such views would hold another 16 MB.)
+    FrameMap& map = _map;
     const bool laid_out = (keeps && _lays_out_kept(cache)) || cache.borrowed;
-    if (!laid_out && !keeps && _maps[0].keeps) {
-        if ((_maps[1].tex || get_frame_count() <= _own_map_until) && _spare_ready()) map = &_maps[1];
-        _own_map_until = get_frame_count() + 1;
-    }
-    if (map == &_maps[1]) _spare_frame = get_frame_count();
-    glBindFramebuffer(GL_FRAMEBUFFER, map->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
     glm::ivec2 origin(0);
     if (laid_out) {
         origin = cache.frame_box.origin - cache.box.origin;
-        _restore_kept_layout(*map);
+        _restore_kept_layout(map);
     } else {
-        map->keeps = 0;
+        map.keeps = 0;
         glViewport(0, 0, used.x, used.y);
         if (keeps) {
             _copy_depth_rects({glm::ivec4(0, 0, used.x, used.y)}, cache.frame_box.origin - cache.box.origin, used);
@@ -135,20 +122,12 @@ void GlRenderer::_shadow_pass() {
             glDisable(GL_SCISSOR_TEST);
         }
     }
-    // A spare map no view drew into for a while goes.
-    FrameMap& spare = _maps[1];
-    if (spare.tex && map != &spare && get_frame_count() > _spare_frame + SPARE_FRAMES) {
-        glDeleteFramebuffers(1, &spare.fbo);
-        glDeleteTextures(1, &spare.tex);
-        spare = FrameMap();
-    }
-    _frame_shadow_tex = map->tex;
     _frame.shadow_origin = origin;
     glViewport(origin.x, origin.y, used.x, used.y);
     glEnable(GL_POLYGON_OFFSET_FILL);
     _draw_batches(_frame.shadow_batches, true, false, &_near_shadow);
     glDisable(GL_POLYGON_OFFSET_FILL);
-    if (laid_out) _note_covered(*map, origin, used);
+    if (laid_out) _note_covered(map, origin, used);
     _pass_timer.end();
 }
 

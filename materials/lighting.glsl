@@ -123,6 +123,7 @@ uniform float u_shadow_bias;
 uniform float u_shadow_texel;
 uniform float u_shadow_depth_bias;  // of the map's depth span
 uniform vec2 u_shadow_scale;  // the used part of the map
+uniform vec2 u_shadow_offset;  // where it starts
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
 uniform bool u_light_grid_on;
@@ -152,7 +153,7 @@ float sun_shadow(vec3 p, vec3 n) {
     vec3 c = sp.xyz / sp.w * 0.5 + 0.5;
     if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     // Four filtered taps a texel apart: the same 4x4 texel footprint as a 3x3 grid of taps.
-    vec2 uv = c.xy * u_shadow_scale;
+    vec2 uv = c.xy * u_shadow_scale + u_shadow_offset;
     float t = u_shadow_texel, z = c.z - u_shadow_depth_bias;
     float s = texture(u_shadow_map, vec3(uv + vec2(-t, -t), z)) + texture(u_shadow_map, vec3(uv + vec2(t, -t), z)) +
               texture(u_shadow_map, vec3(uv + vec2(-t, t), z)) + texture(u_shadow_map, vec3(uv + vec2(t, t), z));

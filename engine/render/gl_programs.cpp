@@ -386,6 +386,8 @@ void GlRenderer::_upload_frame_uniforms(GlProgram& p, bool shadow_pass) {
     glUniform1f(p.known[U_SHADOW_TEXEL], 1.0f / SHADOW_MAP_SIZE);
     glm::vec2 used = glm::vec2(glm::clamp(f.shadow_texels, glm::ivec2(1), glm::ivec2(SHADOW_MAP_SIZE))) / float(SHADOW_MAP_SIZE);
     glUniform2f(p.known[U_SHADOW_SCALE], used.x, used.y);
+    const glm::vec2 origin = glm::vec2(f.shadow_origin) / float(SHADOW_MAP_SIZE);
+    glUniform2f(p.known[U_SHADOW_OFFSET], origin.x, origin.y);
     Ambient a = ambient_of(f.environment);
     glUniform3fv(p.known[U_AMBIENT_SKY], 1, &a.sky[0]);
     glUniform3fv(p.known[U_AMBIENT_GROUND], 1, &a.ground[0]);

@@ -59,8 +59,8 @@ GlRenderer::~GlRenderer() {
     glDeleteVertexArrays(1, &_empty_vao);
     glDeleteTextures(1, &_white_tex);
     glDeleteTextures(1, &_normal_tex);
-    glDeleteFramebuffers(1, &_shadow_fbo);
-    glDeleteTextures(1, &_shadow_tex);
+    glDeleteFramebuffers(1, &_map.fbo);
+    glDeleteTextures(1, &_map.tex);
     glDeleteFramebuffers(1, &_still_fbo);
     glDeleteTextures(1, &_still_tex);
     glDeleteTextures(1, &_light_grid_tex);
@@ -114,23 +114,7 @@ bool GlRenderer::_init() {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, LIGHT_GRID_CELLS * 2, LIGHT_GRID_CELLS, 0, GL_RGBA, GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glGenTextures(1, &_shadow_tex);
-    glBindTexture(GL_TEXTURE_2D, _shadow_tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
-                 GL_FLOAT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &_shadow_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadow_tex, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    bool ok = _make_shadow_map(_map.tex, _map.fbo);
     if (!ok) {
         std::fprintf(stderr, "GlRenderer: Schattenpuffer unvollständig\n");
         return false;
@@ -332,6 +316,8 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     }
     if (view_id == _shadow_view) _shadow_view_frame = get_frame_count();
     cache.wanted = _shadow_cache && view_id == _shadow_view;
+    // Another view near the one keeping the map may take its still casters from it.
+    cache.lend = _shadow_cache && cam && !cache.wanted && _lays_out_kept(cache);
     if (!cache.still_material)
         cache.still_material = [this](Material* m, const GeometryInstance3D* g) { return _still_shadow(m, g); };
     if (rw) {
@@ -377,31 +363,9 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     glFrontFace(GL_CW);
     _bound = nullptr;
 
-    // Shadow map.
-    if (_frame.sun_shadow) {
-        _pass_timer.begin(PassTimer::SHADOW);
-        glm::ivec2 used = glm::clamp(_frame.shadow_texels, glm::ivec2(1), glm::ivec2(SHADOW_MAP_SIZE));
-        glDepthMask(GL_TRUE);
-        glPolygonOffset(1.5f, 3.0f);
-        if (cache.active && cache.rebuild) _draw_still_map();
-        glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
-        glViewport(0, 0, used.x, used.y);
-        if (cache.active && _still_tex) {
-            _copy_still_map(used);
-        } else {
-            // Only the used corner (and one texel beyond, which the filter's taps reach).
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(0, 0, std::min(used.x + 2, SHADOW_MAP_SIZE), std::min(used.y + 2, SHADOW_MAP_SIZE));
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glDisable(GL_SCISSOR_TEST);
-        }
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        _draw_batches(_frame.shadow_batches, true, false, &_near_shadow);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        _pass_timer.end();
-    }
+    if (_frame.sun_shadow) _shadow_pass();
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
-    glBindTexture(GL_TEXTURE_2D, _shadow_tex);
+    glBindTexture(GL_TEXTURE_2D, _map.tex);
 
     // Scene into the HDR target (multisampled, then resolved, with MSAA).
     _pass_timer.begin(PassTimer::SCENE);

@@ -121,8 +121,29 @@ private:
     bool _still_shadow(Material* m, const GeometryInstance3D* params_node);
     // Draws the still casters into their map (sized to its box).
     void _draw_still_map();
-    // The still casters' map into the frame's shadow map, then a frame of its own border.
-    void _copy_still_map(glm::ivec2 used);
+    // A depth map of SHADOW_MAP_SIZE texels a side for the sun and its framebuffer (false: none).
+    bool _make_shadow_map(unsigned& tex, unsigned& fbo);
+    // The sun's map of this frame.
+    void _shadow_pass();
+    // A map of the frame: laid out as the kept map of still casters from that map's generation
+    // `keeps` on (0: not so), and where its moving casters stood (rectangles in its texels).
+    struct FrameMap {
+        unsigned fbo = 0, tex = 0;
+        uint64_t keeps = 0;
+        std::vector<glm::ivec4> covered;
+    };
+    // Whether a frame's map can be laid out as the kept map (it is made and fits).
+    bool _lays_out_kept(const RenderFrame::ShadowCache& cache) const;
+    // `map` laid out as the kept map: made whole from it where it is not so yet, else where the
+    // moving casters stood last frame.
+    void _restore_kept_layout(FrameMap& map);
+    // Rectangles (x0, y0, x1, y1) of the target from the kept map `from` texels on, into the
+    // bound depth target of `target` texels drawn in full.
+    void _copy_depth_rects(const std::vector<glm::ivec4>& rects, glm::ivec2 from, glm::ivec2 target);
+    // Clears the two texels beyond the used corner of the frame's map.
+    void _clear_beyond(glm::ivec2 used);
+    // Notes where this frame's casters lie in the kept layout, to be copied back next frame.
+    void _note_covered(FrameMap& map, glm::ivec2 origin, glm::ivec2 used);
     void _draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent,
                        const std::vector<LodSplit>* splits = nullptr);
     void _draw_sky();
@@ -158,9 +179,11 @@ private:
     unsigned _empty_vao = 0;
     unsigned _white_tex = 0;
     unsigned _normal_tex = 0;
-    unsigned _shadow_fbo = 0, _shadow_tex = 0;
     unsigned _still_fbo = 0, _still_tex = 0;
     glm::ivec2 _still_size{0};
+    FrameMap _map;  // the frame's
+    std::vector<uint8_t> _covered_tiles;
+    static constexpr int RECTS_PER_COPY = 64;  // the copy program's array
     bool _drawing_still = false;  // the shadow pass draws the still casters' map
     unsigned _light_grid_tex = 0;
     unsigned _canvas_vao = 0, _canvas_vbo = 0;

@@ -41,15 +41,15 @@ constexpr size_t REPLICA_VERTICES = 4096;
 enum Known : int {
     U_VIEW, U_PROJECTION, U_CAMERA_POS, U_TIME, U_VIEWPORT_SIZE, U_HAS_SUN, U_SUN_DIR, U_SUN_COLOR,
     U_SUN_SPECULAR, U_SHADOW_ENABLED, U_SHADOW_MATRIX, U_SHADOW_BIAS, U_SHADOW_DEPTH_BIAS, U_SHADOW_TEXEL,
-    U_SHADOW_SCALE, U_AMBIENT_SKY, U_AMBIENT_GROUND, U_LIGHT_GRID_ON, U_LIGHT_GRID_ORIGIN, U_LIGHT_GRID_CELL,
-    U_LIGHT_GRID_CELLS, U_FOG_ENABLED, U_FOG_COLOR, U_FOG_DENSITY, U_FOG_HEIGHT, U_FOG_HEIGHT_DENSITY,
-    U_ALPHA_SCISSOR, U_ALBEDO, U_ROUGHNESS, U_METALLIC, U_SPECULAR, U_EMISSION, U_EMISSION_ENERGY,
-    U_NORMAL_SCALE, U_UV1_SCALE, U_UV1_OFFSET, U_COAT_RIM, U_SWITCHED, KNOWN_COUNT
+    U_SHADOW_SCALE, U_SHADOW_OFFSET, U_AMBIENT_SKY, U_AMBIENT_GROUND, U_LIGHT_GRID_ON, U_LIGHT_GRID_ORIGIN,
+    U_LIGHT_GRID_CELL, U_LIGHT_GRID_CELLS, U_FOG_ENABLED, U_FOG_COLOR, U_FOG_DENSITY, U_FOG_HEIGHT,
+    U_FOG_HEIGHT_DENSITY, U_ALPHA_SCISSOR, U_ALBEDO, U_ROUGHNESS, U_METALLIC, U_SPECULAR, U_EMISSION,
+    U_EMISSION_ENERGY, U_NORMAL_SCALE, U_UV1_SCALE, U_UV1_OFFSET, U_COAT_RIM, U_SWITCHED, KNOWN_COUNT
 };
 constexpr const char* KNOWN_NAMES[KNOWN_COUNT] = {
     "u_view", "u_projection", "u_camera_pos", "u_time", "u_viewport_size", "u_has_sun", "u_sun_dir",
     "u_sun_color", "u_sun_specular", "u_shadow_enabled", "u_shadow_matrix", "u_shadow_bias",
-    "u_shadow_depth_bias", "u_shadow_texel", "u_shadow_scale", "u_ambient_sky", "u_ambient_ground",
+    "u_shadow_depth_bias", "u_shadow_texel", "u_shadow_scale", "u_shadow_offset", "u_ambient_sky", "u_ambient_ground",
     "u_light_grid_on", "u_light_grid_origin", "u_light_grid_cell", "u_light_grid_cells", "u_fog_enabled",
     "u_fog_color", "u_fog_density", "u_fog_height", "u_fog_height_density", "u_alpha_scissor", "u_albedo",
     "u_roughness", "u_metallic", "u_specular", "u_emission", "u_emission_energy", "u_normal_scale",

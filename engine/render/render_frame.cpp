@@ -183,7 +183,7 @@ void RenderFrame::clear() {
     shadow_casters.clear();
     still_casters.clear();
     still_batches.clear();
-    shadow_cache.active = shadow_cache.rebuild = false;
+    shadow_cache.active = shadow_cache.rebuild = shadow_cache.borrowed = false;
     lights.clear();
     if (!light_grid.empty()) {
         for (uint32_t c : _light_grid_written) light_grid[c * 2] = light_grid[c * 2 + 1] = glm::vec4(-1.0f);
@@ -202,6 +202,7 @@ void RenderFrame::clear() {
     has_sun = false;
     sun_shadow = false;
     shadow_sweep = glm::dvec3(0.0);
+    shadow_origin = glm::ivec2(0);
     shadow_margin = 0.0;
     environment = nullptr;
     stats = Stats();
@@ -310,6 +311,7 @@ struct FrameBuilder::Pass {
     // that could join it.
     size_t cached_seen = 0;
     size_t ripe = 0;
+    bool borrow_broken = false;  // a node the borrowed map holds moved or changed
 
     // Room in every list for the whole world.
     void make_room();
@@ -358,6 +360,13 @@ void FrameBuilder::build(const RenderWorld& world, const Camera3D* camera, glm::
     // second time round makes it, so this goes no deeper).
     if (cache.active && !cache.rebuild && cache.stale) {
         build(world, camera, size, time, frame, fraction);
+        return;
+    }
+    // A borrowed map that no longer holds what stands there: this frame draws its own.
+    if (cache.borrowed && (pass.borrow_broken || pass.cached_seen != cache.count)) {
+        cache.refused = true;
+        build(world, camera, size, time, frame, fraction);
+        cache.refused = false;
         return;
     }
     pass.sort_lists();
@@ -535,9 +544,18 @@ void FrameBuilder::Pass::sun_shadow() {
             double r = std::sqrt(hx * hx + hy * hy + d * d * 0.25);
             RenderFrame::ShadowCache& sc = frame.shadow_cache;
             const glm::dmat4 inv_vp = glm::inverse(frame.projection * frame.view);
+            // A view that may borrow the kept map keeps its texel too, so that its shadows do not
+            // change when it starts or stops borrowing.
+            const bool lent = !sc.wanted && sc.lend && sc.generation && sc.world == &world;
             SunShadowFit fit = fit_sun_shadow(inv_vp, -cam_t.basis[2], cam_t.origin, d, r, Vec3(frame.sun_direction),
-                                              SHADOW_MAP_SIZE_FOR_SNAP, sc.wanted ? sc.texel_size : 0.0);
+                                              SHADOW_MAP_SIZE_FOR_SNAP, sc.wanted || lent ? sc.texel_size : 0.0);
+            sc.borrowed = lent && !sc.refused && !sc.stale && sc.sun_direction == frame.sun_direction &&
+                          fit.texel_size == sc.texel_size && sun_shadow_box_holds(sc.box, fit.box);
             const double own_span = fit.box.near - fit.box.far;
+            if (sc.borrowed) {
+                take_sun_shadow_depths(fit, sc.box);
+                sc.frame_box = fit.box;
+            }
             if (sc.wanted) {
                 // The cached map serves this frame only if it was made on the same grid and holds the box.
                 const bool same_grid = sc.generation && sc.world == &world &&
@@ -664,7 +682,13 @@ void FrameBuilder::Pass::geometry() {
         // A still caster's shadow comes from the cached map: drawn into it when the map is made,
         // left out of the frames after. One that changed since makes the map stale.
         bool still = false, into_cache = false;
-        if (casts && cache.active) {
+        if (casts && cache.borrowed && g->stillness().cached_in == cache.generation) {
+            still = stands_still(g, gt);
+            if (still)
+                ++cached_seen;
+            else
+                borrow_broken = true;
+        } else if (casts && cache.active) {
             GeometryInstance3D::Stillness& st = g->stillness();
             if (!cache.rebuild && st.cached_in == cache.generation) {
                 still = stands_still(g, gt);

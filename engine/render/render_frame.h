@@ -108,7 +108,8 @@ struct RenderFrame {
     bool sun_shadow = false;
     float sun_shadow_bias = 0.03f;
     glm::dmat4 shadow_view_projection{1.0};
-    glm::ivec2 shadow_texels{0};  // the part of the shadow map in use, from its corner
+    glm::ivec2 shadow_texels{0};  // the part of the shadow map in use, from `shadow_origin`
+    glm::ivec2 shadow_origin{0};  // set by the GL renderer
     // Receivers count as lit this much nearer the sun (of the map's depth span): the same
     // distance whatever span a kept map lends the frame.
     float shadow_depth_bias = 0.0005f;
@@ -138,6 +139,9 @@ struct RenderFrame {
     // frame to frame (clear() leaves it).
     struct ShadowCache {
         bool wanted = false;  // set by the renderer before building
+        // Set by the renderer: a view not keeping the map may take its still casters from it
+        // where the map holds that view's box on its grid.
+        bool lend = false;
         // Whether a material's shadow keeps its shape from frame to frame (set with `wanted`).
         std::function<bool(Material*, const GeometryInstance3D*)> still_material;
         // What the cached map holds.
@@ -156,6 +160,11 @@ struct RenderFrame {
         // This frame: still casters are left to the cached map; it is drawn anew.
         bool active = false;
         bool rebuild = false;
+        // This frame takes its still casters from the map without making or following it
+        // (`frame_box` is then this frame's box); refused for one build once it found a cached
+        // node changed or gone.
+        bool borrowed = false;
+        bool refused = false;
     } shadow_cache;
     std::vector<DrawItem> still_casters;
     std::vector<Batch> still_batches;

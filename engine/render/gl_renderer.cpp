@@ -122,9 +122,12 @@ bool GlRenderer::_init() {
     // The built-in passes must work; a broken one means no usable renderer. The plain last pass
     // is only checked here and let go (each linked program holds a megabyte or two of driver
     // memory): views build the one of their tone map and filter when they first need it.
-    if (!_post_program(0, false, false)) return false;
-    std::erase_if(_programs, [](const auto& e) { return e.first.compare(0, 10, "pass:post:") == 0; });
-    for (const char* name : {"sky", "glow", "canvas", "depth_copy"}) {
+    // The glow pass likewise: most worlds have no glow.
+    if (!_post_program(0, false, false) || !_glow_program()) return false;
+    std::erase_if(_programs, [](const auto& e) {
+        return e.first.compare(0, 10, "pass:post:") == 0 || e.first == "pass:glow";
+    });
+    for (const char* name : {"sky", "canvas", "depth_copy"}) {
         const ShaderLibrary::Program& src = ShaderLibrary::get().program(name);
         const bool canvas = src.has_mode("canvas_item");
         if (!src.ok || !_build_program(std::string("pass:") + name, name, src, "", false, canvas)) return false;
@@ -135,6 +138,17 @@ bool GlRenderer::_init() {
         return false;
     }
     return true;
+}
+
+GlRenderer::GlProgram* GlRenderer::_glow_program() {
+    auto it = _programs.find("pass:glow");
+    if (it != _programs.end()) return it->second.get();
+    const ShaderLibrary::Program& src = ShaderLibrary::get().program("glow");
+    if (!src.ok) {
+        _programs["pass:glow"] = nullptr;
+        return nullptr;
+    }
+    return _build_program("pass:glow", "glow", src, "", false);
 }
 
 size_t GlRenderer::failed_program_count() const {
@@ -386,6 +400,7 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
         glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     _pass_timer.end();
+    if (_frame.environment && _frame.environment->glow_enabled) _glow_program();
     _post(size, targets, out_fbo);
     _frame.stats.program_switches = _program_switches;
     _purge();

@@ -87,6 +87,8 @@ private:
     bool _shadow_as_plain(const ShaderMaterial& m);
     GlProgram* _build_program(const std::string& key, const std::string& name, const ShaderLibrary::Program& src,
                               const std::string& defines, bool scene, bool canvas = false);
+    // The glow pass's program, built when a world with glow is first drawn; null when broken.
+    GlProgram* _glow_program();
     // The canvas program of a control's material; null when missing or broken (reported once).
     GlProgram* _canvas_program(const ShaderMaterial& m);
     GlMesh* _mesh(const Mesh* mesh, int surface);

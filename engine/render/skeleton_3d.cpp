@@ -5,9 +5,11 @@
 #include "engine/render/camera_3d.h"
 #include "engine/render/directional_light_3d.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/render/mesh_lod.h"
 #include "engine/render/render_world.h"
 #include "engine/render/visible_on_screen_enabler_3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -55,11 +57,90 @@ bool same(const std::vector<glm::mat4>& a, const std::vector<glm::mat4>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(glm::mat4)) == 0);
 }
 
+// The source surfaces each surface of a deformed copy holds. Surfaces sharing one material are
+// joined (a herd animal is skinned on its own, so every surface of it is a draw of its own); they
+// must be indexed triangles with the same optional arrays.
+std::vector<std::vector<int>> joined_surfaces(const SkinnedMesh& mesh) {
+    auto joinable = [&](int a, int b) {
+        const Mesh::Surface* x = mesh.get_surface(a);
+        const Mesh::Surface* y = mesh.get_surface(b);
+        if (!x || !y || !x->material || x->material != y->material) return false;
+        if (x->primitive != PrimitiveType::TRIANGLES || y->primitive != PrimitiveType::TRIANGLES) return false;
+        const SurfaceArrays& p = x->arrays;
+        const SurfaceArrays& q = y->arrays;
+        return !p.indices.empty() && !q.indices.empty() && p.normals.empty() == q.normals.empty() &&
+               p.tangents.empty() == q.tangents.empty() && p.uvs.empty() == q.uvs.empty() &&
+               p.uv2s.empty() == q.uv2s.empty() && p.colors.empty() == q.colors.empty();
+    };
+    std::vector<std::vector<int>> groups;
+    for (int s = 0; s < mesh.get_surface_count(); ++s) {
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const std::vector<int>& g) { return joinable(g[0], s); });
+        if (g == groups.end())
+            groups.push_back({s});
+        else
+            g->push_back(s);
+    }
+    return groups;
+}
+
+// A joined surface's arrays and coarse lists. Each part keeps the lists the renderer would give it
+// alone; they are joined level by level, a part short of a level taking its coarsest, and a level's
+// error is the largest of the lists it takes (so no part is drawn coarser than it would be alone).
+void join(const SkinnedMesh& mesh, const std::vector<int>& parts, SurfaceArrays& out, std::vector<Mesh::Lod>& lods) {
+    out = SurfaceArrays();
+    lods.clear();
+    std::vector<std::vector<Mesh::Lod>> lists;
+    std::vector<uint32_t> starts;
+    size_t levels = 0;
+    for (int s : parts) {
+        const Mesh::Surface* surf = mesh.get_surface(s);
+        const SurfaceArrays& a = surf->arrays;
+        const uint32_t start = uint32_t(out.positions.size());
+        starts.push_back(start);
+        auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+        append(out.positions, a.positions);
+        append(out.normals, a.normals);
+        append(out.tangents, a.tangents);
+        append(out.uvs, a.uvs);
+        append(out.uv2s, a.uv2s);
+        append(out.colors, a.colors);
+        for (uint32_t i : a.indices) out.indices.push_back(start + i);
+        lists.push_back(surf->lods.empty() ? coarse_levels(a, LOD_DERIVED_LEVELS) : surf->lods);
+        if (lists.back().size() > size_t(LOD_OWN_LEVELS)) lists.back().resize(size_t(LOD_OWN_LEVELS));
+        levels = std::max(levels, lists.back().size());
+    }
+    for (size_t level = 0; level < levels; ++level) {
+        Mesh::Lod joined;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            const std::vector<Mesh::Lod>& own = lists[p];
+            if (own.empty()) {
+                for (uint32_t i : mesh.get_surface(parts[p])->arrays.indices) joined.indices.push_back(starts[p] + i);
+                continue;
+            }
+            const Mesh::Lod& l = own[std::min(level, own.size() - 1)];
+            for (uint32_t i : l.indices) joined.indices.push_back(starts[p] + i);
+            joined.error = std::max(joined.error, l.error);
+            joined.fills_hollows = joined.fills_hollows || l.fills_hollows;
+        }
+        lods.push_back(std::move(joined));
+    }
+}
+
 std::shared_ptr<Mesh> bind_pose_copy(const SkinnedMesh& mesh) {
     auto copy = Mesh::create();
     copy->set_name(mesh.get_name());
-    for (int s = 0; s < mesh.get_surface_count(); ++s)
-        copy->add_surface(mesh.surface_get_arrays(s), mesh.surface_get_material(s), mesh.surface_get_primitive(s));
+    SurfaceArrays arrays;
+    std::vector<Mesh::Lod> lods;
+    for (const std::vector<int>& parts : joined_surfaces(mesh)) {
+        const int first = parts[0];
+        if (parts.size() == 1) {
+            copy->add_surface(mesh.surface_get_arrays(first), mesh.surface_get_material(first), mesh.surface_get_primitive(first));
+            continue;
+        }
+        join(mesh, parts, arrays, lods);
+        const int s = copy->add_surface(std::move(arrays), mesh.surface_get_material(first), PrimitiveType::TRIANGLES);
+        if (s >= 0 && !lods.empty()) copy->surface_set_lods(s, std::move(lods));
+    }
     return copy;
 }
 
@@ -67,48 +148,74 @@ std::shared_ptr<Mesh> bind_pose_copy(const SkinnedMesh& mesh) {
 void deform(const SkinnedMesh& source, const std::vector<glm::mat4>& mats, Mesh& deformed) {
     ++skin_runs;
     const uint32_t binds = uint32_t(mats.size());
-    int surfaces = std::min(source.get_surface_count(), deformed.get_surface_count());
-    for (int s = 0; s < surfaces; ++s) {
-        const SkinnedMesh::Weights& w = source.surface_get_weights(s);
-        const SurfaceArrays& src = source.surface_get_arrays(s);
-        if (w.joints.size() != src.positions.size()) continue;
-        SurfaceArrays* edit = deformed.surface_arrays_to_edit(s);
+    const std::vector<std::vector<int>> groups = joined_surfaces(source);
+    const int surfaces = std::min(int(groups.size()), deformed.get_surface_count());
+    for (int d = 0; d < surfaces; ++d) {
+        const std::vector<int>& parts = groups[size_t(d)];
+        size_t total = 0, normals = 0, tangents = 0;
+        for (int s : parts) {
+            const SurfaceArrays& a = source.surface_get_arrays(s);
+            total += a.positions.size();
+            normals += a.normals.size();
+            tangents += a.tangents.size();
+        }
+        SurfaceArrays* edit = deformed.surface_arrays_to_edit(d);
         if (!edit) continue;
-        if (edit->positions.size() != src.positions.size() || edit->normals.size() != src.normals.size() ||
-            edit->tangents.size() != src.tangents.size()) {
-            deformed.surface_update(s, src);  // the source changed shape: start from a copy
-            edit = deformed.surface_arrays_to_edit(s);
+        if (edit->positions.size() != total || edit->normals.size() != normals || edit->tangents.size() != tangents) {
+            // The source changed shape: start from a copy.
+            if (parts.size() == 1) {
+                deformed.surface_update(d, source.surface_get_arrays(parts[0]));
+            } else {
+                SurfaceArrays arrays;
+                std::vector<Mesh::Lod> lods;
+                join(source, parts, arrays, lods);
+                deformed.surface_update(d, std::move(arrays));
+                if (!lods.empty()) deformed.surface_set_lods(d, std::move(lods));
+            }
+            edit = deformed.surface_arrays_to_edit(d);
         }
         SurfaceArrays& out = *edit;
-        for (size_t v = 0; v < src.positions.size(); ++v) {
-            out.positions[v] = src.positions[v];
-            if (v < out.normals.size()) out.normals[v] = src.normals[v];
-            if (v < out.tangents.size()) out.tangents[v] = src.tangents[v];
-            glm::mat4 m(0.0f);
-            float total = 0.0f;
-            for (int k = 0; k < 4; ++k) {
-                float wk = w.weights[v][k];
-                uint32_t j = w.joints[v][k];
-                if (wk <= 0.0f || j >= binds) continue;
-                m += mats[j] * wk;
-                total += wk;
-            }
-            if (total <= 0.0f) continue;
-            if (total != 1.0f) m *= 1.0f / total;
-            out.positions[v] = glm::vec3(m * glm::vec4(src.positions[v], 1.0f));
-            glm::mat3 nb(m);
-            if (v < out.normals.size()) {
-                glm::vec3 n = nb * src.normals[v];
-                float len = glm::length(n);
-                if (len > 1e-12f) out.normals[v] = n / len;
-            }
-            if (v < out.tangents.size()) {
-                glm::vec3 t = nb * glm::vec3(src.tangents[v]);
-                float len = glm::length(t);
-                if (len > 1e-12f) out.tangents[v] = glm::vec4(t / len, src.tangents[v].w);
+        size_t start = 0;
+        bool changed = false;
+        for (int s : parts) {
+            const SkinnedMesh::Weights& w = source.surface_get_weights(s);
+            const SurfaceArrays& src = source.surface_get_arrays(s);
+            const size_t at = start;
+            start += src.positions.size();
+            if (w.joints.size() != src.positions.size()) continue;
+            changed = true;
+            const bool has_normals = !out.normals.empty(), has_tangents = !out.tangents.empty();
+            for (size_t v = 0; v < src.positions.size(); ++v) {
+                const size_t o = at + v;
+                out.positions[o] = src.positions[v];
+                if (has_normals) out.normals[o] = src.normals[v];
+                if (has_tangents) out.tangents[o] = src.tangents[v];
+                glm::mat4 m(0.0f);
+                float total_weight = 0.0f;
+                for (int k = 0; k < 4; ++k) {
+                    float wk = w.weights[v][k];
+                    uint32_t j = w.joints[v][k];
+                    if (wk <= 0.0f || j >= binds) continue;
+                    m += mats[j] * wk;
+                    total_weight += wk;
+                }
+                if (total_weight <= 0.0f) continue;
+                if (total_weight != 1.0f) m *= 1.0f / total_weight;
+                out.positions[o] = glm::vec3(m * glm::vec4(src.positions[v], 1.0f));
+                glm::mat3 nb(m);
+                if (has_normals) {
+                    glm::vec3 n = nb * src.normals[v];
+                    float len = glm::length(n);
+                    if (len > 1e-12f) out.normals[o] = n / len;
+                }
+                if (has_tangents) {
+                    glm::vec3 t = nb * glm::vec3(src.tangents[v]);
+                    float len = glm::length(t);
+                    if (len > 1e-12f) out.tangents[o] = glm::vec4(t / len, src.tangents[v].w);
+                }
             }
         }
-        deformed.surface_edited(s);
+        if (changed) deformed.surface_edited(d);
     }
 }
 }  // namespace

@@ -4,6 +4,9 @@
 #include "tools/assetgen/kit_models.h"
 
 #include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -113,14 +116,20 @@ bool farm(const std::string& name, GltfOut& out) {
     } else {
         return false;
     }
-    define(out, "body", a.body, 0.85f);
-    define(out, "legs", a.legs, 0.85f);
-    define(out, "head", a.head, 0.85f);
-    define(out, "snout", a.snout, 0.7f);
-    define(out, "hoof", a.hoof, 0.6f);
-    define(out, "eye", "1a1a1a", 0.3f);
-    define(out, "spots", "2b2a2a", 0.85f);
-    define(out, "horn", "efe2c4", 0.5f);
+    // Parts that look alike share one material: a skinned animal is drawn with one surface per
+    // material, so a herd of them costs fewer draws.
+    const std::vector<std::tuple<std::string, std::string, float>> looks = {
+        {"body", a.body, 0.85f}, {"legs", a.legs, 0.85f}, {"head", a.head, 0.85f}, {"snout", a.snout, 0.7f},
+        {"hoof", a.hoof, 0.6f},  {"eye", "1a1a1a", 0.3f}, {"spots", "2b2a2a", 0.85f}, {"horn", "efe2c4", 0.5f}};
+    for (size_t i = 0; i < looks.size(); ++i) {
+        const auto& [role, hex, roughness] = looks[i];
+        size_t k = 0;
+        while (k < i && (std::get<1>(looks[k]) != hex || std::get<2>(looks[k]) != roughness)) ++k;
+        if (k < i)
+            out.alias_material(role, std::get<0>(looks[k]));
+        else
+            define(out, role, hex, roughness);
+    }
 
     float body_y = a.leg + a.body_h * 0.5f - 0.05f;
     float front = a.body_len * 0.5f;

@@ -96,8 +96,10 @@ bool GltfOut::mesh(int node, const MeshBuilder& builder, bool skinned) {
     for (const MeshPart& part : builder.parts()) {
         if (part.vertices.empty()) continue;
         int mat = -1;
+        const auto alias = _aliases.find(part.material);
+        const std::string& name = alias == _aliases.end() ? part.material : alias->second;
         for (size_t i = 0; i < _material_names.size(); ++i)
-            if (_material_names[i] == part.material) mat = int(i);
+            if (_material_names[i] == name) mat = int(i);
         if (mat < 0) {
             if (error.empty()) error = "undefined material '" + part.material + "'";
             return false;

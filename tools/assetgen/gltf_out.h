@@ -25,6 +25,9 @@ struct AnimationTrack {
 class GltfOut {
 public:
     void define_material(const std::string& name, const MaterialDef& def);
+    // Parts of material `name` are drawn with the material `same_as` (defined before or after);
+    // they stay primitives of their own.
+    void alias_material(const std::string& name, const std::string& same_as) { _aliases[name] = same_as; }
     // Adds a node; parent -1 makes it a scene root. Returns its index.
     int node(const std::string& name, int parent = -1, const glm::vec3& t = glm::vec3(0.0f),
              const glm::quat& r = glm::quat(1, 0, 0, 0), const glm::vec3& s = glm::vec3(1.0f));
@@ -76,6 +79,7 @@ private:
         std::vector<AnimationTrack> tracks;
     };
     std::vector<std::string> _material_names;
+    std::map<std::string, std::string> _aliases;
     std::vector<MaterialDef> _materials;
     std::vector<Node> _nodes;
     std::vector<Mesh> _meshes;

@@ -173,6 +173,8 @@ uint64_t program_key_of(Material* m, bool& transparent) {
 
 // How often the placed copies of fields that are gone are looked for.
 constexpr uint64_t PLACED_SWEEP_BUILDS = 240;
+// A node's box from this long on any side marks its surfaces as backdrop (see DrawItem::backdrop).
+constexpr double BACKDROP_EXTENT = 150.0;
 
 }  // namespace
 
@@ -596,6 +598,9 @@ void FrameBuilder::Pass::push_items(const GeometryInstance3D* g, const Mesh* mes
         float depth = float(glm::length(glm::dvec3(waabb.center()) - cam_pos));
         bool has_params = !g->get_instance_shader_parameters().empty();
         auto shadow_mode = g->get_cast_shadows_setting();
+        // A field's box spans its copies, not one surface: its copies stand in front of the ground.
+        const bool backdrop = g->get_kind() != GeometryInstance3D::Kind::MULTIMESH &&
+                              std::max({waabb.size.x, waabb.size.y, waabb.size.z}) >= BACKDROP_EXTENT;
         for (int s = 0; s < mesh->get_surface_count(); ++s) {
             const Mesh::Surface* surf = mesh->get_surface(s);
             if (!surf || surf->vertex_count == 0 || surf->primitive != PrimitiveType::TRIANGLES) continue;
@@ -618,6 +623,7 @@ void FrameBuilder::Pass::push_items(const GeometryInstance3D* g, const Mesh* mes
             it.program_key = known.key;
             it.transparent = known.transparent;
             it.priority = m->render_priority;
+            it.backdrop = backdrop;
             it.depth = depth;
             it.double_sided_shadow = shadow_mode == GeometryInstance3D::ShadowCasting::DOUBLE_SIDED;
             it.full_detail = g->is_full_detail();
@@ -849,6 +855,7 @@ void FrameBuilder::Pass::field(GeometryInstance3D* g, const Transform3D& gt, con
 void FrameBuilder::Pass::sort_lists() {
     auto opaque_less = [](const DrawItem& a, const DrawItem& b) {
         if (a.priority != b.priority) return a.priority < b.priority;
+        if (a.backdrop != b.backdrop) return b.backdrop;
         if (a.program_key != b.program_key) return a.program_key < b.program_key;
         if (a.material != b.material) return a.material->get_id() < b.material->get_id();
         if (a.mesh != b.mesh) return a.mesh->get_id() < b.mesh->get_id();

@@ -44,6 +44,9 @@ struct DrawItem {
     uint32_t instance_count = 0;
     uint64_t program_key = 0;
     int priority = 0;
+    // A single surface spanning much of the world (ground, road, hills): drawn after the other
+    // solid things of its priority, so that the depth test turns away what they cover unshaded.
+    bool backdrop = false;
     float depth = 0;  // distance from the camera, for sorting transparent items
     bool transparent = false;
     bool shadow_only = false;

@@ -10,6 +10,7 @@
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/render/null_renderer.h"
 #include "engine/render/omni_light_3d.h"
+#include "engine/render/plane_mesh.h"
 #include "engine/render/render_world.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/spot_light_3d.h"
@@ -214,6 +215,46 @@ TEST(FrameBuild, CopiesWithEqualInstanceValuesDrawAsOneCall) {
     add(2.0, glass, 0.4)->set_position(Vec3(2, 1, 2));
     renderer.draw_world(tree.get_world_3d(), {640, 360});
     EXPECT_EQ(renderer.get_last_frame().transparent_batches.size(), 2u);
+}
+
+// Ground spanning the world draws after the solid things standing on it (they hide it, so the
+// depth test turns its hidden pixels away unshaded), yet before anything of a later priority; a
+// field of copies spread as wide is no backdrop.
+TEST(FrameBuild, WideGroundDrawsAfterTheSolidsOfItsPriority) {
+    SceneTree tree;
+    Node* root = tree.get_root();
+    auto* camera = root->create_child<Camera3D>();
+    camera->look_at_from_position(Vec3(0, 3, 10), Vec3(0));
+    camera->make_current();
+    // Made first, so without the rule its material's id would sort it first.
+    auto* ground = root->create_child<MeshInstance3D>();
+    ground->set_mesh(PlaneMesh::create(Vec2(400.0)));
+    ground->set_material_override(StandardMaterial::create(Color(0.3f, 0.5f, 0.2f)));
+    auto* box = root->create_child<MeshInstance3D>();
+    box->set_mesh(BoxMesh::create(Vec3(1)));
+    box->set_material_override(StandardMaterial::create(Color(0.8f, 0.2f, 0.2f)));
+    auto late_look = StandardMaterial::create(Color(0.2f, 0.2f, 0.8f));
+    late_look->render_priority = 1;
+    auto* late = root->create_child<MeshInstance3D>();
+    late->set_mesh(BoxMesh::create(Vec3(1)));
+    late->set_material_override(late_look);
+    late->set_position(Vec3(2, 0, 0));
+    auto trees = MultiMesh::create();
+    trees->set_mesh(BoxMesh::create(Vec3(1)));
+    trees->set_instance_count(2);
+    trees->set_instance_transform(0, Transform3D(Basis(1.0), Vec3(-150, 0, -5)));
+    trees->set_instance_transform(1, Transform3D(Basis(1.0), Vec3(-1, 0, -5)));
+    auto* field = root->create_child<MultiMeshInstance3D>();
+    field->set_multimesh(trees);
+    field->set_material_override(StandardMaterial::create(Color(0.1f, 0.4f, 0.1f)));
+    NullRenderer renderer;
+    renderer.draw_world(tree.get_world_3d(), {640, 360});
+    std::vector<const GeometryInstance3D*> order;
+    for (const DrawItem& it : renderer.get_last_frame().opaque) order.push_back(it.node);
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[2], ground);
+    EXPECT_EQ(order[3], late);
+    EXPECT_NE(std::find(order.begin(), order.begin() + 2, field), order.begin() + 2);
 }
 
 // A field of copies wider than the view: only the copies in view are drawn, and only those that

@@ -31,6 +31,9 @@ struct PoseShelf {
     std::weak_ptr<SkinnedMesh> source;
     std::weak_ptr<Skin> skin;
     std::vector<PoseSlot> slots;
+    // The source surfaces each surface of the copies holds (joined_surfaces), taken when the
+    // shelf is set up: every copy on it is laid out so.
+    std::vector<std::vector<int>> groups;
 };
 // Free copies kept per source beyond the ones in use, for the next change of pose.
 constexpr size_t SPARE_SLOTS = 8;
@@ -126,12 +129,12 @@ void join(const SkinnedMesh& mesh, const std::vector<int>& parts, SurfaceArrays&
     }
 }
 
-std::shared_ptr<Mesh> bind_pose_copy(const SkinnedMesh& mesh) {
+std::shared_ptr<Mesh> bind_pose_copy(const SkinnedMesh& mesh, const std::vector<std::vector<int>>& groups) {
     auto copy = Mesh::create();
     copy->set_name(mesh.get_name());
     SurfaceArrays arrays;
     std::vector<Mesh::Lod> lods;
-    for (const std::vector<int>& parts : joined_surfaces(mesh)) {
+    for (const std::vector<int>& parts : groups) {
         const int first = parts[0];
         if (parts.size() == 1) {
             copy->add_surface(mesh.surface_get_arrays(first), mesh.surface_get_material(first), mesh.surface_get_primitive(first));
@@ -145,10 +148,10 @@ std::shared_ptr<Mesh> bind_pose_copy(const SkinnedMesh& mesh) {
 }
 
 // Writes the source deformed by `mats` into `deformed`, every vertex from the source.
-void deform(const SkinnedMesh& source, const std::vector<glm::mat4>& mats, Mesh& deformed) {
+void deform(const SkinnedMesh& source, const std::vector<std::vector<int>>& groups, const std::vector<glm::mat4>& mats,
+            Mesh& deformed) {
     ++skin_runs;
     const uint32_t binds = uint32_t(mats.size());
-    const std::vector<std::vector<int>> groups = joined_surfaces(source);
     const int surfaces = std::min(int(groups.size()), deformed.get_surface_count());
     for (int d = 0; d < surfaces; ++d) {
         const std::vector<int>& parts = groups[size_t(d)];
@@ -348,7 +351,7 @@ void Skeleton3D::bind_skin(MeshInstance3D* target, std::shared_ptr<SkinnedMesh> 
     b.target = target;
     b.source = mesh;
     b.skin = skin;
-    target->set_mesh(bind_pose_copy(*mesh));
+    target->set_mesh(bind_pose_copy(*mesh, joined_surfaces(*mesh)));
     _bindings.push_back(std::move(b));
     _pending = true;
 }
@@ -377,11 +380,16 @@ void Skeleton3D::_skin(Binding& b) {
     const uint64_t hash = hash_of(mats);
 
     PoseShelf& shelf = shelves()[{b.source.get(), b.skin.get()}];
-    if (shelf.source.lock() != b.source || shelf.skin.lock() != b.skin) {
-        // A new source, or one freed and another made at its address: nothing kept fits.
+    size_t grouped = 0;
+    for (const std::vector<int>& g : shelf.groups) grouped += g.size();
+    if (shelf.source.lock() != b.source || shelf.skin.lock() != b.skin ||
+        grouped != size_t(b.source->get_surface_count())) {
+        // A new source, one freed and another made at its address, or surfaces added to it:
+        // nothing kept fits.
         shelf.source = b.source;
         shelf.skin = b.skin;
         shelf.slots.clear();
+        shelf.groups = joined_surfaces(*b.source);
     }
     const Mesh* shown = target->get_mesh().get();
     // The same pose already skinned (by this skeleton or another): show that copy.
@@ -405,11 +413,11 @@ void Skeleton3D::_skin(Binding& b) {
         if (pick != none && i < pick) --pick;
     }
     if (pick == none || pick >= shelf.slots.size()) {
-        shelf.slots.push_back({bind_pose_copy(*b.source), {}, 0});
+        shelf.slots.push_back({bind_pose_copy(*b.source, shelf.groups), {}, 0});
         pick = shelf.slots.size() - 1;
     }
     PoseSlot* write = &shelf.slots[pick];
-    deform(*b.source, mats, *write->mesh);
+    deform(*b.source, shelf.groups, mats, *write->mesh);
     write->matrices = mats;
     write->hash = hash;
     if (write->mesh.get() != shown) target->set_mesh(write->mesh);

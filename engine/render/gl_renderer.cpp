@@ -400,7 +400,6 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
         glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     _pass_timer.end();
-    if (_frame.environment && _frame.environment->glow_enabled) _glow_program();
     _post(size, targets, out_fbo);
     _frame.stats.program_switches = _program_switches;
     _purge();

@@ -76,8 +76,7 @@ void GlRenderer::_post(glm::ivec2 size, Targets& t, unsigned out_fbo) {
     glDisable(GL_CULL_FACE);
     glBindVertexArray(_empty_vao);
     if (glow) {
-        GlProgram* g = _programs["pass:glow"].get();
-        if (g) {
+        if (GlProgram* g = _glow_program()) {
             _ensure_glow(t);
             _pass_timer.begin(PassTimer::GLOW);
             glUseProgram(g->id);

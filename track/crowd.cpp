@@ -230,7 +230,10 @@ void Crowd::_populate() {
         Node3D* person = add_child(std::move(holder));
         person->set_global_transform(
             Transform3D(basis_orthonormalized(spot.basis) * FACE_FRONT * basis_from_scale(scale), spot.origin));
-        if (_flag) _give_flag(person);
+        if (_flag)
+            _give_flag(person);
+        else if (Skeleton3D* skeleton = first_below<Skeleton3D>(person))
+            skeleton->show_in_one_material(ROUGHNESS);
         AnimationPlayer* player = first_below<AnimationPlayer>(person);
         if (!player) continue;
         for (const char* clip : {"idle", "emote-yes", "jump"})

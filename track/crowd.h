@@ -25,6 +25,9 @@ public:
     static constexpr double CHECK_INTERVAL = 0.3;
     // Shared animation phases (start point and speed of the idle clip).
     static constexpr int PHASES = 6;
+    // Seen small, a figure's parts (skin, clothes, hair, shoes) are drawn in one material of this
+    // roughness: one draw a figure. The marshal, seen close at the start, keeps its own.
+    static constexpr double ROUGHNESS = 0.8;
     static double phase_share(int phase);
     static inline const Basis FACE_FRONT = basis_from_axis_angle(Vec3(0, 1, 0), PI);
 

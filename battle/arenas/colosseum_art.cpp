@@ -183,6 +183,31 @@ void ColosseumArt::sand_trails(Node* parent, double radius) {
     node->set_cast_shadow(false);
 }
 
+std::shared_ptr<Mesh> ColosseumArt::spectator_blob(double radius, double height) {
+    constexpr int SEGMENTS = 8, RINGS = 4;
+    auto sphere = std::make_shared<SphereMesh>(radius, height, SEGMENTS, RINGS);
+    auto blob = Mesh::create();
+    blob->add_surface(sphere->surface_get_arrays(0), sphere->surface_get_material(0));
+    // The tiers hold ~1,600 of them, 10 to 90 m away and a few pixels high: far ones take a blob
+    // of half the segments (every other column of the lathe folded onto its neighbour), its
+    // error twice the farthest a vertex moves, as for small parts.
+    const SurfaceArrays& a = blob->surface_get_arrays(0);
+    const uint32_t row = SEGMENTS + 1;
+    if (a.positions.size() != size_t(row) * (RINGS + 1)) return blob;
+    Mesh::Lod half;
+    auto folded = [&](uint32_t i) { return i % row % 2 == 1 ? i - 1 : i; };
+    for (size_t t = 0; t + 2 < a.indices.size(); t += 3) {
+        const uint32_t i0 = folded(a.indices[t]), i1 = folded(a.indices[t + 1]), i2 = folded(a.indices[t + 2]);
+        const glm::vec3 n = glm::cross(a.positions[i1] - a.positions[i0], a.positions[i2] - a.positions[i0]);
+        if (glm::dot(n, n) <= 1e-12f) continue;
+        half.indices.insert(half.indices.end(), {i0, i1, i2});
+    }
+    for (uint32_t i = 0; i < a.positions.size(); ++i)
+        half.error = std::max(half.error, 2.0f * glm::distance(a.positions[i], a.positions[folded(i)]));
+    blob->surface_set_lods(0, {std::move(half)});
+    return blob;
+}
+
 void ColosseumArt::spectators(Node* parent, double radius, double height) {
     Rng rng(3105);
     const bool animated = Crowd::available();
@@ -232,8 +257,8 @@ void ColosseumArt::spectators(Node* parent, double radius, double height) {
         node->set_material_override(m);
         node->set_cast_shadow(false);
     };
-    layer("Zuschauer", std::make_shared<SphereMesh>(0.46, 0.94, 8, 4), 0.62, true);
-    layer("Zuschauerkoepfe", std::make_shared<SphereMesh>(0.25, 0.54, 8, 4), 1.22, false);
+    layer("Zuschauer", spectator_blob(0.46, 0.94), 0.62, true);
+    layer("Zuschauerkoepfe", spectator_blob(0.25, 0.54), 1.22, false);
     if (!cheering.empty()) parent->add_child(Crowd::at_spots(cheering));
 }
 

@@ -6,6 +6,7 @@
 // the columns and the ramp walls collide.
 #include "engine/core/math.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 #include "engine/scene/node.h"
 #include "engine/scene/node_3d.h"
 
@@ -29,6 +30,8 @@ public:
     static void canopies(Node* parent, double radius, double height);
     static void sand_trails(Node* parent, double radius);
     static void spectators(Node* parent, double radius, double height);
+    // A seated spectator's body or head: a small sphere with coarser lists for the far tiers.
+    static std::shared_ptr<Mesh> spectator_blob(double radius, double height);
     static Node3D* stair_tower(Node* parent, const Transform3D& pose, double height);
     static void podium_trim(Node* root, double radius, double height);
     static void podium_column(Node* parent, const Vec3& point, int index);

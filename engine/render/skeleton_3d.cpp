@@ -356,6 +356,17 @@ void Skeleton3D::bind_skin(MeshInstance3D* target, std::shared_ptr<SkinnedMesh> 
     _pending = true;
 }
 
+void Skeleton3D::show_in_one_material(double roughness) {
+    for (Binding& b : _bindings) {
+        MeshInstance3D* target = b.target.get();
+        std::shared_ptr<SkinnedMesh> one = SkinnedMesh::in_one_material(b.source, roughness);
+        if (!target || !one || one == b.source) continue;
+        b.source = std::move(one);
+        target->set_mesh(bind_pose_copy(*b.source, joined_surfaces(*b.source)));
+    }
+    _pending = true;
+}
+
 void Skeleton3D::_skin(Binding& b) {
     MeshInstance3D* target = b.target.get();
     if (!target) return;

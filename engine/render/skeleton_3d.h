@@ -58,6 +58,9 @@ public:
     // Binds name bones; unknown ones stay at the identity.
     void bind_skin(MeshInstance3D* target, std::shared_ptr<SkinnedMesh> mesh, std::shared_ptr<Skin> skin);
     int get_skin_binding_count() const { return int(_bindings.size()); }
+    // The bound meshes shown with their plain parts in one material (SkinnedMesh::in_one_material):
+    // for figures that are only ever seen small.
+    void show_in_one_material(double roughness);
 
     // Applies pending pose changes now: global poses, skinned meshes, bone attachments.
     void force_update();

@@ -18,6 +18,7 @@
 #include "engine/ui/gui.h"
 #include "hud/hi_res_view.h"
 #include "items/item_row.h"
+#include "tools/drive/battle_pilots.h"
 #include "tools/drive/drive_options.h"
 #include "tools/drive/mode_display.h"
 #include "tools/drive/user_folder.h"
@@ -125,20 +126,7 @@ int BattleMode::run(int argc, char** argv) {
     if (!battle->arena) return 1;
     // Without a window nobody steers: the arena autopilot drives the players' cars.
     std::vector<std::unique_ptr<BattleAi>> pilots;
-    if (self_driving)
-        for (auto& f : battle->_fighters) {
-            if (f->is_ai) continue;
-            auto pilot = std::make_unique<BattleAi>(SceneTree::rng_of(battle));
-            pilot->arena = battle->arena;
-            pilot->difficulty = difficulty;
-            pilot->base_max_speed = f->car->max_speed;
-            pilot->others.assign(battle->_all_cars.begin(), battle->_all_cars.end());
-            pilot->rows.assign(battle->_rows.begin(), battle->_rows.end());
-            for (auto& o : battle->_fighters)
-                if (o->team != f->team) pilot->enemies.emplace_back(o->car);
-            f->car->autopilot = pilot.get();
-            pilots.push_back(std::move(pilot));
-        }
+    if (self_driving) pilots = battle_pilots(*battle, difficulty);
     std::printf("Schlacht: %s, %s, %d Kämpfer\n", Game::ARENAS[size_t(arena)].name.c_str(),
                 points ? "Punkte" : "Ballons", int(battle->_fighters.size()));
 

@@ -1,6 +1,7 @@
 // The arenas as they stand in a tree: one level per entry, colliders a car really drives on or
 // falls out through, the same level in every build, and the same on a headless server.
 #include "battle/arenas/battle_arena.h"
+#include "battle/arenas/colosseum_art.h"
 #include "battle/arenas/crater_arena.h"
 #include "battle/arenas/harbor_arena.h"
 #include "engine/core/features.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -186,4 +188,25 @@ TEST(ArenaBuild, TheLandAroundTheColosseumDrawsLastAndCastsNoShadow) {
     ASSERT_NE(land->get_material_override(), nullptr);
     EXPECT_GT(land->get_material_override()->render_priority, 0);
     EXPECT_FALSE(land->is_casting_shadow());
+}
+
+// The tiers' seated spectators: far ones take coarser blobs over the same vertices, each list at
+// least halving the one before, with an outline error that keeps them to far copies.
+TEST(ArenaBuild, SeatedSpectatorsHaveCoarserBlobsForTheFarTiers) {
+    for (const auto& [radius, height] : {std::pair{0.46, 0.94}, std::pair{0.25, 0.54}}) {
+        std::shared_ptr<Mesh> blob = ColosseumArt::spectator_blob(radius, height);
+        const Mesh::Surface* s = blob->get_surface(0);
+        ASSERT_NE(s, nullptr);
+        ASSERT_FALSE(s->lods.empty());
+        size_t before = s->arrays.indices.size();
+        for (const Mesh::Lod& l : s->lods) {
+            EXPECT_LE(2 * l.indices.size(), before);
+            EXPECT_GE(l.indices.size(), 3 * 4u);  // still a body, not a sliver
+            // At least the outline's own stray (a square section in a round one), within the blob.
+            EXPECT_GT(l.error, float(radius * (1.0 - std::cos(PI / 4))));
+            EXPECT_LT(l.error, float(2.0 * radius));
+            for (uint32_t i : l.indices) EXPECT_LT(i, s->arrays.positions.size());
+            before = l.indices.size();
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // Surfaces of a skinned mesh that share one material are shown as one surface of the deformed
 // copy: the vertices are those each would have been skinned to alone, and the coarse lists never
 // draw a part coarser than its own lists would.
+#include "engine/render/image_texture.h"
 #include "engine/render/mesh_lod.h"
 #include "engine/render/standard_material.h"
 #include "tests/engine/render/two_bone_rig.h"
@@ -86,4 +87,53 @@ TEST(SkeletonJoin, SurfacesOfOneMaterialAreOneSurfaceSkinnedAsEachAlone) {
             EXPECT_GE(lods[l].error, lods[l - 1].error) << l;
         }
     }
+}
+
+// Figures seen small show their plain parts in one material: the parts' colours go into the
+// vertex colours and the deformed copy is one surface, skinned as before; a textured part keeps
+// its own material, and two skeletons of one figure share one source (and so their poses).
+TEST(SkeletonJoin, PlainPartsInOneMaterialAreOneSurfaceWithTheirColoursInTheVertices) {
+    Rig rig;
+    auto shirt = StandardMaterial::create(Color(0.8f, 0.2f, 0.1f, 1), 0.8);
+    auto shoes = StandardMaterial::create(Color(0.1f, 0.1f, 0.1f, 1), 0.6);
+    auto badge = StandardMaterial::create(Color(1, 1, 1, 1));
+    badge->albedo_texture = std::make_shared<ImageTexture>();
+    auto source = SkinnedMesh::create();
+    add_grid(*source, 3, 0.0f, 0.5f, shirt);
+    add_grid(*source, 2, 2.0f, 0.5f, shoes);
+    add_grid(*source, 1, 4.0f, 0.5f, badge);
+    rig.mesh = source;
+    Figure plain = rig.make(), one = rig.make(), other = rig.make();
+    one.skeleton->show_in_one_material(0.8);
+    other.skeleton->show_in_one_material(0.8);
+    const Quat bent = quat_from_basis(basis_from_axis_angle(Vec3(0, 0, 1), 0.6));
+    for (Figure* f : {&plain, &one, &other}) {
+        f->skeleton->set_bone_pose_rotation(f->arm, bent);
+        f->skeleton->force_update();
+    }
+
+    const std::shared_ptr<Mesh> before = plain.body->get_mesh(), after = one.body->get_mesh();
+    ASSERT_EQ(before->get_surface_count(), 3);
+    ASSERT_EQ(after->get_surface_count(), 2);
+    EXPECT_EQ(other.body->get_mesh(), after);  // one pose, one copy
+    auto* joined = dynamic_cast<StandardMaterial*>(after->surface_get_material(0).get());
+    ASSERT_NE(joined, nullptr);
+    EXPECT_TRUE(joined->vertex_color_use_as_albedo);
+    EXPECT_EQ(joined->albedo_color, Color(1, 1, 1, 1));
+    EXPECT_DOUBLE_EQ(joined->roughness, 0.8);
+    EXPECT_EQ(after->surface_get_material(1), badge);
+
+    const SurfaceArrays& a = after->surface_get_arrays(0);
+    const SurfaceArrays& shirt_part = before->surface_get_arrays(0);
+    const SurfaceArrays& shoe_part = before->surface_get_arrays(1);
+    ASSERT_EQ(a.positions.size(), shirt_part.positions.size() + shoe_part.positions.size());
+    ASSERT_EQ(a.colors.size(), a.positions.size());
+    for (size_t v = 0; v < a.positions.size(); ++v) {
+        const bool is_shirt = v < shirt_part.positions.size();
+        const glm::vec3 want = is_shirt ? shirt_part.positions[v] : shoe_part.positions[v - shirt_part.positions.size()];
+        EXPECT_NEAR(glm::distance(a.positions[v], want), 0.0f, 1e-5f) << v;
+        const Color c = is_shirt ? shirt->albedo_color : shoes->albedo_color;
+        EXPECT_EQ(a.colors[v], glm::vec4(c.r, c.g, c.b, 1.0f)) << v;
+    }
+    EXPECT_EQ(after->surface_get_arrays(1).positions, before->surface_get_arrays(2).positions);
 }

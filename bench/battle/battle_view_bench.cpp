@@ -1,0 +1,137 @@
+// A balloon battle in the colosseum as a player sees it, on the GL renderer (llvmpipe offscreen,
+// 1280x720): the player's view with its HUD, three computer fighters, the player's car on the
+// arena autopilot, fixed 60 Hz steps and one drawn frame per step. Reports the process's CPU
+// milliseconds per frame (every rasterizer thread counted), the main thread's own (the frame build,
+// the skinning and the driver's vertex work), the views' triangles and draw calls and the memory.
+//   build/bench/battle/battle_view_bench
+// QUIMO_BENCH_BREAKDOWN=N prints the N surfaces that hand the most triangles to the driver.
+#include "battle/arenas/arena_types.h"
+#include "battle/battle_controller.h"
+#include "bench/support/frame_breakdown.h"
+#include "bench/support/offscreen_gl.h"
+#include "core/game/game.h"
+#include "core/input/controls.h"
+#include "engine/core/features.h"
+#include "engine/render/frame_stats.h"
+#include "engine/render/sub_viewport.h"
+#include "engine/scene/main_loop.h"
+#include "engine/ui/gui.h"
+#include "hud/hi_res_view.h"
+#include "tools/drive/battle_pilots.h"
+#include "track/track_scene_loader.h"
+#include "vehicle/arcade_car.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int WIDTH = 1280, HEIGHT = 720;
+constexpr int WARM_UP_FRAMES = 5 * 60;  // past the countdown, the fight under way
+constexpr int FRAMES = 240;
+
+double cpu_seconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct BattleView {
+    OffscreenGl gl{WIDTH, HEIGHT};
+    MainLoop loop;
+    BattleController* battle = nullptr;
+    std::vector<std::unique_ptr<BattleAi>> pilots;
+
+    BattleView() {
+        if (!gl.renderer) return;
+        Features::set_headless(false);
+        ArcadeCar::register_scene();
+        BattleController::register_scene();
+        TrackSceneLoader::install();
+        ArenaTypes::install();
+        HiResView::display_scale = 1.0;
+        Game& game = Game::instance();
+        game.mode = "battle";
+        game.arena_index = 0;
+        game.battle_mode = "balloons";
+        game.opponents = 3;
+        Controls::instance().players = {"keyboard"};
+        auto scene = std::make_unique<BattleController>();
+        battle = scene.get();
+        battle->seed = 5;
+        loop.tree().change_scene_to_node(std::move(scene));
+        loop.step(0.0);
+        if (!battle->arena) {
+            battle = nullptr;
+            return;
+        }
+        pilots = battle_pilots(*battle, 1);
+        loop.render = [this](double fraction) {
+            const glm::ivec2 size(WIDTH, HEIGHT);
+            gl.renderer->set_physics_interpolation_fraction(fraction);
+            gl.renderer->draw_frame(loop.tree(), size);
+            if (Gui* gui = Gui::find(loop.tree())) gui->draw(*gl.renderer, size);
+            glFinish();
+        };
+        for (int i = 0; i < WARM_UP_FRAMES; ++i) loop.step(SceneTree::PHYSICS_STEP);
+    }
+    ~BattleView() {
+        loop.tree().change_scene_to_node(nullptr);
+        loop.step(0.0);
+    }
+};
+
+void BM_BattleView(benchmark::State& state) {
+    BattleView view;
+    if (!view.gl.renderer) return state.SkipWithError("kein GL-Fenster");
+    if (!view.battle) return state.SkipWithError("Arena nicht ladbar");
+    GlRenderer& r = *view.gl.renderer;
+    const size_t rows = breakdown_rows();
+    Breakdown breakdown;
+    if (rows) {
+        r.set_tally_batches(true);
+        r.viewport_drawn = [&breakdown](const SubViewport&, const RenderFrame& f) { breakdown.add(f); };
+    }
+    double cpu = 0.0, main_cpu = 0.0, triangles = 0.0, shadow_triangles = 0.0, calls = 0.0, shadow_calls = 0.0;
+    int frames = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < FRAMES; ++i) {
+            const double c0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID), m0 = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
+            view.loop.step(SceneTree::PHYSICS_STEP);
+            cpu += cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+            main_cpu += cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - m0;
+            for (SubViewport* vp : SubViewport::get_viewports(&view.loop.tree())) {
+                if (vp->get_last_render_frame() != r.get_frame_count()) continue;
+                const RenderFrame::Stats& s = vp->get_last_stats();
+                triangles += double(s.triangles - s.triangles_left_out);
+                shadow_triangles += double(s.shadow_triangles);
+                calls += s.draw_calls;
+                shadow_calls += s.shadow_draw_calls;
+            }
+            ++frames;
+        }
+    }
+    r.set_tally_batches(false);
+    r.viewport_drawn = nullptr;
+    const double n = std::max(frames, 1);
+    state.counters["cpu_ms"] = cpu * 1000.0 / n;
+    state.counters["main_cpu_ms"] = main_cpu * 1000.0 / n;
+    state.counters["triangles"] = triangles / n;
+    state.counters["shadow_triangles"] = shadow_triangles / n;
+    state.counters["draw_calls"] = calls / n;
+    state.counters["shadow_draw_calls"] = shadow_calls / n;
+    state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;
+    if (rows) {
+        breakdown.print("Kolosseum", rows, frames);
+        std::fflush(stdout);
+    }
+}
+BENCHMARK(BM_BattleView)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "engine/render/cylinder_mesh.h"
 #include "engine/render/gltf_scene_loader.h"
 #include "engine/render/multi_mesh_instance_3d.h"
+#include "engine/render/skeleton_3d.h"
 #include "engine/render/sphere_mesh.h"
 #include "engine/render/standard_material.h"
 #include "toolkit/asset_images.h"
@@ -343,6 +344,10 @@ std::unique_ptr<Node3D> Props::_herd(const KitRow& row, Rng& rng) {
         auto animal = Kit::spawn_height(path, animal_height(file) * factor);
         animal->set_position(at);
         animal->set_basis(yaw(turn) * animal->get_basis());
+        // Coat, legs, snout and hooves in one material (the coat's roughness: the others, dark and
+        // small, show no highlight of their own); eyes and horns keep their sheen.
+        for (Node* n : animal->find_children("*"))
+            if (auto* skeleton = dynamic_cast<Skeleton3D*>(n)) skeleton->show_in_one_material(0.85, 0.55);
         Grazer::attach(animal.get(), int64_t(seed));
         herd->add_child(std::move(animal));
     }

@@ -356,10 +356,10 @@ void Skeleton3D::bind_skin(MeshInstance3D* target, std::shared_ptr<SkinnedMesh> 
     _pending = true;
 }
 
-void Skeleton3D::show_in_one_material(double roughness) {
+void Skeleton3D::show_in_one_material(double roughness, double keep_below) {
     for (Binding& b : _bindings) {
         MeshInstance3D* target = b.target.get();
-        std::shared_ptr<SkinnedMesh> one = SkinnedMesh::in_one_material(b.source, roughness);
+        std::shared_ptr<SkinnedMesh> one = SkinnedMesh::in_one_material(b.source, roughness, keep_below);
         if (!target || !one || one == b.source) continue;
         b.source = std::move(one);
         target->set_mesh(bind_pose_copy(*b.source, joined_surfaces(*b.source)));

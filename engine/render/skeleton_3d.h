@@ -60,7 +60,7 @@ public:
     int get_skin_binding_count() const { return int(_bindings.size()); }
     // The bound meshes shown with their plain parts in one material (SkinnedMesh::in_one_material):
     // for figures that are only ever seen small.
-    void show_in_one_material(double roughness);
+    void show_in_one_material(double roughness, double keep_below = 0.0);
 
     // Applies pending pose changes now: global poses, skinned meshes, bone attachments.
     void force_update();

@@ -59,11 +59,12 @@ std::shared_ptr<StandardMaterial> shared_plain(const StandardMaterial& like, dou
 }
 }  // namespace
 
-std::shared_ptr<SkinnedMesh> SkinnedMesh::in_one_material(const std::shared_ptr<SkinnedMesh>& source, double roughness) {
+std::shared_ptr<SkinnedMesh> SkinnedMesh::in_one_material(const std::shared_ptr<SkinnedMesh>& source, double roughness,
+                                                          double keep_below) {
     if (!source) return nullptr;
     struct Kept {
         std::weak_ptr<SkinnedMesh> source, copy;
-        double roughness;
+        double roughness, keep_below;
     };
     thread_local std::vector<Kept> kept;
     for (size_t i = 0; i < kept.size();) {
@@ -72,7 +73,8 @@ std::shared_ptr<SkinnedMesh> SkinnedMesh::in_one_material(const std::shared_ptr<
             kept.erase(kept.begin() + ptrdiff_t(i));
             continue;
         }
-        if (kept[i].source.lock() == source && kept[i].roughness == roughness) return copy;
+        if (kept[i].source.lock() == source && kept[i].roughness == roughness && kept[i].keep_below == keep_below)
+            return copy;
         ++i;
     }
     auto copy = create();
@@ -82,7 +84,7 @@ std::shared_ptr<SkinnedMesh> SkinnedMesh::in_one_material(const std::shared_ptr<
         const Surface* surf = source->get_surface(s);
         SurfaceArrays arrays = surf->arrays;
         std::shared_ptr<Material> material = surf->material;
-        if (plain(material)) {
+        if (plain(material) && static_cast<const StandardMaterial&>(*material).roughness >= keep_below) {
             const auto& sm = static_cast<const StandardMaterial&>(*material);
             if (!one) one = shared_plain(sm, roughness);
             if (one->metallic == sm.metallic && one->specular == sm.specular && one->cull_mode == sm.cull_mode &&
@@ -97,6 +99,6 @@ std::shared_ptr<SkinnedMesh> SkinnedMesh::in_one_material(const std::shared_ptr<
         const int added = copy->add_skinned_surface(std::move(arrays), source->surface_get_weights(s), material, surf->primitive);
         if (added >= 0 && !surf->lods.empty()) copy->surface_set_lods(added, surf->lods);
     }
-    kept.push_back({source, copy, roughness});
+    kept.push_back({source, copy, roughness, keep_below});
     return copy;
 }

@@ -20,10 +20,11 @@ public:
     // A copy whose plain opaque surfaces (one colour, lit, no texture, emission, coat or rim) carry
     // their material's colour in their vertex colours and share one such material of `roughness`,
     // so that a deformed copy joins them into one surface: one draw instead of one per part, for
-    // figures seen small, where the parts' own roughness does not show. Other surfaces keep their
-    // material. While it lives, the same copy for the same source and roughness (figures of one
-    // kind keep sharing their poses).
-    static std::shared_ptr<SkinnedMesh> in_one_material(const std::shared_ptr<SkinnedMesh>& source, double roughness);
+    // figures seen small, where the parts' own roughness does not show. Parts whose roughness is
+    // below `keep_below` (a glint in the eyes) keep their material, as do other surfaces. While it
+    // lives, the same copy for the same arguments (figures of one kind keep sharing their poses).
+    static std::shared_ptr<SkinnedMesh> in_one_material(const std::shared_ptr<SkinnedMesh>& source, double roughness,
+                                                        double keep_below = 0.0);
 
     // Adds a surface with its joints and weights (as long as the positions, else the surface gets
     // no skinning and stays in the bind pose). Returns the surface index or -1.

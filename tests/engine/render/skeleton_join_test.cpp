@@ -103,11 +103,12 @@ TEST(SkeletonJoin, PlainPartsInOneMaterialAreOneSurfaceWithTheirColoursInTheVert
     add_grid(*source, 2, 2.0f, 0.5f, shoes);
     add_grid(*source, 1, 4.0f, 0.5f, badge);
     rig.mesh = source;
-    Figure plain = rig.make(), one = rig.make(), other = rig.make();
+    Figure plain = rig.make(), one = rig.make(), other = rig.make(), glinting = rig.make();
     one.skeleton->show_in_one_material(0.8);
     other.skeleton->show_in_one_material(0.8);
+    glinting.skeleton->show_in_one_material(0.8, 0.7);  // the shoes keep their sheen
     const Quat bent = quat_from_basis(basis_from_axis_angle(Vec3(0, 0, 1), 0.6));
-    for (Figure* f : {&plain, &one, &other}) {
+    for (Figure* f : {&plain, &one, &other, &glinting}) {
         f->skeleton->set_bone_pose_rotation(f->arm, bent);
         f->skeleton->force_update();
     }
@@ -136,4 +137,10 @@ TEST(SkeletonJoin, PlainPartsInOneMaterialAreOneSurfaceWithTheirColoursInTheVert
         EXPECT_EQ(a.colors[v], glm::vec4(c.r, c.g, c.b, 1.0f)) << v;
     }
     EXPECT_EQ(after->surface_get_arrays(1).positions, before->surface_get_arrays(2).positions);
+
+    const std::shared_ptr<Mesh> kept = glinting.body->get_mesh();
+    ASSERT_EQ(kept->get_surface_count(), 3);
+    EXPECT_EQ(kept->surface_get_material(0), after->surface_get_material(0));
+    EXPECT_EQ(kept->surface_get_material(1), shoes);
+    EXPECT_EQ(kept->surface_get_arrays(0).positions.size(), shirt_part.positions.size());
 }

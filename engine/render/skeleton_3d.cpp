@@ -127,6 +127,23 @@ void join(const SkinnedMesh& mesh, const std::vector<int>& parts, SurfaceArrays&
         }
         lods.push_back(std::move(joined));
     }
+    // Below the parts' own lists (small parts have none and stay whole: a far figure kept ~400
+    // triangles for a few pixels) one more list clusters the joined surface as a whole, on the
+    // finest grid that halves the last list; its error is twice the farthest a vertex moves, as for
+    // small parts, and it may bridge hollows between the limbs.
+    if (lods.empty()) return;
+    const size_t last = lods.back().indices.size();
+    for (int grid : {16, 12, 8, 6}) {
+        float moved = 0.0f;
+        std::vector<uint32_t> whole = clustered_indices(out, grid, &moved);
+        if (whole.empty() || 2 * whole.size() > last) continue;
+        Mesh::Lod l;
+        l.indices = std::move(whole);
+        l.error = std::max(lods.back().error, 2.0f * moved);
+        l.fills_hollows = true;
+        lods.push_back(std::move(l));
+        break;
+    }
 }
 
 std::shared_ptr<Mesh> bind_pose_copy(const SkinnedMesh& mesh, const std::vector<std::vector<int>>& groups) {

@@ -76,8 +76,14 @@ TEST(SkeletonJoin, SurfacesOfOneMaterialAreOneSurfaceSkinnedAsEachAlone) {
     const auto own = coarse_levels(source->surface_get_arrays(0), LOD_DERIVED_LEVELS);
     ASSERT_FALSE(own.empty());
     const std::vector<Mesh::Lod>& lods = shown->get_surface(0)->lods;
-    ASSERT_EQ(lods.size(), own.size());
-    for (size_t l = 0; l < lods.size(); ++l) {
+    // One more list at the end clusters the joined surface as a whole (the small parts have none).
+    ASSERT_EQ(lods.size(), own.size() + 1);
+    const Mesh::Lod& whole = lods.back();
+    EXPECT_LE(2 * whole.indices.size(), lods[own.size() - 1].indices.size());
+    EXPECT_GE(whole.error, lods[own.size() - 1].error);
+    EXPECT_TRUE(whole.fills_hollows);
+    for (uint32_t i : whole.indices) EXPECT_LT(i, joined.positions.size());
+    for (size_t l = 0; l < own.size(); ++l) {
         std::vector<uint32_t> big, small;
         for (uint32_t i : lods[l].indices) (i < split ? big : small).push_back(i);
         EXPECT_EQ(big, own[l].indices) << l;

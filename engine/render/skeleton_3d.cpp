@@ -1,5 +1,6 @@
 #include "engine/render/skeleton_3d.h"
 
+#include "engine/core/features.h"
 #include "engine/core/log.h"
 #include "engine/render/bone_attachment_3d.h"
 #include "engine/render/camera_3d.h"
@@ -374,6 +375,7 @@ void Skeleton3D::bind_skin(MeshInstance3D* target, std::shared_ptr<SkinnedMesh> 
 }
 
 void Skeleton3D::show_in_one_material(double roughness, double keep_below) {
+    if (Features::never_draws()) return;  // nothing to save, and the copies would stay
     for (Binding& b : _bindings) {
         MeshInstance3D* target = b.target.get();
         std::shared_ptr<SkinnedMesh> one = SkinnedMesh::in_one_material(b.source, roughness, keep_below);

@@ -344,8 +344,8 @@ std::unique_ptr<Node3D> Props::_herd(const KitRow& row, Rng& rng) {
         auto animal = Kit::spawn_height(path, animal_height(file) * factor);
         animal->set_position(at);
         animal->set_basis(yaw(turn) * animal->get_basis());
-        // Coat, legs, snout and hooves in one material (the coat's roughness: the others, dark and
-        // small, show no highlight of their own); eyes and horns keep their sheen.
+        // Coat, legs, snout and hooves in one material of the coat's roughness (snouts and hooves,
+        // small, show no highlight of their own: 0.6-0.7 before); eyes and horns keep their sheen.
         for (Node* n : animal->find_children("*"))
             if (auto* skeleton = dynamic_cast<Skeleton3D*>(n)) skeleton->show_in_one_material(0.85, 0.55);
         Grazer::attach(animal.get(), int64_t(seed));

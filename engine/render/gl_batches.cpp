@@ -26,6 +26,7 @@ constexpr uint32_t MAX_CULLED_COPIES = 8;
 struct RenderState {
     bool blend = false, additive = false, depth_test = true, depth_write = true, prepass = false;
     int cull = 0;  // 0 back, 1 front, 2 none
+    bool operator==(const RenderState&) const = default;
 };
 
 RenderState state_of(Material* m, const GeometryInstance3D*, bool transparent) {
@@ -192,6 +193,9 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                                  : transparent        ? &_frame.transparent_tally
                                                       : &_frame.opaque_tally;
     if (tally) tally->assign(batches.size(), 0);
+    _unit_tex.fill(0);
+    RenderState applied;
+    bool any_applied = false;
     for (size_t bi = 0; bi < batches.size(); ++bi) {
         const RenderFrame::Batch& b = batches[bi];
         LodSplit split{};
@@ -324,8 +328,13 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             glDepthFunc(GL_LEQUAL);
             draw(true);
             glDepthFunc(GL_LESS);
+            applied = st;
+            any_applied = true;
         } else {
-            apply_state(st);
+            // llvmpipe sets its fragment stage up anew on every change of render state.
+            if (!any_applied || !(st == applied)) apply_state(st);
+            applied = st;
+            any_applied = true;
             draw(true);
         }
         if (!shadow_pass && !transparent) {

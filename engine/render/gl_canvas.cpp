@@ -101,6 +101,7 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
         // A control's own program (its parameters as they are this frame), else the plain one.
         GlProgram* own = d.material ? _canvas_program(*d.material) : nullptr;
         use(own ? own : p);
+        _unit_tex.fill(0);  // unit 0 is bound here below, outside the material's bookkeeping
         if (own) _apply_material(*own, d.material.get(), nullptr);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D,

@@ -201,6 +201,7 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
             else
                 unit = next_unit < MAX_UNITS ? next_unit++ : MAX_UNITS - 1;
             glUniform1i(l, unit);
+            p->units |= 1u << unit;
             if ((scene || canvas) && unit >= UNIT_USER) p->user_samplers.push_back({uname, unit});
         }
     }
@@ -437,6 +438,13 @@ void set_uniform(int loc, unsigned type, const ShaderParam& v) {
 
 }  // namespace
 
+void GlRenderer::_bind_unit(const GlProgram& p, int unit, unsigned id) {
+    if (!(p.units & (1u << unit)) || _unit_tex[size_t(unit)] == id) return;
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, id);
+    _unit_tex[size_t(unit)] = id;
+}
+
 void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstance3D* params_node) {
     glUniform1f(p.known[U_ALPHA_SCISSOR], 0.5f);
     if (p.standard) {
@@ -460,13 +468,14 @@ void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstan
         bool mips = sm->texture_filter == F::LINEAR_MIPMAP || sm->texture_filter == F::NEAREST_MIPMAP ||
                     sm->texture_filter == F::LINEAR_MIPMAP_ANISOTROPIC;
         int filter = int(sm->texture_filter);
-        glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
-        glBindTexture(GL_TEXTURE_2D, _texture(sm->albedo_texture.get(), mips, filter, sm->texture_repeat));
-        glActiveTexture(GL_TEXTURE0 + UNIT_EMISSION);
-        glBindTexture(GL_TEXTURE_2D, _texture(sm->emission_texture.get(), mips, filter, sm->texture_repeat));
-        glActiveTexture(GL_TEXTURE0 + UNIT_NORMAL);
-        glBindTexture(GL_TEXTURE_2D,
-                      sm->normal_texture ? _texture(sm->normal_texture.get(), mips, filter, sm->texture_repeat) : _normal_tex);
+        // Looked up (and uploaded) only for the units the program reads.
+        if (p.units & (1u << UNIT_ALBEDO))
+            _bind_unit(p, UNIT_ALBEDO, _texture(sm->albedo_texture.get(), mips, filter, sm->texture_repeat));
+        if (p.units & (1u << UNIT_EMISSION))
+            _bind_unit(p, UNIT_EMISSION, _texture(sm->emission_texture.get(), mips, filter, sm->texture_repeat));
+        if (p.units & (1u << UNIT_NORMAL))
+            _bind_unit(p, UNIT_NORMAL, sm->normal_texture ? _texture(sm->normal_texture.get(), mips, filter, sm->texture_repeat)
+                                                          : _normal_tex);
     } else if (m->kind() == Material::Kind::SHADER) {
         for (const GlProgram::Start& st : p.starts) {
             switch (st.type) {
@@ -486,8 +495,7 @@ void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstan
             ShaderParam inst = params_node ? params_node->get_instance_shader_parameter(name) : ShaderParam();
             const ShaderParam* tp = !inst.is_none() ? &inst : (it != params.end() ? &it->second : nullptr);
             if (tp && tp->as_texture()) id = _texture(tp->as_texture().get(), true, int(StandardMaterial::TextureFilter::LINEAR_MIPMAP), true);
-            glActiveTexture(GL_TEXTURE0 + unit);
-            glBindTexture(GL_TEXTURE_2D, id);
+            _bind_unit(p, unit, id);
         }
         for (const auto& [name, value] : params) {
             int l = p.u(name);

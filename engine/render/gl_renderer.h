@@ -167,6 +167,10 @@ private:
     std::vector<uint8_t> _lod_level;
     CullPlanes _view_planes{}, _shadow_planes{}, _still_planes{};
     std::vector<std::pair<uint32_t, uint32_t>> _spans;  // first index, count
+    // What the material units hold while a pass draws (0 unknown): llvmpipe sets up its fragment
+    // state anew for every texture bound, sampled or not, so only changes the program samples are made.
+    std::array<unsigned, 16> _unit_tex{};
+    void _bind_unit(const GlProgram& p, int unit, unsigned id);
     std::unique_ptr<Targets> _targets;
     std::unordered_map<uint64_t, std::unique_ptr<Targets>> _viewport_targets;  // by viewport instance id
     const SubViewport* _drawing_viewport = nullptr;

@@ -142,6 +142,7 @@ struct GlRenderer::GlProgram {
     std::unordered_map<std::string, int, NameHash, std::equal_to<>> loc;
     std::unordered_map<int, unsigned> type;  // by location
     std::vector<std::pair<std::string, int>> user_samplers;  // name, unit
+    uint32_t units = 0;  // the texture units its samplers read, one bit each
     // A material's own values as the program starts with them: every material sets them back
     // before its own, so a value one material or node set never carries over to the next.
     struct Start {

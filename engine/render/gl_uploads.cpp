@@ -389,6 +389,8 @@ unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repea
     }
     slot->version = version;
     slot->last_used = _frame_number;
+    // Bound to whichever unit is active: what the units hold is no longer known.
+    _unit_tex.fill(0);
     glBindTexture(GL_TEXTURE_2D, slot->id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (coverage) {

@@ -1,5 +1,6 @@
 // Materials that differ only in switches the program takes as uniforms share one linked program,
-// and each still draws as its own; draws no light reaches go without the light loop (llvmpipe, offscreen).
+// and each still draws as its own; draws no light reaches go without the light loop; textures are
+// bound only to the units a program reads, when they change (llvmpipe, offscreen).
 #include "engine/render/box_mesh.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/image_texture.h"
@@ -28,6 +29,7 @@ struct GlProgramFold : GlTestContext<W, H> {
         renderer->draw_world(tree.get_world_3d(), {W, H});
         return window->read_pixels();
     }
+    static std::shared_ptr<Texture> plain(const Color& c) { return ImageTexture::create_from_image(Image::create(4, 4, c)); }
 };
 
 }  // namespace
@@ -106,4 +108,49 @@ TEST_F(GlProgramFold, DrawsNoLightReachesTakeATwinWithoutTheLightLoop) {
         EXPECT_NEAR(at(dark_again, x).r, at(dark, x).r, 0.01f) << x;
         EXPECT_NEAR(at(dark_again, x).g, at(dark, x).g, 0.01f) << x;
     }
+}
+
+// Untextured boxes between textured ones of the same program, a texture first uploaded while
+// the others are bound, and a second frame drawn from what the units still hold.
+TEST_F(GlProgramFold, EachSurfaceShowsItsOwnTextureFrameAfterFrame) {
+    auto box = BoxMesh::create(Vec3(1));
+    struct Case {
+        double x;
+        Color want;
+        bool textured;
+    };
+    std::vector<Case> cases = {{-4, Color(1, 0, 0), true}, {-2, Color(0.8f, 0.8f, 0.8f), false},
+                               {0, Color(0, 1, 0), true},  {2, Color(0, 0, 1), true}};
+    for (const Case& c : cases) add_mesh(tree.get_root(), box, Vec3(c.x, 0, 0), c.textured ? unlit(Color(1, 1, 1), plain(c.want)) : unlit(c.want));
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    auto check = [&](const std::shared_ptr<Image>& img, const char* when) {
+        for (const Case& c : cases) {
+            Vec2 p = cam->unproject_position(Vec3(c.x, 0, 0.5));
+            Color got = img->get_pixel(int(p.x), int(p.y));
+            EXPECT_NEAR(got.r, c.want.r, 0.05f) << when << " x " << c.x;
+            EXPECT_NEAR(got.g, c.want.g, 0.05f) << when << " x " << c.x;
+            EXPECT_NEAR(got.b, c.want.b, 0.05f) << when << " x " << c.x;
+        }
+    };
+    check(draw(), "first frame");
+    check(draw(), "second frame");
+    cases.push_back({4, Color(1, 1, 0), true});
+    add_mesh(tree.get_root(), box, Vec3(4, 0, 0), unlit(Color(1, 1, 1), plain(cases.back().want)));
+    check(draw(), "a new texture among them");
+}
+
+// A texture the material holds but its program does not read (emission switched off) is never
+// made into a GPU copy.
+TEST_F(GlProgramFold, ATextureTheProgramDoesNotReadIsNotUploaded) {
+    auto box = BoxMesh::create(Vec3(1));
+    draw();
+    const size_t textures = renderer->cached_texture_count();
+    auto m = unlit(Color(1, 1, 1), plain(Color(1, 0, 0)));
+    m->emission_texture = plain(Color(0, 1, 0));
+    add_mesh(tree.get_root(), box, Vec3(0), m);
+    draw();
+    EXPECT_EQ(renderer->cached_texture_count(), textures + 1);
+    m->emission_enabled = true;
+    draw();
+    EXPECT_EQ(renderer->cached_texture_count(), textures + 2);
 }

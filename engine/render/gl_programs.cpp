@@ -146,6 +146,7 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
     }
     auto p = std::make_unique<GlProgram>();
     p->id = prog;
+    p->wanted = _frame_number;
     for (const char* d : {"HAS_VERTEX_FN", "BILLBOARD_ENABLED", "BILLBOARD_FIXED_Y", "FIXED_SIZE"})
         if (defines.find(d) != std::string::npos) p->moves_vertices = true;
     p->source = &src;
@@ -249,7 +250,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         const bool no_lights = !lit && !shadow_pass && !p.has_mode("unshaded");
         if (no_lights) key.append(":n");
         auto it = _programs.find(key);
-        if (it != _programs.end() && it->second) return it->second.get();
+        if (it != _programs.end() && it->second) return _wanted(it->second.get());
         if (p.ok && it == _programs.end()) {
             if (p.has_vertex) defines += "#define HAS_VERTEX_FN\n";
             if (p.has_fragment) defines += "#define HAS_FRAGMENT_FN\n";
@@ -280,7 +281,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     const bool no_lights = !lit && !shadow_pass && !(bits & 32);
     if (no_lights) key.append(":n");
     auto it = _programs.find(key);
-    if (it != _programs.end()) return it->second.get();
+    if (it != _programs.end()) return _wanted(it->second.get());
     static const char* names[] = {"ALBEDO_TEXTURE", "VERTEX_COLOR_ALBEDO", "EMISSION_ON", "EMISSION_TEXTURE",
                                   "NORMAL_MAP",     "UNSHADED",            "ALPHA_SCISSOR", "BILLBOARD_ENABLED",
                                   "BILLBOARD_FIXED_Y", "FIXED_SIZE",       "BLEND_ADD",     "COAT_RIM"};

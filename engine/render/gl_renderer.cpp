@@ -180,6 +180,21 @@ void GlRenderer::_purge() {
                  : std::next(it);
     for (auto it = _textures.begin(); it != _textures.end();)
         it = stale(it->second->last_used, it->second->owner_alive) ? _textures.erase(it) : std::next(it);
+    if (_frame_number % PROGRAM_SWEEP_RENDERS != 0) return;
+    // Only the materials' programs go: they are looked up anew for every draw, the passes' are held.
+    std::erase_if(_programs, [&](const auto& e) {
+        const GlProgram* p = e.second.get();
+        const bool material = e.first.compare(0, 5, "prog:") == 0 || e.first.compare(0, 4, "std:") == 0;
+        if (!p || !material || _frame_number - p->wanted <= IDLE_PROGRAM_RENDERS) return false;
+        if (_bound == p) _bound = nullptr;
+        _trim_after = _frame_number + 1;
+        return true;
+    });
+}
+
+GlRenderer::GlProgram* GlRenderer::_wanted(GlProgram* p) {
+    if (p) p->wanted = _frame_number;
+    return p;
 }
 
 void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
@@ -212,9 +227,12 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
     }
     _pass_timer.end_frame();
     // The compiler frees its working memory in pieces the heap keeps unless asked: after a frame
-    // that built programs (a world's first frames build dozens) the free pages go back.
-    if (_builds != _trimmed_builds) {
+    // that built programs (a world's first frames build dozens) the free pages go back, and after
+    // the draws that followed letting programs go (the driver frees them at its next draw).
+    const bool let_go = _trim_after && _frame_number > _trim_after;
+    if (_builds != _trimmed_builds || let_go) {
         _trimmed_builds = _builds;
+        if (let_go) _trim_after = 0;
         malloc_trim(0);
     }
     _cpu_ms = double(Clock::us() - uint64_t(now * 1e6)) / 1000.0;

@@ -51,6 +51,11 @@ public:
     // longer shown) lets its working targets go and keeps only its last picture.
     static constexpr uint64_t IDLE_VIEW_FRAMES = 30;
     bool holds_viewport_work(const SubViewport& viewport) const;
+    // A material's program no draw asked for in IDLE_PROGRAM_RENDERS renders (the lit twin once no
+    // light reaches its copies, the start lights' or an item hit's) is let go: each holds one or two
+    // megabytes of driver memory, and built again it comes from the driver's shader cache in a
+    // millisecond or two.
+    static constexpr uint64_t IDLE_PROGRAM_RENDERS = 150, PROGRAM_SWEEP_RENDERS = 30;
     // A software rasterizer (llvmpipe and its kin) shades every sample on the CPU: there a
     // viewport drawn every frame at SOFTWARE_MSAA_PIXELS or more gets one sample and an edge
     // filter in its last pass instead, which smooths the same edges at a fraction of the cost.
@@ -157,6 +162,7 @@ private:
     // A full-screen pass built once with these defines under `key` (null when it does not build).
     GlProgram* _pass_variant(const std::string& key, const char* name, const std::string& defines);
     void _purge();
+    GlProgram* _wanted(GlProgram* p);
 
     std::unordered_map<uint64_t, std::unique_ptr<GlMesh>> _meshes;
     std::unordered_map<uint64_t, std::unique_ptr<GlTexture>> _textures;
@@ -178,6 +184,7 @@ private:
     bool _software = false;
     // Programs built so far, and as many as the heap was last trimmed after.
     uint64_t _builds = 0, _trimmed_builds = 0;
+    uint64_t _trim_after = 0;  // programs were let go: the heap gives their pages back after this render
     unsigned _instance_vbo = 0;
     unsigned _copies_tex = 0;  // the instance stream as a buffer texture
     size_t _instance_capacity = 0;

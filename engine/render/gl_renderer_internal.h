@@ -153,6 +153,7 @@ struct GlRenderer::GlProgram {
     };
     std::vector<Start> starts;
     uint64_t stamp = 0;
+    uint64_t wanted = 0;  // the last render that asked for it (scene programs)
     int copy_base = -1, copy_vertices = -1;
     std::array<int, gl_detail::KNOWN_COUNT> known{};
     int u(std::string_view name) const {

@@ -1,6 +1,7 @@
 // Materials that differ only in switches the program takes as uniforms share one linked program,
 // and each still draws as its own; draws no light reaches go without the light loop; textures are
-// bound only to the units a program reads, when they change (llvmpipe, offscreen).
+// bound only to the units a program reads, when they change; programs no draw asks for go
+// (llvmpipe, offscreen).
 #include "engine/render/box_mesh.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/image_texture.h"
@@ -153,4 +154,37 @@ TEST_F(GlProgramFold, ATextureTheProgramDoesNotReadIsNotUploaded) {
     m->emission_enabled = true;
     draw();
     EXPECT_EQ(renderer->cached_texture_count(), textures + 2);
+}
+
+// The lit twin no draw has asked for in a while is let go, and built again the next time a light
+// reaches the boxes, which look as they did lit the first time.
+TEST_F(GlProgramFold, AProgramNoDrawAsksForGoesAndComesBackWhenWanted) {
+    auto box = BoxMesh::create(Vec3(1));
+    add_mesh(tree.get_root(), box, Vec3(4, 0, 0), StandardMaterial::create(Color(0.5f, 0.5f, 0.5f)));
+    const uint64_t idle_out = GlRenderer::IDLE_PROGRAM_RENDERS + GlRenderer::PROGRAM_SWEEP_RENDERS + 1;
+    for (uint64_t i = 0; i < idle_out; ++i) draw();  // what earlier tests drew is gone
+    const size_t programs = renderer->program_count();
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    const Vec2 p = cam->unproject_position(Vec3(4, 0, 0.5));
+    auto* lamp = tree.get_root()->create_child<OmniLight3D>();
+    lamp->set_position(Vec3(4, 0, 2));
+    lamp->omni_range = 2.5;
+    lamp->light_energy = 2.0;
+    const Color lit = draw()->get_pixel(int(p.x), int(p.y));
+    ASSERT_EQ(renderer->program_count(), programs + 1);
+
+    lamp->light_energy = 0.0;
+    for (uint64_t i = 0; i < GlRenderer::IDLE_PROGRAM_RENDERS / 2; ++i) draw();
+    EXPECT_EQ(renderer->program_count(), programs + 1);  // not idle long enough yet
+    for (uint64_t i = 0; i < idle_out; ++i) draw();
+    EXPECT_EQ(renderer->program_count(), programs);
+    const size_t failed = renderer->failed_program_count();
+
+    lamp->light_energy = 2.0;
+    const Color again = draw()->get_pixel(int(p.x), int(p.y));
+    EXPECT_EQ(renderer->program_count(), programs + 1);
+    EXPECT_EQ(renderer->failed_program_count(), failed);
+    EXPECT_NEAR(again.r, lit.r, 0.01f);
+    EXPECT_NEAR(again.g, lit.g, 0.01f);
+    EXPECT_GT(again.r, 0.2f);
 }

@@ -23,6 +23,7 @@ GlRenderer::GlProgram* GlRenderer::_canvas_program(const ShaderMaterial& m) {
 }
 
 void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm::ivec2 units) {
+    _present_pending();
     if (list.empty() || size.x <= 0 || size.y <= 0 || units.x <= 0 || units.y <= 0) return;
     GlProgram* p = _programs["pass:canvas"].get();
     if (!p) return;

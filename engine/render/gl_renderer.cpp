@@ -220,10 +220,25 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
         _render(world, cam, size, *_targets, _target_fbo, false);
     } else {
         // Without a camera the picture is the background alone, one colour: made on one pixel and
-        // spread over the target (the player views and menus drawn over it cover it anyway).
-        _ensure_targets(_targets, glm::ivec2(1), 1, true);
-        _render(world, nullptr, glm::ivec2(1), *_targets, _targets->out_fbo, false);
-        _fill_background_around_views(size);
+        // spread where no view drawn straight into the window covers it (see _frame_begins). Made
+        // after the views, its last pass would wait until theirs is shaded (it reads a target
+        // queued after theirs): where they cover the window whole, it is not made at all.
+        const std::vector<glm::ivec4> cells = _background_cells(size);
+        _background_shown = !cells.empty();
+        if (_background_shown && _background_frame != get_frame_count()) {
+            _ensure_targets(_targets, glm::ivec2(1), 1, true);
+            _render(world, nullptr, glm::ivec2(1), *_targets, _targets->out_fbo, false);
+        } else {
+            // The window's own frame, as drawing it would leave it.
+            ++_frame_number;
+            if (rw)
+                FrameBuilder::build(*rw, nullptr, glm::ivec2(1), _time, _frame, _fraction);
+            else
+                _frame.clear();
+            _frame.size = glm::ivec2(1);
+            _purge();
+        }
+        if (_background_shown) _fill_background(cells, size);
     }
     _pass_timer.end_frame();
     // The compiler frees its working memory in pieces the heap keeps unless asked: after a frame
@@ -245,36 +260,50 @@ const GlRenderer::ViewPlace* GlRenderer::_drawn_direct_at(uint64_t view) const {
     return nullptr;
 }
 
-void GlRenderer::_fill_background_around_views(glm::ivec2 size) {
+std::vector<glm::ivec4> GlRenderer::_background_cells(glm::ivec2 size) const {
+    if (_drawn_direct_frame != get_frame_count() || _drawn_direct.empty()) return {glm::ivec4(0, 0, size.x, size.y)};
+    // The cells of the grid the views' edges make that no view covers.
+    std::vector<int> xs{0, size.x}, ys{0, size.y};
+    for (const ViewPlace& v : _drawn_direct) {
+        xs.insert(xs.end(), {std::clamp(v.rect.x, 0, size.x), std::clamp(v.rect.x + v.rect.z, 0, size.x)});
+        ys.insert(ys.end(), {std::clamp(v.rect.y, 0, size.y), std::clamp(v.rect.y + v.rect.w, 0, size.y)});
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    std::vector<glm::ivec4> cells;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+        for (size_t j = 0; j + 1 < ys.size(); ++j) {
+            if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
+            const bool covered = std::any_of(_drawn_direct.begin(), _drawn_direct.end(), [&](const ViewPlace& v) {
+                return xs[i] >= v.rect.x && xs[i + 1] <= v.rect.x + v.rect.z && ys[j] >= v.rect.y &&
+                       ys[j + 1] <= v.rect.y + v.rect.w;
+            });
+            if (!covered) cells.push_back(glm::ivec4(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]));
+        }
+    }
+    return cells;
+}
+
+void GlRenderer::_frame_begins(World3D* world, glm::ivec2 size) {
+    RenderWorld* rw = RenderWorld::of(world);
+    if (!_background_shown || size.x <= 0 || size.y <= 0 || (rw && rw->get_current_camera())) return;
+    // The window's background, shown around the views last frame: made now, its last pass finds
+    // nothing queued before it to wait for.
+    _ensure_targets(_targets, glm::ivec2(1), 1, true);
+    _render(world, nullptr, glm::ivec2(1), *_targets, _targets->out_fbo, false);
+    _background_frame = get_frame_count();
+}
+
+void GlRenderer::_fill_background(const std::vector<glm::ivec4>& cells, glm::ivec2 size) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, _targets->out_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _target_fbo);
-    const bool any = _drawn_direct_frame == get_frame_count() && !_drawn_direct.empty();
-    if (!any) {
+    // The one pixel spread over where no view lies.
+    glEnable(GL_SCISSOR_TEST);
+    for (const glm::ivec4& c : cells) {
+        glScissor(c.x, c.y, c.z, c.w);
         glBlitFramebuffer(0, 0, 1, 1, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    } else {
-        // The cells of the grid the views' edges make, spread over where no view lies.
-        std::vector<int> xs{0, size.x}, ys{0, size.y};
-        for (const ViewPlace& v : _drawn_direct) {
-            xs.insert(xs.end(), {std::clamp(v.rect.x, 0, size.x), std::clamp(v.rect.x + v.rect.z, 0, size.x)});
-            ys.insert(ys.end(), {std::clamp(v.rect.y, 0, size.y), std::clamp(v.rect.y + v.rect.w, 0, size.y)});
-        }
-        std::sort(xs.begin(), xs.end());
-        std::sort(ys.begin(), ys.end());
-        glEnable(GL_SCISSOR_TEST);
-        for (size_t i = 0; i + 1 < xs.size(); ++i) {
-            for (size_t j = 0; j + 1 < ys.size(); ++j) {
-                if (xs[i] == xs[i + 1] || ys[j] == ys[j + 1]) continue;
-                const bool covered = std::any_of(_drawn_direct.begin(), _drawn_direct.end(), [&](const ViewPlace& v) {
-                    return xs[i] >= v.rect.x && xs[i + 1] <= v.rect.x + v.rect.z && ys[j] >= v.rect.y &&
-                           ys[j + 1] <= v.rect.y + v.rect.w;
-                });
-                if (covered) continue;
-                glScissor(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]);
-                glBlitFramebuffer(0, 0, 1, 1, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            }
-        }
-        glDisable(GL_SCISSOR_TEST);
     }
+    glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
     glViewport(0, 0, size.x, size.y);
 }
@@ -367,6 +396,7 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     _view_planes = frustum_planes(_frame.projection * _frame.view);
     _shadow_planes = frustum_planes(_frame.shadow_view_projection);
     _still_planes = frustum_planes(_frame.shadow_cache.view_projection);
+    _present_pending();
     // Stream of instances and the light table for this frame.
     glBindBuffer(GL_ARRAY_BUFFER, _instance_vbo);
     stream_into_bound(_instance_capacity, _frame.batched_instances.data(),

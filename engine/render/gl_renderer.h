@@ -224,7 +224,13 @@ private:
     // Keeps the views one window layer showed whole (and forgets those it showed otherwise).
     void _note_direct_views(const std::vector<ViewPlace>& whole, const std::vector<uint64_t>& elsewhere);
     // The window's background (its world without a camera) where no view was drawn straight in.
-    void _fill_background_around_views(glm::ivec2 size);
+    void _frame_begins(World3D* window_world, glm::ivec2 size) override;
+    // The parts of a window of `size` no view drawn straight into it this frame covers.
+    std::vector<glm::ivec4> _background_cells(glm::ivec2 size) const;
+    // The window's one-pixel background spread over `cells`.
+    void _fill_background(const std::vector<glm::ivec4>& cells, glm::ivec2 size);
+    bool _background_shown = true;  // around the views, last frame
+    uint64_t _background_frame = 0;  // the frame that made it as it began
     std::string _common_source;
     std::string _canvas_source;  // the common part of canvas programs
     // Kept between frames: the program key being looked up, the light table being uploaded.

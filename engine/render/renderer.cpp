@@ -8,6 +8,7 @@
 #include "engine/scene/main_loop.h"
 
 #include <cmath>
+#include <utility>
 
 void Renderer::set_content_scale(double scale) {
     _content_scale = std::isfinite(scale) ? std::clamp(scale, 0.25, 8.0) : 1.0;
@@ -23,6 +24,7 @@ void Renderer::draw_frame(SceneTree& tree, glm::ivec2 size) {
     ++_frame_count;
     _viewport_draws = 0;
     _canvas_draw_calls = 0;
+    _frame_begins(tree.get_world_3d(), size);
     const std::vector<SubViewport*>& list = SubViewport::get_viewports(&tree);
     for (size_t i = 0; i < list.size(); ++i) {
         SubViewport* vp = list[i];
@@ -31,6 +33,11 @@ void Renderer::draw_frame(SceneTree& tree, glm::ivec2 size) {
         draw_viewport(*vp);
     }
     draw_world(tree.get_world_3d(), size);
+    _present_pending();
+}
+
+void Renderer::_present_pending() {
+    if (Window* w = std::exchange(_to_present, nullptr)) w->present();
 }
 
 void Renderer::draw_viewport(SubViewport& vp) {
@@ -51,7 +58,7 @@ void Renderer::attach(MainLoop& loop, Window* window) {
     loop.render = [this, l, window, forwarded](double fraction) mutable {
         glm::ivec2 size = window ? window->get_drawable_size() : glm::ivec2(1280, 720);
         if (window) {
-            window->present();
+            present_when_drawing(window);
             int cap = window->get_max_fps();
             if (cap != forwarded && (forwarded >= 0 || cap > 0)) {
                 l->set_max_fps(cap);

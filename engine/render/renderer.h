@@ -52,6 +52,11 @@ public:
     // Called after each viewport is drawn, with the frame it drew (benchmarks look at where its
     // triangles went).
     std::function<void(const SubViewport&, const RenderFrame&)> viewport_drawn;
+    // Shows `window`'s last frame (Window::present) just before this frame's first GL work, at the
+    // latest when draw_frame ends: a swap waits for all work queued, and on a software rasterizer
+    // the frame's CPU work before it (building the views' lists) runs while the last frame is
+    // still being shaded.
+    void present_when_drawing(Window* window) { _to_present = window; }
 
     // Where between the last two physics steps the frame is drawn (the loop passes it).
     void set_physics_interpolation_fraction(double f) { _fraction = f; }
@@ -80,6 +85,8 @@ public:
     void set_time(double t) { _time = t; }
 
 protected:
+    // Called as draw_frame begins, before the views.
+    virtual void _frame_begins(World3D* /*window_world*/, glm::ivec2 /*size*/) {}
     // Draws the viewport's world, then its canvas, into its picture.
     virtual void _draw_viewport(SubViewport& viewport, RenderFrame::Stats& stats) = 0;
     // The finished frame's pixels (top row first), or null with the reason.
@@ -87,6 +94,7 @@ protected:
     // Notes the viewport pictures a frame or canvas shows (renderers that do not sample them).
     void _mark_shown(const RenderFrame& frame);
     void _mark_shown(const CanvasList& list);
+    void _present_pending();
 
     RenderFrame _frame;
     int _canvas_draw_calls = 0;
@@ -97,4 +105,5 @@ protected:
     int _viewport_draws = 0;
     std::string _shot_path;
     ScreenshotCallback _shot_done;
+    Window* _to_present = nullptr;
 };

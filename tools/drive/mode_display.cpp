@@ -65,7 +65,7 @@ bool ModeDisplay::open(MainLoop& loop, const char* title, int width, int height)
 }
 
 void ModeDisplay::render(MainLoop& loop, double fraction) {
-    window->present();
+    renderer->present_when_drawing(window.get());
     const glm::ivec2 size = window->get_drawable_size();
     renderer->set_physics_interpolation_fraction(fraction);
     renderer->draw_frame(loop.tree(), size);

@@ -252,6 +252,27 @@ TEST_F(GlViewports, ViewsShownWholeAreDrawnStraightIntoTheWindow) {
     EXPECT_TRUE(pixel_is(*img, 1032, WH - 668, Color(0, 0, 1)));
     EXPECT_TRUE(pixel_is(*img, 961, WH - 100, Color(1, 0, 0)));
 
+    // Views covering the window whole leave no background to make; once one is no longer shown
+    // (a frame later: the layer drawn last tells where views show), the background is there again.
+    left->set_size({WW / 2, WH});
+    right->set_size({WW / 2, WH});
+    screen = CanvasList();
+    screen.add_rect(glm::vec4(0, 0, WW / 2, WH), Color(1, 1, 1), left->get_texture());
+    screen.add_rect(glm::vec4(WW / 2, 0, WW / 2, WH), Color(1, 1, 1), right->get_texture());
+    img = frames(3);
+    EXPECT_FALSE(renderer->read_viewport_pixels(*left));
+    EXPECT_FALSE(renderer->read_viewport_pixels(*right));
+    EXPECT_TRUE(pixel_is(*img, WW / 2 - 1, WH - 100, Color(0, 1, 0)));
+    EXPECT_TRUE(pixel_is(*img, WW / 2, WH - 100, Color(1, 0, 0)));
+    EXPECT_TRUE(pixel_is(*img, WW - 1, 100, Color(1, 1, 0)));
+    EXPECT_TRUE(pixel_is(*img, 0, 0, Color(0, 0, 1)));
+    screen = CanvasList();
+    screen.add_rect(glm::vec4(0, 0, WW / 2, WH), Color(1, 1, 1), left->get_texture());
+    img = frames(2);
+    EXPECT_TRUE(pixel_is(*img, WW / 2 - 1, WH - 100, Color(0, 1, 0)));
+    EXPECT_TRUE(pixel_is(*img, WW / 2, WH - 100, Color(0, 0, 0))) << "the background where the right view was";
+    EXPECT_TRUE(pixel_is(*img, WW - 1, 100, Color(0, 0, 0)));
+
     renderer->set_software(was_software);
     renderer->set_target_framebuffer(0);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

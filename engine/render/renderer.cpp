@@ -67,8 +67,9 @@ void Renderer::attach(MainLoop& loop, Window* window) {
             set_content_scale(window->get_content_scale());
         }
         _fraction = fraction;
-        draw_frame(l->tree(), size);
         glm::ivec2 units = window ? window->get_canvas_size() : size;
+        if (before_frame) before_frame(units);
+        draw_frame(l->tree(), size);
         if (overlay) overlay(*this, units);
         finish_frame(window);
         if (window) window->swap();

@@ -69,6 +69,9 @@ public:
     // Called after the world is drawn, before the swap (the UI draws its canvas lists here); the
     // size is the 2D canvas size (the window's pixels over its content scale).
     std::function<void(Renderer&, glm::ivec2)> overlay;
+    // Called before the world is drawn, with the same size: the UI fills the views' canvases here,
+    // so a view's HUD shows this frame's state, not the last one's.
+    std::function<void(glm::ivec2)> before_frame;
 
     // Saves the window's next finished frame (after the overlay, before the swap) as PNG and then
     // calls `done` with the outcome; the error text says what failed. A second request before the

@@ -45,9 +45,15 @@ Gui* Gui::find(SceneTree& tree) { return tree.get_world_3d()->attachment<Gui>();
 void Gui::attach_overlay(Renderer& renderer, SceneTree& tree) {
     auto previous = renderer.overlay;
     SceneTree* t = &tree;
+    // Built before the world so the views' HUDs are this frame's; the window's list is drawn over it.
+    auto before = renderer.before_frame;
+    renderer.before_frame = [before, t](glm::ivec2 size) {
+        if (before) before(size);
+        if (Gui* g = Gui::find(*t)) g->build_for(size);
+    };
     renderer.overlay = [previous, t](Renderer& r, glm::ivec2 size) {
         if (previous) previous(r, size);
-        if (Gui* g = Gui::find(*t)) g->draw(r, size);
+        if (Gui* g = Gui::find(*t)) g->draw_built(r, size);
     };
 }
 
@@ -189,8 +195,20 @@ void Gui::_draw_control(Control* c, CanvasList& list, const Color& parent_mod, c
 }
 
 void Gui::draw(Renderer& renderer, glm::ivec2 size) {
+    build_for(size);
+    draw_built(renderer, size);
+}
+
+void Gui::build_for(glm::ivec2 size) {
     set_canvas_size(Vec2(size));
     build(_list);
+    _built = true;
+}
+
+void Gui::draw_built(Renderer& renderer, glm::ivec2 size) {
+    // A Gui made during the frame (a scene change) was not built before it.
+    if (!_built) build_for(size);
+    _built = false;
     renderer.draw_canvas(_list, size);
 }
 

@@ -66,6 +66,10 @@ public:
     // Lays out and draws everything into `list` (cleared first).
     void build(CanvasList& list);
     void draw(Renderer& renderer, glm::ivec2 size);
+    // The same in two halves around the world's drawing: built first, so the views' HUDs show this
+    // frame's state, then the window's list drawn over the world (built then if it was not).
+    void build_for(glm::ivec2 size);
+    void draw_built(Renderer& renderer, glm::ivec2 size);
     // Frame time for the tooltip (the tree's process pass calls it).
     void process(double delta);
 
@@ -132,6 +136,7 @@ private:
     bool _axis_edge = false;
     std::vector<NodeRef<Control>> _controls;
     CanvasList _list;
+    bool _built = false;
     uint64_t _process_conn = 0;
     // Pad axes that hold a menu direction now (pad, axis, sign), so a held stick moves once.
     std::set<std::tuple<int, int, int>> _axes_held;

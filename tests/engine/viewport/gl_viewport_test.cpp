@@ -12,6 +12,8 @@
 #include "engine/render/world_environment.h"
 #include "engine/scene/main_loop.h"
 #include "engine/scene/scene_tree.h"
+#include "engine/ui/color_rect.h"
+#include "engine/ui/gui.h"
 
 #include "tests/support/gl_test_context.h"
 
@@ -397,4 +399,36 @@ TEST_F(GlViewports, OnASoftwareRasterizerEachFrameIsShownWhenTheNextBegins) {
     EXPECT_FALSE(window->has_pending_frame());
     window->swap();
     EXPECT_FALSE(window->has_pending_frame());
+}
+
+// A view's HUD is built from the frame's own step: a colour set in a step is the one the view
+// draws that frame, not a frame later.
+TEST_F(GlViewports, AViewDrawsTheHudOfItsOwnFrame) {
+    MainLoop loop;
+    add_plain_background(loop.tree().get_root(), Color(0, 0, 0));
+    auto* vp = loop.tree().get_root()->create_child<SubViewport>("Spieler");
+    vp->set_use_own_world_3d(true);
+    vp->set_size({32, 32});
+    vp->set_update_mode(SubViewport::UpdateMode::ALWAYS);
+    add_plain_background(vp, Color(0, 0, 1));
+    add_camera(vp, Vec3(0, 0, 5), Vec3(0));
+    auto* mark = vp->create_child<ColorRect>("Anzeige", Color(1, 0, 0));
+    mark->set_size(Vec2(8, 8));
+    Gui::of(loop.tree());
+    Gui::attach_overlay(*renderer, loop.tree());
+    renderer->attach(loop, window.get());
+    glm::vec4 drawn(-1);
+    renderer->viewport_drawn = [&](const SubViewport& v, const RenderFrame&) {
+        if (&v == vp && !vp->get_canvas().vertices().empty()) drawn = vp->get_canvas().vertices()[0].color;
+    };
+    for (const Color& c : {Color(1, 0, 0), Color(0, 1, 0), Color(1, 1, 0)}) {
+        mark->set_color(c);
+        drawn = glm::vec4(-1);
+        loop.step(1.0 / 60.0);
+        EXPECT_NEAR(drawn.r, c.r, 1e-3);
+        EXPECT_NEAR(drawn.g, c.g, 1e-3);
+    }
+    renderer->viewport_drawn = nullptr;
+    renderer->overlay = nullptr;
+    renderer->before_frame = nullptr;
 }

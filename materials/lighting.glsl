@@ -88,10 +88,6 @@ out vec4 v_color;
 out vec4 v_instance_color;
 // The eight light indices (-1 for none) two to a component, so a triangle carries one input less.
 flat out vec4 v_lights;
-#if defined(FLAT_ALBEDO) || defined(SWITCHED)
-// A material whose albedo is one uniform colour: made linear once per vertex, not per pixel.
-flat out vec3 v_albedo_linear;
-#endif
 #endif
 
 #ifdef FRAGMENT_STAGE
@@ -105,7 +101,9 @@ in vec4 v_color;
 in vec4 v_instance_color;
 flat in vec4 v_lights;
 #if defined(FLAT_ALBEDO) || defined(SWITCHED)
-flat in vec3 v_albedo_linear;
+// A material whose albedo is one uniform colour: made linear once per draw by the engine, not per
+// vertex or pixel (a vertex output costs llvmpipe set-up work on every triangle).
+uniform vec3 u_albedo_linear;
 #endif
 layout(location = 0) out vec4 frag_color;
 
@@ -318,9 +316,6 @@ void main() {
     v_color = COLOR;
     v_instance_color = INSTANCE_COLOR;
     v_lights = (lights0 + 1.0) + (lights1 + 1.0) * 257.0;
-#if defined(FLAT_ALBEDO) || defined(SWITCHED)
-    v_albedo_linear = srgb_to_linear(u_albedo.rgb);
-#endif
     gl_Position = PROJECTION_MATRIX * (VIEW_MATRIX * world);  // two matrix-vector products, not a matrix product per vertex
 }
 #endif
@@ -354,9 +349,9 @@ void main() {
     frag_color = vec4(1.0);
 #else
 #ifdef FLAT_ALBEDO
-    vec3 albedo = v_albedo_linear;
+    vec3 albedo = u_albedo_linear;
 #elif defined(SWITCHED)
-    vec3 albedo = (u_switched & 3) != 0 ? srgb_to_linear(ALBEDO) : v_albedo_linear;
+    vec3 albedo = (u_switched & 3) != 0 ? srgb_to_linear(ALBEDO) : u_albedo_linear;
 #else
     vec3 albedo = srgb_to_linear(ALBEDO);
 #endif

@@ -453,6 +453,10 @@ void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstan
         static const std::shared_ptr<StandardMaterial> fallback = StandardMaterial::create(Color(0.8f, 0.8f, 0.8f), 0.8);
         if (!sm) sm = fallback.get();
         glUniform4f(p.known[U_ALBEDO], sm->albedo_color.r, sm->albedo_color.g, sm->albedo_color.b, sm->albedo_color.a);
+        if (p.known[U_ALBEDO_LINEAR] >= 0) {
+            const glm::vec3 lin = FrameBuilder::to_linear(sm->albedo_color);
+            glUniform3f(p.known[U_ALBEDO_LINEAR], lin.r, lin.g, lin.b);
+        }
         glUniform1f(p.known[U_ROUGHNESS], float(sm->roughness));
         glUniform1f(p.known[U_METALLIC], float(sm->metallic));
         glUniform1f(p.known[U_SPECULAR], float(sm->specular));

@@ -188,3 +188,21 @@ TEST_F(GlProgramFold, AProgramNoDrawAsksForGoesAndComesBackWhenWanted) {
     EXPECT_NEAR(again.g, lit.g, 0.01f);
     EXPECT_GT(again.r, 0.2f);
 }
+
+// Flat colours of one program come out at the levels they were given, each draw its own colour
+// (the engine makes each material's colour linear for its draw).
+TEST_F(GlProgramFold, FlatColoursOfOneProgramComeOutAtTheirOwnLevels) {
+    auto box = BoxMesh::create(Vec3(1));
+    const Color colours[] = {Color(0.25f, 0.5f, 0.75f), Color(0.75f, 0.25f, 0.5f), Color(0.04f, 0.9f, 0.1f),
+                             Color(0.5f, 0.75f, 0.25f)};
+    for (int i = 0; i < 4; ++i) add_mesh(tree.get_root(), box, Vec3(-3 + 2 * i, 0, 0), unlit(colours[i]));
+    auto img = draw();
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    for (int i = 0; i < 4; ++i) {
+        Vec2 p = cam->unproject_position(Vec3(-3 + 2 * i, 0, 0.5));
+        Color got = img->get_pixel(int(p.x), int(p.y));
+        EXPECT_NEAR(got.r, colours[i].r, 1.5f / 255.0f) << i;
+        EXPECT_NEAR(got.g, colours[i].g, 1.5f / 255.0f) << i;
+        EXPECT_NEAR(got.b, colours[i].b, 1.5f / 255.0f) << i;
+    }
+}

@@ -75,7 +75,7 @@ std::string FrameStatsMeter::line() {
         }
     }
     if (_renderer) {
-        const RenderFrame::Stats& s = _renderer->get_stats();
+        const RenderFrame::Stats& s = _renderer->get_drawn_stats();
         len += std::snprintf(buf + len, sizeof buf - size_t(len),
                              ", %d Zeichenaufrufe (+%d Schatten), %zu Dreiecke, %d Lichter", s.draw_calls,
                              s.shadow_draw_calls, s.triangles, s.lights);

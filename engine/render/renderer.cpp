@@ -7,6 +7,7 @@
 #include "engine/render/window.h"
 #include "engine/scene/main_loop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -24,6 +25,7 @@ void Renderer::draw_frame(SceneTree& tree, glm::ivec2 size) {
     ++_frame_count;
     _viewport_draws = 0;
     _canvas_draw_calls = 0;
+    _drawn = {};
     _frame_begins(tree.get_world_3d(), size);
     const std::vector<SubViewport*>& list = SubViewport::get_viewports(&tree);
     for (size_t i = 0; i < list.size(); ++i) {
@@ -33,7 +35,24 @@ void Renderer::draw_frame(SceneTree& tree, glm::ivec2 size) {
         draw_viewport(*vp);
     }
     draw_world(tree.get_world_3d(), size);
+    _add_drawn(_frame.stats);
     _present_pending();
+}
+
+void Renderer::_add_drawn(const RenderFrame::Stats& s) {
+    _drawn.geometries += s.geometries;
+    _drawn.visible += s.visible;
+    _drawn.draw_items += s.draw_items;
+    _drawn.instances += s.instances;
+    _drawn.lights = std::max(_drawn.lights, s.lights);  // the views share the world's lights
+    _drawn.max_lights_per_object = std::max(_drawn.max_lights_per_object, s.max_lights_per_object);
+    _drawn.draw_calls += s.draw_calls;
+    _drawn.shadow_draw_calls += s.shadow_draw_calls;
+    _drawn.program_switches += s.program_switches;
+    _drawn.triangles += s.triangles;
+    _drawn.triangles_left_out += s.triangles_left_out;
+    _drawn.shadow_triangles += s.shadow_triangles;
+    _drawn.still_shadow_triangles += s.still_shadow_triangles;
 }
 
 void Renderer::_present_pending() {
@@ -43,6 +62,7 @@ void Renderer::_present_pending() {
 void Renderer::draw_viewport(SubViewport& vp) {
     RenderFrame::Stats stats;
     _draw_viewport(vp, stats);
+    _add_drawn(stats);
     if (viewport_drawn) viewport_drawn(vp, _frame);
     vp.rendered(_frame_count, stats);
     ++_viewport_draws;

@@ -30,6 +30,9 @@ public:
     virtual void draw_world(World3D* world, glm::ivec2 size) = 0;
     const RenderFrame& get_last_frame() const { return _frame; }
     const RenderFrame::Stats& get_stats() const { return _frame.stats; }
+    // What the last draw_frame drew in all: every view drawn that frame and the window's world
+    // (get_stats holds only the last world drawn, the window's, which shows no camera of its own).
+    const RenderFrame::Stats& get_drawn_stats() const { return _drawn; }
     // Counts the triangles of each batch into the frame's tallies (the GL renderer only).
     void set_tally_batches(bool on) { _frame.tally_batches = on; }
     // Draws 2D triangles over what is drawn so far (after draw_world), in list order. `size` is
@@ -100,6 +103,8 @@ protected:
     void _present_pending();
 
     RenderFrame _frame;
+    RenderFrame::Stats _drawn;
+    void _add_drawn(const RenderFrame::Stats& s);
     int _canvas_draw_calls = 0;
     double _time = 0.0;
     double _fraction = 1.0;

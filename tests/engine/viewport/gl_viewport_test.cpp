@@ -113,6 +113,11 @@ TEST_F(GlViewports, SplitScreenTwoCamerasGiveDifferentPictures) {
     EXPECT_TRUE(pixel_is(*right, W / 4, H / 2, Color(1, 1, 0)));
     EXPECT_TRUE(pixel_is(*left, 2, 2, Color(1, 1, 1)));
     EXPECT_TRUE(pixel_is(*right, 2, 2, Color(1, 1, 1)));
+    // The frame's figures are both views' (the window's own world draws nothing here).
+    const RenderFrame::Stats& drawn = renderer->get_drawn_stats();
+    EXPECT_GT(views[0]->get_last_stats().draw_calls, 0);
+    EXPECT_EQ(drawn.draw_calls, views[0]->get_last_stats().draw_calls + views[1]->get_last_stats().draw_calls);
+    EXPECT_EQ(drawn.triangles, views[0]->get_last_stats().triangles + views[1]->get_last_stats().triangles);
 
     // Shown side by side on the window.
     CanvasList screen;

@@ -104,14 +104,11 @@ void BM_BattleView(benchmark::State& state) {
             view.loop.step(SceneTree::PHYSICS_STEP);
             cpu += cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
             main_cpu += cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - m0;
-            for (SubViewport* vp : SubViewport::get_viewports(&view.loop.tree())) {
-                if (vp->get_last_render_frame() != r.get_frame_count()) continue;
-                const RenderFrame::Stats& s = vp->get_last_stats();
-                triangles += double(s.triangles - s.triangles_left_out);
-                shadow_triangles += double(s.shadow_triangles);
-                calls += s.draw_calls;
-                shadow_calls += s.shadow_draw_calls;
-            }
+            const RenderFrame::Stats& s = r.get_drawn_stats();
+            triangles += double(s.triangles - s.triangles_left_out);
+            shadow_triangles += double(s.shadow_triangles);
+            calls += s.draw_calls;
+            shadow_calls += s.shadow_draw_calls;
             ++frames;
         }
     }

@@ -133,17 +133,13 @@ struct RaceView {
         loop.tree().change_scene_to_node(nullptr);
         loop.step(0.0);
     }
-    // The triangles (scene and shadow map) and draw calls of the views drawn in the last frame
-    // (one drawn once keeps the figures of that frame).
+    // The triangles (scene and shadow map) and draw calls of the views drawn in the last frame.
     void tally(double& scene, double& shadow, double& calls, double& shadow_calls) {
-        for (SubViewport* vp : SubViewport::get_viewports(&loop.tree())) {
-            if (vp->get_last_render_frame() != gl.renderer->get_frame_count()) continue;
-            const RenderFrame::Stats& s = vp->get_last_stats();
-            scene += double(s.triangles - s.triangles_left_out);
-            shadow += double(s.shadow_triangles);
-            calls += s.draw_calls;
-            shadow_calls += s.shadow_draw_calls;
-        }
+        const RenderFrame::Stats& s = gl.renderer->get_drawn_stats();
+        scene += double(s.triangles - s.triangles_left_out);
+        shadow += double(s.shadow_triangles);
+        calls += s.draw_calls;
+        shadow_calls += s.shadow_draw_calls;
     }
 };
 

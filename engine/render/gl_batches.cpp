@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using namespace gl_detail;
 
@@ -194,8 +195,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                                                       : &_frame.opaque_tally;
     if (tally) tally->assign(batches.size(), 0);
     _unit_tex.fill(0);
-    RenderState applied;
-    bool any_applied = false;
+    std::optional<RenderState> applied;  // as the last draw left it
     for (size_t bi = 0; bi < batches.size(); ++bi) {
         const RenderFrame::Batch& b = batches[bi];
         LodSplit split{};
@@ -329,12 +329,10 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             draw(true);
             glDepthFunc(GL_LESS);
             applied = st;
-            any_applied = true;
         } else {
             // llvmpipe sets its fragment stage up anew on every change of render state.
-            if (!any_applied || !(st == applied)) apply_state(st);
+            if (applied != st) apply_state(st);
             applied = st;
-            any_applied = true;
             draw(true);
         }
         if (!shadow_pass && !transparent) {

@@ -101,10 +101,10 @@ protected:
     void _mark_shown(const RenderFrame& frame);
     void _mark_shown(const CanvasList& list);
     void _present_pending();
+    void _add_drawn(const RenderFrame::Stats& s);
 
     RenderFrame _frame;
     RenderFrame::Stats _drawn;
-    void _add_drawn(const RenderFrame::Stats& s);
     int _canvas_draw_calls = 0;
     double _time = 0.0;
     double _fraction = 1.0;

@@ -30,6 +30,12 @@ bool plain(const std::shared_ptr<Material>& m) {
            s.albedo_color.a >= 1.0f;
 }
 
+// Whatever besides colour and roughness the shared material must carry over from a part's.
+bool same_finish(const StandardMaterial& a, const StandardMaterial& b) {
+    return a.metallic == b.metallic && a.specular == b.specular && a.cull_mode == b.cull_mode &&
+           a.receive_shadows == b.receive_shadows;
+}
+
 // Materials that differ only in their colour (and roughness) share one.
 std::shared_ptr<StandardMaterial> shared_plain(const StandardMaterial& like, double roughness) {
     struct Kept {
@@ -42,9 +48,7 @@ std::shared_ptr<StandardMaterial> shared_plain(const StandardMaterial& like, dou
             kept.erase(kept.begin() + ptrdiff_t(i));
             continue;
         }
-        if (m->roughness == roughness && m->metallic == like.metallic && m->specular == like.specular &&
-            m->cull_mode == like.cull_mode && m->receive_shadows == like.receive_shadows)
-            return m;
+        if (m->roughness == roughness && same_finish(*m, like)) return m;
         ++i;
     }
     auto m = StandardMaterial::create(Color(1, 1, 1, 1), roughness);
@@ -87,8 +91,7 @@ std::shared_ptr<SkinnedMesh> SkinnedMesh::in_one_material(const std::shared_ptr<
         if (plain(material) && static_cast<const StandardMaterial&>(*material).roughness >= keep_below) {
             const auto& sm = static_cast<const StandardMaterial&>(*material);
             if (!one) one = shared_plain(sm, roughness);
-            if (one->metallic == sm.metallic && one->specular == sm.specular && one->cull_mode == sm.cull_mode &&
-                one->receive_shadows == sm.receive_shadows) {
+            if (same_finish(*one, sm)) {
                 const glm::vec4 albedo(sm.albedo_color.r, sm.albedo_color.g, sm.albedo_color.b, 1.0f);
                 const bool own = sm.vertex_color_use_as_albedo && arrays.colors.size() == arrays.positions.size();
                 if (!own) arrays.colors.assign(arrays.positions.size(), glm::vec4(1.0f));

@@ -205,6 +205,13 @@ void Gui::build_for(glm::ivec2 size) {
     _built = true;
 }
 
+void Gui::draw_frame(Renderer& renderer, SceneTree& tree, glm::ivec2 size) {
+    Gui* gui = find(tree);
+    if (gui) gui->build_for(size);
+    renderer.draw_frame(tree, size);
+    if (gui) gui->draw_built(renderer, size);
+}
+
 void Gui::draw_built(Renderer& renderer, glm::ivec2 size) {
     // A Gui made during the frame (a scene change) was not built before it.
     if (!_built) build_for(size);

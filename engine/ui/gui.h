@@ -70,6 +70,8 @@ public:
     // frame's state, then the window's list drawn over the world (built then if it was not).
     void build_for(glm::ivec2 size);
     void draw_built(Renderer& renderer, glm::ivec2 size);
+    // The tree's frame with its UI over it, in that order (the tree may have no UI).
+    static void draw_frame(Renderer& renderer, SceneTree& tree, glm::ivec2 size);
     // Frame time for the tooltip (the tree's process pass calls it).
     void process(double delta);
 

@@ -68,10 +68,7 @@ void ModeDisplay::render(MainLoop& loop, double fraction) {
     renderer->present_when_drawing(window.get());
     const glm::ivec2 size = window->get_drawable_size();
     renderer->set_physics_interpolation_fraction(fraction);
-    Gui* gui = Gui::find(loop.tree());
-    if (gui) gui->build_for(size);
-    renderer->draw_frame(loop.tree(), size);
-    if (gui) gui->draw_built(*renderer, size);
+    Gui::draw_frame(*renderer, loop.tree(), size);
     if (!pictures) window->swap();
     if (meter) meter->tick();
 }

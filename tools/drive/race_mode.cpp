@@ -104,10 +104,7 @@ struct Picture {
     }
     bool save(SceneTree& tree, const std::string& name) {
         const glm::ivec2 size = window->get_drawable_size();
-        Gui* gui = Gui::find(tree);
-        if (gui) gui->build_for(size);
-        renderer->draw_frame(tree, size);
-        if (gui) gui->draw_built(*renderer, size);
+        Gui::draw_frame(*renderer, tree, size);
         auto img = window->read_pixels();
         if (!img || !img->save_png(name)) {
             std::fprintf(stderr, "drive: Bild '%s' nicht geschrieben\n", name.c_str());

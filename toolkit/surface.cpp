@@ -177,6 +177,7 @@ std::shared_ptr<ShaderMaterial> Surface::restyled(const std::shared_ptr<Standard
             if (auto tex = AssetImages::texture(path, "Surface")) {
                 m->set_shader_parameter(k.parameter, tex);
                 if (name == "detail") has_detail = true;
+                else tex->set_red_green_only(true);  // surface.glsl bends by x and y
             }
         } else if (name == "tint") {
             m->set_shader_parameter(k.parameter, v.as_color(Color(1, 1, 1, 1)));

@@ -48,7 +48,9 @@ std::shared_ptr<ImageTexture> map_texture(const std::string& texture, const std:
     std::string path = WorldTextures::map_path(texture, map);
     // Every texture of the library has its colour map; the other maps are optional.
     if (map != "Color" && !AssetImages::exists(path)) return nullptr;
-    return AssetImages::texture(path, "WorldTextures");
+    auto tex = AssetImages::texture(path, "WorldTextures");
+    if (tex && map == "NormalGL") tex->set_red_green_only(true);  // the world's shaders bend by x and y
+    return tex;
 }
 
 std::shared_ptr<StandardMaterial> plain(const Color& color, double roughness, bool vertex_color) {

@@ -410,10 +410,25 @@ unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repea
             if (smaller) smaller->resize(w, h);
             if (smaller && smaller->get_width() == w && smaller->get_height() == h) img = smaller;
         }
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->get_width(), img->get_height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     img->data());
-        const GLint plain[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, plain);
+        if (tex->is_red_green_only()) {
+            // Half the bytes of the four channels, mipmaps alike.
+            const size_t pixels = size_t(img->get_width()) * size_t(img->get_height());
+            std::vector<uint8_t> rg(pixels * 2);
+            const uint8_t* rgba = img->data();
+            for (size_t i = 0; i < pixels; ++i) {
+                rg[2 * i] = rgba[4 * i];
+                rg[2 * i + 1] = rgba[4 * i + 1];
+            }
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, img->get_width(), img->get_height(), 0, GL_RG, GL_UNSIGNED_BYTE,
+                         rg.data());
+            const GLint red_green[4] = {GL_RED, GL_GREEN, GL_ONE, GL_ONE};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, red_green);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->get_width(), img->get_height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, img->data());
+            const GLint plain[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, plain);
+        }
     }
     using F = StandardMaterial::TextureFilter;
     F f = F(filter);

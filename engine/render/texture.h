@@ -18,5 +18,12 @@ public:
     virtual const std::vector<uint8_t>* get_coverage() const { return nullptr; }
     // Content version (the GPU copy is refreshed when it changes).
     virtual uint64_t get_content_version() const { return get_version(); }
+    // Set when every material sampling it reads only red and green (a tiling normal map, whose
+    // shaders bend the normal by x and y): the GPU then holds those two, blue and alpha read 1.
+    void set_red_green_only(bool on) { _red_green_only = on; }
+    bool is_red_green_only() const { return _red_green_only; }
+
+private:
+    bool _red_green_only = false;
 };
 

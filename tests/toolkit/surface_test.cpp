@@ -164,6 +164,8 @@ TEST(Surface, DetailTexturesByMaterialAndNodeName) {
     auto m = Surface::restyled(named("bark"), bark);
     EXPECT_TRUE(m->has_shader_parameter("detail_tex"));
     EXPECT_TRUE(m->has_shader_parameter("detail_normal"));
+    EXPECT_TRUE(m->get_shader_parameter("detail_normal").as_texture()->is_red_green_only());
+    EXPECT_FALSE(m->get_shader_parameter("detail_tex").as_texture()->is_red_green_only());
     EXPECT_NEAR(m->get_shader_parameter("detail_strength").as_float(), 0.5, 1e-6);
 }
 

@@ -45,6 +45,9 @@ TEST(WorldTextures, TexturedMaterialsAreSharedByArguments) {
     EXPECT_EQ(sm->get_program_name(), "concrete");
     EXPECT_TRUE(sm->has_shader_parameter("tex"));
     EXPECT_TRUE(sm->has_shader_parameter("tex_normal"));
+    // The world's shaders bend normals by x and y only: the GPU holds two channels of it.
+    EXPECT_TRUE(sm->get_shader_parameter("tex_normal").as_texture()->is_red_green_only());
+    EXPECT_FALSE(sm->get_shader_parameter("tex").as_texture()->is_red_green_only());
     EXPECT_NEAR(sm->get_shader_parameter("tex_mean").as_float(), 0.5, 0.01);
     // Without the texture: a plain two-sided material, cached too.
     auto plain = WorldTextures::textured_material("NoSuchTexture", Color(1, 0, 0), 0.3, 0.5, 0.6, true);

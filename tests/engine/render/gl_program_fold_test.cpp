@@ -140,6 +140,36 @@ TEST_F(GlProgramFold, EachSurfaceShowsItsOwnTextureFrameAfterFrame) {
     check(draw(), "a new texture among them");
 }
 
+// A texture whose materials read only red and green is held in those two channels: a patterned
+// one draws, mipmaps included, as the full picture whose blue and alpha are 1.
+TEST_F(GlProgramFold, ATextureReadInRedAndGreenOnlyDrawsAsItsFullPictureWithBlueOne) {
+    auto pattern = [](float blue) {
+        auto img = Image::create(64, 64, Color(0, 0, 0));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x)
+                img->set_pixel(x, y, Color(float((x * 7 + y) % 64) / 63.0f, float((y * 5) % 64) / 63.0f, blue));
+        return ImageTexture::create_from_image(img);
+    };
+    auto box = BoxMesh::create(Vec3(3));
+    auto m = unlit(Color(1, 1, 1), pattern(1.0f));
+    auto* node = add_mesh(tree.get_root(), box, Vec3(0, 0, 0), m);
+    node->set_rotation(Vec3(0.6, 0.7, 0));  // faces at angles: coarser levels sampled too
+    auto full = draw();
+    auto two = pattern(0.3f);
+    two->set_red_green_only(true);
+    m->albedo_texture = two;
+    auto halved = draw();
+    int lit = 0, differ = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const Color a = full->get_pixel(x, y), b = halved->get_pixel(x, y);
+            lit += a.b > 0.5f;
+            differ += a != b;
+        }
+    EXPECT_GT(lit, 100);
+    EXPECT_EQ(differ, 0);
+}
+
 // A texture the material holds but its program does not read (emission switched off) is never
 // made into a GPU copy.
 TEST_F(GlProgramFold, ATextureTheProgramDoesNotReadIsNotUploaded) {

@@ -47,7 +47,7 @@ void GlRenderer::_draw_still_map() {
         // On unit 0, which every pass binds anew: the unit active here holds the frame's light grid.
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, _still_tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _still_size.x, _still_size.y, 0, GL_DEPTH_COMPONENT,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, _still_size.x, _still_size.y, 0, GL_DEPTH_COMPONENT,
                      GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -93,7 +93,10 @@ void GlRenderer::_shadow_pass() {
     _pass_timer.begin(PassTimer::SHADOW);
     const glm::ivec2 used = glm::clamp(_frame.shadow_texels, glm::ivec2(1), glm::ivec2(SHADOW_MAP_SIZE));
     glDepthMask(GL_TRUE);
-    glPolygonOffset(1.5f, 3.0f);
+    // The maps hold 16-bit depth (half the memory of 24). The slope term and the sampling side's
+    // bias keep surfaces from shadowing themselves; a constant offset counts in steps of the
+    // map's format, and the three 24-bit steps it was are a fifth of a 16-bit one: none now.
+    glPolygonOffset(1.5f, 0.0f);
     if (cache.active && cache.rebuild) _draw_still_map();
     const bool keeps = cache.active && _still_tex;
     // The frame's map laid out as the kept one keeps its depth from frame to frame: only where
@@ -255,7 +258,7 @@ bool GlRenderer::_make_shadow_map(unsigned& tex, unsigned& fbo) {
     glGenTextures(1, &tex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, SHADOW_MAP_SIZE, SHADOW_MAP_SIZE, 0, GL_DEPTH_COMPONENT,
                  GL_FLOAT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

@@ -582,7 +582,7 @@ void FrameBuilder::Pass::sun_shadow() {
                 cache_planes = frustum_planes(sc.view_projection);
             }
             frame.shadow_view_projection = fit.view_projection;
-            frame.shadow_depth_bias = float(SHADOW_DEPTH_BIAS * own_span / std::max(1e-9, fit.box.near - fit.box.far));
+            frame.shadow_depth_bias = float(SHADOW_DEPTH_BIAS * own_span / sun_shadow_depth_span(fit.box));
             frame.shadow_texels = fit.texels;
             shadow_planes = frustum_planes(frame.shadow_view_projection);
             const glm::dmat4& svp = frame.shadow_view_projection;

@@ -15,6 +15,13 @@ constexpr double CASTER_REACH = 300.0;
 constexpr double TEXEL_KEPT = 1.0405;
 constexpr double TEXEL_STEP = 1.02;
 
+// Depth steps of the shadow maps (16 bits), and the near end of a span on their lattice.
+constexpr double DEPTH_STEPS = 65535.0;
+double lattice_near(double near, double span) {
+    const double step = span / DEPTH_STEPS;
+    return std::ceil(near / step) * step;
+}
+
 }  // namespace
 
 SunShadowFit fit_sun_shadow(const glm::dmat4& inv_vp, const Vec3& forward, const Vec3& cam, double distance,
@@ -65,13 +72,22 @@ void take_sun_shadow_depths(SunShadowFit& fit, const SunShadowBox& depths) {
 glm::dmat4 sun_shadow_view_projection(const SunShadowFit& fit, const SunShadowBox& box) {
     const double texel = fit.texel_size;
     const double w = box.texels.x * texel, h = box.texels.y * texel;
+    const double span = sun_shadow_depth_span(box);
     const Vec3 eye = fit.light * Vec3((box.origin.x + box.texels.x * 0.5) * texel,
-                                      (box.origin.y + box.texels.y * 0.5) * texel, box.near);
+                                      (box.origin.y + box.texels.y * 0.5) * texel, lattice_near(box.near, span));
     Transform3D inv = Transform3D(fit.light, eye).affine_inverse();
     glm::dmat4 lview(inv.basis);
     lview[3] = glm::dvec4(inv.origin, 1.0);
-    const glm::dmat4 lproj = glm::ortho(-w * 0.5, w * 0.5, -h * 0.5, h * 0.5, 0.0, box.near - box.far);
+    const glm::dmat4 lproj = glm::ortho(-w * 0.5, w * 0.5, -h * 0.5, h * 0.5, 0.0, span);
     return lproj * lview;
+}
+
+double sun_shadow_depth_span(const SunShadowBox& box) {
+    const double own = std::max(box.near - box.far, 1e-3);
+    double span = std::exp2(std::ceil(std::log2(own)));
+    // The near end moves up by less than a step onto the lattice: the far one must stay beyond.
+    if (span - own < span / DEPTH_STEPS) span *= 2.0;
+    return span;
 }
 
 bool sun_shadow_box_holds(const SunShadowBox& outer, const SunShadowBox& inner) {

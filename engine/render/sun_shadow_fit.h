@@ -42,6 +42,11 @@ void take_sun_shadow_depths(SunShadowFit& fit, const SunShadowBox& depths);
 // World to the clip space of any box on the fit's grid (the fit's own box gives its matrix).
 glm::dmat4 sun_shadow_view_projection(const SunShadowFit& fit, const SunShadowBox& box);
 
+// The depth a map of `box` spans (metres from its near end): a power of two holding the box's
+// span, its near end on the lattice of that span's steps. Maps of boxes whose spans round to one
+// power (a kept map and a fresh one) so give every point the same depth value, to the step.
+double sun_shadow_depth_span(const SunShadowBox& box);
+
 // Whether `outer` holds `inner` whole, depths included.
 bool sun_shadow_box_holds(const SunShadowBox& outer, const SunShadowBox& inner);
 

@@ -130,6 +130,30 @@ TEST(SunShadowFit, BoxesHoldGrowAndShareDepths) {
     }
 }
 
+// Maps hold 16-bit depths: of two boxes whose spans round to one power of two, a point takes
+// depths a whole number of steps apart, so both maps round it alike; each span holds its box.
+TEST(SunShadowFit, DepthsOfBoxesSpanningAlikeLieOnOneLatticeOfSteps) {
+    const Vec3 sun = normalized(Vec3(0.4, -0.75, -0.5));
+    View v = camera_at(Vec3(20, 3, -7), 1.1);
+    const SunShadowFit fit = fit_sun_shadow(v.inv_vp, v.forward, v.position, 120.0, 200.0, sun, 2048);
+    for (double grow : {0.0, 3.3, 17.9, 40.0, 300.0}) {
+        const SunShadowBox wide = grown_sun_shadow_box(fit.box, 16, grow);
+        const double span = sun_shadow_depth_span(wide);
+        EXPECT_GE(span, wide.near - wide.far) << grow;
+        EXPECT_LT(span, 2.0 * (wide.near - wide.far) + 1e-6) << grow;
+        const glm::dmat4 vp = sun_shadow_view_projection(fit, wide);
+        for (const Vec3& p : {v.position, v.position + v.forward * 60.0 - sun * 30.0}) {
+            const double z = (vp * glm::dvec4(p, 1.0)).z * 0.5 + 0.5;  // 0 at the near end
+            EXPECT_GT(z, 0.0);
+            EXPECT_LT(z, 1.0);
+            if (sun_shadow_depth_span(fit.box) != span) continue;
+            const double z_own = (fit.view_projection * glm::dvec4(p, 1.0)).z * 0.5 + 0.5;
+            const double steps = (z - z_own) * 65535.0;
+            EXPECT_NEAR(steps, std::round(steps), 1e-6) << grow;
+        }
+    }
+}
+
 TEST(FrameStats, ReadsThisProcesssMemory) {
     size_t rss = process_rss_bytes(), peak = process_peak_rss_bytes();
     EXPECT_GT(rss, 0u);

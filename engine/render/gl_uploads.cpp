@@ -147,6 +147,40 @@ std::vector<SurfaceRun> runs_of(const std::vector<glm::vec3>& positions, const u
     return runs;
 }
 
+// The picture into the bound texture in as few channels as it holds: a grey one as its level
+// (and alpha), one read only in red and green as those two; the swizzle hands the shaders the
+// four they read. llvmpipe keeps each texture at its format's size, mipmaps alike.
+void upload_pixels(const Image& img, bool red_green_only) {
+    const size_t pixels = size_t(img.get_width()) * size_t(img.get_height());
+    const uint8_t* rgba = img.data();
+    bool grey = !red_green_only, opaque = true;
+    for (size_t i = 0; i < pixels && grey; ++i) {
+        grey = rgba[4 * i] == rgba[4 * i + 1] && rgba[4 * i] == rgba[4 * i + 2];
+        opaque = opaque && rgba[4 * i + 3] == 255;
+    }
+    const int channels = red_green_only ? 2 : !grey ? 4 : opaque ? 1 : 2;
+    std::vector<uint8_t> packed;
+    if (channels < 4) {
+        // Red, then green, or alpha beside a grey level.
+        const int second = red_green_only ? 1 : 3;
+        packed.resize(pixels * size_t(channels));
+        for (size_t i = 0; i < pixels; ++i) {
+            packed[i * size_t(channels)] = rgba[4 * i];
+            if (channels == 2) packed[2 * i + 1] = rgba[4 * i + size_t(second)];
+        }
+    }
+    static constexpr GLenum INTERNAL[5] = {0, GL_R8, GL_RG8, 0, GL_RGBA8};
+    static constexpr GLenum FORMAT[5] = {0, GL_RED, GL_RG, 0, GL_RGBA};
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(INTERNAL[channels]), img.get_width(), img.get_height(), 0, FORMAT[channels],
+                 GL_UNSIGNED_BYTE, channels < 4 ? packed.data() : rgba);
+    const GLint plain[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    const GLint red_green[4] = {GL_RED, GL_GREEN, GL_ONE, GL_ONE};
+    const GLint level[4] = {GL_RED, GL_RED, GL_RED, GL_ONE};
+    const GLint level_alpha[4] = {GL_RED, GL_RED, GL_RED, GL_GREEN};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA,
+                     red_green_only ? red_green : channels == 4 ? plain : channels == 1 ? level : level_alpha);
+}
+
 }  // namespace
 
 GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
@@ -410,25 +444,7 @@ unsigned GlRenderer::_texture(Texture* tex, bool mipmaps, int filter, bool repea
             if (smaller) smaller->resize(w, h);
             if (smaller && smaller->get_width() == w && smaller->get_height() == h) img = smaller;
         }
-        if (tex->is_red_green_only()) {
-            // Half the bytes of the four channels, mipmaps alike.
-            const size_t pixels = size_t(img->get_width()) * size_t(img->get_height());
-            std::vector<uint8_t> rg(pixels * 2);
-            const uint8_t* rgba = img->data();
-            for (size_t i = 0; i < pixels; ++i) {
-                rg[2 * i] = rgba[4 * i];
-                rg[2 * i + 1] = rgba[4 * i + 1];
-            }
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, img->get_width(), img->get_height(), 0, GL_RG, GL_UNSIGNED_BYTE,
-                         rg.data());
-            const GLint red_green[4] = {GL_RED, GL_GREEN, GL_ONE, GL_ONE};
-            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, red_green);
-        } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->get_width(), img->get_height(), 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, img->data());
-            const GLint plain[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
-            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, plain);
-        }
+        upload_pixels(*img, tex->is_red_green_only());
     }
     using F = StandardMaterial::TextureFilter;
     F f = F(filter);

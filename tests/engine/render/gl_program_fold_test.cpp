@@ -170,6 +170,41 @@ TEST_F(GlProgramFold, ATextureReadInRedAndGreenOnlyDrawsAsItsFullPictureWithBlue
     EXPECT_EQ(differ, 0);
 }
 
+// Grey pictures go up as their level (and alpha): drawn opaque and see-through, mipmaps
+// included, they look as the same pictures with blue a step off, which keep all four channels.
+TEST_F(GlProgramFold, GreyTexturesDrawAsTheirFourChannelPicturesDo) {
+    auto pattern = [](float blue_step, bool see_through) {
+        auto img = Image::create(64, 64, Color(0, 0, 0));
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const float v = float((x * 7 + y * 3) % 64) / 63.0f * 0.9f;
+                img->set_pixel(x, y, Color(v, v, v + blue_step, see_through ? float((x + y * 5) % 64) / 63.0f : 1.0f));
+            }
+        return ImageTexture::create_from_image(img);
+    };
+    auto box = BoxMesh::create(Vec3(3));
+    for (bool see_through : {false, true}) {
+        SCOPED_TRACE(see_through);
+        auto m = unlit(Color(1, 1, 1), pattern(1.0f / 255.0f, see_through));
+        if (see_through) m->transparency = StandardMaterial::Transparency::ALPHA;
+        auto* node = add_mesh(tree.get_root(), box, Vec3(0, 0, 0), m);
+        node->set_rotation(Vec3(0.6, 0.7, 0));
+        auto four = draw();
+        m->albedo_texture = pattern(0.0f, see_through);
+        auto grey = draw();
+        int lit = 0, differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const Color a = four->get_pixel(x, y), b = grey->get_pixel(x, y);
+                lit += b.r > 0.2f;
+                differ += a.r != b.r || a.g != b.g || std::abs(a.b - b.b) > 1.5f / 255.0f;
+            }
+        EXPECT_GT(lit, 100);
+        EXPECT_EQ(differ, 0);
+        tree.get_root()->remove_child(node);
+    }
+}
+
 // A texture the material holds but its program does not read (emission switched off) is never
 // made into a GPU copy.
 TEST_F(GlProgramFold, ATextureTheProgramDoesNotReadIsNotUploaded) {

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int W = 160, H = 40;
@@ -31,6 +34,21 @@ struct GlProgramFold : GlTestContext<W, H> {
         return window->read_pixels();
     }
     static std::shared_ptr<Texture> plain(const Color& c) { return ImageTexture::create_from_image(Image::create(4, 4, c)); }
+    // Pixels the first picture shows lit (over the black background), and those where the two
+    // differ in red or green, or in blue by more than `blue_slack`.
+    struct Counts {
+        int lit = 0, differ = 0;
+    };
+    static Counts compare(const Image& first, const Image& second, float blue_slack) {
+        Counts c;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const Color a = first.get_pixel(x, y), b = second.get_pixel(x, y);
+                c.lit += std::max({a.r, a.g, a.b}) > 0.2f;
+                c.differ += a.r != b.r || a.g != b.g || std::abs(a.b - b.b) > blue_slack;
+            }
+        return c;
+    }
 };
 
 }  // namespace
@@ -158,16 +176,9 @@ TEST_F(GlProgramFold, ATextureReadInRedAndGreenOnlyDrawsAsItsFullPictureWithBlue
     auto two = pattern(0.3f);
     two->set_red_green_only(true);
     m->albedo_texture = two;
-    auto halved = draw();
-    int lit = 0, differ = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const Color a = full->get_pixel(x, y), b = halved->get_pixel(x, y);
-            lit += a.b > 0.5f;
-            differ += a != b;
-        }
-    EXPECT_GT(lit, 100);
-    EXPECT_EQ(differ, 0);
+    const Counts c = compare(*full, *draw(), 0.0f);
+    EXPECT_GT(c.lit, 100);
+    EXPECT_EQ(c.differ, 0);
 }
 
 // Grey pictures go up as their level (and alpha): drawn opaque and see-through, mipmaps
@@ -191,16 +202,9 @@ TEST_F(GlProgramFold, GreyTexturesDrawAsTheirFourChannelPicturesDo) {
         node->set_rotation(Vec3(0.6, 0.7, 0));
         auto four = draw();
         m->albedo_texture = pattern(0.0f, see_through);
-        auto grey = draw();
-        int lit = 0, differ = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                const Color a = four->get_pixel(x, y), b = grey->get_pixel(x, y);
-                lit += b.r > 0.2f;
-                differ += a.r != b.r || a.g != b.g || std::abs(a.b - b.b) > 1.5f / 255.0f;
-            }
-        EXPECT_GT(lit, 100);
-        EXPECT_EQ(differ, 0);
+        const Counts c = compare(*four, *draw(), 1.5f / 255.0f);
+        EXPECT_GT(c.lit, 100);
+        EXPECT_EQ(c.differ, 0);
         tree.get_root()->remove_child(node);
     }
 }

@@ -286,6 +286,8 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                 drawn = _visible_spans(runs, _frame.batched_instances.data() + first, n, shadow_pass);
                 for (const auto& [from, len] : _spans) call(from, len);
             }
+            // What the raster threads get: the coarse lists and the runs left out do not reach them.
+            if (!shadow_pass && !transparent) _unflushed_triangles += size_t(drawn / 3) * n;
             if (!count) return;
             if (tally) (*tally)[bi] += size_t(drawn / 3) * n;
             if (shadow_pass)
@@ -337,17 +339,20 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
         }
         if (!shadow_pass && !transparent) {
             // A software rasteriser starts on a scene only once it is flushed: handing over the
-            // opaque scene in parts lets its raster threads shade the first part while this
-            // thread still sets up the rest (a flush costs next to nothing on a GPU). A part is
-            // handed over only once the one before is done: llvmpipe makes a new scene for each
-            // part it cannot start yet, and every scene it ever made keeps its binned data (tens
-            // of MB) until it is used again.
-            _unflushed_triangles += size_t(gm->count / 3) * b.count;
-            if (_unflushed_triangles > FLUSH_TRIANGLES && _flushed_part_done()) {
-                if (_flushed_part) glDeleteSync(_flushed_part);
-                _flushed_part = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-                glFlush();
-                _unflushed_triangles = 0;
+            // opaque scene in parts lets its raster threads shade the first parts while this
+            // thread still sets up the rest (a flush costs next to nothing on a GPU). Only so
+            // many parts are handed over and not yet drawn at a time: llvmpipe makes a new scene,
+            // with its own binned data, for each part it cannot start yet. With one part shading
+            // and one waiting the raster threads need not wait for this thread between parts. The
+            // wide ground is few triangles but many pixels (the most shading of the scene): it
+            // is handed over as soon as it is set up, not left with the sky and the see-through
+            // surfaces for the last part.
+            if (_unflushed_triangles > FLUSH_TRIANGLES || it.backdrop) {
+                if (struct __GLsync** room = _room_for_part()) {
+                    *room = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+                    glFlush();
+                    _unflushed_triangles = 0;
+                }
             }
         }
     }

@@ -52,7 +52,8 @@ GlRenderer::~GlRenderer() {
     _programs.clear();
     _targets.reset();
     _viewport_targets.clear();
-    if (_flushed_part) glDeleteSync(_flushed_part);
+    for (struct __GLsync* f : _flushed_parts)
+        if (f) glDeleteSync(f);
     glDeleteBuffers(1, &_instance_vbo);
     glDeleteTextures(1, &_copies_tex);
     glDeleteBuffers(1, &_lights_ubo);

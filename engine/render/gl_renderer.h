@@ -239,12 +239,15 @@ private:
     uint64_t _frame_number = 0;
     GlProgram* _bound = nullptr;
     int _program_switches = 0;
-    // Opaque triangles handed over since the last flush.
-    static constexpr size_t FLUSH_TRIANGLES = 40000;
+    // Opaque triangles set up since the last flush (as drawn: far copies with their coarse lists).
+    static constexpr size_t FLUSH_TRIANGLES = 8000;
     size_t _unflushed_triangles = 0;
-    // Signalled once the last part handed over is drawn.
-    struct __GLsync* _flushed_part = nullptr;
-    bool _flushed_part_done() const;
+    // Parts handed over and not yet drawn, each with the fence signalled once it is; at most this
+    // many at a time.
+    static constexpr size_t PARTS_IN_FLIGHT = 2;
+    std::array<struct __GLsync*, PARTS_IN_FLIGHT> _flushed_parts{};
+    // A slot for one more part (parts drawn meanwhile give theirs back), or null.
+    struct __GLsync** _room_for_part();
     double _last_clock = -1.0;
     PassTimer _pass_timer;
     double _cpu_ms = 0.0;

@@ -281,6 +281,14 @@ bool GlRenderer::_make_shadow_map(unsigned& tex, unsigned& fbo) {
     return ok;
 }
 
-bool GlRenderer::_flushed_part_done() const {
-    return !_flushed_part || glClientWaitSync(_flushed_part, 0, 0) != GL_TIMEOUT_EXPIRED;
+struct __GLsync** GlRenderer::_room_for_part() {
+    struct __GLsync** room = nullptr;
+    for (struct __GLsync*& f : _flushed_parts) {
+        if (f && glClientWaitSync(f, 0, 0) != GL_TIMEOUT_EXPIRED) {
+            glDeleteSync(f);
+            f = nullptr;
+        }
+        if (!f && !room) room = &f;
+    }
+    return room;
 }

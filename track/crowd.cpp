@@ -21,6 +21,7 @@
 #include "track/road_user.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -300,11 +301,15 @@ void Crowd::_populate() {
         _phases.push_back(phase);
     }
     _centre = (lo + hi) * 0.5;
-    if (!_far.empty()) {
+    // A run that never draws has the same nodes, empty.
+    if (_stand_ins.body && _stand_ins.head && !_flag && !_people.empty()) {
         auto layer = [&](const char* name, const std::shared_ptr<Mesh>& mesh) {
             auto mm = MultiMesh::create();
             mm->set_use_colors(true);
             mm->set_mesh(mesh);
+            // Room for everyone at once: swapping people for blobs later allocates nothing.
+            mm->set_instance_count(int(_far.size()));
+            mm->set_instance_count(0);
             auto* node = add_child(std::make_unique<MultiMeshInstance3D>(name));
             node->set_multimesh(std::move(mm));
             auto m = StandardMaterial::create(Color(1, 1, 1), 0.9);
@@ -347,13 +352,15 @@ int Crowd::stood_in_count() const {
 void Crowd::_update_stand_ins() {
     RenderWorld* rw = RenderWorld::of(get_world_3d());
     if (_far.empty() || !rw || rw->current_camera_count() == 0) return;
-    std::vector<View> views;
+    std::array<View, 4> views;
+    size_t seen = 0;
     for (size_t i = 0; i < rw->current_camera_count(); ++i) {
         Camera3D* cam = rw->current_camera_at(i);
         if (!cam || !cam->is_inside_tree()) continue;
+        if (seen == views.size()) return;  // more views than kept here: the people stay as they are
         const Vec2 size = cam->get_viewport_size();
         const double aspect = size.y > 0 ? size.x / size.y : 16.0 / 9.0;
-        views.push_back({cam->get_projection_matrix(aspect) * cam->get_view_matrix(), size.y > 0 ? size.y : 720.0});
+        views[seen++] = {cam->get_projection_matrix(aspect) * cam->get_view_matrix(), size.y > 0 ? size.y : 720.0};
     }
     bool changed = false;
     for (StandIn& s : _far) {
@@ -364,7 +371,7 @@ void Crowd::_update_stand_ins() {
         const double size = HEIGHT * glm::length(s.body.basis[1]);
         const double limit = STAND_IN_PIXELS * (s.far ? 1.1 : 1.0);
         bool far = true;
-        for (size_t i = 0; i < views.size() && far; ++i) far = pixels_high(views[i], s.body.origin, size) < limit;
+        for (size_t i = 0; i < seen && far; ++i) far = pixels_high(views[i], s.body.origin, size) < limit;
         if (far == s.far) continue;
         s.far = far;
         person->set_visible(!far);

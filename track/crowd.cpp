@@ -3,11 +3,16 @@
 #include "core/audio/sfx.h"
 #include "engine/core/rng.h"
 #include "engine/render/animation_player.h"
+#include "engine/core/features.h"
 #include "engine/render/bone_attachment_3d.h"
+#include "engine/render/camera_3d.h"
 #include "engine/render/cpu_particles_3d.h"
 #include "engine/render/gltf_scene_loader.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/render/multi_mesh_instance_3d.h"
+#include "engine/render/render_world.h"
 #include "engine/render/skeleton_3d.h"
+#include "engine/render/standard_material.h"
 #include "engine/render/visible_on_screen_enabler_3d.h"
 #include "engine/scene/scene_tree.h"
 #include "toolkit/asset_images.h"
@@ -16,6 +21,7 @@
 #include "track/road_user.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -77,6 +83,49 @@ bool vertical_hit(const WorldTri& t, double x, double z, double& y, double& up) 
     double len = glm::length(n);
     up = len > 0 ? std::abs(n.y) / len : 0.0;
     return true;
+}
+
+// The mean colour (averaged as light, not as sRGB levels) of a figure's vertices whose height lies
+// within [from, to] of its own, as it looks from afar.
+Color band_colour(const Mesh& mesh, double from, double to) {
+    float lo = 1e30f, hi = -1e30f;
+    for (int s = 0; s < mesh.get_surface_count(); ++s)
+        for (const glm::vec3& p : mesh.surface_get_arrays(s).positions) {
+            lo = std::min(lo, p.y);
+            hi = std::max(hi, p.y);
+        }
+    glm::dvec3 sum(0.0);
+    double n = 0.0;
+    for (int s = 0; s < mesh.get_surface_count(); ++s) {
+        const SurfaceArrays& a = mesh.surface_get_arrays(s);
+        const auto* m = dynamic_cast<const StandardMaterial*>(mesh.surface_get_material(s).get());
+        const Color albedo = m ? m->albedo_color : Color(1, 1, 1);
+        const bool own = m && m->vertex_color_use_as_albedo && a.colors.size() == a.positions.size();
+        for (size_t v = 0; v < a.positions.size(); ++v) {
+            const double h = (a.positions[v].y - lo) / std::max(hi - lo, 1e-6f);
+            if (h < from || h > to) continue;
+            glm::dvec3 c(albedo.r, albedo.g, albedo.b);
+            if (own) c *= glm::dvec3(a.colors[v]);
+            sum += glm::pow(glm::max(c, 0.0), glm::dvec3(2.2));
+            n += 1.0;
+        }
+    }
+    if (n <= 0.0) return Color(0.5f, 0.5f, 0.5f);
+    const glm::dvec3 c = glm::pow(sum / n, glm::dvec3(1.0 / 2.2));
+    return Color(float(c.x), float(c.y), float(c.z));
+}
+
+// How many pixels high something of `size` metres standing at `at` shows in the camera's view; 0
+// when neither it nor its shadow (within `size` around) is in the view.
+struct View {
+    glm::dmat4 vp;
+    double height;
+};
+double pixels_high(const View& v, const Vec3& at, double size) {
+    if (!VisibleOnScreenEnabler3D::frustum_sees(v.vp, Aabb(at - Vec3(size), Vec3(2.0 * size)))) return 0.0;
+    const double w = (v.vp * glm::dvec4(at, 1.0)).w;
+    const double scale = glm::length(glm::dvec3(v.vp[0][1], v.vp[1][1], v.vp[2][1]));
+    return w > 1e-6 ? size * scale / w * 0.5 * v.height : 1e9;
 }
 
 }  // namespace
@@ -234,6 +283,8 @@ void Crowd::_populate() {
             _give_flag(person);
         else if (Skeleton3D* skeleton = first_below<Skeleton3D>(person))
             skeleton->show_in_one_material(ROUGHNESS);
+        if (_stand_ins.body && _stand_ins.head && !_flag && !Features::never_draws())
+            _add_stand_in(person, spot, factor);
         AnimationPlayer* player = first_below<AnimationPlayer>(person);
         if (!player) continue;
         for (const char* clip : {"idle", "emote-yes", "jump"})
@@ -250,6 +301,26 @@ void Crowd::_populate() {
         _phases.push_back(phase);
     }
     _centre = (lo + hi) * 0.5;
+    // A run that never draws has the same nodes, empty.
+    if (_stand_ins.body && _stand_ins.head && !_flag && !_people.empty()) {
+        auto layer = [&](const char* name, const std::shared_ptr<Mesh>& mesh) {
+            auto mm = MultiMesh::create();
+            mm->set_use_colors(true);
+            mm->set_mesh(mesh);
+            // Room for everyone at once: swapping people for blobs later allocates nothing.
+            mm->set_instance_count(int(_far.size()));
+            mm->set_instance_count(0);
+            auto* node = add_child(std::make_unique<MultiMeshInstance3D>(name));
+            node->set_multimesh(std::move(mm));
+            auto m = StandardMaterial::create(Color(1, 1, 1), 0.9);
+            m->vertex_color_use_as_albedo = true;
+            node->set_material_override(m);
+            node->set_cast_shadow(false);
+            return node;
+        };
+        _far_bodies = layer("Fernkoerper", _stand_ins.body);
+        _far_heads = layer("Fernkoepfe", _stand_ins.head);
+    }
 
     auto enabler = std::make_unique<VisibleOnScreenEnabler3D>("Sichtbarkeit");
     enabler->set_as_top_level(true);
@@ -257,6 +328,70 @@ void Crowd::_populate() {
     Vec3 to = hi + Vec3(1.0, 1.0 + HEIGHT, 1.0);
     enabler->set_aabb(Aabb(from, to - from));
     add_child(std::move(enabler));
+}
+
+void Crowd::_add_stand_in(Node3D* person, const Transform3D& spot, double factor) {
+    MeshInstance3D* shown = first_below<MeshInstance3D>(person);
+    if (!shown || !shown->get_mesh()) return;
+    StandIn s;
+    s.person = person;
+    const Basis b = basis_orthonormalized(spot.basis) * basis_from_scale(Vec3(factor));
+    s.body = Transform3D(b, spot.origin + b * Vec3(0, _stand_ins.body_lift, 0));
+    s.head = Transform3D(b, spot.origin + b * Vec3(0, _stand_ins.head_lift, 0));
+    s.coat = band_colour(*shown->get_mesh(), 0.2, 0.6);
+    s.top = band_colour(*shown->get_mesh(), 0.65, 1.0);
+    _far.push_back(s);
+}
+
+int Crowd::stood_in_count() const {
+    int n = 0;
+    for (const StandIn& s : _far) n += s.far ? 1 : 0;
+    return n;
+}
+
+void Crowd::_update_stand_ins() {
+    RenderWorld* rw = RenderWorld::of(get_world_3d());
+    if (_far.empty() || !rw || rw->current_camera_count() == 0) return;
+    std::array<View, 4> views;
+    size_t seen = 0;
+    for (size_t i = 0; i < rw->current_camera_count(); ++i) {
+        Camera3D* cam = rw->current_camera_at(i);
+        if (!cam || !cam->is_inside_tree()) continue;
+        if (seen == views.size()) return;  // more views than kept here: the people stay as they are
+        const Vec2 size = cam->get_viewport_size();
+        const double aspect = size.y > 0 ? size.x / size.y : 16.0 / 9.0;
+        views[seen++] = {cam->get_projection_matrix(aspect) * cam->get_view_matrix(), size.y > 0 ? size.y : 720.0};
+    }
+    bool changed = false;
+    for (StandIn& s : _far) {
+        Node3D* person = s.person.get();
+        if (!person) continue;
+        // Tall in any view: the person itself. A little apart both ways, so that one standing at the
+        // line does not swap every frame.
+        const double size = HEIGHT * glm::length(s.body.basis[1]);
+        const double limit = STAND_IN_PIXELS * (s.far ? 1.1 : 1.0);
+        bool far = true;
+        for (size_t i = 0; i < seen && far; ++i) far = pixels_high(views[i], s.body.origin, size) < limit;
+        if (far == s.far) continue;
+        s.far = far;
+        person->set_visible(!far);
+        changed = true;
+    }
+    if (!changed || !_far_bodies || !_far_heads) return;
+    const int n = stood_in_count();
+    MultiMesh& bodies = *_far_bodies->get_multimesh();
+    MultiMesh& heads = *_far_heads->get_multimesh();
+    bodies.set_instance_count(n);
+    heads.set_instance_count(n);
+    int i = 0;
+    for (const StandIn& s : _far) {
+        if (!s.far) continue;
+        bodies.set_instance_transform(i, s.body);
+        bodies.set_instance_color(i, s.coat);
+        heads.set_instance_transform(i, s.head);
+        heads.set_instance_color(i, s.top);
+        ++i;
+    }
 }
 
 void Crowd::_give_flag(Node3D* person) {
@@ -326,6 +461,7 @@ void Crowd::_idle() {
 
 void Crowd::_process(double delta) {
     if (_people.empty()) return;
+    _update_stand_ins();
     _sound_wait = std::max(0.0, _sound_wait - delta);
     _check_timer -= delta;
     if (_check_timer <= 0.0) {

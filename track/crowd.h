@@ -13,6 +13,8 @@
 #include <vector>
 
 class AnimationPlayer;
+class Mesh;
+class MultiMeshInstance3D;
 
 class Crowd : public Node3D {
 public:
@@ -36,6 +38,18 @@ public:
     static std::unique_ptr<Crowd> on_stand(Node3D* stand, int count = 30, bool covered = false);
     static std::unique_ptr<Crowd> at_spots(const std::vector<Transform3D>& spots);
     static std::unique_ptr<Crowd> marshal(const Transform3D& spot);
+
+    // Seen only a few pixels high in every view, a person is shown as two blobs (body and head, in
+    // the colours its clothes and head have from afar), all such blobs in one draw each, and is
+    // neither skinned nor drawn itself. `lift`s are the blobs' centres above the feet of a person
+    // HEIGHT tall. Set before the crowd enters the tree; runs that never draw leave it out.
+    struct StandIns {
+        std::shared_ptr<Mesh> body, head;
+        double body_lift = 0.0, head_lift = 0.0;
+    };
+    static constexpr double STAND_IN_PIXELS = 12.0;  // a person shorter than this on screen
+    void set_far_stand_ins(StandIns stand_ins) { _stand_ins = std::move(stand_ins); }
+    int stood_in_count() const;
     static bool available();
 
     // The places on a stand (world transforms looking along its front); `shuffle` chooses among
@@ -67,6 +81,8 @@ private:
     void _cheer();
     void _idle();
     void _give_flag(Node3D* person);
+    void _add_stand_in(Node3D* person, const Transform3D& spot, double factor);
+    void _update_stand_ins();
 
     NodeRef<Node3D> _stand;
     int _count = 30;
@@ -74,6 +90,15 @@ private:
     std::vector<Transform3D> _spots;
     std::vector<NodeRef<AnimationPlayer>> _people;
     std::vector<int> _phases;  // one per person
+    StandIns _stand_ins;
+    struct StandIn {
+        NodeRef<Node3D> person;
+        Transform3D body, head;
+        Color coat, top;
+        bool far = false;
+    };
+    std::vector<StandIn> _far;
+    NodeRef<MultiMeshInstance3D> _far_bodies, _far_heads;
     double _cheer_time = 0.0;
     double _sound_wait = 0.0;
     double _check_timer = 0.0;

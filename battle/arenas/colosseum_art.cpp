@@ -257,9 +257,14 @@ void ColosseumArt::spectators(Node* parent, double radius, double height) {
         node->set_material_override(m);
         node->set_cast_shadow(false);
     };
-    layer("Zuschauer", spectator_blob(0.46, 0.94), 0.62, true);
-    layer("Zuschauerkoepfe", spectator_blob(0.25, 0.54), 1.22, false);
-    if (!cheering.empty()) parent->add_child(Crowd::at_spots(cheering));
+    const std::shared_ptr<Mesh> body = spectator_blob(0.46, 0.94), head = spectator_blob(0.25, 0.54);
+    layer("Zuschauer", body, 0.62, true);
+    layer("Zuschauerkoepfe", head, 1.22, false);
+    if (cheering.empty()) return;
+    std::unique_ptr<Crowd> crowd = Crowd::at_spots(cheering);
+    // Standing, a person is taller than a seated one: the same blobs, a little higher.
+    crowd->set_far_stand_ins({body, head, 0.62, 1.22});
+    parent->add_child(std::move(crowd));
 }
 
 Node3D* ColosseumArt::stair_tower(Node* parent, const Transform3D& pose, double height) {

@@ -89,6 +89,7 @@ struct GlRenderer::GlMesh {
     std::vector<SurfaceRun> runs[LOD_LEVELS + 1];
     uint64_t version = 0;
     uint64_t shape_version = 0;
+    uint64_t values_version = 0;
     bool dynamic = false;  // its values are written again in place
     size_t counts[6] = {};  // entries of each vertex array, as uploaded
     uint64_t last_used = 0;

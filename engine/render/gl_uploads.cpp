@@ -204,12 +204,15 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         // coarse lists kept. A buffer that changes is told so once (Mesa writes out a warning
         // text for every update of a buffer made for static data).
         glBindBuffer(GL_ARRAY_BUFFER, slot->vbo);
+        // Skinning moves positions, normals and tangents (the first three arrays) only; a buffer
+        // made anew for changing data takes everything.
+        const int changed = slot->dynamic && slot->values_version == s->values_version ? 3 : 6;
         if (!slot->dynamic) {
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(buffer_bytes(counts)), nullptr, GL_DYNAMIC_DRAW);
             slot->dynamic = true;
         }
         size_t off = 0;
-        for (int k = 0; k < 6; ++k) {
+        for (int k = 0; k < changed; ++k) {
             size_t sz = array_bytes(counts, k);
             if (sz)
                 glBufferSubData(GL_ARRAY_BUFFER, GLintptr(off), GLsizeiptr(sz),
@@ -217,6 +220,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
             off += sz;
         }
         slot->version = s->version;
+        slot->values_version = s->values_version;
         slot->last_used = _frame_number;
         // Moved vertices leave the runs' bounds and the side-by-side copies behind.
         for (auto& r : slot->runs) r.clear();
@@ -228,6 +232,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
     g.owner_alive = mesh->alive_token();
     g.version = s->version;
     g.shape_version = s->shape_version;
+    g.values_version = s->values_version;
     std::copy(counts, counts + 6, g.counts);
     g.last_used = _frame_number;
     const size_t bytes = buffer_bytes(counts);

@@ -66,7 +66,7 @@ int Mesh::add_surface(SurfaceArrays arrays, std::shared_ptr<Material> material, 
     s.material = std::move(material);
     take_counts(s);
     _changed();
-    s.version = s.shape_version = get_version();
+    s.version = s.shape_version = s.values_version = get_version();
     _surfaces.push_back(std::move(s));
     _recompute_aabb();
     return int(_surfaces.size()) - 1;
@@ -132,7 +132,7 @@ void Mesh::surface_update(int surface, SurfaceArrays arrays) {
     s.lods.clear();
     take_counts(s);
     _changed();
-    s.version = s.shape_version = get_version();
+    s.version = s.shape_version = s.values_version = get_version();
     _recompute_aabb();
 }
 
@@ -150,7 +150,7 @@ void Mesh::surface_set_lods(int surface, std::vector<Lod> lods) {
     }
     s.lods = std::move(kept);
     _changed();
-    s.version = s.shape_version = get_version();
+    s.version = s.shape_version = s.values_version = get_version();
 }
 
 SurfaceArrays* Mesh::surface_arrays_to_edit(int surface) {
@@ -182,12 +182,13 @@ void Mesh::surface_restore_arrays(int surface, SurfaceArrays arrays) const {
     s.arrays_dropped = false;
 }
 
-void Mesh::surface_edited(int surface) {
+void Mesh::surface_edited(int surface, bool moved_only) {
     if (surface < 0 || surface >= int(_surfaces.size())) return;
     Surface& s = _surfaces[surface];
     s.aabb = arrays_aabb(s.arrays);
     _changed();
     s.version = get_version();
+    if (!moved_only) s.values_version = s.version;
     _recompute_aabb();
 }
 
@@ -258,7 +259,7 @@ void Mesh::merge(const Mesh& other, const Transform3D& transform) {
         take_counts(_surfaces[target]);
     }
     _changed();
-    for (Surface& s : _surfaces) s.version = s.shape_version = get_version();
+    for (Surface& s : _surfaces) s.version = s.shape_version = s.values_version = get_version();
     _recompute_aabb();
 }
 

@@ -49,6 +49,9 @@ public:
         // Changes with the arrays' lengths, the indices or the coarse lists, not with vertex
         // values edited in place: the GPU copy then keeps its buffers and only takes new values.
         uint64_t shape_version = 0;
+        // Changes with everything but the positions, normals and tangents: what skinning leaves
+        // as it was need not be sent again.
+        uint64_t values_version = 0;
         // The arrays' sizes, kept when the arrays themselves have gone to the GPU.
         size_t vertex_count = 0;
         size_t index_count = 0;
@@ -76,9 +79,9 @@ public:
     void surface_set_lods(int surface, std::vector<Lod> lods);
     // Vertex values changed in place, without a copy (skinning): change the values of the arrays
     // surface_arrays_to_edit gives (never their lengths), then call surface_edited. Null for no
-    // such surface.
+    // such surface. `moved_only`: only positions, normals and tangents changed.
     SurfaceArrays* surface_arrays_to_edit(int surface);
-    void surface_edited(int surface);
+    void surface_edited(int surface, bool moved_only = false);
 
     // For meshes nothing reads once they are drawn (scenery made for one track): the renderer
     // then keeps its GPU copy (on a software rasteriser that is host memory as well) for as long

@@ -236,7 +236,7 @@ void deform(const SkinnedMesh& source, const std::vector<std::vector<int>>& grou
                 }
             }
         }
-        if (changed) deformed.surface_edited(d);
+        if (changed) deformed.surface_edited(d, true);
     }
 }
 }  // namespace

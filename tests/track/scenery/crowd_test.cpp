@@ -2,7 +2,9 @@
 // the standing-point rule, and the same people for the same spots.
 #include "engine/render/animation_player.h"
 #include "engine/render/box_mesh.h"
+#include "engine/render/camera_3d.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/render/visible_on_screen_enabler_3d.h"
 #include "engine/scene/scene_tree.h"
 #include "engine/render/cpu_particles_3d.h"
@@ -27,6 +29,14 @@ std::unique_ptr<Node3D> stand(bool roof, const Transform3D& pose = Transform3D()
     if (roof) box(s.get(), Vec3(-5, 3.4, -4), Vec3(5, 3.6, 4));
     s->set_transform(pose);
     return s;
+}
+
+template <class T>
+T* first_of(Node* node) {
+    if (auto* t = dynamic_cast<T*>(node)) return t;
+    for (Node* c : node->get_children())
+        if (T* t = first_of<T>(c)) return t;
+    return nullptr;
 }
 
 }  // namespace
@@ -265,4 +275,54 @@ TEST_F(CheerTest, TwoCarsThreeSecondsApartStartOneSound) {
     run(0.4);
     EXPECT_TRUE(c->is_cheering());
     EXPECT_EQ(c->sounds_played(), 1);
+}
+
+TEST(CrowdPeople, PeopleOnlyAFewPixelsHighAreBlobsInTheirOwnColours) {
+    ASSERT_TRUE(Crowd::available()) << "the generated character models do not load";
+    SceneTree tree;
+    std::vector<Transform3D> spots;
+    for (int i = 0; i < 4; ++i) spots.push_back(Transform3D(Basis(1.0), Vec3(i * 1.3, 0, 0)));
+    std::unique_ptr<Crowd> made = Crowd::at_spots(spots);
+    made->set_far_stand_ins({BoxMesh::create(Vec3(0.9)), BoxMesh::create(Vec3(0.5)), 0.6, 1.2});
+    Crowd* crowd = tree.get_root()->add_child(std::move(made));
+    ASSERT_EQ(crowd->animated_count(), 4);
+    auto* bodies = dynamic_cast<MultiMeshInstance3D*>(crowd->find_child("Fernkoerper"));
+    auto* heads = dynamic_cast<MultiMeshInstance3D*>(crowd->find_child("Fernkoepfe"));
+    ASSERT_TRUE(bodies && heads);
+    auto* cam = tree.get_root()->create_child<Camera3D>();
+    cam->set_viewport_size(Vec2(1280, 720));
+    cam->make_current();
+    auto people_shown = [&] {
+        int n = 0;
+        for (Node* c : crowd->get_children())
+            if (first_of<MeshInstance3D>(c) && dynamic_cast<Node3D*>(c)->is_visible()) ++n;
+        return n;
+    };
+    struct Case {
+        const char* what;
+        Vec3 eye, target;
+        int stood_in;
+    };
+    // 1.5 m at 200 m is ~6 pixels, at 8 m ~100; turned away nobody sees them (nor their shadows).
+    const Case cases[] = {{"near", Vec3(2, 1, 8), Vec3(2, 1, 0), 0},
+                          {"far", Vec3(2, 1, 200), Vec3(2, 1, 0), 4},
+                          {"near again", Vec3(2, 1, 8), Vec3(2, 1, 0), 0},
+                          {"turned away", Vec3(2, 1, 8), Vec3(2, 1, 20), 4}};
+    for (const Case& c : cases) {
+        cam->look_at_from_position(c.eye, c.target, Vec3(0, 1, 0));
+        tree.process_pass(1.0 / 60.0);
+        tree.end_of_frame();
+        EXPECT_EQ(crowd->stood_in_count(), c.stood_in) << c.what;
+        EXPECT_EQ(people_shown(), 4 - c.stood_in) << c.what;
+        EXPECT_EQ(bodies->get_multimesh()->get_instance_count(), c.stood_in) << c.what;
+        EXPECT_EQ(heads->get_multimesh()->get_instance_count(), c.stood_in) << c.what;
+    }
+    // The blobs take the figure's colours: its clothes below, its head above, not a stand-in grey.
+    const MultiMesh& far_bodies = *bodies->get_multimesh();
+    for (int i = 0; i < far_bodies.get_instance_count(); ++i) {
+        const Color coat = far_bodies.get_instance_color(i), top = heads->get_multimesh()->get_instance_color(i);
+        EXPECT_FALSE(coat.r == 0.5f && coat.g == 0.5f && coat.b == 0.5f) << i;
+        EXPECT_FALSE(coat.r == top.r && coat.g == top.g && coat.b == top.b) << i;
+        EXPECT_NEAR(far_bodies.get_instance_transform(i).origin.y, 0.6 * glm::length(far_bodies.get_instance_transform(i).basis[1]), 1e-9);
+    }
 }

@@ -16,6 +16,7 @@
 #include "engine/scene/node.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ public:
     static void merge_solids(Node* parent, double cell = 0.0, Far far = Far::EACH_PART);
     // The grid of wide holders' pieces: a few draw calls per cell of the size a view takes in.
     static constexpr double WIDE_CELL = 45.0;
+    // A cell without end: the whole holder becomes one spread piece.
+    static constexpr double ONE_PIECE = std::numeric_limits<double>::infinity();
     // Gives `body` a mesh of its own (a copy of its surfaces) and returns it.
     static Mesh& own_mesh(MeshInstance3D* body);
     // Surface `surface` of `from` added to `into` as a surface of its own, placed by `placed`,

@@ -52,7 +52,40 @@ std::vector<Vec3> pennant(double w, double l, double k, const Vec3& pivot, doubl
     return pts;
 }
 
+// Moves every mesh under `from` (at any depth) into `into`, each keeping its place: `pose` is
+// `from`'s frame in `into`'s.
+void gather_meshes(Node* from, Node* into, const Transform3D& pose) {
+    for (Node* child : from->get_children()) {
+        auto* frame = dynamic_cast<Node3D*>(child);
+        if (!frame) continue;
+        const Transform3D placed = pose * frame->get_transform();
+        if (dynamic_cast<MeshInstance3D*>(child)) {
+            std::unique_ptr<Node> owned = from->remove_child(child);
+            static_cast<Node3D*>(owned.get())->set_transform(placed);
+            into->add_child(std::move(owned));
+        } else {
+            gather_meshes(child, into, placed);
+        }
+    }
+}
+
 }  // namespace
+
+void ColosseumArt::_fold_bays(Node* holder, int per_piece) {
+    std::vector<Node3D*> bays;
+    for (Node* child : holder->get_children())
+        if (auto* bay = dynamic_cast<Node3D*>(child)) bays.push_back(bay);
+    // Neighbours share a piece: one draw per material for a stretch of the ring, each piece kept
+    // short so that a light near the wall makes few of them take the lit program.
+    for (size_t first = 0; first < bays.size(); first += size_t(per_piece)) {
+        auto* piece = holder->create_child<Node3D>("Buchten");
+        for (size_t i = first; i < std::min(bays.size(), first + size_t(per_piece)); ++i) {
+            gather_meshes(bays[i], piece, bays[i]->get_transform());
+            holder->remove_child(bays[i]);
+        }
+        VehicleGeometry::merge_solids(piece, VehicleGeometry::ONE_PIECE, VehicleGeometry::Far::WHOLE_PIECE);
+    }
+}
 
 std::shared_ptr<Material> ColosseumArt::_paint(const std::string& color, bool two_sided) {
     auto m = VehicleGeometry::material(hex(color), 0.79);
@@ -118,9 +151,9 @@ void ColosseumArt::arcades(Node* parent, double radius, double height) {
             box(bay, Vec3(-w / 2 + bw * (b + 0.5), 0.57, depth / 2 + 0.31), Vec3(bw - 0.06, 1.14, 0.62),
                 (5 * i + b) % 12 == 0 ? yellow : red);
         }
-        if (i % 5 == 2) _banner(bay, Vec3(0.43 * w, height - 0.86, 0.75), 2.48, 3.65);
-        VehicleGeometry::merge_solids(bay);
+        if (i % 5 == 2) _banner(bay, Vec3(0.43 * w, height - 0.86, 0.75), 2.48, 3.65, false);
     }
+    _fold_bays(holder, BAYS_PER_PIECE);
 }
 
 void ColosseumArt::canopies(Node* parent, double radius, double height) {
@@ -154,8 +187,9 @@ void ColosseumArt::canopies(Node* parent, double radius, double height) {
         }
         built(bay, cloth, roof, "Stoffdach");
         built(bay, hang, valance, "Volant");
-        VehicleGeometry::merge_solids(bay);
     }
+    // The gaps over the stair towers part the ring into four runs of five: one piece each.
+    _fold_bays(holder, 5);
 }
 
 void ColosseumArt::sand_trails(Node* parent, double radius) {
@@ -378,7 +412,7 @@ void ColosseumArt::podium_column(Node* parent, const Vec3& point, int index) {
     shape->set_position(Vec3(0, 3.55, 0));
 }
 
-void ColosseumArt::_banner(Node* parent, const Vec3& point, double w, double l) {
+void ColosseumArt::_banner(Node* parent, const Vec3& point, double w, double l, bool merge) {
     auto gold = _paint(GOLD, true), field = _paint("8e211d", true);
     auto* holder = parent->create_child<Node3D>("Banner");
     holder->set_position(point);
@@ -392,7 +426,7 @@ void ColosseumArt::_banner(Node* parent, const Vec3& point, double w, double l) 
         VehicleGeometry::bar(holder, guard + Vec3(-0.16, 0.1, 0), guard + Vec3(0.16, -0.1, 0), 0.07, gold);
         VehicleGeometry::bar(holder, guard, Vec3(-0.23 * side * w, -0.2 * l, 0.05), 0.09, gold);
     }
-    VehicleGeometry::merge_solids(holder);
+    if (merge) VehicleGeometry::merge_solids(holder);
 }
 
 void ColosseumArt::podium_banner(Node* parent, const Vec3& point, double yaw, double width, double span) {

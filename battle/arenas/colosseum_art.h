@@ -42,9 +42,13 @@ public:
     // A frame on the circle at angle 2π index / count whose +Z points to the centre and whose X
     // runs along the circle.
     static Node3D* _bay(Node* root, double radius, int index, int count);
+    // Folds the holder's bay frames, `per_piece` neighbours at a time, into merged pieces.
+    static void _fold_bays(Node* holder, int per_piece);
+    static constexpr int BAYS_PER_PIECE = 4;
     static std::shared_ptr<Material> _paint(const std::string& color, bool two_sided = false);
     static std::shared_ptr<Material> _stone(const std::string& color, double strength = 0.45, double relief = 0.5);
-    static void _banner(Node* parent, const Vec3& point, double width, double length);
+    // Unmerged, its parts are left for the holder above to fold.
+    static void _banner(Node* parent, const Vec3& point, double width, double length, bool merge = true);
     // A short cylinder of 24 segments centred at `y`, narrowing slightly upwards.
     // A voussoir between the angles a and b (from the arch's springing line, about its centre)
     // and the radii, `depth` thick about z = 0.

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -208,5 +209,44 @@ TEST(ArenaBuild, SeatedSpectatorsHaveCoarserBlobsForTheFarTiers) {
             for (uint32_t i : l.indices) EXPECT_LT(i, s->arrays.positions.size());
             before = l.indices.size();
         }
+    }
+}
+
+// The arcade bays and the cloth canopies fold, a few neighbours at a time, into one spread mesh
+// per stretch of the ring: every part keeps its own paint (a folded banner once came out white),
+// and each stretch stays short, so that a light near the wall lights few of them.
+TEST(ArenaBuild, ArcadesAndCanopiesFoldIntoShortStretchesKeepingTheirPaint) {
+    const double radius = 75.0, height = BattleArena::WALL_HEIGHT;
+    struct Case {
+        const char* holder;
+        int pieces;
+        double longest;  // metres across a piece's box on the ground
+    };
+    const double bay = TAU * radius / ColosseumArt::SECTIONS, cloth = TAU * (radius + 21) / 24;
+    for (const Case& c : {Case{"Arkaden", ColosseumArt::SECTIONS / ColosseumArt::BAYS_PER_PIECE,
+                               1.1 * bay * ColosseumArt::BAYS_PER_PIECE},
+                          Case{"RoteStoffdaecher", 4, 1.1 * cloth * 5}}) {
+        Node3D root;
+        ColosseumArt::arcades(&root, radius, height);
+        ColosseumArt::canopies(&root, radius, height);
+        Node* holder = root.get_node_or_null(c.holder);
+        ASSERT_NE(holder, nullptr) << c.holder;
+        ASSERT_EQ(int(holder->get_children().size()), c.pieces) << c.holder;
+        std::set<const Material*> paints;
+        for (Node* piece : holder->get_children()) {
+            ASSERT_EQ(piece->get_children().size(), 1u) << c.holder;
+            auto* mi = dynamic_cast<MeshInstance3D*>(piece->get_child(0));
+            ASSERT_NE(mi, nullptr);
+            const Mesh& mesh = *mi->get_mesh();
+            EXPECT_TRUE(mesh.is_spread());
+            for (int s = 0; s < mesh.get_surface_count(); ++s) {
+                ASSERT_NE(mesh.surface_get_material(s), nullptr) << c.holder << " surface " << s;
+                paints.insert(mesh.surface_get_material(s).get());
+            }
+            const Aabb box = mesh.get_aabb();
+            EXPECT_LT(std::hypot(box.size.x, box.size.z), c.longest) << c.holder;
+        }
+        // Stone, trim, two seat colours and the banners' gold and field; poles, knobs, roof and valance.
+        EXPECT_GE(paints.size(), std::string(c.holder) == "Arkaden" ? 6u : 4u) << c.holder;
     }
 }

@@ -117,15 +117,9 @@ Color band_colour(const Mesh& mesh, double from, double to) {
 
 // How many pixels high something of `size` metres standing at `at` shows in the camera's view; 0
 // when neither it nor its shadow (within `size` around) is in the view.
-struct View {
-    glm::dmat4 vp;
-    double height;
-};
-double pixels_high(const View& v, const Vec3& at, double size) {
-    if (!VisibleOnScreenEnabler3D::frustum_sees(v.vp, Aabb(at - Vec3(size), Vec3(2.0 * size)))) return 0.0;
-    const double w = (v.vp * glm::dvec4(at, 1.0)).w;
-    const double scale = glm::length(glm::dvec3(v.vp[0][1], v.vp[1][1], v.vp[2][1]));
-    return w > 1e-6 ? size * scale / w * 0.5 * v.height : 1e9;
+double pixels_high(const Camera3D::DrawnView& v, const Vec3& at, double size) {
+    if (!VisibleOnScreenEnabler3D::frustum_sees(v.view_projection, Aabb(at - Vec3(size), Vec3(2.0 * size)))) return 0.0;
+    return v.pixels_high(at, size);
 }
 
 }  // namespace
@@ -352,15 +346,13 @@ int Crowd::stood_in_count() const {
 void Crowd::_update_stand_ins() {
     RenderWorld* rw = RenderWorld::of(get_world_3d());
     if (_far.empty() || !rw || rw->current_camera_count() == 0) return;
-    std::array<View, 4> views;
+    std::array<Camera3D::DrawnView, 4> views;
     size_t seen = 0;
     for (size_t i = 0; i < rw->current_camera_count(); ++i) {
         Camera3D* cam = rw->current_camera_at(i);
         if (!cam || !cam->is_inside_tree()) continue;
         if (seen == views.size()) return;  // more views than kept here: the people stay as they are
-        const Vec2 size = cam->get_viewport_size();
-        const double aspect = size.y > 0 ? size.x / size.y : 16.0 / 9.0;
-        views[seen++] = {cam->get_projection_matrix(aspect) * cam->get_view_matrix(), size.y > 0 ? size.y : 720.0};
+        views[seen++] = cam->get_drawn_view();
     }
     bool changed = false;
     for (StandIn& s : _far) {

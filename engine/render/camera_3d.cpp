@@ -90,6 +90,19 @@ glm::dmat4 Camera3D::get_projection_matrix(double aspect) const {
     return p;
 }
 
+Camera3D::DrawnView Camera3D::get_drawn_view() const {
+    const Vec2 size = _viewport_size;
+    const double aspect = size.y > 0 ? size.x / size.y : 16.0 / 9.0;
+    return {get_projection_matrix(aspect) * get_view_matrix(), size.y > 0 ? size.y : 720.0};
+}
+
+double Camera3D::DrawnView::pixels_high(const Vec3& at, double size) const {
+    // The clip y scale over the depth, half the viewport per unit.
+    const double w = (view_projection * glm::dvec4(at, 1.0)).w;
+    const double scale = glm::length(glm::dvec3(view_projection[0][1], view_projection[1][1], view_projection[2][1]));
+    return w > 1e-6 ? size * scale / w * 0.5 * height : 1e9;
+}
+
 Transform3D Camera3D::get_camera_transform_for(const Transform3D& global) const {
     Transform3D t = global.orthonormalized();
     if (_h_offset != 0.0 || _v_offset != 0.0) t.origin += t.basis[0] * _h_offset + t.basis[1] * _v_offset;

@@ -72,6 +72,15 @@ public:
     // Screen helpers against a viewport size in pixels (the renderer sets the last drawn size).
     void set_viewport_size(const Vec2& size) { _viewport_size = size; }
     Vec2 get_viewport_size() const { return _viewport_size; }
+    // The view as last drawn: the view-projection for the last viewport size (16:9 before any)
+    // and that viewport's height in pixels (720 before any).
+    struct DrawnView {
+        glm::dmat4 view_projection;
+        double height;
+        // How many pixels high something `size` metres tall at `at` shows (huge at the eye plane).
+        double pixels_high(const Vec3& at, double size) const;
+    };
+    DrawnView get_drawn_view() const;
     Vec2 unproject_position(const Vec3& world_point) const;
     bool is_position_behind(const Vec3& world_point) const;
     Vec3 project_ray_origin(const Vec2& screen_point) const;

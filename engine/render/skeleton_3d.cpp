@@ -515,14 +515,10 @@ int Skeleton3D::skin_interval() const {
     for (size_t i = 0; i < rw->current_camera_count(); ++i) {
         Camera3D* cam = rw->current_camera_at(i);
         if (!cam || !cam->is_inside_tree()) continue;
-        const Vec2 view = cam->get_viewport_size();
-        const double aspect = view.y > 0 ? view.x / view.y : 16.0 / 9.0;
-        const glm::dmat4 vp = cam->get_projection_matrix(aspect) * cam->get_view_matrix();
+        const Camera3D::DrawnView view = cam->get_drawn_view();
+        const glm::dmat4& vp = view.view_projection;
         if (VisibleOnScreenEnabler3D::frustum_sees(vp, box)) {
-            // Height on screen: the clip y scale over the depth, half the viewport per unit.
-            const double w = (vp * glm::dvec4(box.center(), 1.0)).w;
-            const double scale = glm::length(glm::dvec3(vp[0][1], vp[1][1], vp[2][1]));
-            const double pixels = w > 1e-6 ? size * scale / w * 0.5 * (view.y > 0 ? view.y : 720.0) : 1e9;
+            const double pixels = view.pixels_high(box.center(), size);
             take(pixels < TINY_PIXELS ? TINY_EVERY : pixels < SMALL_PIXELS ? SMALL_EVERY : 1);
         } else if (shadows && VisibleOnScreenEnabler3D::frustum_sees(vp, shadow)) {
             take(SHADOW_EVERY);

@@ -21,9 +21,7 @@ VisibleOnScreenEnabler3D::CameraQuery VisibleOnScreenEnabler3D::current_camera_q
         RenderWorld* rw = RenderWorld::of(world);
         Camera3D* cam = rw ? rw->get_current_camera() : nullptr;
         if (!cam || !cam->is_inside_tree()) return;
-        Vec2 size = cam->get_viewport_size();
-        double aspect = size.y > 0 ? size.x / size.y : 16.0 / 9.0;
-        out.push_back(cam->get_projection_matrix(aspect) * cam->get_view_matrix());
+        out.push_back(cam->get_drawn_view().view_projection);
     };
 }
 

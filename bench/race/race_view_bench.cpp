@@ -18,6 +18,8 @@
 // order, and reports the main thread's CPU for each (`ab_on_main_ms`, `ab_off_main_ms`): on a
 // shared machine two runs often differ by more than a lever's effect, while frames of one run side
 // by side see the same load.
+// QUIMO_BENCH_WARM_UP=N starts the timed frames after N frames instead of 150 (the start phase:
+// a few, as the first frames build programs).
 // QUIMO_BENCH_NO_HUD=1 lays the views' HUD out as ever but leaves it out of their pictures: the
 // difference in the views' passes is what drawing the HUD into them costs.
 #include "bench/support/frame_breakdown.h"
@@ -56,6 +58,11 @@ namespace {
 constexpr int WIDTH = 1280, HEIGHT = 720;
 constexpr int WARM_UP_FRAMES = 150;  // uploads, the start lights, the field gets going
 constexpr int FRAMES = 120;
+
+int warm_up_frames() {
+    const char* e = std::getenv("QUIMO_BENCH_WARM_UP");
+    return e && *e ? std::max(0, std::atoi(e)) : WARM_UP_FRAMES;
+}
 
 double cpu_seconds(clockid_t clock) {
     timespec t{};
@@ -137,7 +144,7 @@ struct RaceView {
             frame_cpu_ms += (c1 - c0) * 1000.0;
             gui_cpu_ms += (process_cpu_seconds() - c1) * 1000.0;
         };
-        for (int i = 0; i < WARM_UP_FRAMES; ++i) loop.step(SceneTree::PHYSICS_STEP);
+        for (int i = 0; i < warm_up_frames(); ++i) loop.step(SceneTree::PHYSICS_STEP);
     }
     ~RaceView() {
         loop.tree().change_scene_to_node(nullptr);

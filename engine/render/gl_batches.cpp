@@ -46,7 +46,7 @@ RenderState state_of(Material* m, const GeometryInstance3D*, bool transparent) {
         s.additive = p.has_mode("blend_add");
         s.depth_test = !(p.has_mode("depth_test_disabled") || p.has_mode("depth_test_disable"));
         s.depth_write = p.has_mode("depth_draw_always") || (!transparent && !p.has_mode("depth_draw_never"));
-        s.cull = p.has_mode("cull_disabled") ? 2 : p.has_mode("cull_front") ? 1 : 0;
+        s.cull = p.has_mode("cull_disabled") || m->has_meta(ShaderMaterial::DOUBLE_SIDED) ? 2 : p.has_mode("cull_front") ? 1 : 0;
     }
     return s;
 }

@@ -14,6 +14,8 @@ public:
     ShaderMaterial() = default;
     explicit ShaderMaterial(const std::string& shader) { set_shader(shader); }
     static std::shared_ptr<ShaderMaterial> create(const std::string& shader);
+    // Tag (true): both sides are drawn, whatever the program's render modes say.
+    static constexpr const char* DOUBLE_SIDED = "double_sided";
     Kind kind() const override { return Kind::SHADER; }
 
     // "materials/name", "materials/name.glsl" or "name" all name materials/name.glsl.

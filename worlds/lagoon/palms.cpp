@@ -3,6 +3,7 @@
 #include "engine/core/rng.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/render_frame.h"
+#include "engine/render/shader_material.h"
 #include "engine/render/surface_builder.h"
 #include "engine/scene/node_3d.h"
 #include "toolkit/fleet_parts.h"
@@ -54,10 +55,18 @@ void trunk(Node3D* root, const Palms::Variant& v, std::shared_ptr<Material> bark
     commit(root, sb, std::move(bark));
 }
 
-// A triangle seen from both sides (each side with its own face normal).
-void both_sides(SurfaceBuilder& sb, const Vec3& a, const Vec3& b, const Vec3& c) {
-    VehicleGeometry::triangle(sb, a, b, c);
-    VehicleGeometry::triangle(sb, a, c, b);
+// The leaflets are one sheet seen from both sides: half the triangles of a front and a back list,
+// and the shader turns the normal towards the side in view. A textured look is shared: it takes a
+// copy with the tag (the plain one, without textures, draws both sides already).
+std::shared_ptr<Material> double_sided(const std::shared_ptr<Material>& look) {
+    if (!look || look->kind() != Material::Kind::SHADER) return look;
+    const auto& shared = static_cast<const ShaderMaterial&>(*look);
+    auto m = ShaderMaterial::create(shared.get_shader());
+    for (const auto& [name, value] : shared.get_shader_parameters()) m->set_shader_parameter(name, value);
+    for (const auto& [name, value] : shared.get_metas()) m->set_meta(name, value);
+    m->render_priority = shared.render_priority;
+    m->set_meta(ShaderMaterial::DOUBLE_SIDED, true);
+    return m;
 }
 
 void fronds(Node3D* root, const Palms::Variant& v, Rng& rng, std::shared_ptr<Material> leaf,
@@ -95,12 +104,12 @@ void fronds(Node3D* root, const Palms::Variant& v, Rng& rng, std::shared_ptr<Mat
                 const Vec3 ridge = middle + UP * 0.05;
                 const Color colour = hex(young ? "668833" : "2f6128").lerp(hex("728732"), rng.randf_range(0.04, 0.32));
                 leaves.set_color(linear(colour));
-                both_sides(leaves, from, ridge, back);
-                both_sides(leaves, ridge, tip, back);
+                VehicleGeometry::triangle(leaves, from, ridge, back);
+                VehicleGeometry::triangle(leaves, ridge, tip, back);
                 leaves.set_color(linear(colour.darkened(0.15)));
-                both_sides(leaves, from, to, ridge);
-                both_sides(leaves, to, front, ridge);
-                both_sides(leaves, front, tip, ridge);
+                VehicleGeometry::triangle(leaves, from, to, ridge);
+                VehicleGeometry::triangle(leaves, to, front, ridge);
+                VehicleGeometry::triangle(leaves, front, tip, ridge);
             }
         }
     }
@@ -128,7 +137,7 @@ std::unique_ptr<Node3D> Palms::build(int index) {
     Rng rng(v.seed);
 
     auto bark = WorldTextures::textured_material("PalmBark", hex("847058"), 0.64, 0.66, 0.67);
-    auto leaf = WorldTextures::textured_material("PalmFrond", Color(1, 1, 1), 0.55, 0.3, 0.26, true);
+    auto leaf = double_sided(WorldTextures::textured_material("PalmFrond", Color(1, 1, 1), 0.55, 0.3, 0.26, true));
     auto spine = VehicleGeometry::material(hex("788446"), 0.74);
     spine->cull_mode = StandardMaterial::CullMode::DISABLED;
     auto nut = VehicleGeometry::material(hex("5b562c"), 0.85);

@@ -6,6 +6,7 @@
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "tests/worlds/lagoon/lagoon_fixture.h"
+#include "tests/worlds/winding/two_sided.h"
 #include "worlds/lagoon/lagoon.h"
 #include "worlds/lagoon/palms.h"
 
@@ -58,8 +59,10 @@ TEST(Palms, ThreeFixedVariantsOfTrunkFrondsSpinesAndCoconuts) {
         ASSERT_EQ(m->get_surface_count(), 4) << "bark, fronds, spines, coconuts";
         // 72 bands of 12 quads.
         EXPECT_EQ(triangles(*m, 0), size_t(72 * 12 * 2));
-        // Every frond: 13 pairs of leaflets of five triangles, seen from both sides, and 14 spine quads.
-        EXPECT_EQ(triangles(*m, 1), size_t(c.fronds * 13 * 2 * 5 * 2)) << c.variant;
+        // Every frond: 13 pairs of leaflets of five triangles, one sheet seen from both sides, and
+        // 14 spine quads.
+        EXPECT_EQ(triangles(*m, 1), size_t(c.fronds * 13 * 2 * 5)) << c.variant;
+        EXPECT_TRUE(two_sided(m->surface_get_material(1).get())) << c.variant;
         EXPECT_EQ(triangles(*m, 2), size_t(c.fronds * 14 * 2)) << c.variant;
         EXPECT_FALSE(m->surface_get_arrays(1).colors.empty()) << "the leaflets keep their colours";
         // The crown stands at the lean and the height; the trunk's foot at the origin.

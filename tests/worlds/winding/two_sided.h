@@ -8,6 +8,7 @@
 inline bool two_sided(const Material* m) {
     if (auto* sm = dynamic_cast<const StandardMaterial*>(m)) return sm->cull_mode != StandardMaterial::CullMode::BACK;
     if (auto* sh = dynamic_cast<const ShaderMaterial*>(m))
-        return ShaderLibrary::get().program(sh->get_program_name()).has_mode("cull_disabled");
+        return ShaderLibrary::get().program(sh->get_program_name()).has_mode("cull_disabled") ||
+               sh->has_meta(ShaderMaterial::DOUBLE_SIDED);
     return false;
 }

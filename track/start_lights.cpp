@@ -43,6 +43,32 @@ std::shared_ptr<StandardMaterial> glowing(const Color& color, double energy, boo
     return m;
 }
 
+// A thin plate flat on the beam (a chequer square, the display's panel), seen only from the road
+// in front of it: just its face towards `face` (+1: +Z, -1: -Z), shaded as the bevelled plate's
+// face is (its corners' normals lean into the bevels). Bevels, edges and back are millimetres to
+// centimetres deep against the beam and never a pixel wide from the road.
+void plate(Node* parent, const Vec3& center, const Vec3& size, const std::shared_ptr<Material>& look, double bevel,
+           double face) {
+    MeshInstance3D* solid = VehicleGeometry::solid(parent, center, size, look, bevel);
+    if (!solid || !solid->get_mesh()) return;
+    const SurfaceArrays& a = solid->get_mesh()->surface_get_arrays(0);
+    if (a.normals.size() != a.positions.size()) return;
+    auto corner = [&a](size_t k) { return a.indices.empty() ? uint32_t(k) : a.indices[k]; };
+    SurfaceArrays front;
+    for (size_t t = 0; t + 2 < a.index_count(); t += 3) {
+        const glm::vec3 p0 = a.positions[corner(t)], p1 = a.positions[corner(t + 1)], p2 = a.positions[corner(t + 2)];
+        const glm::vec3 facing = glm::cross(p2 - p0, p1 - p0);
+        if (!(facing.z * float(face) > 0.999f * glm::length(facing))) continue;
+        for (size_t k = t; k < t + 3; ++k) {
+            front.positions.push_back(a.positions[corner(k)]);
+            front.normals.push_back(a.normals[corner(k)]);
+        }
+    }
+    auto mesh = Mesh::create();
+    mesh->add_surface(std::move(front));
+    solid->set_mesh(std::move(mesh));
+}
+
 Label3D* text_label(Node* parent, const std::string& name, const std::string& text, int size, double pixel,
                     const Color& color, const Vec3& at, bool back) {
     auto* l = parent->create_child<Label3D>(name);
@@ -115,15 +141,15 @@ void StartLights::_build_face(double face, const std::shared_ptr<Material>& dark
     const double front = 0.61 * face;
     text_label(this, back ? "SchildHinten" : "SchildVorne", "START / ZIEL", 160, 0.0068, sign_color,
                Vec3(0, 6.98, front + 0.02 * face), back);
-    VehicleGeometry::solid(this, Vec3(0, 6.23, front + 0.01 * face), Vec3(6.0, 0.57, 0.03), sign_panel, 0.005);
+    plate(this, Vec3(0, 6.23, front + 0.01 * face), Vec3(6.0, 0.57, 0.03), sign_panel, 0.005, face);
     _displays[back ? 1 : 0] = text_label(this, back ? "AnzeigeHinten" : "AnzeigeVorne", "BEREIT", 160, 0.0031,
                                          DISPLAY_COLOR, Vec3(0, 6.23, front + 0.035 * face), back);
     // Chequered flags on both sides of the display.
     for (double s : {-1.0, 1.0})
         for (int row = 0; row < 3; ++row)
             for (int col = 0; col < 7; ++col)
-                VehicleGeometry::solid(this, Vec3(s * (7.0 + 0.43 * col), 6.23 + 0.4 * (row - 1), front + 0.01 * face),
-                                       Vec3(0.4, 0.37, 0.02), (row + col) % 2 == 0 ? dark : white, 0.004);
+                plate(this, Vec3(s * (7.0 + 0.43 * col), 6.23 + 0.4 * (row - 1), front + 0.01 * face),
+                      Vec3(0.4, 0.37, 0.02), (row + col) % 2 == 0 ? dark : white, 0.004, face);
 }
 
 void StartLights::_build_lamps(const std::shared_ptr<Material>& metal, const std::shared_ptr<Material>& dark) {

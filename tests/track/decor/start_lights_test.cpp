@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 StartLights* gantry(SceneTree& tree, bool winter = false) {
@@ -172,6 +174,35 @@ TEST(StartLights, MergedPartsKeepTheSharedMaterials) {
         bool allowed = c == merged || cast<Label3D>(c) || cast<OmniLight3D>(c) ||
                        c->get_name().rfind("SignalPair", 0) == 0;
         EXPECT_TRUE(allowed) << c->get_name();
+    }
+}
+
+// The chequered flags and the display's panels lie flat on the beam's faces (|z| 0.61): of each
+// square and panel only its face towards the road is drawn, two triangles facing away from the beam
+// (no bevels, edges or backs).
+TEST(StartLights, PlatesOnTheBeamAreTheirFacesTowardsTheRoadOnly) {
+    for (bool winter : {false, true}) {
+        SceneTree tree;
+        StartLights* g = gantry(tree, winter);
+        auto* merged = g->get_node_as<MeshInstance3D>("BodyAndDetails");
+        ASSERT_NE(merged, nullptr);
+        int on_beam = 0;
+        for (int s = 0; s < merged->get_mesh()->get_surface_count(); ++s) {
+            const SurfaceArrays& a = merged->get_mesh()->surface_get_arrays(s);
+            for (size_t t = 0; t + 2 < a.index_count(); t += 3) {
+                auto at = [&](size_t k) { return a.positions[a.indices.empty() ? k : a.indices[k]]; };
+                const glm::vec3 p0 = at(t), p1 = at(t + 1), p2 = at(t + 2), mid = (p0 + p1 + p2) / 3.0f;
+                // Beyond the yellow strip's face (0.625) and within the squares' (0.63) and panel's
+                // (0.635) reach.
+                if (std::abs(mid.z) < 0.627f || std::abs(mid.z) > 0.64f || std::abs(mid.x) > 10.0f) continue;
+                if (mid.y < 5.6f || mid.y > 6.85f) continue;
+                ++on_beam;
+                const glm::vec3 facing = glm::cross(p2 - p0, p1 - p0);
+                EXPECT_GT(facing.z * mid.z, 0.0f) << "a plate's triangle faces the beam at " << mid.x << ", " << mid.y;
+            }
+        }
+        // Two flags of 3 x 7 squares and a panel on each face, two triangles each.
+        EXPECT_EQ(on_beam, 2 * (2 * 21 + 1) * 2) << winter;
     }
 }
 

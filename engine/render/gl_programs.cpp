@@ -250,7 +250,10 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         const bool no_lights = !lit && !shadow_pass && !p.has_mode("unshaded");
         if (no_lights) key.append(":n");
         auto it = _programs.find(key);
-        if (it != _programs.end() && it->second) return _wanted(it->second.get());
+        if (it != _programs.end() && it->second) {
+            it->second->presets |= !p.presets.empty();
+            return _wanted(it->second.get());
+        }
         if (p.ok && it == _programs.end()) {
             if (p.has_vertex) defines += "#define HAS_VERTEX_FN\n";
             if (p.has_fragment) defines += "#define HAS_FRAGMENT_FN\n";
@@ -261,7 +264,10 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
             if (no_lights) defines += "#define NO_LIGHTS\n";
             for (size_t i = 0; i < p.switches.size(); ++i)
                 if (off & (1u << i)) defines += "#define " + p.switches[i] + "_off\n";
-            if (GlProgram* gp = _build_program(key, sm->get_program_name(), p, defines, true)) return gp;
+            if (GlProgram* gp = _build_program(key, sm->get_program_name(), p, defines, true)) {
+                gp->presets = !p.presets.empty();
+                return gp;
+            }
         }
         // Missing or broken: the plain lit material (reported once by the library).
         defines.clear();
@@ -506,9 +512,11 @@ void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstan
         }
         auto* shm = static_cast<ShaderMaterial*>(m);
         // The file's own presets: programs of the same code are one, their files' values are not.
-        for (const auto& [name, value] : ShaderLibrary::get().program(shm->get_program_name()).presets) {
-            const int l = p.u(name);
-            if (l >= 0) set_uniform(l, p.type[l], ShaderParam(value));
+        if (p.presets) {
+            for (const auto& [name, value] : ShaderLibrary::get().program(shm->get_program_name()).presets) {
+                const int l = p.u(name);
+                if (l >= 0) set_uniform(l, p.type[l], ShaderParam(value));
+            }
         }
         const auto& params = shm->get_shader_parameters();
         for (const auto& [name, unit] : p.user_samplers) {

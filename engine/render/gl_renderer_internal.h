@@ -135,6 +135,7 @@ struct GlRenderer::GlProgram {
     unsigned id = 0;
     bool standard = false;  // drawn with the standard material's uniforms
     bool moves_vertices = false;  // its vertex stage places corners apart from the mesh's positions
+    bool presets = false;  // a file drawn with it has presets (its materials look them up)
     const ShaderLibrary::Program* source = nullptr;
     // Looked up by plain text: no string is made per uniform set.
     struct NameHash {

@@ -37,6 +37,13 @@ struct GlProgramFold : GlTestContext<W, H> {
         return window->read_pixels();
     }
     static std::shared_ptr<Texture> plain(const Color& c) { return ImageTexture::create_from_image(Image::create(4, 4, c)); }
+    // Renders after which a program no draw asked for is surely gone.
+    static constexpr uint64_t IDLE_OUT = GlRenderer::IDLE_PROGRAM_RENDERS + GlRenderer::PROGRAM_SWEEP_RENDERS + 1;
+    // Draws until the programs earlier tests drew with are gone; the programs left.
+    size_t settle() {
+        for (uint64_t i = 0; i < IDLE_OUT; ++i) draw();
+        return renderer->program_count();
+    }
     // The pixel showing the front of the box at `x` (the boxes stand in a row along X).
     Color front_of(const Image& img, double x) {
         const Vec2 p = RenderWorld::of(tree.get_world_3d())->get_current_camera()->unproject_position(Vec3(x, 0, 0.5));
@@ -236,9 +243,7 @@ TEST_F(GlProgramFold, ATextureTheProgramDoesNotReadIsNotUploaded) {
 TEST_F(GlProgramFold, AProgramNoDrawAsksForGoesAndComesBackWhenWanted) {
     auto box = BoxMesh::create(Vec3(1));
     add_mesh(tree.get_root(), box, Vec3(4, 0, 0), StandardMaterial::create(Color(0.5f, 0.5f, 0.5f)));
-    const uint64_t idle_out = GlRenderer::IDLE_PROGRAM_RENDERS + GlRenderer::PROGRAM_SWEEP_RENDERS + 1;
-    for (uint64_t i = 0; i < idle_out; ++i) draw();  // what earlier tests drew is gone
-    const size_t programs = renderer->program_count();
+    const size_t programs = settle();
     Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
     const Vec2 p = cam->unproject_position(Vec3(4, 0, 0.5));
     auto* lamp = tree.get_root()->create_child<OmniLight3D>();
@@ -271,16 +276,14 @@ TEST_F(GlProgramFold, AProgramNoDrawAsksForGoesAndComesBackWhenWanted) {
 TEST_F(GlProgramFold, AProgramThatIsNoLitTwinStaysAsLongAsBefore) {
     auto box = BoxMesh::create(Vec3(1));
     add_mesh(tree.get_root(), box, Vec3(4, 0, 0), StandardMaterial::create(Color(0.5f, 0.5f, 0.5f)));
-    const uint64_t idle_out = GlRenderer::IDLE_PROGRAM_RENDERS + GlRenderer::PROGRAM_SWEEP_RENDERS + 1;
-    for (uint64_t i = 0; i < idle_out; ++i) draw();  // what earlier tests drew is gone
-    const size_t programs = renderer->program_count();
+    const size_t programs = settle();
     auto* flat = add_mesh(tree.get_root(), box, Vec3(-4, 0, 0), unlit(Color(0.9f, 0.2f, 0.1f)));
     draw();
     ASSERT_EQ(renderer->program_count(), programs + 1);
     flat->set_visible(false);
     for (uint64_t i = 0; i < GlRenderer::LIT_TWIN_IDLE_RENDERS + GlRenderer::PROGRAM_SWEEP_RENDERS + 1; ++i) draw();
     EXPECT_EQ(renderer->program_count(), programs + 1);
-    for (uint64_t i = 0; i < idle_out; ++i) draw();
+    for (uint64_t i = 0; i < IDLE_OUT; ++i) draw();
     EXPECT_EQ(renderer->program_count(), programs);
 }
 

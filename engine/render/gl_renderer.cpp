@@ -187,11 +187,7 @@ void GlRenderer::_purge() {
     std::erase_if(_programs, [&](const auto& e) {
         const GlProgram* p = e.second.get();
         const bool material = e.first.compare(0, 5, "prog:") == 0 || e.first.compare(0, 4, "std:") == 0;
-        if (!p || !material) return false;
-        // A lit twin goes soon once its twin without the light loop draws instead.
-        const auto twin = _programs.find(e.first + ":n");
-        const uint64_t idle = twin != _programs.end() && twin->second ? LIT_TWIN_IDLE_RENDERS : IDLE_PROGRAM_RENDERS;
-        if (_frame_number - p->wanted <= idle) return false;
+        if (!p || !material || _frame_number - p->wanted <= IDLE_PROGRAM_RENDERS) return false;
         if (_bound == p) _bound = nullptr;
         _trim_after = _frame_number + 1;
         return true;

@@ -51,12 +51,11 @@ public:
     // longer shown) lets its working targets go and keeps only its last picture.
     static constexpr uint64_t IDLE_VIEW_FRAMES = 30;
     bool holds_viewport_work(const SubViewport& viewport) const;
-    // A material's program no draw asked for in IDLE_PROGRAM_RENDERS renders (the start lights',
-    // an item hit's) is let go: each holds one or two megabytes of driver memory, and built again
-    // it comes from the driver's shader cache in a millisecond or two. A lit twin whose twin
-    // without the light loop is there goes after LIT_TWIN_IDLE_RENDERS: the race's lights come
-    // and go (a boost's flames), and a field of cars' lit twins at once made the race's peak.
-    static constexpr uint64_t IDLE_PROGRAM_RENDERS = 150, LIT_TWIN_IDLE_RENDERS = 60, PROGRAM_SWEEP_RENDERS = 30;
+    // A material's program no draw asked for in IDLE_PROGRAM_RENDERS renders (the lit twin once no
+    // light reaches its copies, the start lights' or an item hit's) is let go: each holds one or two
+    // megabytes of driver memory, and built again it comes from the driver's shader cache in a
+    // millisecond or two.
+    static constexpr uint64_t IDLE_PROGRAM_RENDERS = 150, PROGRAM_SWEEP_RENDERS = 30;
     // A software rasterizer (llvmpipe and its kin) shades every sample on the CPU: there a
     // viewport drawn every frame at SOFTWARE_MSAA_PIXELS or more gets one sample and an edge
     // filter in its last pass instead, which smooths the same edges at a fraction of the cost.

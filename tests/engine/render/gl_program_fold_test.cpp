@@ -254,12 +254,9 @@ TEST_F(GlProgramFold, AProgramNoDrawAsksForGoesAndComesBackWhenWanted) {
     ASSERT_EQ(renderer->program_count(), programs + 1);
 
     lamp->light_energy = 0.0;
-    // The lit twin, its twin without the light loop drawing meanwhile, goes after the twins' idle
-    // time; the others' would keep it longer.
-    static_assert(GlRenderer::LIT_TWIN_IDLE_RENDERS + GlRenderer::PROGRAM_SWEEP_RENDERS < GlRenderer::IDLE_PROGRAM_RENDERS);
-    for (uint64_t i = 0; i < GlRenderer::LIT_TWIN_IDLE_RENDERS / 2; ++i) draw();
+    for (uint64_t i = 0; i < GlRenderer::IDLE_PROGRAM_RENDERS / 2; ++i) draw();
     EXPECT_EQ(renderer->program_count(), programs + 1);  // not idle long enough yet
-    for (uint64_t i = 0; i < GlRenderer::LIT_TWIN_IDLE_RENDERS + GlRenderer::PROGRAM_SWEEP_RENDERS + 1; ++i) draw();
+    for (uint64_t i = 0; i < IDLE_OUT; ++i) draw();
     EXPECT_EQ(renderer->program_count(), programs);
     const size_t failed = renderer->failed_program_count();
 
@@ -270,21 +267,6 @@ TEST_F(GlProgramFold, AProgramNoDrawAsksForGoesAndComesBackWhenWanted) {
     EXPECT_NEAR(again.r, lit.r, 0.01f);
     EXPECT_NEAR(again.g, lit.g, 0.01f);
     EXPECT_GT(again.r, 0.2f);
-}
-
-// A program that is no lit twin (here the unshaded one) keeps the longer idle time.
-TEST_F(GlProgramFold, AProgramThatIsNoLitTwinStaysAsLongAsBefore) {
-    auto box = BoxMesh::create(Vec3(1));
-    add_mesh(tree.get_root(), box, Vec3(4, 0, 0), StandardMaterial::create(Color(0.5f, 0.5f, 0.5f)));
-    const size_t programs = settle();
-    auto* flat = add_mesh(tree.get_root(), box, Vec3(-4, 0, 0), unlit(Color(0.9f, 0.2f, 0.1f)));
-    draw();
-    ASSERT_EQ(renderer->program_count(), programs + 1);
-    flat->set_visible(false);
-    for (uint64_t i = 0; i < GlRenderer::LIT_TWIN_IDLE_RENDERS + GlRenderer::PROGRAM_SWEEP_RENDERS + 1; ++i) draw();
-    EXPECT_EQ(renderer->program_count(), programs + 1);
-    for (uint64_t i = 0; i < IDLE_OUT; ++i) draw();
-    EXPECT_EQ(renderer->program_count(), programs);
 }
 
 // Flat colours of one program come out at the levels they were given, each draw its own colour

@@ -105,6 +105,9 @@ flat in vec4 v_lights;
 // vertex or pixel (a vertex output costs llvmpipe set-up work on every triangle).
 uniform vec3 u_albedo_linear;
 #endif
+#ifdef EMISSION_LINEAR
+uniform vec3 u_emission_linear;  // a standard material's plain emission, made linear by the engine
+#endif
 layout(location = 0) out vec4 frag_color;
 
 vec3 TANGENT_WORLD;
@@ -361,6 +364,9 @@ void main() {
     vec3 color = quimo_light(albedo, normalize(NORMAL), VIEW_DIR, ROUGHNESS, METALLIC, SPECULAR, WORLD_POSITION);
 #endif
     if (any(greaterThan(EMISSION, vec3(0.0)))) color += srgb_to_linear(EMISSION) * EMISSION_ENERGY;
+#ifdef EMISSION_LINEAR
+    color += u_emission_linear;
+#endif
     float fog = fog_amount(WORLD_POSITION);
 #ifdef BLEND_ADD
     color *= 1.0 - fog;

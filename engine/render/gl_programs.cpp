@@ -250,7 +250,10 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         const bool no_lights = !lit && !shadow_pass && !p.has_mode("unshaded");
         if (no_lights) key.append(":n");
         auto it = _programs.find(key);
-        if (it != _programs.end() && it->second) return _wanted(it->second.get());
+        if (it != _programs.end() && it->second) {
+            it->second->presets |= !p.presets.empty();
+            return _wanted(it->second.get());
+        }
         if (p.ok && it == _programs.end()) {
             if (p.has_vertex) defines += "#define HAS_VERTEX_FN\n";
             if (p.has_fragment) defines += "#define HAS_FRAGMENT_FN\n";
@@ -261,7 +264,10 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
             if (no_lights) defines += "#define NO_LIGHTS\n";
             for (size_t i = 0; i < p.switches.size(); ++i)
                 if (off & (1u << i)) defines += "#define " + p.switches[i] + "_off\n";
-            if (GlProgram* gp = _build_program(key, sm->get_program_name(), p, defines, true)) return gp;
+            if (GlProgram* gp = _build_program(key, sm->get_program_name(), p, defines, true)) {
+                gp->presets = !p.presets.empty();
+                return gp;
+            }
         }
         // Missing or broken: the plain lit material (reported once by the library).
         defines.clear();
@@ -276,6 +282,10 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     // the driver a megabyte or two. What moves vertices or cuts the shape stays compiled in.
     const bool switched = !shadow_pass && (bits & 32);
     if (switched) bits &= ~(1u | 2u | 1024u | ((bits & 8) ? 0u : 4u) | 16u | 2048u);  // no normal map, coat or rim unlit
+    // Lit, a plain emission colour is one linear uniform the engine works out (zero for none), so
+    // materials with and without it share a program; an emission texture or a coat keeps its own.
+    const bool emission_uniform = !shadow_pass && !switched && !(bits & (8u | 2048u));
+    if (emission_uniform) bits &= ~4u;
     key.assign("std:").append(std::to_string(bits)).append(shadow_pass ? ":s" : "").append(switched ? ":u" : "");
     if (height_fog) key.append(":h");
     const bool no_lights = !lit && !shadow_pass && !(bits & 32);
@@ -292,6 +302,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     // Neither texture nor vertex colour: the albedo is the uniform, made linear per vertex.
     if (!shadow_pass && !(bits & 3) && !switched) defines += "#define FLAT_ALBEDO\n";
     if (switched) defines += "#define SWITCHED\n";
+    if (emission_uniform) defines += "#define EMISSION_LINEAR\n";
     if (shadow_pass) defines += "#define SHADOW_PASS\n";
     if (height_fog) defines += "#define HEIGHT_FOG\n";
     if (no_lights) defines += "#define NO_LIGHTS\n";
@@ -467,6 +478,13 @@ void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstan
         glUniform3f(p.known[U_UV1_OFFSET], float(sm->uv1_offset.x), float(sm->uv1_offset.y), float(sm->uv1_offset.z));
         glUniform1f(p.known[U_ALPHA_SCISSOR], float(sm->alpha_scissor_threshold));
         if (p.known[U_SWITCHED] >= 0) glUniform1i(p.known[U_SWITCHED], int(standard_bits(*sm)));
+        if (p.known[U_EMISSION_LINEAR] >= 0) {
+            // As the shader would add it: nothing unless some channel is above zero.
+            const Color& e = sm->emission;
+            const bool glows = sm->emission_enabled && (e.r > 0.0f || e.g > 0.0f || e.b > 0.0f);
+            const glm::vec3 lin = glows ? FrameBuilder::to_linear(e) * float(sm->emission_energy) : glm::vec3(0.0f);
+            glUniform3f(p.known[U_EMISSION_LINEAR], lin.r, lin.g, lin.b);
+        }
         glUniform4f(p.known[U_COAT_RIM], sm->clearcoat_enabled ? float(sm->clearcoat) : 0.0f,
                     float(sm->clearcoat_roughness), sm->rim_enabled ? float(sm->rim) : 0.0f, float(sm->rim_tint));
         using F = StandardMaterial::TextureFilter;
@@ -493,6 +511,13 @@ void GlRenderer::_apply_material(GlProgram& p, Material* m, const GeometryInstan
             }
         }
         auto* shm = static_cast<ShaderMaterial*>(m);
+        // The file's own presets: programs of the same code are one, their files' values are not.
+        if (p.presets) {
+            for (const auto& [name, value] : ShaderLibrary::get().program(shm->get_program_name()).presets) {
+                const int l = p.u(name);
+                if (l >= 0) set_uniform(l, p.type[l], ShaderParam(value));
+            }
+        }
         const auto& params = shm->get_shader_parameters();
         for (const auto& [name, unit] : p.user_samplers) {
             unsigned id = _white_tex;

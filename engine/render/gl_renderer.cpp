@@ -123,16 +123,17 @@ bool GlRenderer::_init() {
     // The built-in passes must work; a broken one means no usable renderer. The plain last pass
     // is only checked here and let go (each linked program holds a megabyte or two of driver
     // memory): views build the one of their tone map and filter when they first need it.
-    // The glow pass likewise: most worlds have no glow.
+    // The glow pass likewise: most worlds have no glow; and the plain background, which a world
+    // with a sky never draws.
     if (!_post_program(0, false, false) || !_glow_program()) return false;
-    std::erase_if(_programs, [](const auto& e) {
-        return e.first.compare(0, 10, "pass:post:") == 0 || e.first == "pass:glow";
-    });
     for (const char* name : {"sky", "canvas", "depth_copy"}) {
         const ShaderLibrary::Program& src = ShaderLibrary::get().program(name);
         const bool canvas = src.has_mode("canvas_item");
         if (!src.ok || !_build_program(std::string("pass:") + name, name, src, "", false, canvas)) return false;
     }
+    std::erase_if(_programs, [](const auto& e) {
+        return e.first.compare(0, 10, "pass:post:") == 0 || e.first == "pass:glow" || e.first == "pass:sky";
+    });
     StandardMaterial probe;
     if (!_scene_program(&probe, false, nullptr, false) || !_programs.count("std:0:n")) {
         std::fprintf(stderr, "GlRenderer: das Standardmaterial lässt sich nicht übersetzen\n");
@@ -423,12 +424,17 @@ void GlRenderer::_render(World3D* world, Camera3D* cam, glm::ivec2 size, Targets
     if (!_frame.light_grid.empty())
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, LIGHT_GRID_CELLS * 2, LIGHT_GRID_CELLS, GL_RGBA, GL_FLOAT,
                         _frame.light_grid.data());
+    // A texture first uploaded in a pass goes up on the active unit: left on one of the units
+    // bound once a frame, it would take the light grid's or the sun map's place for the rest of
+    // the frame (and give every program drawn after it a driver variant of its own).
+    glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
     glFrontFace(GL_CW);
     _bound = nullptr;
 
     if (_frame.sun_shadow) _shadow_pass();
     glActiveTexture(GL_TEXTURE0 + UNIT_SHADOW);
     glBindTexture(GL_TEXTURE_2D, _map.tex);
+    glActiveTexture(GL_TEXTURE0 + UNIT_ALBEDO);
 
     // Scene into the HDR target (multisampled, then resolved, with MSAA).
     _pass_timer.begin(PassTimer::SCENE);

@@ -44,7 +44,8 @@ enum Known : int {
     U_SHADOW_SCALE, U_SHADOW_OFFSET, U_AMBIENT_SKY, U_AMBIENT_GROUND, U_LIGHT_GRID_ON, U_LIGHT_GRID_ORIGIN,
     U_LIGHT_GRID_CELL, U_LIGHT_GRID_CELLS, U_FOG_ENABLED, U_FOG_COLOR, U_FOG_DENSITY, U_FOG_HEIGHT,
     U_FOG_HEIGHT_DENSITY, U_ALPHA_SCISSOR, U_ALBEDO, U_ROUGHNESS, U_METALLIC, U_SPECULAR, U_EMISSION,
-    U_EMISSION_ENERGY, U_NORMAL_SCALE, U_UV1_SCALE, U_UV1_OFFSET, U_COAT_RIM, U_SWITCHED, U_ALBEDO_LINEAR, KNOWN_COUNT
+    U_EMISSION_ENERGY, U_NORMAL_SCALE, U_UV1_SCALE, U_UV1_OFFSET, U_COAT_RIM, U_SWITCHED, U_ALBEDO_LINEAR,
+    U_EMISSION_LINEAR, KNOWN_COUNT
 };
 constexpr const char* KNOWN_NAMES[KNOWN_COUNT] = {
     "u_view", "u_projection", "u_camera_pos", "u_time", "u_viewport_size", "u_has_sun", "u_sun_dir",
@@ -53,7 +54,7 @@ constexpr const char* KNOWN_NAMES[KNOWN_COUNT] = {
     "u_light_grid_on", "u_light_grid_origin", "u_light_grid_cell", "u_light_grid_cells", "u_fog_enabled",
     "u_fog_color", "u_fog_density", "u_fog_height", "u_fog_height_density", "u_alpha_scissor", "u_albedo",
     "u_roughness", "u_metallic", "u_specular", "u_emission", "u_emission_energy", "u_normal_scale",
-    "u_uv1_scale", "u_uv1_offset", "u_coat_rim", "u_switched", "u_albedo_linear"
+    "u_uv1_scale", "u_uv1_offset", "u_coat_rim", "u_switched", "u_albedo_linear", "u_emission_linear"
 };
 static_assert(KNOWN_NAMES[KNOWN_COUNT - 1] != nullptr, "a name for each");
 
@@ -134,6 +135,7 @@ struct GlRenderer::GlProgram {
     unsigned id = 0;
     bool standard = false;  // drawn with the standard material's uniforms
     bool moves_vertices = false;  // its vertex stage places corners apart from the mesh's positions
+    bool presets = false;  // a file drawn with it has presets (its materials look them up)
     const ShaderLibrary::Program* source = nullptr;
     // Looked up by plain text: no string is made per uniform set.
     struct NameHash {

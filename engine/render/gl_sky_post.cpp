@@ -21,7 +21,7 @@ void GlRenderer::_draw_sky() {
     const Environment* env = _frame.environment;
     bool use_sky = env && env->background_mode == Environment::Background::SKY && _frame.has_camera;
     GlProgram* p = use_sky ? _sky_program(env->sky.stars > 0.0, _frame.has_sun, env->fog_enabled)
-                           : _programs["pass:sky"].get();
+                           : _pass_variant("pass:sky", "sky", "");
     if (!p) return;
     glUseProgram(p->id);
     _bound = p;

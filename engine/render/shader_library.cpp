@@ -3,7 +3,9 @@
 #include "engine/io/assets.h"
 #include "engine/io/files.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 
@@ -48,6 +50,24 @@ ShaderLibrary::Program ShaderLibrary::parse(const std::string& name, const std::
             names(first + 9, [&](const std::string& n) {
                 if (p.switches.size() < 16) p.switches.push_back(n);
             });
+            out += "\n";
+            continue;
+        }
+        if (first != std::string::npos && line.compare(first, 8, "code_of ") == 0) {
+            names(first + 8, [&](const std::string& n) {
+                if (p.code_of.empty()) p.code_of = n;
+            });
+            out += "\n";
+            continue;
+        }
+        // "preset name = value;": a number, true or false (any other value is left out).
+        static const std::regex preset(R"(\s*preset\s+(\w+)\s*=\s*([^;\s]+)\s*;?\s*)");
+        std::smatch m;
+        if (first != std::string::npos && line.compare(first, 7, "preset ") == 0 && std::regex_match(line, m, preset)) {
+            const std::string v = m[2].str();
+            char* end = nullptr;
+            const float f = v == "true" ? 1.0f : v == "false" ? 0.0f : std::strtof(v.c_str(), &end);
+            if (v == "true" || v == "false" || (end && *end == '\0' && std::isfinite(f))) p.presets.emplace_back(m[1].str(), f);
             out += "\n";
             continue;
         }
@@ -99,10 +119,28 @@ std::string compiled_text(const ShaderLibrary::Program& p) {
 
 }  // namespace
 
+void ShaderLibrary::_take_code(Program& p) {
+    if (p.code_of.empty() || !p.ok) return;
+    const Program& base = program(p.code_of);
+    if (!base.ok || !base.code_of.empty()) {
+        p.ok = false;
+        report_failure(p.name, "Code von '" + p.code_of + "' nicht nutzbar");
+        return;
+    }
+    p.code = base.code;
+    p.has_vertex = base.has_vertex;
+    p.has_fragment = base.has_fragment;
+    p.switches = base.switches;
+    p.render_modes.insert(base.render_modes.begin(), base.render_modes.end());
+    // The base's presets first: this file's own, applied after them, win.
+    p.presets.insert(p.presets.begin(), base.presets.begin(), base.presets.end());
+}
+
 void ShaderLibrary::define(const std::string& name, const std::string& code) {
     auto p = std::make_unique<Program>(parse(name, code));
     p->path = "<" + name + ">";
     _failed.erase(name);
+    _take_code(*p);
     // The old text is no longer this name's: programs compiled as it become their own again.
     std::erase_if(_by_text, [&](const auto& e) { return e.second == name; });
     for (auto& [other, q] : _programs)
@@ -139,6 +177,7 @@ const ShaderLibrary::Program& ShaderLibrary::program(const std::string& name) {
     } else {
         *p = parse(name, text);
         p->path = path;
+        _take_code(*p);
     }
     _share(*p);
     const Program& ref = *p;

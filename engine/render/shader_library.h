@@ -1,13 +1,15 @@
 #pragma once
 // The shader programs in materials/, read on the CPU: the program text, its render modes
-// (a line "render_mode blend_add, unshaded;"), its switches (a line "switches graffiti;") and
-// whether it defines vertex() / fragment().
+// (a line "render_mode blend_add, unshaded;"), its switches (a line "switches graffiti;"), its
+// presets (lines "preset name = 1.5;"), another program whose code it draws with (a line
+// "code_of name;") and whether it defines vertex() / fragment().
 // Both renderers use it, so a missing program is reported (once) even in headless runs.
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class ShaderLibrary {
@@ -21,6 +23,12 @@ public:
         // program is built with "<name>_off" defined, so the work it gates is compiled out
         // (the rasteriser runs both sides of a branch for every pixel).
         std::vector<std::string> switches;
+        // Values a line "preset police = true;" gives a uniform before the material's own: files
+        // whose code differs only in them share one compiled program and each draws as written.
+        std::vector<std::pair<std::string, float>> presets;
+        // A line "code_of fleet_glass;": the code is that program's (its switches and modes too,
+        // with this file's own modes and presets added), so the two compile as one.
+        std::string code_of;
         bool has_vertex = false;
         bool has_fragment = false;
         bool ok = false;
@@ -56,6 +64,8 @@ public:
 private:
     // Sets `compiled_as` from the programs read before.
     void _share(Program& p);
+    // Takes the code of the program a "code_of" line names (which must have code of its own).
+    void _take_code(Program& p);
 
     std::map<std::string, std::unique_ptr<Program>> _programs;
     std::map<std::string, std::string> _by_text;  // what the compiler sees -> the first name

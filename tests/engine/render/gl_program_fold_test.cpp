@@ -1,12 +1,15 @@
 // Materials that differ only in switches the program takes as uniforms share one linked program,
 // and each still draws as its own; draws no light reaches go without the light loop; textures are
-// bound only to the units a program reads, when they change; programs no draw asks for go
-// (llvmpipe, offscreen).
+// bound only to the units a program reads, when they change; programs no draw asks for go; a
+// texture first uploaded in a pass leaves the sun map where it was (llvmpipe, offscreen).
 #include "engine/render/box_mesh.h"
+#include "engine/render/directional_light_3d.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/image_texture.h"
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/render_world.h"
+#include "engine/render/shader_library.h"
+#include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
 #include "engine/scene/scene_tree.h"
 
@@ -34,6 +37,18 @@ struct GlProgramFold : GlTestContext<W, H> {
         return window->read_pixels();
     }
     static std::shared_ptr<Texture> plain(const Color& c) { return ImageTexture::create_from_image(Image::create(4, 4, c)); }
+    // Renders after which a program no draw asked for is surely gone.
+    static constexpr uint64_t IDLE_OUT = GlRenderer::IDLE_PROGRAM_RENDERS + GlRenderer::PROGRAM_SWEEP_RENDERS + 1;
+    // Draws until the programs earlier tests drew with are gone; the programs left.
+    size_t settle() {
+        for (uint64_t i = 0; i < IDLE_OUT; ++i) draw();
+        return renderer->program_count();
+    }
+    // The pixel showing the front of the box at `x` (the boxes stand in a row along X).
+    Color front_of(const Image& img, double x) {
+        const Vec2 p = RenderWorld::of(tree.get_world_3d())->get_current_camera()->unproject_position(Vec3(x, 0, 0.5));
+        return img.get_pixel(int(p.x), int(p.y));
+    }
     // Pixels the first picture shows lit (over the black background), and those where the two
     // differ in red or green, or in blue by more than `blue_slack`.
     struct Counts {
@@ -82,10 +97,8 @@ TEST_F(GlProgramFold, UnshadedMaterialsThatDifferInTextureEmissionOrBlendShareOn
     auto img = draw();
     EXPECT_EQ(renderer->program_count(), programs);
     EXPECT_EQ(renderer->failed_program_count(), failed);
-    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
     for (const Case& c : cases) {
-        Vec2 p = cam->unproject_position(Vec3(c.x, 0, 0.5));
-        Color got = img->get_pixel(int(p.x), int(p.y));
+        const Color got = front_of(*img, c.x);
         EXPECT_NEAR(got.r, c.want.r, 0.05f) << c.x;
         EXPECT_NEAR(got.g, c.want.g, 0.05f) << c.x;
         EXPECT_NEAR(got.b, c.want.b, 0.05f) << c.x;
@@ -230,9 +243,7 @@ TEST_F(GlProgramFold, ATextureTheProgramDoesNotReadIsNotUploaded) {
 TEST_F(GlProgramFold, AProgramNoDrawAsksForGoesAndComesBackWhenWanted) {
     auto box = BoxMesh::create(Vec3(1));
     add_mesh(tree.get_root(), box, Vec3(4, 0, 0), StandardMaterial::create(Color(0.5f, 0.5f, 0.5f)));
-    const uint64_t idle_out = GlRenderer::IDLE_PROGRAM_RENDERS + GlRenderer::PROGRAM_SWEEP_RENDERS + 1;
-    for (uint64_t i = 0; i < idle_out; ++i) draw();  // what earlier tests drew is gone
-    const size_t programs = renderer->program_count();
+    const size_t programs = settle();
     Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
     const Vec2 p = cam->unproject_position(Vec3(4, 0, 0.5));
     auto* lamp = tree.get_root()->create_child<OmniLight3D>();
@@ -245,7 +256,7 @@ TEST_F(GlProgramFold, AProgramNoDrawAsksForGoesAndComesBackWhenWanted) {
     lamp->light_energy = 0.0;
     for (uint64_t i = 0; i < GlRenderer::IDLE_PROGRAM_RENDERS / 2; ++i) draw();
     EXPECT_EQ(renderer->program_count(), programs + 1);  // not idle long enough yet
-    for (uint64_t i = 0; i < idle_out; ++i) draw();
+    for (uint64_t i = 0; i < IDLE_OUT; ++i) draw();
     EXPECT_EQ(renderer->program_count(), programs);
     const size_t failed = renderer->failed_program_count();
 
@@ -274,4 +285,89 @@ TEST_F(GlProgramFold, FlatColoursOfOneProgramComeOutAtTheirOwnLevels) {
         EXPECT_NEAR(got.g, colours[i].g, 1.5f / 255.0f) << i;
         EXPECT_NEAR(got.b, colours[i].b, 1.5f / 255.0f) << i;
     }
+}
+
+// Lit materials with a plain emission colour and those without share one program, each glowing at
+// its own level (no light, no ambient: the picture is the emission alone).
+TEST_F(GlProgramFold, PlainEmissionIsAValueOfTheLitProgramNotAProgramOfItsOwn) {
+    auto box = BoxMesh::create(Vec3(1));
+    add_mesh(tree.get_root(), box, Vec3(-4, 0, 0), StandardMaterial::create(Color(0.5f, 0.5f, 0.5f)));
+    draw();
+    const size_t programs = renderer->program_count(), failed = renderer->failed_program_count();
+    auto glowing = [](const Color& e, double energy) {
+        auto m = StandardMaterial::create(Color(0.5f, 0.5f, 0.5f));
+        m->emission_enabled = true;
+        m->emission = e;
+        m->emission_energy = energy;
+        return m;
+    };
+    auto to_linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    auto to_srgb = [](float v) { return v <= 0.0031308f ? v * 12.92f : 1.055f * std::pow(v, 1.0f / 2.4f) - 0.055f; };
+    struct Case {
+        double x;
+        Color emission;
+        double energy;
+    };
+    const Case cases[] = {{-2, Color(0.25f, 0.5f, 0.75f), 1.0}, {0, Color(0.8f, 0.3f, 0.1f), 0.5}, {2, Color(0, 0, 0), 3.0}};
+    for (const Case& c : cases) add_mesh(tree.get_root(), box, Vec3(c.x, 0, 0), glowing(c.emission, c.energy));
+    auto img = draw();
+    EXPECT_EQ(renderer->program_count(), programs);
+    EXPECT_EQ(renderer->failed_program_count(), failed);
+    for (const Case& c : cases) {
+        const Color got = front_of(*img, c.x);
+        const float want[3] = {c.emission.r, c.emission.g, c.emission.b};
+        const float have[3] = {got.r, got.g, got.b};
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(have[k], to_srgb(to_linear(want[k]) * float(c.energy)), 2.0f / 255.0f) << c.x << " channel " << k;
+    }
+}
+
+// A program file that draws with another's code and a preset of its own: one compiled program, each
+// file's value; a material's own value still wins over the preset.
+TEST_F(GlProgramFold, FilesThatDifferOnlyInAPresetShareOneProgramAndDrawTheirOwnValues) {
+    ShaderLibrary& lib = ShaderLibrary::get();
+    const std::string code = "render_mode unshaded;\nuniform float tint;\nvoid fragment() { ALBEDO = vec3(tint, 0.5, 0.0); }\n";
+    lib.define("voreinst_a", code);
+    lib.define("voreinst_b", "code_of voreinst_a;\npreset tint = 1.0;\n");
+    auto box = BoxMesh::create(Vec3(1));
+    auto own = ShaderMaterial::create("voreinst_b");
+    own->set_shader_parameter("tint", 0.25f);
+    add_mesh(tree.get_root(), box, Vec3(-4, 0, 0), ShaderMaterial::create("voreinst_a"));
+    draw();
+    const size_t programs = renderer->program_count(), failed = renderer->failed_program_count();
+    add_mesh(tree.get_root(), box, Vec3(0, 0, 0), ShaderMaterial::create("voreinst_b"));
+    add_mesh(tree.get_root(), box, Vec3(4, 0, 0), own);
+    auto img = draw();
+    EXPECT_EQ(renderer->program_count(), programs);
+    EXPECT_EQ(renderer->failed_program_count(), failed);
+    const std::pair<double, float> want[] = {{-4, 0.0f}, {0, 1.0f}, {4, 0.25f}};
+    for (const auto& [x, red] : want) {
+        const Color got = front_of(*img, x);
+        EXPECT_NEAR(got.r, red, 1.5f / 255.0f) << x;
+        EXPECT_NEAR(got.g, 0.5f, 1.5f / 255.0f) << x;
+    }
+}
+
+// A texture first drawn in a frame goes up to the driver during that frame's scene: the draws after
+// it still read the sun map (so the frame looks as the next one does), not the new texture.
+TEST_F(GlProgramFold, ATextureFirstUploadedInAPassLeavesTheSunMapInPlace) {
+    auto* sun = tree.get_root()->create_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->shadow_max_distance = 40.0;
+    sun->set_transform(Transform3D(basis_looking_at(Vec3(0.2, -1, -0.3)), Vec3(0)));
+    auto box = BoxMesh::create(Vec3(1));
+    for (int i = 0; i < 6; ++i)
+        add_mesh(tree.get_root(), box, Vec3(-5 + 2 * i, -1 + 0.4 * (i % 3), -1.0 * (i % 2)),
+                 StandardMaterial::create(Color(0.8f, 0.8f, 0.8f)));
+    draw();
+    draw();
+    // A dark picture: read as the sun map, it would put everything drawn after it in shadow.
+    auto dark = StandardMaterial::create(Color(1, 1, 1));
+    dark->albedo_texture = plain(Color(0.05f, 0.05f, 0.05f));
+    add_mesh(tree.get_root(), box, Vec3(0, 1.5, 1), dark);
+    auto first = draw();
+    auto second = draw();
+    const Counts c = compare(*first, *second, 0.0f);
+    EXPECT_GT(c.lit, 30);
+    EXPECT_EQ(c.differ, 0);
 }

@@ -222,6 +222,42 @@ TEST(ShaderLibrary, ProgramsOfTheSameTextShareOneCompiledProgram) {
     EXPECT_EQ(lib.program("teilen_f").compiled_as, "teilen_b");
 }
 
+// Lines "preset name = value;" give a file's own values; files that differ only in them compile as
+// one program. Values that are not numbers (or true/false) are left out.
+TEST(ShaderLibrary, PresetsAreTheFilesOwnValuesAndLeaveTheCompiledTextAlone) {
+    ShaderLibrary& lib = ShaderLibrary::get();
+    const std::string code = "uniform bool police;\nuniform float k;\nvoid fragment() { ALBEDO = vec3(k); }\n";
+    lib.define("preset_a", code);
+    lib.define("preset_b", "preset police = true;\n  preset k = 0.5\npreset k2 = -2e-1;\n" + code);
+    lib.define("preset_c", "preset police = maybe;\npreset k = 1e40;\n" + code);
+    EXPECT_TRUE(lib.program("preset_a").presets.empty());
+    const auto& b = lib.program("preset_b").presets;
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b[0], std::make_pair(std::string("police"), 1.0f));
+    EXPECT_EQ(b[1], std::make_pair(std::string("k"), 0.5f));
+    EXPECT_EQ(b[2], std::make_pair(std::string("k2"), -0.2f));
+    EXPECT_TRUE(lib.program("preset_c").presets.empty());
+    for (const char* n : {"preset_b", "preset_c"}) {
+        EXPECT_TRUE(lib.program(n).ok) << n;
+        EXPECT_EQ(lib.program(n).compiled_as, "preset_a") << n;
+    }
+    // A file that draws with another's code: that one's presets first, then its own.
+    lib.define("preset_d", "code_of preset_b;\nrender_mode cull_disabled;\npreset k = 2;\n");
+    const ShaderLibrary::Program& d = lib.program("preset_d");
+    EXPECT_TRUE(d.ok);
+    EXPECT_EQ(d.compiled_as, "preset_a");
+    EXPECT_TRUE(d.has_mode("cull_disabled"));
+    ASSERT_EQ(d.presets.size(), 4u);
+    EXPECT_EQ(d.presets.back(), std::make_pair(std::string("k"), 2.0f));
+    // Code of a missing program, or of one that has none of its own, draws nothing.
+    lib.define("preset_e", "code_of preset_missing;\n");
+    lib.define("preset_f", "code_of preset_d;\n");
+    for (const char* n : {"preset_e", "preset_f"}) {
+        EXPECT_FALSE(lib.program(n).ok) << n;
+        EXPECT_TRUE(lib.failed().count(n)) << n;
+    }
+}
+
 TEST(ShaderMaterial, NamesAndTypedParameters) {
     for (const char* n : {"materials/fleet_paint", "materials/fleet_paint.glsl", "fleet_paint", "res://materials/fleet_paint"})
         EXPECT_EQ(ShaderMaterial(n).get_program_name(), "fleet_paint") << n;

@@ -4,6 +4,14 @@ std::shared_ptr<ShaderMaterial> ShaderMaterial::create(const std::string& shader
     return std::make_shared<ShaderMaterial>(shader);
 }
 
+std::shared_ptr<ShaderMaterial> ShaderMaterial::duplicate() const {
+    auto m = create(_shader);
+    m->_params = _params;
+    for (const auto& [name, value] : get_metas()) m->set_meta(name, value);
+    m->render_priority = render_priority;
+    return m;
+}
+
 void ShaderMaterial::set_shader(const std::string& shader) {
     _shader = shader;
     std::string name = shader;

@@ -14,6 +14,8 @@ public:
     ShaderMaterial() = default;
     explicit ShaderMaterial(const std::string& shader) { set_shader(shader); }
     static std::shared_ptr<ShaderMaterial> create(const std::string& shader);
+    // A material of its own drawn alike: program, parameters, tags and render priority (not the name).
+    std::shared_ptr<ShaderMaterial> duplicate() const;
     // Tag (true): both sides are drawn, whatever the program's render modes say.
     static constexpr const char* DOUBLE_SIDED = "double_sided";
     Kind kind() const override { return Kind::SHADER; }

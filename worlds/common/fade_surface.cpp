@@ -5,10 +5,7 @@
 std::shared_ptr<ShaderMaterial> FadeSurface::vertex_colored(const std::string& texture, double scale, double relief,
                                                             double strength) {
     auto shared = WorldTextures::fade_material(texture, Color(1, 1, 1, 1), scale, relief);
-    auto m = ShaderMaterial::create(shared->get_shader());
-    for (const auto& [name, value] : shared->get_shader_parameters()) m->set_shader_parameter(name, value);
-    for (const auto& [name, value] : shared->get_metas()) m->set_meta(name, value);
-    m->render_priority = shared->render_priority;
+    auto m = shared->duplicate();
     m->set_shader_parameter("use_vertex_color", true);
     m->set_shader_parameter("tex_mean", WorldTextures::mean_brightness(WorldTextures::map_path(texture, "Color")));
     m->set_shader_parameter("tex_strength", strength);

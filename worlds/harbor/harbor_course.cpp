@@ -315,10 +315,7 @@ void HarborCourse::_set_glints(ShaderMaterial& material, const std::vector<Vec4>
 std::shared_ptr<ShaderMaterial> HarborCourse::_copy(const std::shared_ptr<Material>& material) {
     auto* from = dynamic_cast<ShaderMaterial*>(material.get());
     if (!from) return nullptr;
-    auto copy = ShaderMaterial::create(from->get_shader());
-    for (const auto& [name, value] : from->get_shader_parameters()) copy->set_shader_parameter(name, value);
-    for (const auto& [name, value] : from->get_metas()) copy->set_meta(name, value);
-    copy->render_priority = from->render_priority;
+    auto copy = from->duplicate();
     copy->set_name(from->get_name());
     return copy;
 }

@@ -140,10 +140,7 @@ std::vector<Vec3> Lake::build(RaceTrack* track, Node3D* parent) {
 
     // Our own copy: the library's material is shared.
     const auto shared = WorldTextures::fade_material(WorldTextures::SNOW, Color(1, 1, 1), 0.49, 0.87);
-    auto snow = ShaderMaterial::create(shared->get_shader());
-    for (const auto& [name, value] : shared->get_shader_parameters()) snow->set_shader_parameter(name, value);
-    for (const auto& [name, value] : shared->get_metas()) snow->set_meta(name, value);
-    snow->render_priority = shared->render_priority;
+    auto snow = shared->duplicate();
     snow->set_shader_parameter("use_vertex_color", true);
     snow->set_shader_parameter("tex_mean", WorldTextures::mean_brightness(WorldTextures::map_path(WorldTextures::SNOW, "Color")));
     snow->set_shader_parameter("tex_strength", 0.62);

@@ -60,11 +60,7 @@ void trunk(Node3D* root, const Palms::Variant& v, std::shared_ptr<Material> bark
 // copy with the tag (the plain one, without textures, draws both sides already).
 std::shared_ptr<Material> double_sided(const std::shared_ptr<Material>& look) {
     if (!look || look->kind() != Material::Kind::SHADER) return look;
-    const auto& shared = static_cast<const ShaderMaterial&>(*look);
-    auto m = ShaderMaterial::create(shared.get_shader());
-    for (const auto& [name, value] : shared.get_shader_parameters()) m->set_shader_parameter(name, value);
-    for (const auto& [name, value] : shared.get_metas()) m->set_meta(name, value);
-    m->render_priority = shared.render_priority;
+    auto m = static_cast<const ShaderMaterial&>(*look).duplicate();
     m->set_meta(ShaderMaterial::DOUBLE_SIDED, true);
     return m;
 }

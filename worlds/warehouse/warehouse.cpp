@@ -315,10 +315,7 @@ void Warehouse::_ceiling(RaceTrack* track, Node3D* holder) {
     if (!road) road = track->get_node_as<MeshInstance3D>("Road/RoadMesh");
     if (road)
         if (auto* from = dynamic_cast<ShaderMaterial*>(road->get_material_override().get())) {
-            auto copy = ShaderMaterial::create(from->get_shader());
-            for (const auto& [name, value] : from->get_shader_parameters()) copy->set_shader_parameter(name, value);
-            for (const auto& [name, value] : from->get_metas()) copy->set_meta(name, value);
-            copy->render_priority = from->render_priority;
+            auto copy = from->duplicate();
             copy->set_shader_parameter("warehouse_lamp_grid", Vec4(first.x, first.y, LIGHT_SPACING.x, LIGHT_SPACING.y));
             copy->set_shader_parameter("warehouse_lamp_height", LIGHT_Y);
             road->set_material_override(copy);

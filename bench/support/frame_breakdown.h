@@ -1,7 +1,7 @@
 #pragma once
 // Where a frame's triangles go, per surface, for the drawing benchmarks: QUIMO_BENCH_BREAKDOWN=N
 // asks for the N surfaces that hand the most triangles to the driver (the renderer must tally
-// its batches: Renderer::set_tally_batches).
+// its batches: Renderer::set_tally_batches), with the main thread's CPU their calls took.
 #include "engine/render/geometry_instance_3d.h"
 #include "engine/render/render_frame.h"
 
@@ -16,9 +16,9 @@
 class Breakdown {
 public:
     void add(const RenderFrame& f) {
-        take(f.opaque_batches, f.opaque_tally, 0);
-        take(f.transparent_batches, f.transparent_tally, 0);
-        take(f.shadow_batches, f.shadow_tally, 1);
+        take(f.opaque_batches, f.opaque_tally, f.opaque_tally_us, 0);
+        take(f.transparent_batches, f.transparent_tally, f.transparent_tally_us, 0);
+        take(f.shadow_batches, f.shadow_tally, f.shadow_tally_us, 1);
         // Where the camera stood and looked, to take pictures from the same poses.
         const glm::dmat4 to_world = glm::inverse(f.view);
         const glm::dvec3 eye(to_world[3]), ahead(-glm::dvec3(to_world[2]));
@@ -42,17 +42,18 @@ public:
         std::printf("%s: %.0f triangles per frame in the scene, %.0f in the shadow map\n", track.c_str(), total[0],
                     total[1]);
         std::printf("poses: first %s, last %s\n", _first_pose.c_str(), _last_pose.c_str());
-        std::printf("%9s %9s %7s %7s %7s  %s\n", "scene", "shadow", "copies", "casts", "tris", "node | material");
+        std::printf("%9s %9s %7s %7s %7s %8s  %s\n", "scene", "shadow", "copies", "casts", "tris", "main_us", "node | material");
         for (size_t i = 0; i < sorted.size() && i < rows; ++i) {
             const Row& r = sorted[i].second;
-            std::printf("%9.0f %9.0f %7.1f %7.1f %7zu  %s\n", r.triangles[0] / n, r.triangles[1] / n, r.copies[0] / n,
-                        r.copies[1] / n, r.surface_triangles, sorted[i].first.c_str());
+            std::printf("%9.0f %9.0f %7.1f %7.1f %7zu %8.1f  %s\n", r.triangles[0] / n, r.triangles[1] / n, r.copies[0] / n,
+                        r.copies[1] / n, r.surface_triangles, r.main_us / n, sorted[i].first.c_str());
         }
     }
 
 private:
     struct Row {
         double triangles[2] = {}, copies[2] = {};
+        double main_us = 0.0;  // the main thread's, in both passes' calls
         size_t surface_triangles = 0;
     };
 
@@ -66,12 +67,14 @@ private:
                it.material->get_name();
     }
 
-    void take(const std::vector<RenderFrame::Batch>& batches, const std::vector<size_t>& tally, int pass) {
+    void take(const std::vector<RenderFrame::Batch>& batches, const std::vector<size_t>& tally,
+              const std::vector<double>& tally_us, int pass) {
         for (size_t i = 0; i < batches.size() && i < tally.size(); ++i) {
             const DrawItem& it = *batches[i].item;
             Row& r = _rows[label(it)];
             r.triangles[pass] += double(tally[i]);
             r.copies[pass] += batches[i].count;
+            if (i < tally_us.size()) r.main_us += tally_us[i];
             r.surface_triangles = it.mesh->get_surface(it.surface)->index_count / 3;  // the arrays may be gone
         }
     }

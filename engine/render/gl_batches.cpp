@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <optional>
 
@@ -23,6 +24,12 @@ constexpr float LOD_CELL_PIXELS = 6.0f;
 constexpr float LOD_SHADOW_TEXELS = 2.0f;
 // Calls with more copies are drawn whole (the test would cost more than it saves).
 constexpr uint32_t MAX_CULLED_COPIES = 8;
+
+double thread_cpu_us() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) * 1e-3;
+}
 
 struct RenderState {
     bool blend = false, additive = false, depth_test = true, depth_write = true, prepass = false;
@@ -194,6 +201,11 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                                  : transparent        ? &_frame.transparent_tally
                                                       : &_frame.opaque_tally;
     if (tally) tally->assign(batches.size(), 0);
+    std::vector<double>* tally_us = !tally        ? nullptr
+                                    : shadow_pass ? &_frame.shadow_tally_us
+                                    : transparent ? &_frame.transparent_tally_us
+                                                  : &_frame.opaque_tally_us;
+    if (tally_us) tally_us->assign(batches.size(), 0.0);
     _unit_tex.fill(0);
     std::optional<RenderState> applied;  // as the last draw left it
     for (size_t bi = 0; bi < batches.size(); ++bi) {
@@ -232,6 +244,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             // shapes; open ones ask for both sides.
             if (it.double_sided_shadow) st.cull = 2;
         }
+        const double calls_from = tally_us ? thread_cpu_us() : 0.0;
         GlMesh* gm = _mesh(it.mesh, it.surface);
         if (!gm) continue;
         glBindVertexArray(gm->vao);
@@ -337,6 +350,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             applied = st;
             draw(true);
         }
+        if (tally_us) (*tally_us)[bi] += thread_cpu_us() - calls_from;
         if (!shadow_pass && !transparent) {
             // A software rasteriser starts on a scene only once it is flushed: handing over the
             // opaque scene in parts lets its raster threads shade the first parts while this

@@ -160,6 +160,12 @@ size_t GlRenderer::failed_program_count() const {
     return n;
 }
 
+size_t GlRenderer::cached_vertex_count() const {
+    size_t n = 0;
+    for (const auto& [key, g] : _meshes) n += g ? g->counts[0] : 0;
+    return n;
+}
+
 size_t GlRenderer::program_count() const {
     size_t n = 0;
     for (auto& [k, p] : _programs)

@@ -39,6 +39,8 @@ public:
     // GPU objects held, for tests of the lazy upload.
     size_t cached_mesh_count() const { return _meshes.size(); }
     size_t cached_texture_count() const { return _textures.size(); }
+    // Vertices the cached meshes' buffers hold (corners folded where they could).
+    size_t cached_vertex_count() const;
     // Texels across the kept map of still shadow casters (0 x 0 before it is first made).
     glm::ivec2 kept_shadow_map_size() const { return _still_size; }
     // Render targets held for sub-viewports.

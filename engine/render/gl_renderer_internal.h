@@ -74,6 +74,7 @@ struct GlRenderer::GlMesh {
     unsigned vao = 0, vbo = 0, ebo = 0;
     int count = 0;
     bool indexed = false;
+    bool folded = false;  // an unindexed list whose like corners share a vertex (see fold_corners)
     int index_bytes = 4;  // of each entry in the index lists
     bool has[6] = {false, false, false, false, false, false};
     // The coarse index lists for far copies, finest first (none for small surfaces).

@@ -6,9 +6,12 @@
 #include "engine/render/sub_viewport.h"
 #include "engine/render/viewport_texture.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <glm/gtc/packing.hpp>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -147,6 +150,78 @@ std::vector<SurfaceRun> runs_of(const std::vector<glm::vec3>& positions, const u
     return runs;
 }
 
+// The vertices `order` names, in that order, from each array the surface has (no indices).
+SurfaceArrays picked(const SurfaceArrays& a, const std::vector<uint32_t>& order) {
+    SurfaceArrays out;
+    auto take = [&](const auto& from, auto& to) {
+        if (from.empty()) return;
+        to.reserve(order.size());
+        for (uint32_t v : order) to.push_back(from[std::min<size_t>(v, from.size() - 1)]);
+    };
+    take(a.positions, out.positions);
+    take(a.normals, out.normals);
+    take(a.tangents, out.tangents);
+    take(a.uvs, out.uvs);
+    take(a.uv2s, out.uv2s);
+    take(a.colors, out.colors);
+    return out;
+}
+
+// A list without indices hands llvmpipe every corner of every triangle: its vertex stage shades
+// each (three a triangle, against about one where corners are shared), and that, not the pixels,
+// made the road, curbs and lanes the dearest draws of a race on the main thread. Corners whose
+// values the buffer holds alike fold into one vertex with an index list in the triangles' order:
+// the same triangles with the same values, so the same picture. False where too few fold to pay
+// for the indices (or an array's length differs from the positions').
+bool fold_corners(const SurfaceArrays& a, SurfaceArrays& out) {
+    const size_t n = a.positions.size();
+    if (!a.indices.empty() || n < 6) return false;
+    const size_t counts[6] = {n, a.normals.size(), a.tangents.size(), a.uvs.size(), a.uv2s.size(), a.colors.size()};
+    const void* data[6] = {a.positions.data(), a.normals.data(), a.tangents.data(),
+                           a.uvs.data(),      a.uv2s.data(),    a.colors.data()};
+    size_t stride = 0;
+    for (int k = 0; k < 6; ++k) {
+        if (counts[k] && counts[k] != n) return false;
+        if (counts[k]) stride += VERTEX_FORMATS[k].bytes;
+    }
+    // Each corner's bytes as the buffer holds them (normals and colours packed), side by side.
+    std::vector<uint8_t> keys(n * stride), scratch;
+    for (size_t k = 0, off = 0; k < 6; ++k) {
+        if (!counts[k]) continue;
+        const auto* bytes = static_cast<const uint8_t*>(buffer_values(int(k), data[k], n, scratch));
+        const size_t sz = VERTEX_FORMATS[k].bytes;
+        for (size_t v = 0; v < n; ++v) std::memcpy(keys.data() + v * stride + off, bytes + v * sz, sz);
+        off += sz;
+    }
+    // Open addressing over the corners' bytes: a slot holds the first corner with those bytes.
+    auto hash = [&](size_t v) {
+        uint64_t h = 1469598103934665603ull;
+        for (size_t b = 0; b < stride; ++b) h = (h ^ keys[v * stride + b]) * 1099511628211ull;
+        return h;
+    };
+    const size_t mask = std::bit_ceil(2 * n) - 1;
+    constexpr uint32_t EMPTY = std::numeric_limits<uint32_t>::max();
+    std::vector<uint32_t> slots(mask + 1, EMPTY), indices(n), kept;
+    for (size_t v = 0; v < n; ++v) {
+        size_t i = size_t(hash(v)) & mask;
+        while (slots[i] != EMPTY &&
+               std::memcmp(keys.data() + size_t(kept[slots[i]]) * stride, keys.data() + v * stride, stride) != 0)
+            i = (i + 1) & mask;
+        if (slots[i] == EMPTY) {
+            slots[i] = uint32_t(kept.size());
+            kept.push_back(uint32_t(v));
+        }
+        indices[v] = slots[i];
+    }
+    if (kept.size() * 4 > n * 3) return false;
+    out = picked(a, kept);
+    out.indices = std::move(indices);
+    return true;
+}
+
+// Folded corners back to one for each index.
+SurfaceArrays unfolded(const SurfaceArrays& a) { return picked(a, a.indices); }
+
 // The picture into the bound texture in as few channels as it holds: a grey one as its level
 // (and alpha), one read only in red and green as those two; the swizzle hands the shaders the
 // four they read. llvmpipe keeps each texture at its format's size, mipmaps alike.
@@ -193,13 +268,18 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         return slot.get();
     }
     if (s->arrays_dropped) return nullptr;  // nothing to upload from (changed after it went)
-    const SurfaceArrays& a = s->arrays;
+    // Corners fold on a surface's first upload; one changed since is sent as it is, so that values
+    // written again in place (skinning) find the buffer laid out as the arrays.
+    SurfaceArrays folded;
+    const bool fold = !slot && s->lods.empty() && fold_corners(s->arrays, folded);
+    const SurfaceArrays& a = fold ? folded : s->arrays;
     size_t n = a.positions.size();
     const size_t counts[6] = {n, a.normals.size(), a.tangents.size(), a.uvs.size(), a.uv2s.size(), a.colors.size()};
     const void* data[6] = {a.positions.data(), a.normals.data(), a.tangents.data(),
                            a.uvs.data(),      a.uv2s.data(),    a.colors.data()};
     std::vector<uint8_t> scratch;
-    if (slot && slot->shape_version == s->shape_version && std::equal(counts, counts + 6, slot->counts)) {
+    if (slot && !fold && !slot->folded && slot->shape_version == s->shape_version &&
+        std::equal(counts, counts + 6, slot->counts)) {
         // Only vertex values changed (skinning): new values into the same buffer, indices and
         // coarse lists kept. A buffer that changes is told so once (Mesa writes out a warning
         // text for every update of a buffer made for static data).
@@ -277,6 +357,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
         upload_indices(a.indices);
         g.indexed = true;
+        g.folded = fold;
         g.count = int(a.indices.size());
         g.runs[0] = runs_of(a.positions, a.indices.data(), a.indices.size());
         auto add_lod = [&](const std::vector<uint32_t>& indices, float cell, bool fills_hollows = false) {
@@ -293,7 +374,7 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
             // The mesh's own coarse lists: their outline error stands for the cell.
             for (const Mesh::Lod& l : s->lods)
                 if (g.lod_levels < LOD_LEVELS) add_lod(l.indices, l.error, l.fills_hollows);
-        } else {
+        } else if (!fold) {  // folded corners draw what the list drew: no coarse lists it had not
             for (const Mesh::Lod& l : coarse_levels(a, LOD_DERIVED_LEVELS)) add_lod(l.indices, l.error);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
@@ -334,9 +415,8 @@ void GlRenderer::_give_back(GlMesh& g) {
         }
         off += sz;
     }
-    if (g.indexed) {
-        a.indices = read_indices(g.ebo, size_t(g.count), g.index_bytes);
-    }
+    if (g.indexed) a.indices = read_indices(g.ebo, size_t(g.count), g.index_bytes);
+    if (g.folded) a = unfolded(a);  // the mesh's own form: a corner for each index
     g.owner->surface_restore_arrays(g.surface, std::move(a));
 }
 

@@ -200,6 +200,9 @@ void RenderFrame::clear() {
     opaque_tally.clear();
     transparent_tally.clear();
     shadow_tally.clear();
+    opaque_tally_us.clear();
+    transparent_tally_us.clear();
+    shadow_tally_us.clear();
     has_camera = false;
     has_sun = false;
     sun_shadow = false;

@@ -136,6 +136,9 @@ struct RenderFrame {
     // left-out runs): where a frame's triangles go. Filled only while `tally_batches` is on.
     bool tally_batches = false;
     std::vector<size_t> opaque_tally, transparent_tally, shadow_tally;
+    // And the main thread's CPU microseconds for each batch's calls (llvmpipe shades the vertices,
+    // sets up and bins the triangles in the call).
+    std::vector<double> opaque_tally_us, transparent_tally_us, shadow_tally_us;
     // Casters that stand still (same pose, mesh and materials since first seen) can be kept in a
     // depth map of their own between frames; then `shadow_casters` holds only the others, and on
     // frames that draw that map anew `still_casters` holds the still ones in its box. Kept from

@@ -168,14 +168,15 @@ SurfaceArrays picked(const SurfaceArrays& a, const std::vector<uint32_t>& order)
 }
 
 // A list without indices hands llvmpipe every corner of every triangle: its vertex stage shades
-// each (three a triangle, against about one where corners are shared), and that, not the pixels,
-// made the road, curbs and lanes the dearest draws of a race on the main thread. Corners whose
-// values the buffer holds alike fold into one vertex with an index list in the triangles' order:
-// the same triangles with the same values, so the same picture. False where too few fold to pay
-// for the indices (or an array's length differs from the positions').
+// each (three a triangle, against about one where corners are shared), and its path for such
+// lists costs more a corner besides; that, not the pixels, made the road, curbs and lanes the
+// dearest draws of a race on the main thread. Corners whose values the buffer holds alike fold
+// into one vertex, with an index list in the triangles' order (also where none fold: the indexed
+// path alone took a third off the curbs): the same triangles with the same values, so the same
+// picture. False where an array's length differs from the positions'.
 bool fold_corners(const SurfaceArrays& a, SurfaceArrays& out) {
     const size_t n = a.positions.size();
-    if (!a.indices.empty() || n < 6) return false;
+    if (!a.indices.empty() || n < 3) return false;
     const size_t counts[6] = {n, a.normals.size(), a.tangents.size(), a.uvs.size(), a.uv2s.size(), a.colors.size()};
     const void* data[6] = {a.positions.data(), a.normals.data(), a.tangents.data(),
                            a.uvs.data(),      a.uv2s.data(),    a.colors.data()};
@@ -213,7 +214,6 @@ bool fold_corners(const SurfaceArrays& a, SurfaceArrays& out) {
         }
         indices[v] = slots[i];
     }
-    if (kept.size() * 4 > n * 3) return false;
     out = picked(a, kept);
     out.indices = std::move(indices);
     return true;

@@ -65,7 +65,7 @@ SurfaceArrays as_own_corners(SurfaceArrays a) {
 
 // Shared corners fold (a colour ramp along the row: neighbours share corners); where the same
 // place has another colour in the next quad, those stay two vertices (a fold by position alone
-// would blend the bands); nothing folds where too little is shared.
+// would blend the bands); corners all unlike stay as many vertices.
 TEST_F(GlFoldedCorners, FoldedCornersDrawTheCornersPictureAndOnlyAlikeCornersShareAVertex) {
     struct Case {
         const char* name;

@@ -6,8 +6,6 @@
 #include "engine/render/sub_viewport.h"
 #include "engine/render/viewport_texture.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <glm/gtc/packing.hpp>
 
 #include <algorithm>

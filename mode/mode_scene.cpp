@@ -135,8 +135,12 @@ void ModeScene::_seed_scene() {
 std::unique_ptr<Node> ModeScene::_load_scene(const std::string& path) { return TrackSceneLoader::load(path); }
 
 void ModeScene::_show_views(int players) {
-    for (int i = 0; i < 2; ++i)
-        if (views[i]) views[i]->set_visible(i < players);
+    for (int i = 0; i < 2; ++i) {
+        if (!views[i]) continue;
+        views[i]->set_visible(i < players);
+        // A view no player looks at keeps no picture (1280 x 720, 3.7 MB).
+        if (auto* vp = views[i]->find_child_as<SubViewport>("Viewport", true)) vp->set_picture_unused(i >= players);
+    }
 }
 
 ArcadeCar* ModeScene::_add_car(const std::string& vehicle_id, SkidMarks* skids, const Transform3D& pose,

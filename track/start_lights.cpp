@@ -70,10 +70,9 @@ void plate(Node* parent, const Vec3& center, const Vec3& size, const std::shared
 }
 
 Label3D* text_label(Node* parent, const std::string& name, const std::string& text, int size, double pixel,
-                    const Color& color, const Vec3& at, bool back) {
+                    const Color& color, const Vec3& at, bool back, const std::shared_ptr<Font>& font) {
     auto* l = parent->create_child<Label3D>(name);
-    // Each load opens the face and its fallbacks: a run that never draws lays out no glyphs.
-    if (!Features::never_draws()) l->set_font(Font::load(StartLights::FONT));
+    if (font) l->set_font(font);
     l->set_font_size(size);
     l->set_pixel_size(pixel);
     l->set_modulate(color);
@@ -126,7 +125,10 @@ void StartLights::_build() {
     VehicleGeometry::solid(this, Vec3(0, 5.88, 0), Vec3(23.72, 0.14, 1.25), yellow, BEVEL);
     VehicleGeometry::solid(this, Vec3(0, LAMP_Y, 0), Vec3(8.5, 1.12, 0.68), dark, BEVEL);
 
-    for (double face : {1.0, -1.0}) _build_face(face, dark, white, panel, winter ? SIGN_WINTER : SIGN_DARK);
+    // The gantry's four labels share one font, so front and back draw from the same glyph pages.
+    // Each load opens the face and its fallbacks: a run that never draws lays out no glyphs.
+    const std::shared_ptr<Font> font = Features::never_draws() ? nullptr : Font::load(StartLights::FONT);
+    for (double face : {1.0, -1.0}) _build_face(face, dark, white, panel, winter ? SIGN_WINTER : SIGN_DARK, font);
     _build_lamps(metal, dark);
     if (winter) _build_winter(dark);
 
@@ -136,14 +138,15 @@ void StartLights::_build() {
 }
 
 void StartLights::_build_face(double face, const std::shared_ptr<Material>& dark, const std::shared_ptr<Material>& white,
-                              const std::shared_ptr<Material>& sign_panel, const Color& sign_color) {
+                              const std::shared_ptr<Material>& sign_panel, const Color& sign_color,
+                              const std::shared_ptr<Font>& font) {
     const bool back = face < 0.0;
     const double front = 0.61 * face;
     text_label(this, back ? "SchildHinten" : "SchildVorne", "START / ZIEL", 160, 0.0068, sign_color,
-               Vec3(0, 6.98, front + 0.02 * face), back);
+               Vec3(0, 6.98, front + 0.02 * face), back, font);
     plate(this, Vec3(0, 6.23, front + 0.01 * face), Vec3(6.0, 0.57, 0.03), sign_panel, 0.005, face);
     _displays[back ? 1 : 0] = text_label(this, back ? "AnzeigeHinten" : "AnzeigeVorne", "BEREIT", 160, 0.0031,
-                                         DISPLAY_COLOR, Vec3(0, 6.23, front + 0.035 * face), back);
+                                         DISPLAY_COLOR, Vec3(0, 6.23, front + 0.035 * face), back, font);
     // Chequered flags on both sides of the display.
     for (double s : {-1.0, 1.0})
         for (int row = 0; row < 3; ++row)

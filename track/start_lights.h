@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class Font;
 class Label3D;
 class OmniLight3D;
 
@@ -65,7 +66,8 @@ protected:
 private:
     void _build();
     void _build_face(double face, const std::shared_ptr<Material>& dark, const std::shared_ptr<Material>& white,
-                     const std::shared_ptr<Material>& sign_panel, const Color& sign_color);
+                     const std::shared_ptr<Material>& sign_panel, const Color& sign_color,
+                     const std::shared_ptr<Font>& font);
     void _build_lamps(const std::shared_ptr<Material>& metal, const std::shared_ptr<Material>& dark);
     void _build_winter(const std::shared_ptr<Material>& dark);
     void _set_display(const std::string& text, const Color& color);

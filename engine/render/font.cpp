@@ -11,8 +11,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <map>
 #include <mutex>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,28 +41,68 @@ FT_Library library() {
     return lib;
 }
 
-// File bytes shared by every face opened from the same file (FreeType reads them in place).
-std::shared_ptr<std::vector<uint8_t>> file_bytes(const std::string& file) {
-    static std::map<std::string, std::weak_ptr<std::vector<uint8_t>>> cache;
+// A font file's bytes, mapped read-only: FreeType reads them in place, and only the pages it
+// touches (the tables, the outlines of glyphs drawn) are ever read in. Read into the heap, every
+// face's file stayed there whole (the fallback faces alone 1.5 MB, and rarely asked for a glyph).
+class FontFile {
+public:
+    static std::shared_ptr<FontFile> open(const std::string& file);
+    ~FontFile() {
+        if (_mapped) munmap(const_cast<uint8_t*>(_data), _size);
+    }
+    const uint8_t* data() const { return _data; }
+    size_t size() const { return _size; }
+
+private:
+    const uint8_t* _data = nullptr;
+    size_t _size = 0;
+    bool _mapped = false;
+    std::vector<uint8_t> _read;  // where mapping is refused
+};
+
+std::shared_ptr<FontFile> FontFile::open(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > 64 * 1024 * 1024) {
+        close(fd);
+        return nullptr;
+    }
+    auto f = std::make_shared<FontFile>();
+    f->_size = size_t(st.st_size);
+    void* at = mmap(nullptr, f->_size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at != MAP_FAILED) {
+        f->_data = static_cast<const uint8_t*>(at);
+        f->_mapped = true;
+    } else {
+        f->_read.resize(f->_size);
+        size_t got = 0;
+        while (got < f->_size) {
+            const ssize_t n = ::read(fd, f->_read.data() + got, f->_size - got);
+            if (n <= 0) break;
+            got += size_t(n);
+        }
+        if (got != f->_size) f = nullptr;
+        else f->_data = f->_read.data();
+    }
+    close(fd);
+    return f;
+}
+
+// One mapping of a file for every face opened from it.
+std::shared_ptr<FontFile> file_bytes(const std::string& file) {
+    static std::map<std::string, std::weak_ptr<FontFile>> cache;
     auto it = cache.find(file);
     if (it != cache.end())
         if (auto p = it->second.lock()) return p;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return nullptr;
-    in.seekg(0, std::ios::end);
-    std::streamoff len = in.tellg();
-    if (len <= 0 || len > 64 * 1024 * 1024) return nullptr;
-    in.seekg(0);
-    auto bytes = std::make_shared<std::vector<uint8_t>>(size_t(len));
-    in.read(reinterpret_cast<char*>(bytes->data()), len);
-    if (!in) return nullptr;
-    cache[file] = bytes;
+    auto bytes = FontFile::open(file);
+    if (bytes) cache[file] = bytes;
     return bytes;
 }
 
 struct OpenFace {
     FT_Face face = nullptr;
-    std::shared_ptr<std::vector<uint8_t>> bytes;
+    std::shared_ptr<FontFile> bytes;
     int size = 0;
     void set_size(int s) {
         if (face && s != size) {

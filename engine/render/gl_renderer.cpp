@@ -218,7 +218,11 @@ void GlRenderer::draw_world(World3D* world, glm::ivec2 size) {
             continue;
         }
         Targets& t = *it->second;
-        if (!t.slim && get_frame_count() > t.drawn_frame + IDLE_VIEW_FRAMES) t.release_work();
+        if (!t.slim && get_frame_count() > t.drawn_frame + IDLE_VIEW_FRAMES) {
+            t.release_work();
+            auto* vp = dynamic_cast<SubViewport*>(Object::from_id(ObjectId{it->first}));
+            if (vp && vp->is_picture_unused()) _drop_picture(t);
+        }
         ++it;
     }
     RenderWorld* rw = RenderWorld::of(world);

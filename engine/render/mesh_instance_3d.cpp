@@ -1,5 +1,7 @@
 #include "engine/render/mesh_instance_3d.h"
 
+#include "engine/render/multi_mesh_instance_3d.h"
+
 void MeshInstance3D::set_surface_override_material(int surface, std::shared_ptr<Material> material) {
     if (surface < 0 || surface > 4096) return;
     if (surface >= int(_surface_overrides.size())) _surface_overrides.resize(size_t(surface) + 1);
@@ -31,6 +33,14 @@ size_t mark_unshared_meshes_gpu_only(Node* root) {
     if (auto* mi = dynamic_cast<MeshInstance3D*>(root); mi && mi->get_mesh() && mi->get_mesh().use_count() == 1) {
         mi->get_mesh()->set_gpu_only(true);
         ++marked;
+    }
+    // A field of copies: its mesh held by its multi-mesh alone, and that by this node alone.
+    if (auto* mm = dynamic_cast<MultiMeshInstance3D*>(root); mm && mm->get_multimesh().use_count() == 1) {
+        const std::shared_ptr<Mesh>& mesh = mm->get_multimesh()->get_mesh();
+        if (mesh && mesh.use_count() == 1) {
+            mesh->set_gpu_only(true);
+            ++marked;
+        }
     }
     for (Node* child : root->get_children()) marked += mark_unshared_meshes_gpu_only(child);
     return marked;

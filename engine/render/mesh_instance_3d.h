@@ -40,6 +40,7 @@ private:
 };
 
 // Marks the meshes under `root` that only their one node holds (made for that place: no
-// template, cache or other node shares them) as GPU-only; returns how many. For a finished
+// template, cache or other node shares them; a field's mesh through its multi-mesh) as GPU-only;
+// returns how many. For a finished
 // scene whose meshes nothing reads again.
 size_t mark_unshared_meshes_gpu_only(Node* root);

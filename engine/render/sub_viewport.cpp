@@ -45,6 +45,11 @@ void SubViewport::set_size(glm::ivec2 size) {
     if (_render_count > 0) _redraw = true;
 }
 
+void SubViewport::set_picture_unused(bool unused) {
+    if (_picture_unused && !unused && _render_count > 0) _redraw = true;
+    _picture_unused = unused;
+}
+
 void SubViewport::set_size_2d(glm::ivec2 size) { _size_2d = glm::clamp(size, glm::ivec2(0), glm::ivec2(MAX_SIZE)); }
 
 void SubViewport::set_use_own_world_3d(bool on) {

@@ -60,6 +60,12 @@ public:
     void set_transparent_background(bool on) { _transparent = on; }
     bool has_transparent_background() const { return _transparent; }
 
+    // Nothing shows the picture (a second player's view in a race of one): once the view is no
+    // longer drawn, its renderer lets the picture go with the rest. Used again, it is drawn anew
+    // before it is shown.
+    void set_picture_unused(bool unused);
+    bool is_picture_unused() const { return _picture_unused; }
+
     // The picture, to show in 2D or 3D. The same object for the viewport's lifetime.
     const std::shared_ptr<ViewportTexture>& get_texture() const { return _texture; }
     // The camera drawing this viewport (the current one among the cameras below it).
@@ -107,6 +113,7 @@ private:
     Msaa _msaa = Msaa::DISABLED;
     bool _transparent = false;
     bool _redraw = false;  // the picture was lost (resize): draw once more even when disabled
+    bool _picture_unused = false;
     std::shared_ptr<ViewportTexture> _texture;
     CanvasList _canvas;
     std::unique_ptr<AudioListener> _listener;

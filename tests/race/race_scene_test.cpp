@@ -69,6 +69,7 @@ TEST(RaceSetUp, TwoPlayersAndFiveAiDriversOnFourRows) {
         EXPECT_TRUE(rc.get_node_or_null(n)) << n;
     EXPECT_TRUE(rc.views[0]->is_visible());
     EXPECT_TRUE(rc.views[1]->is_visible());
+    for (int n = 1; n <= 2; ++n) EXPECT_FALSE(r.player(n).hud->is_picture_unused()) << n;
     for (int n = 1; n <= 2; ++n) {
         SubViewport* hud = r.player(n).hud;
         ASSERT_TRUE(hud);
@@ -94,6 +95,11 @@ TEST(RaceSetUp, OnePlayerAloneStandsCentred) {
     const Vec3 p = r.racer(0).car->get_global_position();
     EXPECT_NEAR(lateral(*rc.track, p, rc.finish - 8.0), 0.0, 0.05);
     EXPECT_FALSE(rc.views[1]->is_visible());
+    // Nobody looks through the second view: its picture may go.
+    EXPECT_FALSE(r.racer(0).hud->is_picture_unused());
+    auto* second = rc.views[1]->find_child_as<SubViewport>("Viewport", true);
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->is_picture_unused());
     EXPECT_FALSE(r.racer(0).hud->get_node_as<Label>("Place")->is_visible());
     EXPECT_FALSE(r.racer(0).hud->get_node_as<Label>("PlayerName")->is_visible());
     // The name gap is closed: the lap counter moved up to where the name was.

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 
 TEST(FontTable, GameNamesResolveToInstalledFaces) {
     struct Case {
@@ -60,6 +64,52 @@ TEST(Font, LargeSizesGetSmallPagesThatStillHoldTheirGlyphs) {
     const Font::Glyph& huge = sign->get_glyph(U'W', Font::MAX_SIZE, Font::MAX_OUTLINE);
     EXPECT_GE(huge.page, 0);
     EXPECT_GT(huge.size.x, float(Font::MAX_SIZE) * 0.5f);
+}
+
+TEST(Font, AFileThatIsNoFontFallsBackAndAFontOutlivesItsFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("quimo_fonts_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string whole;
+    {
+        std::ifstream in(dejavu, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(whole.size(), 4096u);
+    struct Case {
+        const char* file;
+        std::string bytes;  // none: a folder of that name
+        bool is_font;
+    };
+    const Case cases[] = {
+        {"leer.ttf", "", false},
+        {"kaputt.ttf", std::string(5000, 'x'), false},
+        {"halb.ttf", whole.substr(0, 2000), false},
+        {"ordner.ttf", "-", false},
+        {"echt.ttf", whole, true},
+    };
+    const Font::Glyph reference = Font::load(dejavu)->get_glyph(U'Q', 40);
+    ASSERT_TRUE(reference.found);
+    for (const Case& c : cases) {
+        const fs::path path = dir / c.file;
+        if (c.bytes == "-")
+            fs::create_directories(path);
+        else
+            std::ofstream(path, std::ios::binary) << c.bytes;
+        testing::internal::CaptureStderr();
+        auto font = Font::load(path.string());
+        testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(font) << c.file;
+        EXPECT_EQ(font->get_file() == path.string(), c.is_font) << c.file << " " << font->get_file();
+        // Gone from the disk after loading: its glyphs are drawn all the same.
+        fs::remove_all(path);
+        const Font::Glyph& g = font->get_glyph(U'Q', 40);
+        EXPECT_TRUE(g.found) << c.file;
+        EXPECT_EQ(g.size, reference.size) << c.file;
+        EXPECT_EQ(g.advance, reference.advance) << c.file;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Font, Utf8DecodingReplacesBrokenBytes) {

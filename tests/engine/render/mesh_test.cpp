@@ -3,6 +3,8 @@
 #include "engine/render/cylinder_mesh.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_instance_3d.h"
+#include "engine/render/multi_mesh.h"
+#include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/render/plane_mesh.h"
 #include "engine/render/quad_mesh.h"
 #include "engine/render/sphere_mesh.h"
@@ -252,6 +254,41 @@ TEST(Mesh, OnlyMeshesHeldByTheirOneNodeBecomeGpuOnlyUntilTheyChange) {
     EXPECT_TRUE(m.get_surface(0)->arrays_dropped);
     m.surface_restore_arrays(0, whole);
     EXPECT_EQ(m.get_surface(0)->arrays.positions, whole.positions);
+}
+
+TEST(Mesh, AFieldsMeshBecomesGpuOnlyWhenItsNodeAloneHoldsIt) {
+    struct Case {
+        const char* what;
+        bool another_field_shares_the_mesh;
+        bool another_node_shares_the_field;
+        bool a_template_keeps_the_mesh;
+        bool gpu_only;
+    } cases[] = {
+        {"its own", false, false, false, true},
+        {"mesh of two fields", true, false, false, false},
+        {"field of two nodes", false, true, false, false},
+        {"kept by a template", false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        Node3D root;
+        auto mesh = BoxMesh::create(Vec3(1));
+        auto field = MultiMesh::create();
+        field->set_mesh(mesh);
+        field->set_instance_count(3);
+        root.create_child<MultiMeshInstance3D>()->set_multimesh(field);
+        if (c.another_node_shares_the_field) root.create_child<MultiMeshInstance3D>()->set_multimesh(field);
+        if (c.another_field_shares_the_mesh) {
+            auto other = MultiMesh::create();
+            other->set_mesh(mesh);
+            root.create_child<MultiMeshInstance3D>()->set_multimesh(other);
+        }
+        const Mesh* m = mesh.get();
+        std::shared_ptr<Mesh> kept = c.a_template_keeps_the_mesh ? mesh : nullptr;
+        mesh.reset();
+        field.reset();
+        mark_unshared_meshes_gpu_only(&root);
+        EXPECT_EQ(m->is_gpu_only(), c.gpu_only) << c.what;
+    }
 }
 
 TEST(PrimitiveMesh, EveryPrimitiveFacesOutwardsWithMatchingNormals) {

@@ -312,6 +312,27 @@ TEST_F(GlViewports, AViewNoLongerDrawnLetsItsWorkTargetsGoAndKeepsItsPicture) {
     EXPECT_TRUE(pixel_is(*again, 16, 28, Color(0, 0, 1)));
 }
 
+TEST_F(GlViewports, AnUnusedViewLetsItsPictureGoAndIsDrawnAnewBeforeItIsShown) {
+    for (bool unused : {false, true}) {
+        SubViewport* idle = green_over_blue(SubViewport::UpdateMode::WHEN_VISIBLE);
+        idle->set_picture_unused(unused);
+        for (uint64_t i = 0; i <= GlRenderer::IDLE_VIEW_FRAMES + 1; ++i) frame();
+        EXPECT_FALSE(renderer->holds_viewport_work(*idle)) << unused;
+        EXPECT_EQ(renderer->read_viewport_pixels(*idle) == nullptr, unused) << unused;
+        // Used again: one that let its picture go is drawn in the next frame, before anything shows it.
+        const int drawn = idle->get_render_count();
+        idle->set_picture_unused(false);
+        frame();
+        EXPECT_EQ(idle->get_render_count(), drawn + (unused ? 1 : 0)) << unused;
+        auto pic = renderer->read_viewport_pixels(*idle);
+        ASSERT_TRUE(pic) << unused;
+        EXPECT_TRUE(pixel_is(*pic, 16, 4, Color(0, 1, 0))) << unused;
+        EXPECT_TRUE(pixel_is(*pic, 16, 28, Color(0, 0, 1))) << unused;
+        idle->queue_free();
+        frame();
+    }
+}
+
 TEST_F(GlViewports, ScreenshotOfTheFinishedFrame) {
     add_camera(tree.get_root(), Vec3(0, 0, 5), Vec3(0));
     add_mesh(tree.get_root(), BoxMesh::create(Vec3(1)), Vec3(0), unlit(Color(1, 0, 0)));

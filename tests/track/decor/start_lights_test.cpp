@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,21 @@ TEST(StartLights, EntersItsGroupBuiltAndReady) {
         EXPECT_NEAR(g->pair_light(p)->get_position().x, (p - 1) * 2.65, 1e-9);
         EXPECT_DOUBLE_EQ(g->pair_light(p)->omni_range, 3.4);
     }
+}
+
+TEST(StartLights, ItsLabelsShareOneFont) {
+    // Front and back say the same: one font holds their glyphs once.
+    SceneTree tree;
+    StartLights* g = gantry(tree);
+    std::vector<const Label3D*> labels;
+    std::function<void(const Node*)> find = [&](const Node* n) {
+        if (auto* l = dynamic_cast<const Label3D*>(n)) labels.push_back(l);
+        for (const Node* c : n->get_children()) find(c);
+    };
+    find(g);
+    ASSERT_EQ(labels.size(), 4u);
+    ASSERT_TRUE(labels[0]->get_font());
+    for (const Label3D* l : labels) EXPECT_EQ(l->get_font(), labels[0]->get_font()) << l->get_name();
 }
 
 TEST(StartLights, CountdownFillsFromTheDriversLeft) {

@@ -67,7 +67,7 @@ public:
     // the lit one: it stays until none has asked for it in WIDE_UNLIT_RENDERS.
     static constexpr uint64_t LIT_HOLD_RENDERS = 60;
     static constexpr int LIT_RELEASES_PER_SWEEP = 4;
-    static constexpr double WIDE_UNLIT_SHARE = 0.5;
+    static constexpr double WIDE_UNLIT_SHARE = 0.15;
     static constexpr uint64_t WIDE_UNLIT_RENDERS = 30;
     // A software rasterizer (llvmpipe and its kin) shades every sample on the CPU: there a
     // viewport drawn every frame at SOFTWARE_MSAA_PIXELS or more gets one sample and an edge

@@ -182,10 +182,10 @@ TEST_F(GlProgramFold, ALightReachingOnlyTheBoxOfAWideSurfaceBuildsNoLitProgram) 
         };
         constexpr int COLUMNS = 160;  // 320 triangles: five runs
         for (int i = 0; i < COLUMNS; ++i) {
-            const float x0 = -6.0f + 12.0f * float(i) / COLUMNS, x1 = -6.0f + 12.0f * float(i + 1) / COLUMNS;
+            const float x0 = -3.0f + 6.0f * float(i) / COLUMNS, x1 = -3.0f + 6.0f * float(i + 1) / COLUMNS;
             quad(glm::vec3(x0, -1.5f, 0), glm::vec3(x1, -0.5f, 0));
         }
-        quad(glm::vec3(-6.0f, -0.5f, 0), glm::vec3(-5.8f, 3.0f, 0));  // the post, last
+        quad(glm::vec3(-3.0f, -0.5f, 0), glm::vec3(-2.8f, 1.6f, 0));  // the post, last
         band->add_surface(std::move(a));
     }
     // Drawn whole: the runs are those of the full list.
@@ -197,16 +197,16 @@ TEST_F(GlProgramFold, ALightReachingOnlyTheBoxOfAWideSurfaceBuildsNoLitProgram) 
     ASSERT_EQ(renderer->lit_program_count(), 0u);
     auto dark = draw();
     Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
-    const Vec2 spot = cam->unproject_position(Vec3(5, -1, 0));
+    const Vec2 spot = cam->unproject_position(Vec3(2.5, -1, 0));
     auto band_at = [&](const Image& img) { return img.get_pixel(int(spot.x), int(spot.y)); };
     struct Case {
         Vec3 at;
         bool reaches;
     };
     const Case cases[] = {
-        {Vec3(5, 2, 0.3), false},     // in the box (the post makes it tall), 2.5 above the band
-        {Vec3(-3, 1.8, 0.3), false},  // out of reach of the post and the band
-        {Vec3(5, -1, 0.5), true},
+        {Vec3(2.5, 1.4, 0.3), false},  // in the box (the post makes it tall), 1.9 above the band
+        {Vec3(-1, 1.2, 0.3), false},   // out of reach of the post and the band
+        {Vec3(2.5, -1, 0.5), true},
     };
     for (const Case& c : cases) {
         lamp->set_position(c.at);

@@ -187,13 +187,93 @@ uint32_t GlRenderer::_visible_spans(const std::vector<SurfaceRun>& runs, const I
     return drawn;
 }
 
+namespace {
+
+// Whether the material's program moves vertices from where the mesh has them (runs' bounds do not hold).
+bool moves_vertices(const Material& m) {
+    if (m.kind() == Material::Kind::SHADER)
+        return ShaderLibrary::get().program(static_cast<const ShaderMaterial&>(m).get_program_name()).has_vertex;
+    if (m.kind() != Material::Kind::STANDARD) return true;
+    const auto& sm = static_cast<const StandardMaterial&>(m);
+    return sm.billboard_mode != StandardMaterial::BillboardMode::DISABLED || sm.fixed_size;
+}
+
+double dist2_to_box(const glm::vec3& p, const glm::vec3& lo, const glm::vec3& hi) {
+    const glm::vec3 d = glm::max(glm::max(lo - p, p - hi), glm::vec3(0.0f));
+    return double(glm::dot(d, d));
+}
+
+}  // namespace
+
+bool GlRenderer::_lights_reach_runs(const GlMesh& gm, const RenderFrame::Batch& b, const LodSplit& split,
+                                    bool transparent) const {
+    uint32_t from = b.first;
+    for (int step = 0; step <= gm.lod_levels; ++step) {
+        const int level = transparent ? gm.lod_levels - step : step;
+        const uint32_t n = split[size_t(level)];
+        if (!n) continue;
+        const std::vector<SurfaceRun>& runs = gm.runs[level];
+        if (runs.empty()) return true;
+        for (uint32_t c = from; c < from + n; ++c) {
+            const InstanceData& copy = _frame.batched_instances[c];
+            // A copy's own list is its nearest eight: with all eight named, others may reach too.
+            const bool all = copy.lights[1].w >= 0.0f;
+            const glm::mat4& m = copy.model;
+            for (const SurfaceRun& r : runs) {
+                const glm::vec3 rc = (r.lo + r.hi) * 0.5f, re = (r.hi - r.lo) * 0.5f;
+                const glm::vec3 wc = glm::vec3(m * glm::vec4(rc, 1.0f));
+                const glm::vec3 we = glm::abs(glm::vec3(m[0])) * re.x + glm::abs(glm::vec3(m[1])) * re.y +
+                                     glm::abs(glm::vec3(m[2])) * re.z;
+                // Somewhat more for the rounding of single precision.
+                const glm::vec3 lo = wc - we - 1e-3f, hi = wc + we + 1e-3f;
+                if (!box_in(_view_planes, Vec3(lo), Vec3(hi))) continue;
+                auto reaches = [&](float index) {
+                    if (index < 0.0f) return false;
+                    const FrameLight& l = _frame.lights[size_t(index)];
+                    const double range = double(l.range) * 1.001 + 1e-3;
+                    return dist2_to_box(l.position, lo, hi) < range * range;
+                };
+                if (all) {
+                    for (size_t li = 0; li < _frame.lights.size(); ++li)
+                        if (reaches(float(li))) return true;
+                } else {
+                    for (int k = 0; k < 8; ++k)
+                        if (reaches(copy.lights[k / 4][k % 4])) return true;
+                }
+            }
+        }
+        from += n;
+    }
+    return false;
+}
+
+double GlRenderer::_view_share(const RenderFrame::Batch& b, double enough) const {
+    const DrawItem& it = *b.item;
+    if (it.backdrop) return 1.0;
+    const Aabb box = it.mesh->get_aabb();
+    const glm::vec3 c(box.position + box.size * 0.5);
+    const float half = float(glm::length(glm::dvec3(box.size))) * 0.5f;
+    const glm::vec3 eye(_frame.camera_position);
+    // A sphere of radius r at distance d covers about pi (r/d)^2 P00 P11 / 4 of the view.
+    const double k = 0.25 * 3.14159265 * std::abs(_frame.projection[0][0] * _frame.projection[1][1]);
+    double share = 0.0;
+    for (uint32_t i = b.first; i < b.first + b.count && share <= enough; ++i) {
+        const glm::mat4& m = _frame.batched_instances[i].model;
+        const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+        const float r = half * scale, d = glm::length(glm::vec3(m * glm::vec4(c, 1.0f)) - eye);
+        if (d <= r) return 1.0;
+        share += k * double(r / d) * double(r / d);
+    }
+    return share;
+}
+
 void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, bool shadow_pass, bool transparent,
                                const std::vector<LodSplit>* splits) {
     Material* last_material = nullptr;
     GlProgram* last_program = nullptr;
     Material* state_material = nullptr;
     const GeometryInstance3D* state_params = nullptr;
-    bool state_lit = false;
+    bool state_lit = false, state_wide = false;
     GlProgram* program = nullptr;
     RenderState material_state;
     std::vector<size_t>* tally = !_frame.tally_batches ? nullptr
@@ -214,12 +294,21 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
         split[0] = b.count;
         if (splits && bi < splits->size()) split = (*splits)[bi];
         const DrawItem& it = *b.item;
+        // A light that reaches a wide surface's box but none of its shown runs adds nothing to its
+        // pixels: the batch counts as unlit (no lit program built or held for it).
+        bool lit = b.lit;
+        if (lit && !shadow_pass && !moves_vertices(*it.material))
+            if (const GlMesh* gm = _mesh(it.mesh, it.surface)) lit = _lights_reach_runs(*gm, b, split, transparent);
+        // Asked every frame, so that the first frame a light reaches some copy finds it marked.
+        const bool wide = !lit && !shadow_pass && _view_share(b, WIDE_UNLIT_SHARE) > WIDE_UNLIT_SHARE;
         // Batches come sorted by material: the next one often draws with the same program and state.
-        if (it.material != state_material || it.params_node != state_params || b.lit != state_lit) {
+        if (it.material != state_material || it.params_node != state_params || lit != state_lit || wide != state_wide) {
             state_material = it.material;
             state_params = it.params_node;
-            state_lit = b.lit;
-            program = _scene_program(it.material, shadow_pass, it.params_node, b.lit);
+            state_lit = lit;
+            state_wide = wide;
+            program = _scene_program(it.material, shadow_pass, it.params_node, lit, wide);
+            if (program && wide) program->wide_wanted = _frame_number;
             if (program) material_state = state_of(it.material, it.params_node, transparent);
         }
         GlProgram* p = program;

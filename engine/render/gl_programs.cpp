@@ -218,7 +218,7 @@ GlRenderer::GlProgram* GlRenderer::_build_program(const std::string& key, const 
 }
 
 GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass, const GeometryInstance3D* params_node,
-                                                  bool lit) {
+                                                  bool lit, bool wide) {
     std::string defines;
     std::string& key = _key;  // keeps its capacity: no allocation per batch
     const ShaderLibrary::Program* src = nullptr;
@@ -247,7 +247,12 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
         if (height_fog) key.append(":h");
         // Draws that no light reaches take a twin without the light loop (llvmpipe runs its body at
         // least once for every pixel): built only for programs that draw so.
-        const bool no_lights = !lit && !shadow_pass && !p.has_mode("unshaded");
+        const bool twins = !shadow_pass && !p.has_mode("unshaded");
+        if (GlProgram* held = twins && (lit || !wide) ? _held_twin(key, lit) : nullptr) {
+            held->presets |= !p.presets.empty();
+            return held;
+        }
+        const bool no_lights = twins && !lit;
         if (no_lights) key.append(":n");
         auto it = _programs.find(key);
         if (it != _programs.end() && it->second) {
@@ -266,6 +271,7 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
                 if (off & (1u << i)) defines += "#define " + p.switches[i] + "_off\n";
             if (GlProgram* gp = _build_program(key, sm->get_program_name(), p, defines, true)) {
                 gp->presets = !p.presets.empty();
+                if (twins && lit) _became_lit(*gp, key);
                 return gp;
             }
         }
@@ -288,7 +294,9 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     if (emission_uniform) bits &= ~4u;
     key.assign("std:").append(std::to_string(bits)).append(shadow_pass ? ":s" : "").append(switched ? ":u" : "");
     if (height_fog) key.append(":h");
-    const bool no_lights = !lit && !shadow_pass && !(bits & 32);
+    const bool twins = !shadow_pass && !(bits & 32);
+    if (GlProgram* held = twins && (lit || !wide) ? _held_twin(key, lit) : nullptr) return held;
+    const bool no_lights = twins && !lit;
     if (no_lights) key.append(":n");
     auto it = _programs.find(key);
     if (it != _programs.end()) return _wanted(it->second.get());
@@ -310,7 +318,35 @@ GlRenderer::GlProgram* GlRenderer::_scene_program(Material* m, bool shadow_pass,
     if (!src->ok) return nullptr;
     GlProgram* gp = _build_program(key, "standard", *src, defines, true);
     if (gp) gp->standard = standard;
+    if (gp && twins && lit) _became_lit(*gp, key);
     return gp;
+}
+
+GlRenderer::GlProgram* GlRenderer::_held_twin(const std::string& key, bool lit) {
+    auto it = _programs.find(key);
+    GlProgram* p = it != _programs.end() ? it->second.get() : nullptr;
+    if (!p || !p->lit_twin) return nullptr;
+    // Unlit copies keep drawing with it until the sweep lets it go (_purge).
+    if (lit) _became_lit(*p, key);
+    return _wanted(p);
+}
+
+void GlRenderer::_became_lit(GlProgram& p, const std::string& key) {
+    if (!p.lit_twin) ++_lit_held;
+    p.lit_twin = true;
+    p.lit_wanted = _frame_number;
+    _twin_key.assign(key).append(":n");
+    auto it = _programs.find(_twin_key);
+    if (it == _programs.end() || !it->second) return;
+    const uint64_t wide = it->second->wide_wanted;
+    if (wide && _frame_number - wide <= WIDE_UNLIT_RENDERS) return;
+    // Its driver program goes now (once no longer bound); the record stays until the next render.
+    if (_bound == it->second.get()) _bound = nullptr;
+    glDeleteProgram(it->second->id);
+    it->second->id = 0;
+    _retired.push_back(std::move(it->second));
+    _programs.erase(it);
+    _trim_after = _frame_number + 1;
 }
 
 bool GlRenderer::_shadow_as_plain(const ShaderMaterial& m) {

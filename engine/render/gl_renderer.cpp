@@ -174,6 +174,8 @@ size_t GlRenderer::program_count() const {
 }
 
 void GlRenderer::_purge() {
+    // Programs given up last frame (their driver programs are gone already): no longer pointed at.
+    _retired.clear();
     // Copies of meshes and textures that are gone (ids are never reused) go at once: when a world
     // gives way to the next (the menu to the race) the old one's copies would otherwise stay
     // through the new one's loading and first frames, which make the peak. Unused ones go after
@@ -190,10 +192,18 @@ void GlRenderer::_purge() {
         it = stale(it->second->last_used, it->second->owner_alive) ? _textures.erase(it) : std::next(it);
     if (_frame_number % PROGRAM_SWEEP_RENDERS != 0) return;
     // Only the materials' programs go: they are looked up anew for every draw, the passes' are held.
+    int lit_let_go = 0;
     std::erase_if(_programs, [&](const auto& e) {
         const GlProgram* p = e.second.get();
         const bool material = e.first.compare(0, 5, "prog:") == 0 || e.first.compare(0, 4, "std:") == 0;
-        if (!p || !material || _frame_number - p->wanted <= IDLE_PROGRAM_RENDERS) return false;
+        if (!p || !material) return false;
+        // A lit program that has drawn no lit copy for LIT_HOLD_RENDERS goes, a few a sweep: the
+        // copies it drew meanwhile without lights take their program without the loop again.
+        const bool unlit_again = p->lit_twin && _frame_number - p->lit_wanted > LIT_HOLD_RENDERS &&
+                                 lit_let_go < LIT_RELEASES_PER_SWEEP;
+        if (!unlit_again && _frame_number - p->wanted <= IDLE_PROGRAM_RENDERS) return false;
+        if (unlit_again) ++lit_let_go;
+        if (p->lit_twin) --_lit_held;
         if (_bound == p) _bound = nullptr;
         _trim_after = _frame_number + 1;
         return true;

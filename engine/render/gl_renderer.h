@@ -36,6 +36,8 @@ public:
     size_t failed_program_count() const;
     // Programs linked and held (each costs the driver a megabyte or two).
     size_t program_count() const;
+    // Of those, material programs with the light loop held in place of their twin without it.
+    size_t lit_program_count() const { return _lit_held; }
     // GPU objects held, for tests of the lazy upload.
     size_t cached_mesh_count() const { return _meshes.size(); }
     size_t cached_texture_count() const { return _textures.size(); }
@@ -58,6 +60,17 @@ public:
     // megabytes of driver memory, and built again it comes from the driver's shader cache in a
     // millisecond or two.
     static constexpr uint64_t IDLE_PROGRAM_RENDERS = 150, PROGRAM_SWEEP_RENDERS = 30;
+    // A material has one program at a time, with the light loop or without: once a light reaches
+    // some copy, the lit program draws all of them (an unlit copy's loop adds nothing) and the one
+    // without the loop goes at once, so that a field of cars by the start lights or in a boost's
+    // exhaust holds no two programs each. LIT_HOLD_RENDERS after its last lit copy (a few a sweep,
+    // so that the rebuilds are spread) it gives way to the one without the loop again.
+    // Unlit draws covering more than WIDE_UNLIT_SHARE of the view keep their own program beside
+    // the lit one: it stays until none has asked for it in WIDE_UNLIT_RENDERS.
+    static constexpr uint64_t LIT_HOLD_RENDERS = 60;
+    static constexpr int LIT_RELEASES_PER_SWEEP = 4;
+    static constexpr double WIDE_UNLIT_SHARE = 0.15;
+    static constexpr uint64_t WIDE_UNLIT_RENDERS = 30;
     // A software rasterizer (llvmpipe and its kin) shades every sample on the CPU: there a
     // viewport drawn every frame at SOFTWARE_MSAA_PIXELS or more gets one sample and an edge
     // filter in its last pass instead, which smooths the same edges at a fraction of the cost.
@@ -90,7 +103,13 @@ private:
     bool _init();
 
     // `lit`: some drawn copy names a light (otherwise the program leaves the light loop out).
-    GlProgram* _scene_program(Material* m, bool shadow_pass, const GeometryInstance3D* params_node, bool lit = true);
+    // `wide`: an unlit draw covering much of the view, which takes the program without the light
+    // loop even while the lit one is held (its pixels would each run the loop's body once).
+    GlProgram* _scene_program(Material* m, bool shadow_pass, const GeometryInstance3D* params_node, bool lit = true,
+                              bool wide = false);
+    // About the share of the view the batch's copies cover (their bounding spheres; 1 for a
+    // backdrop or the camera inside one), counted until it passes `enough`.
+    double _view_share(const RenderFrame::Batch& batch, double enough) const;
     bool _shadow_as_plain(const ShaderMaterial& m);
     GlProgram* _build_program(const std::string& key, const std::string& name, const ShaderLibrary::Program& src,
                               const std::string& defines, bool scene, bool canvas = false);
@@ -126,6 +145,11 @@ private:
     // pass's volume, into _spans; returns the indices they hold.
     uint32_t _visible_spans(const std::vector<SurfaceRun>& runs, const InstanceData* copies, uint32_t n,
                             bool shadow_pass);
+    // Whether a light of the frame reaches a shown run of the batch's copies (a wide surface whose
+    // box a light reaches, the road's curbs under the start lights, mostly lies out of its range).
+    // True where it cannot tell: copies drawn at a level without runs, vertices the program moves.
+    bool _lights_reach_runs(const GlMesh& mesh, const RenderFrame::Batch& batch, const LodSplit& split,
+                            bool transparent) const;
     // Whether a material's shadow keeps its shape from frame to frame.
     bool _still_shadow(Material* m, const GeometryInstance3D* params_node);
     // Draws the still casters into their map (sized to its box).
@@ -169,6 +193,17 @@ private:
     std::unordered_map<uint64_t, std::unique_ptr<GlMesh>> _meshes;
     std::unordered_map<uint64_t, std::unique_ptr<GlTexture>> _textures;
     std::unordered_map<std::string, std::unique_ptr<GlProgram>> _programs;
+    // Programs given up this render, kept until the next so that no address a draw still compares
+    // with is used again.
+    std::vector<std::unique_ptr<GlProgram>> _retired;
+    // The lit program of `key` where it is there: asked for by a lit copy, it takes its twin's
+    // place; unlit copies draw with it too until _purge lets it go.
+    GlProgram* _held_twin(const std::string& key, bool lit);
+    // A lit copy asked for the lit program of `key`: its twin without the light loop goes unless
+    // a wide unlit draw asked for it lately.
+    void _became_lit(GlProgram& p, const std::string& key);
+    std::string _twin_key;  // keeps its capacity
+    size_t _lit_held = 0;  // lit programs there
     std::unordered_map<std::string, bool> _plain_shadow;  // by program name
     std::vector<LodSplit> _near_opaque, _near_shadow, _near_still, _near_transparent;
     std::vector<InstanceData> _lod_scratch;

@@ -158,6 +158,11 @@ struct GlRenderer::GlProgram {
     std::vector<Start> starts;
     uint64_t stamp = 0;
     uint64_t wanted = 0;  // the last render that asked for it (scene programs)
+    // A material's program with the light loop that has a twin without it: the last render a lit
+    // copy asked for it.
+    bool lit_twin = false;
+    uint64_t lit_wanted = 0;
+    uint64_t wide_wanted = 0;  // the program without the loop: the last render a wide unlit draw asked for it
     int copy_base = -1, copy_vertices = -1;
     std::array<int, gl_detail::KNOWN_COUNT> known{};
     int u(std::string_view name) const {

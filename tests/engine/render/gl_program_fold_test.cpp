@@ -1,5 +1,6 @@
 // Materials that differ only in switches the program takes as uniforms share one linked program,
-// and each still draws as its own; draws no light reaches go without the light loop; textures are
+// and each still draws as its own; draws no light reaches go without the light loop, and a lit
+// program takes its twin's place while lights reach some copy; textures are
 // bound only to the units a program reads, when they change; programs no draw asks for go; a
 // texture first uploaded in a pass leaves the sun map where it was (llvmpipe, offscreen).
 #include "engine/render/box_mesh.h"
@@ -105,21 +106,18 @@ TEST_F(GlProgramFold, UnshadedMaterialsThatDifferInTextureEmissionOrBlendShareOn
     }
 }
 
-// Boxes no light reaches draw with a program without the light loop; where a light reaches them,
-// with the lit one (built then, one more), and without it again once the light is gone.
-TEST_F(GlProgramFold, DrawsNoLightReachesTakeATwinWithoutTheLightLoop) {
+// Boxes no light reaches draw with a program without the light loop. Once a light reaches one,
+// the lit program draws both in its place (one program, not two); the other box, and both once
+// the light is gone, look as they did without it. After the hold the twin without the loop is back.
+TEST_F(GlProgramFold, ALitProgramTakesItsTwinsPlaceAndGivesWayAgain) {
     auto box = BoxMesh::create(Vec3(1));
     auto grey = StandardMaterial::create(Color(0.5f, 0.5f, 0.5f));
     add_mesh(tree.get_root(), box, Vec3(-4, 0, 0), grey);
     add_mesh(tree.get_root(), box, Vec3(4, 0, 0), grey);
-    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
-    auto at = [&](const std::shared_ptr<Image>& img, double x) {
-        Vec2 p = cam->unproject_position(Vec3(x, 0, 0.5));
-        return img->get_pixel(int(p.x), int(p.y));
-    };
     auto dark = draw();
     const size_t programs = renderer->program_count(), failed = renderer->failed_program_count();
-    EXPECT_LT(at(dark, 4).r, 0.02f);  // no ambient light, no sun
+    EXPECT_LT(front_of(*dark, 4).r, 0.02f);  // no ambient light, no sun
+    EXPECT_EQ(renderer->lit_program_count(), 0u);
 
     auto* lamp = tree.get_root()->create_child<OmniLight3D>();
     lamp->set_position(Vec3(4, 0, 2));
@@ -127,18 +125,100 @@ TEST_F(GlProgramFold, DrawsNoLightReachesTakeATwinWithoutTheLightLoop) {
     lamp->light_energy = 2.0;
     lamp->light_color = Color(1, 0.2f, 0.2f);
     auto lit = draw();
-    EXPECT_GT(at(lit, 4).r, 0.2f);
-    EXPECT_GT(at(lit, 4).r, at(lit, 4).g * 2.0f);
-    EXPECT_LT(at(lit, -4).r, 0.02f);  // out of the lamp's reach
-    EXPECT_EQ(renderer->program_count(), programs + 1);
+    EXPECT_GT(front_of(*lit, 4).r, 0.2f);
+    EXPECT_GT(front_of(*lit, 4).r, front_of(*lit, 4).g * 2.0f);
+    EXPECT_EQ(renderer->program_count(), programs);
+    EXPECT_EQ(renderer->lit_program_count(), 1u);
+    for (int x = 0; x < W / 2; ++x)  // the left half, out of the lamp's reach, as it was
+        for (int y = 0; y < H; ++y) ASSERT_EQ(lit->get_pixel(x, y), dark->get_pixel(x, y)) << x << "," << y;
 
     lamp->light_energy = 0.0;
-    auto dark_again = draw();
-    EXPECT_EQ(renderer->program_count(), programs + 1);
+    auto held = draw();
+    EXPECT_EQ(renderer->lit_program_count(), 1u);  // drawing both boxes without a light
+    EXPECT_EQ(compare(*dark, *held, 0.0f).differ, 0);
+    for (uint64_t i = 0; i < GlRenderer::LIT_HOLD_RENDERS + 2 * GlRenderer::PROGRAM_SWEEP_RENDERS; ++i) draw();
+    EXPECT_EQ(renderer->lit_program_count(), 0u);
+    auto unlit_again = draw();
+    EXPECT_EQ(renderer->program_count(), programs);
     EXPECT_EQ(renderer->failed_program_count(), failed);
-    for (double x : {-4.0, 4.0}) {
-        EXPECT_NEAR(at(dark_again, x).r, at(dark, x).r, 0.01f) << x;
-        EXPECT_NEAR(at(dark_again, x).g, at(dark, x).g, 0.01f) << x;
+    EXPECT_EQ(compare(*dark, *unlit_again, 0.0f).differ, 0);
+}
+
+// An unlit draw covering much of the view (the lit program would run the light loop's body for
+// each of its pixels) keeps its program without the loop beside the lit one the small box takes.
+TEST_F(GlProgramFold, AWideUnlitDrawKeepsItsTwinBesideTheLitProgram) {
+    auto grey = StandardMaterial::create(Color(0.5f, 0.5f, 0.5f));
+    add_mesh(tree.get_root(), BoxMesh::create(Vec3(30, 10, 0.2)), Vec3(0, 0, -3), grey);
+    add_mesh(tree.get_root(), BoxMesh::create(Vec3(1)), Vec3(4, 0, 0), grey);
+    auto* lamp = tree.get_root()->create_child<OmniLight3D>();
+    lamp->set_position(Vec3(4, 0, 2));
+    lamp->omni_range = 2.5;
+    lamp->light_energy = 0.0;
+    auto dark = draw();
+    const size_t programs = renderer->program_count();
+    lamp->light_energy = 2.0;
+    auto lit = draw();
+    EXPECT_GT(front_of(*lit, 4).r, 0.2f);
+    EXPECT_EQ(renderer->lit_program_count(), 1u);
+    EXPECT_EQ(renderer->program_count(), programs + 1);
+    lamp->light_energy = 0.0;
+    EXPECT_EQ(compare(*dark, *draw(), 0.0f).differ, 0);
+    EXPECT_EQ(renderer->program_count(), programs + 1);
+}
+
+// A light inside a wide surface's box but out of reach of all its triangles (a long low band with
+// a post at its far end) builds no lit program; one near the band does, and lights it.
+TEST_F(GlProgramFold, ALightReachingOnlyTheBoxOfAWideSurfaceBuildsNoLitProgram) {
+    auto band = Mesh::create();
+    {
+        SurfaceArrays a;
+        auto quad = [&](glm::vec3 lo, glm::vec3 hi) {  // facing +Z
+            const uint32_t first = uint32_t(a.positions.size());
+            for (glm::vec3 p : {lo, glm::vec3(hi.x, lo.y, lo.z), hi, glm::vec3(lo.x, hi.y, lo.z)}) {
+                a.positions.push_back(p);
+                a.normals.push_back(glm::vec3(0, 0, 1));
+            }
+            for (uint32_t k : {0u, 2u, 1u, 0u, 3u, 2u}) a.indices.push_back(first + k);  // clockwise in front
+        };
+        constexpr int COLUMNS = 160;  // 320 triangles: five runs
+        for (int i = 0; i < COLUMNS; ++i) {
+            const float x0 = -3.0f + 6.0f * float(i) / COLUMNS, x1 = -3.0f + 6.0f * float(i + 1) / COLUMNS;
+            quad(glm::vec3(x0, -1.5f, 0), glm::vec3(x1, -0.5f, 0));
+        }
+        quad(glm::vec3(-3.0f, -0.5f, 0), glm::vec3(-2.8f, 1.6f, 0));  // the post, last
+        band->add_surface(std::move(a));
+    }
+    // Drawn whole: the runs are those of the full list.
+    add_mesh(tree.get_root(), band, Vec3(0), StandardMaterial::create(Color(0.5f, 0.5f, 0.5f)))->set_full_detail(true);
+    auto* lamp = tree.get_root()->create_child<OmniLight3D>();
+    lamp->omni_range = 1.5;
+    lamp->light_energy = 0.0;
+    const size_t programs = settle();
+    ASSERT_EQ(renderer->lit_program_count(), 0u);
+    auto dark = draw();
+    Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
+    const Vec2 spot = cam->unproject_position(Vec3(2.5, -1, 0));
+    auto band_at = [&](const Image& img) { return img.get_pixel(int(spot.x), int(spot.y)); };
+    struct Case {
+        Vec3 at;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {Vec3(2.5, 1.4, 0.3), false},  // in the box (the post makes it tall), 1.9 above the band
+        {Vec3(-1, 1.2, 0.3), false},   // out of reach of the post and the band
+        {Vec3(2.5, -1, 0.5), true},
+    };
+    for (const Case& c : cases) {
+        lamp->set_position(c.at);
+        lamp->light_energy = 2.0;
+        auto img = draw();
+        EXPECT_EQ(renderer->lit_program_count(), c.reaches ? 1u : 0u) << c.at.x << "," << c.at.y;
+        EXPECT_EQ(renderer->program_count(), programs) << c.at.x;
+        if (c.reaches) {
+            EXPECT_GT(band_at(*img).r - band_at(*dark).r, 0.1f);
+        } else {
+            EXPECT_EQ(compare(*dark, *img, 0.0f).differ, 0) << c.at.x;
+        }
     }
 }
 
@@ -238,11 +318,11 @@ TEST_F(GlProgramFold, ATextureTheProgramDoesNotReadIsNotUploaded) {
     EXPECT_EQ(renderer->cached_texture_count(), textures + 2);
 }
 
-// The lit twin no draw has asked for in a while is let go, and built again the next time a light
-// reaches the boxes, which look as they did lit the first time.
+// A program no draw has asked for in a while is let go, and built again the next time it is
+// wanted: a lit box drawn away from the camera and back looks as it did lit the first time.
 TEST_F(GlProgramFold, AProgramNoDrawAsksForGoesAndComesBackWhenWanted) {
     auto box = BoxMesh::create(Vec3(1));
-    add_mesh(tree.get_root(), box, Vec3(4, 0, 0), StandardMaterial::create(Color(0.5f, 0.5f, 0.5f)));
+    auto* shown = add_mesh(tree.get_root(), box, Vec3(4, 0, 0), StandardMaterial::create(Color(0.5f, 0.5f, 0.5f)));
     const size_t programs = settle();
     Camera3D* cam = RenderWorld::of(tree.get_world_3d())->get_current_camera();
     const Vec2 p = cam->unproject_position(Vec3(4, 0, 0.5));
@@ -251,18 +331,20 @@ TEST_F(GlProgramFold, AProgramNoDrawAsksForGoesAndComesBackWhenWanted) {
     lamp->omni_range = 2.5;
     lamp->light_energy = 2.0;
     const Color lit = draw()->get_pixel(int(p.x), int(p.y));
-    ASSERT_EQ(renderer->program_count(), programs + 1);
+    ASSERT_EQ(renderer->program_count(), programs);  // the lit one in its twin's place
+    ASSERT_EQ(renderer->lit_program_count(), 1u);
 
-    lamp->light_energy = 0.0;
-    for (uint64_t i = 0; i < GlRenderer::IDLE_PROGRAM_RENDERS / 2; ++i) draw();
-    EXPECT_EQ(renderer->program_count(), programs + 1);  // not idle long enough yet
+    shown->set_visible(false);
+    for (uint64_t i = 0; i < GlRenderer::LIT_HOLD_RENDERS / 2; ++i) draw();
+    EXPECT_EQ(renderer->program_count(), programs);  // not idle long enough yet
     for (uint64_t i = 0; i < IDLE_OUT; ++i) draw();
-    EXPECT_EQ(renderer->program_count(), programs);
+    EXPECT_EQ(renderer->program_count(), programs - 1);
+    EXPECT_EQ(renderer->lit_program_count(), 0u);
     const size_t failed = renderer->failed_program_count();
 
-    lamp->light_energy = 2.0;
+    shown->set_visible(true);
     const Color again = draw()->get_pixel(int(p.x), int(p.y));
-    EXPECT_EQ(renderer->program_count(), programs + 1);
+    EXPECT_EQ(renderer->program_count(), programs);
     EXPECT_EQ(renderer->failed_program_count(), failed);
     EXPECT_NEAR(again.r, lit.r, 0.01f);
     EXPECT_NEAR(again.g, lit.g, 0.01f);

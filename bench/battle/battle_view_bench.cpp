@@ -5,6 +5,7 @@
 // the skinning and the driver's vertex work), the views' triangles and draw calls and the memory.
 //   build/bench/battle/battle_view_bench
 // QUIMO_BENCH_BREAKDOWN=N prints the N surfaces that hand the most triangles to the driver.
+// `ms_*` are the passes of 60 more frames, each pass ended by glFinish (wall clock).
 #include "battle/arenas/arena_types.h"
 #include "battle/battle_controller.h"
 #include "bench/support/frame_breakdown.h"
@@ -13,6 +14,7 @@
 #include "core/input/controls.h"
 #include "engine/core/features.h"
 #include "engine/render/frame_stats.h"
+#include "engine/render/pass_timer.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/main_loop.h"
 #include "engine/ui/gui.h"
@@ -26,6 +28,7 @@
 
 #include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -114,6 +117,15 @@ void BM_BattleView(benchmark::State& state) {
     }
     r.set_tally_batches(false);
     r.viewport_drawn = nullptr;
+    double passes[PassTimer::PASS_COUNT] = {};
+    r.pass_timer().set_mode(PassTimer::Mode::FINISH);
+    for (int i = 0; i < FRAMES / 4; ++i) {
+        view.loop.step(SceneTree::PHYSICS_STEP);
+        for (int p = 0; p < PassTimer::PASS_COUNT; ++p) passes[p] += r.pass_timer().ms(PassTimer::Pass(p));
+    }
+    r.pass_timer().set_mode(PassTimer::Mode::OFF);
+    for (int p = 0; p < PassTimer::PASS_COUNT; ++p)
+        state.counters[std::string("ms_") + PassTimer::name(PassTimer::Pass(p))] = passes[p] / (FRAMES / 4);
     const double n = std::max(frames, 1);
     state.counters["cpu_ms"] = cpu * 1000.0 / n;
     state.counters["main_cpu_ms"] = main_cpu * 1000.0 / n;

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/render/mesh_instance_3d.h"
 #include "engine/render/mesh_lod.h"
+#include "engine/render/skinned_mesh.h"
 #include "models/fleet_lamp.h"
 #include "models/quimo_model.h"
 #include "toolkit/kit.h"
@@ -53,6 +54,14 @@ void fine_first_levels(Node* node, std::set<const Mesh*>& done) {
     for (Node* c : node->get_children()) fine_first_levels(c, done);
 }
 
+// A template's meshes are finished: once drawn, the renderer alone need hold their arrays (a later
+// copy that reads them gets them back from it). Skinned meshes are rewritten every pose: they keep.
+void mark_gpu_only(Node* node) {
+    if (auto* mi = dynamic_cast<MeshInstance3D*>(node); mi && mi->get_mesh() && !dynamic_cast<SkinnedMesh*>(mi->get_mesh().get()))
+        mi->get_mesh()->set_gpu_only(true);
+    for (Node* c : node->get_children()) mark_gpu_only(c);
+}
+
 }  // namespace
 
 bool ModelTemplates::has(const std::string& key) { return scenes().count(key) > 0; }
@@ -93,6 +102,6 @@ std::unique_ptr<Node3D> ModelTemplates::build(const std::string& key, const std:
     if (!packed)
         log_error("Fahrzeug konnte nicht gepackt werden: %s", key.c_str());
     else
-        scenes()[key] = std::move(packed);
+        mark_gpu_only((scenes()[key] = std::move(packed)).get());
     return root;
 }

@@ -38,6 +38,8 @@ void stream_into_bound(size_t& capacity, const void* data, size_t bytes) {
 std::unique_ptr<GlRenderer> GlRenderer::create() {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     if (!r->_init()) return nullptr;
+    r->_thread = std::this_thread::get_id();
+    Mesh::set_array_restorer(r.get(), &GlRenderer::_give_back_surface);
     return r;
 }
 
@@ -45,6 +47,7 @@ GlRenderer::GlRenderer() = default;
 
 GlRenderer::~GlRenderer() {
     // Meshes whose arrays only this renderer held take them back: another renderer may draw them.
+    Mesh::set_array_restorer(this, nullptr);
     glBindVertexArray(0);
     for (auto& [key, g] : _meshes) _give_back(*g);
     _meshes.clear();

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <thread>
 #include <string>
 #include <unordered_map>
 
@@ -120,6 +121,9 @@ private:
     GlMesh* _mesh(const Mesh* mesh, int surface);
     // Reads a GPU-only mesh's arrays back into it.
     void _give_back(GlMesh& g);
+    // Mesh's array restorer while this renderer lives (on the thread that made it).
+    static void _give_back_surface(const void* self, const Mesh& mesh, int surface);
+    std::thread::id _thread;
     // Builds the mesh's side-by-side copies once (room for `wanted`, if it fits); false where the
     // mesh is too big for them.
     bool _replica(GlMesh& mesh, uint32_t wanted);

@@ -262,6 +262,8 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
     uint64_t key = mesh->get_id() * 4096 + uint64_t(surface & 4095);
     auto& slot = _meshes[key];
     if (slot && slot->version == s->version) {
+        // Arrays read back for a new copy of the mesh go again once it draws.
+        if (slot->owner && !s->arrays_dropped && mesh->is_gpu_only()) mesh->surface_drop_arrays(surface);
         slot->last_used = _frame_number;
         return slot.get();
     }
@@ -387,6 +389,13 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
         mesh->surface_drop_arrays(surface);
     }
     return &g;
+}
+
+void GlRenderer::_give_back_surface(const void* self, const Mesh& mesh, int surface) {
+    auto* r = static_cast<GlRenderer*>(const_cast<void*>(self));
+    if (std::this_thread::get_id() != r->_thread) return;  // the GL context is current on its own thread only
+    auto it = r->_meshes.find(mesh.get_id() * 4096 + uint64_t(surface & 4095));
+    if (it != r->_meshes.end() && it->second->owner == &mesh) r->_give_back(*it->second);
 }
 
 void GlRenderer::_give_back(GlMesh& g) {

@@ -7,6 +7,12 @@ namespace {
 
 const SurfaceArrays EMPTY_ARRAYS;
 
+struct Restorer {
+    const void* owner = nullptr;
+    Mesh::ArrayRestorer restore = nullptr;
+};
+Restorer restorer;
+
 Aabb arrays_aabb(const SurfaceArrays& a) {
     if (a.positions.empty()) return Aabb();
     glm::vec3 lo = a.positions[0], hi = a.positions[0];
@@ -75,6 +81,7 @@ int Mesh::add_surface(SurfaceArrays arrays, std::shared_ptr<Material> material, 
 const Mesh::Surface* Mesh::_readable(int surface) const {
     if (surface < 0 || surface >= int(_surfaces.size())) return nullptr;
     const Surface& s = _surfaces[surface];
+    if (s.arrays_dropped && restorer.restore) restorer.restore(restorer.owner, *this, surface);
     if (s.arrays_dropped && !_warned_dropped) {
         std::fprintf(stderr, "Mesh %s: Ecken schon an die Grafik übergeben, hier leer\n", get_name().c_str());
         _warned_dropped = true;
@@ -180,6 +187,13 @@ void Mesh::surface_restore_arrays(int surface, SurfaceArrays arrays) const {
     if (!s.arrays_dropped || arrays.vertex_count() != s.vertex_count || arrays.index_count() != s.index_count) return;
     s.arrays = std::move(arrays);
     s.arrays_dropped = false;
+}
+
+void Mesh::set_array_restorer(const void* owner, ArrayRestorer restore) {
+    if (restore)
+        restorer = {owner, restore};
+    else if (restorer.owner == owner)
+        restorer = {};
 }
 
 void Mesh::surface_edited(int surface, bool moved_only) {

@@ -519,3 +519,28 @@ TEST(VehicleModels, ClearedTemplatesBuildTheSameModelsAgain) {
         EXPECT_EQ(shape(builders[i]().get()), before[i]) << i;
     }
 }
+
+// A stored template is finished: its meshes, shared by every copy, are left to the renderer alone
+// once drawn (a copy that reads them gets them back from it); a copy changes none of them.
+TEST(VehicleModels, TemplateMeshesAreGpuOnlyAndSharedByEveryCopy) {
+    ModelTemplates::clear();
+    for (const char* id : {"kart", "sports"}) {
+        SCOPED_TRACE(id);
+        auto first = FleetModels::build(id);
+        auto copy = FleetModels::build(id);
+        ASSERT_TRUE(first && copy);
+        std::vector<const Mesh*> meshes[2];
+        int k = 0;
+        for (Node* root : {static_cast<Node*>(first.get()), static_cast<Node*>(copy.get())}) {
+            walk(root, [&](Node* n) {
+                if (auto* m = dynamic_cast<MeshInstance3D*>(n); m && m->get_mesh()) {
+                    EXPECT_TRUE(m->get_mesh()->is_gpu_only()) << n->get_name();
+                    meshes[k].push_back(m->get_mesh().get());
+                }
+            });
+            ++k;
+        }
+        EXPECT_FALSE(meshes[0].empty());
+        EXPECT_EQ(meshes[0], meshes[1]);
+    }
+}

@@ -38,7 +38,6 @@ void stream_into_bound(size_t& capacity, const void* data, size_t bytes) {
 std::unique_ptr<GlRenderer> GlRenderer::create() {
     std::unique_ptr<GlRenderer> r(new GlRenderer());
     if (!r->_init()) return nullptr;
-    r->_thread = std::this_thread::get_id();
     Mesh::set_array_restorer(r.get(), &GlRenderer::_give_back_surface);
     return r;
 }

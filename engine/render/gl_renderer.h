@@ -11,7 +11,6 @@
 
 #include <array>
 #include <memory>
-#include <thread>
 #include <string>
 #include <unordered_map>
 
@@ -123,7 +122,6 @@ private:
     void _give_back(GlMesh& g);
     // Mesh's array restorer while this renderer lives (on the thread that made it).
     static void _give_back_surface(const void* self, const Mesh& mesh, int surface);
-    std::thread::id _thread;
     // Builds the mesh's side-by-side copies once (room for `wanted`, if it fits); false where the
     // mesh is too big for them.
     bool _replica(GlMesh& mesh, uint32_t wanted);

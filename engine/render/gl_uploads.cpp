@@ -393,7 +393,6 @@ GlRenderer::GlMesh* GlRenderer::_mesh(const Mesh* mesh, int surface) {
 
 void GlRenderer::_give_back_surface(const void* self, const Mesh& mesh, int surface) {
     auto* r = static_cast<GlRenderer*>(const_cast<void*>(self));
-    if (std::this_thread::get_id() != r->_thread) return;  // the GL context is current on its own thread only
     auto it = r->_meshes.find(mesh.get_id() * 4096 + uint64_t(surface & 4095));
     if (it != r->_meshes.end() && it->second->owner == &mesh) r->_give_back(*it->second);
 }

@@ -11,7 +11,8 @@ struct Restorer {
     const void* owner = nullptr;
     Mesh::ArrayRestorer restore = nullptr;
 };
-Restorer restorer;
+// Per thread: a renderer's buffers are read on the thread its context is current on.
+thread_local Restorer restorer;
 
 Aabb arrays_aabb(const SurfaceArrays& a) {
     if (a.positions.empty()) return Aabb();

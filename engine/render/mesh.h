@@ -99,8 +99,8 @@ public:
     void surface_drop_arrays(int surface) const;
     void surface_restore_arrays(int surface, SurfaceArrays arrays) const;
     // The renderer holding GPU-only meshes: reading a surface whose arrays went (a model copied
-    // from a shared template) asks it for them back first. `owner` names who set it, so only it
-    // clears it; null `restore` clears.
+    // from a shared template) on the thread that set it asks it for them back first. `owner` names
+    // who set it, so only it clears it; null `restore` clears.
     using ArrayRestorer = void (*)(const void* owner, const Mesh& mesh, int surface);
     static void set_array_restorer(const void* owner, ArrayRestorer restore);
     // For a process that never draws (the dedicated server): every surface lets its arrays and its

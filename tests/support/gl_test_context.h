@@ -11,6 +11,7 @@
 #include "engine/render/window.h"
 #include "engine/render/world_environment.h"
 #include "engine/scene/node.h"
+#include "engine/scene/scene_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,23 @@ struct GlTestContext : ::testing::Test {
         renderer.reset();
         window.reset();
     }
+};
+
+// A test's own scene on a black background without ambient light, seen from `eye_z` on the z axis
+// towards the origin; `draw` renders it and reads the window back.
+template <int W, int H>
+struct GlSceneTest : GlTestContext<W, H> {
+    SceneTree tree;
+
+    explicit GlSceneTest(float eye_z) : _eye_z(eye_z) {}
+    void SetUp() override;
+    std::shared_ptr<Image> draw() {
+        this->renderer->draw_world(tree.get_world_3d(), {W, H});
+        return this->window->read_pixels();
+    }
+
+private:
+    float _eye_z;
 };
 
 // A background of one colour under `parent`. Without `ambient_light` the pixels show only what
@@ -75,4 +93,11 @@ inline Camera3D* add_camera(Node* parent, const Vec3& pos, const Vec3& target) {
     c->look_at(target);
     c->make_current();
     return c;
+}
+
+template <int W, int H>
+void GlSceneTest<W, H>::SetUp() {
+    if (!this->renderer) GTEST_SKIP() << NO_GL_CONTEXT;
+    add_plain_background(tree.get_root(), Color(0, 0, 0));
+    add_camera(tree.get_root(), Vec3(0, 0, _eye_z), Vec3(0));
 }

@@ -19,18 +19,8 @@ namespace {
 
 constexpr int W = 64, H = 36;
 
-struct GlFoldedCorners : GlTestContext<W, H> {
-    SceneTree tree;
-
-    void SetUp() override {
-        if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
-        add_plain_background(tree.get_root(), Color(0, 0, 0));
-        add_camera(tree.get_root(), Vec3(0, 0, 3), Vec3(0));
-    }
-    std::shared_ptr<Image> draw() {
-        renderer->draw_world(tree.get_world_3d(), {W, H});
-        return window->read_pixels();
-    }
+struct GlFoldedCorners : GlSceneTest<W, H> {
+    GlFoldedCorners() : GlSceneTest(3) {}
     static std::shared_ptr<StandardMaterial> vertex_coloured() {
         auto m = unlit(Color(1, 1, 1));
         m->vertex_color_use_as_albedo = true;

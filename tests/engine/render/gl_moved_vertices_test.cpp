@@ -15,18 +15,8 @@ namespace {
 
 constexpr int W = 64, H = 36;
 
-struct GlMovedVertices : GlTestContext<W, H> {
-    SceneTree tree;
-
-    void SetUp() override {
-        if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
-        add_plain_background(tree.get_root(), Color(0, 0, 0));
-        add_camera(tree.get_root(), Vec3(0, 0, 6), Vec3(0));
-    }
-    std::shared_ptr<Image> draw() {
-        renderer->draw_world(tree.get_world_3d(), {W, H});
-        return window->read_pixels();
-    }
+struct GlMovedVertices : GlSceneTest<W, H> {
+    GlMovedVertices() : GlSceneTest(6) {}
 };
 
 }  // namespace

@@ -25,18 +25,8 @@ namespace {
 
 constexpr int W = 160, H = 40;
 
-struct GlProgramFold : GlTestContext<W, H> {
-    SceneTree tree;
-
-    void SetUp() override {
-        if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
-        add_plain_background(tree.get_root(), Color(0, 0, 0));
-        add_camera(tree.get_root(), Vec3(0, 0, 9), Vec3(0));
-    }
-    std::shared_ptr<Image> draw() {
-        renderer->draw_world(tree.get_world_3d(), {W, H});
-        return window->read_pixels();
-    }
+struct GlProgramFold : GlSceneTest<W, H> {
+    GlProgramFold() : GlSceneTest(9) {}
     static std::shared_ptr<Texture> plain(const Color& c) { return ImageTexture::create_from_image(Image::create(4, 4, c)); }
     // Renders after which a program no draw asked for is surely gone.
     static constexpr uint64_t IDLE_OUT = GlRenderer::IDLE_PROGRAM_RENDERS + GlRenderer::PROGRAM_SWEEP_RENDERS + 1;

@@ -6,6 +6,13 @@
 //   build/bench/battle/battle_view_bench
 // QUIMO_BENCH_BREAKDOWN=N prints the N surfaces that hand the most triangles to the driver.
 // `ms_*` are the passes of 60 more frames, each pass ended by glFinish (wall clock).
+// QUIMO_BENCH_AB=FROM:TO runs 2x240 more frames in a shuffled order, the program materials/FROM
+// drawn by materials/TO in half of them, and reports the process's CPU for each
+// (`ab_on_cpu_ms` drawn by TO, `ab_off_cpu_ms` by FROM): frames side by side see the same load,
+// where two runs on a shared machine often differ by more than a program's change. Both programs
+// are built before the timed frames; a swapped draw sorts by its new program's name, so it may
+// draw at another place in the frame's order. TO is a copy of FROM with the change tried, in
+// materials/ (left out of the commit).
 #include "battle/arenas/arena_types.h"
 #include "battle/battle_controller.h"
 #include "bench/support/frame_breakdown.h"
@@ -14,7 +21,10 @@
 #include "core/input/controls.h"
 #include "engine/core/features.h"
 #include "engine/render/frame_stats.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_instance_3d.h"
 #include "engine/render/pass_timer.h"
+#include "engine/render/shader_material.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/main_loop.h"
 #include "engine/ui/gui.h"
@@ -26,8 +36,13 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +103,50 @@ struct BattleView {
     }
 };
 
+// The program materials drawn by materials/FROM somewhere under `root`.
+void programs_under(Node* root, const std::string& from, std::set<ShaderMaterial*>& out) {
+    auto take = [&](const std::shared_ptr<Material>& m) {
+        if (auto* sm = dynamic_cast<ShaderMaterial*>(m.get()); sm && sm->get_program_name() == from) out.insert(sm);
+    };
+    if (auto* g = dynamic_cast<GeometryInstance3D*>(root)) take(g->get_material_override());
+    if (auto* mi = dynamic_cast<MeshInstance3D*>(root); mi && mi->get_mesh())
+        for (int s = 0; s < mi->get_mesh()->get_surface_count(); ++s) {
+            take(mi->get_mesh()->surface_get_material(s));
+            take(mi->get_surface_override_material(s));
+        }
+    for (Node* child : root->get_children()) programs_under(child, from, out);
+}
+
+// QUIMO_BENCH_AB's frames: the process's CPU milliseconds a frame with TO, then with FROM.
+std::pair<double, double> ab_frames(BattleView& view, const std::string& spec) {
+    const size_t colon = spec.find(':');
+    if (colon == std::string::npos) return {0.0, 0.0};
+    const std::string from = spec.substr(0, colon), to = spec.substr(colon + 1);
+    std::set<ShaderMaterial*> materials;
+    programs_under(view.loop.tree().get_root(), from, materials);
+    std::vector<bool> order(size_t(2 * FRAMES), false);
+    std::fill(order.begin(), order.begin() + FRAMES, true);
+    std::mt19937 rng(7);
+    std::shuffle(order.begin(), order.end(), rng);
+    // The programs built and the driver's variants made before any frame is timed.
+    order.insert(order.begin(), {true, true, true, false, false, false});
+    double sum[2] = {0.0, 0.0};
+    for (size_t i = 0; i < order.size(); ++i) {
+        const bool on = order[i];
+        for (ShaderMaterial* m : materials) m->set_shader(on ? to : from);
+        if (i < 6) {
+            view.loop.step(SceneTree::PHYSICS_STEP);
+            continue;
+        }
+        const double c0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+        view.loop.step(SceneTree::PHYSICS_STEP);
+        sum[on ? 1 : 0] += cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+    }
+    for (ShaderMaterial* m : materials) m->set_shader(from);
+    std::printf("QUIMO_BENCH_AB: %zu materials drawn by %s\n", materials.size(), from.c_str());
+    return {sum[1] * 1000.0 / FRAMES, sum[0] * 1000.0 / FRAMES};
+}
+
 void BM_BattleView(benchmark::State& state) {
     BattleView view;
     if (!view.gl.renderer) return state.SkipWithError("kein GL-Fenster");
@@ -134,6 +193,11 @@ void BM_BattleView(benchmark::State& state) {
     state.counters["draw_calls"] = calls / n;
     state.counters["shadow_draw_calls"] = shadow_calls / n;
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;
+    if (const char* ab = std::getenv("QUIMO_BENCH_AB")) {
+        const auto [on, off] = ab_frames(view, ab);
+        state.counters["ab_on_cpu_ms"] = on;
+        state.counters["ab_off_cpu_ms"] = off;
+    }
     if (rows) {
         breakdown.print("Kolosseum", rows, frames);
         std::fflush(stdout);

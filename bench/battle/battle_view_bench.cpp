@@ -6,10 +6,13 @@
 //   build/bench/battle/battle_view_bench
 // QUIMO_BENCH_BREAKDOWN=N prints the N surfaces that hand the most triangles to the driver.
 // `ms_*` are the passes of 60 more frames, each pass ended by glFinish (wall clock).
+// QUIMO_BENCH_AB=NAME flips a renderer switch frame by frame in 2x240 more frames and reports the
+// main thread's CPU with it on and off (`ab_on_main_ms`, `ab_off_main_ms`; bench/support/renderer_ab.h).
 #include "battle/arenas/arena_types.h"
 #include "battle/battle_controller.h"
 #include "bench/support/frame_breakdown.h"
 #include "bench/support/offscreen_gl.h"
+#include "bench/support/renderer_ab.h"
 #include "core/game/game.h"
 #include "core/input/controls.h"
 #include "engine/core/features.h"
@@ -133,6 +136,11 @@ void BM_BattleView(benchmark::State& state) {
     state.counters["shadow_triangles"] = shadow_triangles / n;
     state.counters["draw_calls"] = calls / n;
     state.counters["shadow_draw_calls"] = shadow_calls / n;
+    if (const auto flip = renderer_ab_switch()) {
+        const auto [on, off] = renderer_ab_frames(r, view.loop, flip, FRAMES);
+        state.counters["ab_on_main_ms"] = on;
+        state.counters["ab_off_main_ms"] = off;
+    }
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;
     if (rows) {
         breakdown.print("Kolosseum", rows, frames);

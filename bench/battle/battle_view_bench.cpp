@@ -7,7 +7,8 @@
 // QUIMO_BENCH_BREAKDOWN=N prints the N surfaces that hand the most triangles to the driver.
 // `ms_*` are the passes of 60 more frames, each pass ended by glFinish (wall clock).
 // QUIMO_BENCH_AB=NAME flips a renderer switch frame by frame in 2x240 more frames and reports the
-// main thread's CPU with it on and off (`ab_on_main_ms`, `ab_off_main_ms`; bench/support/renderer_ab.h).
+// main thread's and the process's CPU with it on and off (`ab_on_main_ms`, `ab_off_main_ms`,
+// `ab_on_cpu_ms`, `ab_off_cpu_ms`; bench/support/renderer_ab.h).
 #include "battle/arenas/arena_types.h"
 #include "battle/battle_controller.h"
 #include "bench/support/frame_breakdown.h"
@@ -137,9 +138,11 @@ void BM_BattleView(benchmark::State& state) {
     state.counters["draw_calls"] = calls / n;
     state.counters["shadow_draw_calls"] = shadow_calls / n;
     if (const auto flip = renderer_ab_switch()) {
-        const auto [on, off] = renderer_ab_frames(r, view.loop, flip, FRAMES);
-        state.counters["ab_on_main_ms"] = on;
-        state.counters["ab_off_main_ms"] = off;
+        const RendererAb ab = renderer_ab_frames(r, view.loop, flip, FRAMES);
+        state.counters["ab_on_main_ms"] = ab.on_main;
+        state.counters["ab_off_main_ms"] = ab.off_main;
+        state.counters["ab_on_cpu_ms"] = ab.on_cpu;
+        state.counters["ab_off_cpu_ms"] = ab.off_cpu;
     }
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;
     if (rows) {

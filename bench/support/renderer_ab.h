@@ -28,25 +28,32 @@ inline std::function<void(GlRenderer&, bool)> renderer_ab_switch() {
     return nullptr;
 }
 
-// The main thread's CPU milliseconds a frame with the switch on, then off; it is left on.
-inline std::pair<double, double> renderer_ab_frames(GlRenderer& renderer, MainLoop& loop,
-                                                    const std::function<void(GlRenderer&, bool)>& flip, int frames) {
-    auto thread_seconds = [] {
+// CPU milliseconds a frame with the switch on and off: the main thread's and the whole process's
+// (every raster thread counted). The switch is left on.
+struct RendererAb {
+    double on_main = 0.0, off_main = 0.0, on_cpu = 0.0, off_cpu = 0.0;
+};
+
+inline RendererAb renderer_ab_frames(GlRenderer& renderer, MainLoop& loop,
+                                     const std::function<void(GlRenderer&, bool)>& flip, int frames) {
+    auto seconds = [](clockid_t clock) {
         timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        clock_gettime(clock, &t);
         return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
     };
     std::vector<bool> order(size_t(2 * frames), false);
     std::fill(order.begin(), order.begin() + frames, true);
     std::mt19937 rng(7);
     std::shuffle(order.begin(), order.end(), rng);
-    double sum[2] = {0.0, 0.0};
+    double main[2] = {0.0, 0.0}, cpu[2] = {0.0, 0.0};
     for (const bool on : order) {
         flip(renderer, on);
-        const double t0 = thread_seconds();
+        const double t0 = seconds(CLOCK_THREAD_CPUTIME_ID), c0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
         loop.step(SceneTree::PHYSICS_STEP);
-        sum[on ? 1 : 0] += thread_seconds() - t0;
+        main[on ? 1 : 0] += seconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+        cpu[on ? 1 : 0] += seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
     }
     flip(renderer, true);
-    return {sum[1] * 1000.0 / frames, sum[0] * 1000.0 / frames};
+    const double k = 1000.0 / frames;
+    return {main[1] * k, main[0] * k, cpu[1] * k, cpu[0] * k};
 }

@@ -216,7 +216,7 @@ void batch(RenderFrame& frame) {
     for (uint32_t i = 0; i < uint32_t(items.size()); ++i) {
         const DrawItem& it = items[i];
         s.places[i] = place_of(frame, it, known_reach(s, it.material));
-        s.lod_keys[i] = lod_key(frame, it);
+        s.lod_keys[i] = it.instance_count ? lod_key(frame, it) : 0.0f;
         const int c = call_for(frame, s, i);
         if (c < 0) {
             s.calls.push_back({i, i, s.places[i]});

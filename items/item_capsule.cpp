@@ -7,6 +7,17 @@
 #include "engine/render/shader_material.h"
 #include "engine/render/sphere_mesh.h"
 
+namespace {
+
+// A cube about the origin that holds the box turned any way about it.
+Aabb turning_bounds(const Aabb& box) {
+    const Vec3 far = glm::max(glm::abs(box.position), glm::abs(box.end()));
+    const double r = glm::length(far);
+    return Aabb(Vec3(-r), Vec3(2.0 * r));
+}
+
+}  // namespace
+
 std::unique_ptr<Node3D> ItemCapsule::_build(bool trap) {
     auto root = std::make_unique<Node3D>(trap ? "Fallenblase" : "Itemblase");
     const double pulse = trap ? 3.3 : 1.6;
@@ -24,6 +35,7 @@ std::unique_ptr<Node3D> ItemCapsule::_build(bool trap) {
     auto halo = ShaderMaterial::create(HALO_SHADER);
     halo->set_shader_parameter("tint", Color::html(trap ? "e9a1aa" : "8ddab7"));
     halo->set_shader_parameter("pulse_speed", pulse);
+    halo->set_meta(ShaderMaterial::FACES_VIEW, true);
     glow->set_material_override(halo);
     glow->set_cast_shadow(false);
 
@@ -36,6 +48,12 @@ std::unique_ptr<Node3D> ItemCapsule::_build(bool trap) {
     sign->set_outline_size(18);
     sign->set_modulate(Color::html("fff2df"));
     sign->set_outline_modulate(Color::html(trap ? "885a63" : "49665b"));
+    // The glow and the sign turn to the camera: their bounds are a cube about the bubble's
+    // centre that holds them turned any way. Then all three parts sort as far away as the
+    // centre and draw in one order, film, glow, sign, in every box, so that the same parts of
+    // neighbouring boxes can be drawn together.
+    for (GeometryInstance3D* part : {static_cast<GeometryInstance3D*>(glow), static_cast<GeometryInstance3D*>(sign)})
+        part->set_custom_aabb(turning_bounds(part->get_aabb()));
     return root;
 }
 

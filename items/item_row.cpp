@@ -23,6 +23,34 @@ Color with_alpha(Color c, float a) {
     return c;
 }
 
+// The beam and the ground ring of every box of a kind are one mesh and one material each, so that
+// the boxes' beams (and rings) can be drawn together.
+struct BoxGlow {
+    std::shared_ptr<QuadMesh> beam_mesh = QuadMesh::create(Vec2(1.8, ItemRow::BEAM_HEIGHT));
+    std::shared_ptr<QuadMesh> ring_mesh = QuadMesh::create(Vec2(2.15, 2.15));
+    std::shared_ptr<StandardMaterial> beams[2], rings[2];  // item box, trap box
+    BoxGlow() {
+        for (int trap = 0; trap < 2; ++trap) {
+            const Color c = box_color(trap == 1);
+            auto beam = SpecialFx::material("circle_05");
+            beam->vertex_color_use_as_albedo = false;
+            beam->billboard_mode = StandardMaterial::BillboardMode::FIXED_Y;
+            beam->billboard_keep_scale = true;
+            beam->albedo_color = with_alpha(c, 0.045f);
+            beams[trap] = beam;
+            auto ring = SpecialFx::material("circle_02", true);
+            ring->vertex_color_use_as_albedo = false;
+            ring->albedo_color = with_alpha(c, 0.16f);
+            rings[trap] = ring;
+        }
+    }
+};
+
+const BoxGlow& box_glow() {
+    static const BoxGlow glow;
+    return glow;
+}
+
 }  // namespace
 
 void ItemRow::setup(const Transform3D& spot) { setup(spot, SceneTree::rng_of(this).randi()); }
@@ -48,22 +76,15 @@ void ItemRow::setup(const Transform3D& spot, uint64_t seed) {
         box.holder = trigger->create_child<Node3D>("Blase");
 
         auto* beam = trigger->create_child<MeshInstance3D>("Lichtsaeule");
-        beam->set_mesh(QuadMesh::create(Vec2(1.8, BEAM_HEIGHT)));
+        beam->set_mesh(box_glow().beam_mesh);
         beam->set_position(Vec3(0.0, BEAM_HEIGHT * 0.5 - HEIGHT, 0.0));
-        box.beam_material = SpecialFx::material("circle_05");
-        box.beam_material->vertex_color_use_as_albedo = false;
-        box.beam_material->billboard_mode = StandardMaterial::BillboardMode::FIXED_Y;
-        box.beam_material->billboard_keep_scale = true;
-        beam->set_material_override(box.beam_material);
         beam->set_cast_shadow(false);
+        box.beam = beam;
 
         auto* ring = trigger->create_child<MeshInstance3D>("Bodenring");
-        ring->set_mesh(QuadMesh::create(Vec2(2.15, 2.15)));
+        ring->set_mesh(box_glow().ring_mesh);
         ring->set_position(Vec3(0.0, 0.12 - HEIGHT, 0.0));
         ring->set_rotation(Vec3(-M_PI * 0.5, 0.0, 0.0));
-        box.ring_material = SpecialFx::material("circle_02", true);
-        box.ring_material->vertex_color_use_as_albedo = false;
-        ring->set_material_override(box.ring_material);
         ring->set_cast_shadow(false);
         box.ring = ring;
 
@@ -78,9 +99,8 @@ void ItemRow::_set_kind(Box& box, bool trap) {
     box.bomb = trap;
     while (box.holder->get_child_count() > 0) box.holder->remove_child(box.holder->get_child(0));
     box.holder->add_child(ItemCapsule::create(trap));
-    const Color c = box_color(trap);
-    box.beam_material->albedo_color = with_alpha(c, 0.045f);
-    box.ring_material->albedo_color = with_alpha(c, 0.16f);
+    box.beam->set_material_override(box_glow().beams[trap ? 1 : 0]);
+    box.ring->set_material_override(box_glow().rings[trap ? 1 : 0]);
 }
 
 std::string ItemRow::pick_at(const ItemWeights& weights, double roll) {

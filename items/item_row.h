@@ -22,7 +22,6 @@
 class Area3D;
 class ArcadeCar;
 class MeshInstance3D;
-class StandardMaterial;
 
 class ItemRow : public Node3D, public ItemBoxQueries {
 public:
@@ -86,8 +85,8 @@ private:
     struct Box {
         Area3D* trigger = nullptr;
         Node3D* holder = nullptr;
+        MeshInstance3D* beam = nullptr;
         MeshInstance3D* ring = nullptr;
-        std::shared_ptr<StandardMaterial> beam_material, ring_material;
         bool bomb = false;
         double wait = 0.0;
     };

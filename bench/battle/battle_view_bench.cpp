@@ -6,9 +6,12 @@
 //   build/bench/battle/battle_view_bench
 // QUIMO_BENCH_BREAKDOWN=N prints the N surfaces that hand the most triangles to the driver.
 // `ms_*` are the passes of 60 more frames, each pass ended by glFinish (wall clock).
-// QUIMO_BENCH_AB=FROM:TO runs 2x240 more frames in a shuffled order, the program materials/FROM
+// QUIMO_BENCH_AB=NAME flips a renderer switch frame by frame in 2x240 more frames and reports the
+// main thread's and the process's CPU with it on and off (`ab_on_main_ms`, `ab_off_main_ms`,
+// `ab_on_cpu_ms`, `ab_off_cpu_ms`; bench/support/renderer_ab.h).
+// QUIMO_BENCH_AB_PROGRAM=FROM:TO runs 2x240 more frames in a shuffled order, the program materials/FROM
 // drawn by materials/TO in half of them, and reports the process's CPU for each
-// (`ab_on_cpu_ms` drawn by TO, `ab_off_cpu_ms` by FROM): frames side by side see the same load,
+// (`ab_to_cpu_ms` drawn by TO, `ab_from_cpu_ms` by FROM): frames side by side see the same load,
 // where two runs on a shared machine often differ by more than a program's change. Both programs
 // are built before the timed frames; a swapped draw sorts by its new program's name, so it may
 // draw at another place in the frame's order. TO is a copy of FROM with the change tried, in
@@ -17,6 +20,7 @@
 #include "battle/battle_controller.h"
 #include "bench/support/frame_breakdown.h"
 #include "bench/support/offscreen_gl.h"
+#include "bench/support/renderer_ab.h"
 #include "core/game/game.h"
 #include "core/input/controls.h"
 #include "engine/core/features.h"
@@ -117,7 +121,7 @@ void programs_under(Node* root, const std::string& from, std::set<ShaderMaterial
     for (Node* child : root->get_children()) programs_under(child, from, out);
 }
 
-// QUIMO_BENCH_AB's frames: the process's CPU milliseconds a frame with TO, then with FROM.
+// QUIMO_BENCH_AB_PROGRAM's frames: the process's CPU milliseconds a frame with TO, then with FROM.
 std::pair<double, double> ab_frames(BattleView& view, const std::string& spec) {
     const size_t colon = spec.find(':');
     if (colon == std::string::npos) return {0.0, 0.0};
@@ -192,11 +196,18 @@ void BM_BattleView(benchmark::State& state) {
     state.counters["shadow_triangles"] = shadow_triangles / n;
     state.counters["draw_calls"] = calls / n;
     state.counters["shadow_draw_calls"] = shadow_calls / n;
+    if (const auto flip = renderer_ab_switch()) {
+        const RendererAb ab = renderer_ab_frames(r, view.loop, flip, FRAMES);
+        state.counters["ab_on_main_ms"] = ab.on_main;
+        state.counters["ab_off_main_ms"] = ab.off_main;
+        state.counters["ab_on_cpu_ms"] = ab.on_cpu;
+        state.counters["ab_off_cpu_ms"] = ab.off_cpu;
+    }
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;
-    if (const char* ab = std::getenv("QUIMO_BENCH_AB")) {
+    if (const char* ab = std::getenv("QUIMO_BENCH_AB_PROGRAM")) {
         const auto [on, off] = ab_frames(view, ab);
-        state.counters["ab_on_cpu_ms"] = on;
-        state.counters["ab_off_cpu_ms"] = off;
+        state.counters["ab_to_cpu_ms"] = on;
+        state.counters["ab_from_cpu_ms"] = off;
     }
     if (rows) {
         breakdown.print("Kolosseum", rows, frames);

@@ -13,17 +13,16 @@
 // QUIMO_BENCH_VEHICLE=ID gives the players that vehicle (the racing car unless set).
 // QUIMO_BENCH_BREAKDOWN=N prints the N surfaces of the player views that hand the most triangles
 // to the driver in the timed frames.
-// QUIMO_BENCH_AB=copy_merging (or run_culling; none shows the halves' own difference) runs 2x120
-// more frames, the renderer's switch on in half of them and off in the other half in a shuffled
-// order, and reports the main thread's CPU for each (`ab_on_main_ms`, `ab_off_main_ms`): on a
-// shared machine two runs often differ by more than a lever's effect, while frames of one run side
-// by side see the same load.
+// QUIMO_BENCH_AB=NAME flips a renderer switch frame by frame in 2x120 more frames and reports the
+// main thread's and the process's CPU with it on and off (`ab_on_main_ms`, `ab_off_main_ms`,
+// `ab_on_cpu_ms`, `ab_off_cpu_ms`; bench/support/renderer_ab.h).
 // QUIMO_BENCH_WARM_UP=N starts the timed frames after N frames instead of 150 (the start phase:
 // a few, as the first frames build programs).
 // QUIMO_BENCH_NO_HUD=1 lays the views' HUD out as ever but leaves it out of their pictures: the
 // difference in the views' passes is what drawing the HUD into them costs.
 #include "bench/support/frame_breakdown.h"
 #include "bench/support/offscreen_gl.h"
+#include "bench/support/renderer_ab.h"
 #include "core/game/highscores.h"
 #include "engine/core/features.h"
 #include "engine/render/frame_stats.h"
@@ -45,9 +44,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -160,34 +157,6 @@ struct RaceView {
     }
 };
 
-// The renderer switch QUIMO_BENCH_AB names, or none.
-std::function<void(GlRenderer&, bool)> ab_switch() {
-    const char* e = std::getenv("QUIMO_BENCH_AB");
-    const std::string name = e ? e : "";
-    if (name == "copy_merging") return [](GlRenderer& r, bool on) { r.set_copy_merging(on); };
-    if (name == "run_culling") return [](GlRenderer& r, bool on) { r.set_run_culling(on); };
-    if (name == "none") return [](GlRenderer&, bool) {};  // the two halves' own difference
-    return nullptr;
-}
-
-// Frames with the switch on and off in a shuffled order (the same order every run); the main
-// thread's CPU milliseconds a frame, on then off.
-std::pair<double, double> ab_frames(RaceView& view, const std::function<void(GlRenderer&, bool)>& flip) {
-    std::vector<bool> order(size_t(2 * FRAMES), false);
-    std::fill(order.begin(), order.begin() + FRAMES, true);
-    std::mt19937 rng(7);
-    std::shuffle(order.begin(), order.end(), rng);
-    double sum[2] = {0.0, 0.0};
-    for (const bool on : order) {
-        flip(*view.gl.renderer, on);
-        const double t0 = thread_cpu_seconds();
-        view.loop.step(SceneTree::PHYSICS_STEP);
-        sum[on ? 1 : 0] += thread_cpu_seconds() - t0;
-    }
-    flip(*view.gl.renderer, true);
-    return {sum[1] * 1000.0 / FRAMES, sum[0] * 1000.0 / FRAMES};
-}
-
 void BM_RaceView(benchmark::State& state, const std::string& track, int players) {
     RaceView view(track, players);
     if (!view.gl.renderer) return state.SkipWithError("kein GL-Fenster");
@@ -246,10 +215,12 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
         breakdown.print(track + (players == 2 ? " (2 Spieler)" : ""), rows, timed);
         std::fflush(stdout);
     }
-    if (const auto flip = ab_switch()) {
-        const auto [on, off] = ab_frames(view, flip);
-        state.counters["ab_on_main_ms"] = on;
-        state.counters["ab_off_main_ms"] = off;
+    if (const auto flip = renderer_ab_switch()) {
+        const RendererAb ab = renderer_ab_frames(r, view.loop, flip, FRAMES);
+        state.counters["ab_on_main_ms"] = ab.on_main;
+        state.counters["ab_off_main_ms"] = ab.off_main;
+        state.counters["ab_on_cpu_ms"] = ab.on_cpu;
+        state.counters["ab_off_cpu_ms"] = ab.off_cpu;
     }
     state.counters["rss_mb"] = double(process_rss_bytes()) / 1048576.0;
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;

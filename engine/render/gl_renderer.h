@@ -89,6 +89,9 @@ public:
     // Drawing many copies of a small mesh in few calls from a buffer that holds it side by side
     // (on unless switched off, to compare pictures).
     void set_copy_merging(bool on) { _copy_merging = on; }
+    // See-through copies joining an earlier call of theirs where no draw they pass shares their
+    // pixels (on unless switched off, to compare pictures and costs).
+    void set_see_through_joining(bool on) { _frame.join_see_through = on; }
 
 protected:
     void _draw_viewport(SubViewport& viewport, RenderFrame::Stats& stats) override;

@@ -26,7 +26,16 @@ int Label3D::get_glyph_count() const {
 }
 
 std::shared_ptr<Mesh> Label3D::get_mesh() const {
-    if (_dirty || !_mesh || _layout != Font::layout_generation()) _rebuild();
+    const uint64_t layout = Font::layout_generation();
+    if (!_dirty && _mesh && _layout == layout) return _mesh;
+    if (!_dirty && _shared && _shared->mesh && _shared->layout == layout) {
+        _mesh = _shared->mesh;
+        _layout = _shared->layout;
+        _glyph_count = _shared->glyph_count;
+        return _mesh;
+    }
+    _rebuild();
+    if (_shared) *_shared = Built{_mesh, _layout, _glyph_count};
     return _mesh;
 }
 
@@ -59,8 +68,11 @@ void Label3D::_rebuild() const {
 
 void Label3D::_build() const {
     _dirty = false;
-    if (!_mesh) _mesh = Mesh::create();
-    _mesh->clear_surfaces();
+    // A mesh others hold (copies, or the draws of a frame under way) is left as it is.
+    if (!_mesh || _shared || _mesh.use_count() > 1)
+        _mesh = Mesh::create();
+    else
+        _mesh->clear_surfaces();
     _glyph_count = 0;
     std::shared_ptr<Font> font = _font ? _font : default_font();
     int size = _font_size;

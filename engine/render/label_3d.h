@@ -92,6 +92,8 @@ protected:
         c->_glyph_count = _glyph_count;
         c->_layout = _layout;
         c->_dirty = false;
+        if (!_shared) _shared = std::make_shared<Built>(Built{_mesh, _layout, _glyph_count});
+        c->_shared = _shared;
         return c;
     }
 
@@ -100,6 +102,7 @@ private:
     void _set(T& field, V&& value) {
         field = std::forward<V>(value);
         _dirty = true;
+        _shared.reset();  // its own settings now: no longer one of the copies
     }
     void _rebuild() const;
     void _build() const;
@@ -133,4 +136,13 @@ private:
     mutable std::shared_ptr<Mesh> _mesh;
     mutable int _glyph_count = 0;
     mutable uint64_t _layout = 0;  // the fonts' glyph layout the mesh was built with
+    // What a label and its copies share while their settings are the same: the mesh last built for
+    // them. When a glyph page grows, the first of them to be drawn builds a new mesh for all (the
+    // others keep the old one until they next ask, so what a frame already took stays whole).
+    struct Built {
+        std::shared_ptr<Mesh> mesh;
+        uint64_t layout = 0;
+        int glyph_count = 0;
+    };
+    mutable std::shared_ptr<Built> _shared;
 };

@@ -1,5 +1,6 @@
 #include "engine/render/mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -22,6 +23,16 @@ Aabb arrays_aabb(const SurfaceArrays& a) {
         hi = glm::max(hi, p);
     }
     return Aabb(Vec3(lo), Vec3(hi - lo));
+}
+
+// The surface's box and the radius about its centre that holds every vertex.
+void measure(Mesh::Surface& s, const SurfaceArrays& a) {
+    s.aabb = arrays_aabb(a);
+    const glm::vec3 c(s.aabb.center());
+    float far = 0.0f;
+    for (const glm::vec3& p : a.positions) far = std::max(far, glm::dot(p - c, p - c));
+    // A little more for the rounding of single precision.
+    s.radius = std::sqrt(far) * (1.0f + 1e-5f) + 1e-6f;
 }
 
 template <class T>
@@ -68,7 +79,7 @@ int Mesh::add_surface(SurfaceArrays arrays, std::shared_ptr<Material> material, 
     arrays.validate();
     Surface s;
     s.primitive = primitive;
-    s.aabb = arrays_aabb(arrays);
+    measure(s, arrays);
     s.arrays = std::move(arrays);
     s.material = std::move(material);
     take_counts(s);
@@ -135,7 +146,7 @@ void Mesh::surface_update(int surface, SurfaceArrays arrays) {
     _gpu_only = false;
     arrays.validate();
     Surface& s = _surfaces[surface];
-    s.aabb = arrays_aabb(arrays);
+    measure(s, arrays);
     s.arrays = std::move(arrays);
     s.lods.clear();
     take_counts(s);
@@ -200,7 +211,13 @@ void Mesh::set_array_restorer(const void* owner, ArrayRestorer restore) {
 void Mesh::surface_edited(int surface, bool moved_only) {
     if (surface < 0 || surface >= int(_surfaces.size())) return;
     Surface& s = _surfaces[surface];
-    s.aabb = arrays_aabb(s.arrays);
+    if (moved_only) {
+        // Skinning moves vertices every frame: the box is what culling needs.
+        s.aabb = arrays_aabb(s.arrays);
+        s.radius = 0.0f;
+    } else {
+        measure(s, s.arrays);
+    }
     _changed();
     s.version = get_version();
     if (!moved_only) s.values_version = s.version;
@@ -270,7 +287,7 @@ void Mesh::merge(const Mesh& other, const Transform3D& transform) {
         extend(dst.uvs, a.uvs, glm::vec2(0), same2);
         extend(dst.uv2s, a.uv2s, glm::vec2(0), same2);
         extend(dst.colors, a.colors, glm::vec4(1), [](const glm::vec4& v) { return v; });
-        _surfaces[target].aabb = arrays_aabb(dst);
+        measure(_surfaces[target], dst);
         take_counts(_surfaces[target]);
     }
     _changed();

@@ -45,6 +45,9 @@ public:
         std::vector<Lod> lods;  // finest first; empty: the renderer derives its own
         std::shared_ptr<Material> material;
         Aabb aabb;
+        // How far the farthest vertex lies from the box's centre (0: not known, after vertices
+        // were moved in place).
+        float radius = 0.0f;
         uint64_t version = 0;
         // Changes with the arrays' lengths, the indices or the coarse lists, not with vertex
         // values edited in place: the GPU copy then keeps its buffers and only takes new values.

@@ -10,6 +10,7 @@
 #include "engine/render/multi_mesh_instance_3d.h"
 #include "engine/render/omni_light_3d.h"
 #include "engine/render/render_world.h"
+#include "engine/render/see_through_batches.h"
 #include "engine/render/sun_shadow_fit.h"
 #include "engine/render/shader_library.h"
 #include "engine/render/shader_material.h"
@@ -904,16 +905,14 @@ bool same_instance_parameters(const GeometryInstance3D* a, const GeometryInstanc
 void FrameBuilder::batch(RenderFrame& frame) {
     frame.batched_instances.clear();
     frame.batched_instances.reserve(std::max(frame.instances.size() * 2, frame._instance_room));
-    // Transparent copies join only within one node, so that their drawing order stays as sorted.
-    auto run = [&](const std::vector<DrawItem>& items, std::vector<RenderFrame::Batch>& out, bool by_value) {
+    auto run = [&](const std::vector<DrawItem>& items, std::vector<RenderFrame::Batch>& out) {
         out.clear();
         for (const DrawItem& it : items) {
             bool joins = !out.empty();
             if (joins) {
                 const DrawItem& head = *out.back().item;
                 joins = head.mesh == it.mesh && head.surface == it.surface && head.material == it.material &&
-                        (by_value ? same_instance_parameters(head.params_node, it.params_node)
-                                  : head.params_node == it.params_node) &&
+                        same_instance_parameters(head.params_node, it.params_node) &&
                         head.double_sided_shadow == it.double_sided_shadow && head.full_detail == it.full_detail;
             }
             if (!joins) out.push_back({&it, uint32_t(frame.batched_instances.size()), 0});
@@ -924,8 +923,9 @@ void FrameBuilder::batch(RenderFrame& frame) {
             for (auto i = from; i != to && !out.back().lit; ++i) out.back().lit = i->lights[0].x >= 0.0f;
         }
     };
-    run(frame.opaque, frame.opaque_batches, true);
-    run(frame.transparent, frame.transparent_batches, false);
-    run(frame.shadow_casters, frame.shadow_batches, true);
-    run(frame.still_casters, frame.still_batches, true);
+    run(frame.opaque, frame.opaque_batches);
+    // See-through copies join where their drawing order stays as sorted on every pixel.
+    see_through::batch(frame);
+    run(frame.shadow_casters, frame.shadow_batches);
+    run(frame.still_casters, frame.still_batches);
 }

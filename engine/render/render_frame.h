@@ -121,7 +121,8 @@ struct RenderFrame {
     double shadow_margin = 0.0;
 
     // Consecutive items of one surface and material become one instanced call; their instances
-    // are gathered in call order.
+    // are gathered in call order. See-through ones join from afar too where that keeps every
+    // pixel's order (see_through_batches.h).
     struct Batch {
         const DrawItem* item = nullptr;
         uint32_t first = 0;  // into batched_instances
@@ -130,6 +131,8 @@ struct RenderFrame {
         bool lit = false;
     };
     std::vector<Batch> opaque_batches, transparent_batches, shadow_batches;
+    // Whether see-through copies may join from afar (kept from frame to frame; off only to compare).
+    bool join_see_through = true;
     std::vector<InstanceData> batched_instances;
 
     // Per batch of each list, the triangles the GL renderer handed over (after detail levels and

@@ -18,6 +18,10 @@ public:
     std::shared_ptr<ShaderMaterial> duplicate() const;
     // Tag (true): both sides are drawn, whatever the program's render modes say.
     static constexpr const char* DOUBLE_SIDED = "double_sided";
+    // Tag (true): the program's vertex stage turns the mesh to face the view about the copy's
+    // origin, keeping its size, as a standard material's billboard does (the renderer may then
+    // tell where a see-through copy lands on screen).
+    static constexpr const char* FACES_VIEW = "faces_view";
     Kind kind() const override { return Kind::SHADER; }
 
     // "materials/name", "materials/name.glsl" or "name" all name materials/name.glsl.

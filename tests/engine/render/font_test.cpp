@@ -209,14 +209,22 @@ TEST(Font, PagesCoverTheirGlyphsAndGrowWithoutMovingThem) {
     }
 }
 
+namespace {
+
+void set_text(Label3D& label, const std::shared_ptr<Font>& font, int size, const char* text) {
+    label.set_font(font);
+    label.set_font_size(size);
+    label.set_text(text);
+}
+
+}  // namespace
+
 TEST(Label3D, ItsQuadsFollowAGlyphPageThatGrew) {
     auto font = Font::load("assets/fonts/Saira.ttf");
     const int size = 40;
     Label3D label;
-    label.set_font(font);
-    label.set_font_size(size);
+    set_text(label, font, size, "Q");
     label.set_outline_size(0);
-    label.set_text("Q");
     const std::vector<glm::vec2> uvs = label.get_mesh()->get_surface(0)->arrays.uvs;
     auto page = font->get_page_texture(size, 0, 0);
     const glm::vec2 side0(page->get_width(), page->get_height());
@@ -227,4 +235,35 @@ TEST(Label3D, ItsQuadsFollowAGlyphPageThatGrew) {
     const std::vector<glm::vec2> moved = label.get_mesh()->get_surface(0)->arrays.uvs;
     ASSERT_EQ(moved.size(), uvs.size());
     for (size_t i = 0; i < uvs.size(); ++i) EXPECT_EQ(moved[i] * side1, uvs[i] * side0) << i;
+}
+
+TEST(Label3D, CopiesTakeOneNewMeshWhenAPageGrewAndLeaveTheOldOneWhole) {
+    auto font = Font::load("assets/fonts/Saira.ttf");
+    const int size = 46;
+    Label3D label;
+    set_text(label, font, size, "?");
+    std::unique_ptr<Node> a = label.duplicate(), b = label.duplicate();
+    auto* first = static_cast<Label3D*>(a.get());
+    auto* second = static_cast<Label3D*>(b.get());
+    // What a frame took from the first copy before the page grew: a draw holds its raw pointers.
+    const std::shared_ptr<Mesh> taken = first->get_mesh();
+    ASSERT_EQ(taken, second->get_mesh());
+    const int surfaces = taken->get_surface_count();
+    const Material* material = taken->get_surface(surfaces - 1)->material.get();
+    const uint64_t layout = Font::layout_generation();
+    for (char32_t c : Font::decode_utf8(MANY)) font->get_glyph(c, size);
+    ASSERT_NE(Font::layout_generation(), layout) << "the page grew";
+    // The second copy lays the text out anew; the first and the template take that mesh as it is.
+    const std::shared_ptr<Mesh> fresh = second->get_mesh();
+    EXPECT_NE(fresh, taken);
+    EXPECT_EQ(taken->get_surface_count(), surfaces);
+    EXPECT_EQ(taken->get_surface(surfaces - 1)->material.get(), material) << "the mesh a frame took stays whole";
+    EXPECT_EQ(first->get_mesh(), fresh);
+    EXPECT_EQ(label.get_mesh(), fresh);
+    EXPECT_EQ(first->get_glyph_count(), 1);
+    // A copy given settings of its own leaves the others' mesh alone.
+    second->set_text("!");
+    EXPECT_NE(second->get_mesh(), fresh);
+    EXPECT_EQ(first->get_mesh(), fresh);
+    EXPECT_EQ(fresh->get_surface_count(), surfaces);
 }

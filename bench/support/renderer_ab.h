@@ -1,0 +1,59 @@
+#pragma once
+// A renderer switch flipped frame by frame within one run, for the drawing benchmarks:
+// QUIMO_BENCH_AB=copy_merging, run_culling or see_through (none shows the halves' own difference)
+// runs 2xN more frames, the switch on in half of them and off in the other half in a shuffled
+// order (the same every run), and gives the main thread's CPU milliseconds a frame for each. On a
+// shared machine two runs often differ by more than a lever's effect, while frames of one run side
+// by side see the same load.
+#include "engine/render/gl_renderer.h"
+#include "engine/scene/main_loop.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The switch QUIMO_BENCH_AB names, or none.
+inline std::function<void(GlRenderer&, bool)> renderer_ab_switch() {
+    const char* e = std::getenv("QUIMO_BENCH_AB");
+    const std::string name = e ? e : "";
+    if (name == "copy_merging") return [](GlRenderer& r, bool on) { r.set_copy_merging(on); };
+    if (name == "run_culling") return [](GlRenderer& r, bool on) { r.set_run_culling(on); };
+    if (name == "see_through") return [](GlRenderer& r, bool on) { r.set_see_through_joining(on); };
+    if (name == "none") return [](GlRenderer&, bool) {};
+    return nullptr;
+}
+
+// CPU milliseconds a frame with the switch on and off: the main thread's and the whole process's
+// (every raster thread counted). The switch is left on.
+struct RendererAb {
+    double on_main = 0.0, off_main = 0.0, on_cpu = 0.0, off_cpu = 0.0;
+};
+
+inline RendererAb renderer_ab_frames(GlRenderer& renderer, MainLoop& loop,
+                                     const std::function<void(GlRenderer&, bool)>& flip, int frames) {
+    auto seconds = [](clockid_t clock) {
+        timespec t{};
+        clock_gettime(clock, &t);
+        return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+    };
+    std::vector<bool> order(size_t(2 * frames), false);
+    std::fill(order.begin(), order.begin() + frames, true);
+    std::mt19937 rng(7);
+    std::shuffle(order.begin(), order.end(), rng);
+    double main[2] = {0.0, 0.0}, cpu[2] = {0.0, 0.0};
+    for (const bool on : order) {
+        flip(renderer, on);
+        const double t0 = seconds(CLOCK_THREAD_CPUTIME_ID), c0 = seconds(CLOCK_PROCESS_CPUTIME_ID);
+        loop.step(SceneTree::PHYSICS_STEP);
+        main[on ? 1 : 0] += seconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+        cpu[on ? 1 : 0] += seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+    }
+    flip(renderer, true);
+    const double k = 1000.0 / frames;
+    return {main[1] * k, main[0] * k, cpu[1] * k, cpu[0] * k};
+}

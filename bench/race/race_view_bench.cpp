@@ -13,9 +13,10 @@
 // QUIMO_BENCH_VEHICLE=ID gives the players that vehicle (the racing car unless set).
 // QUIMO_BENCH_BREAKDOWN=N prints the N surfaces of the player views that hand the most triangles
 // to the driver in the timed frames.
-// QUIMO_BENCH_AB=copy_merging (or run_culling; none shows the halves' own difference) runs 2x120
+// QUIMO_BENCH_AB=copy_merging (or run_culling, canvas_pictures; none shows the halves' own difference) runs 2x120
 // more frames, the renderer's switch on in half of them and off in the other half in a shuffled
-// order, and reports the main thread's CPU for each (`ab_on_main_ms`, `ab_off_main_ms`): on a
+// order, and reports the main thread's and the process's CPU for each (`ab_on_main_ms`,
+// `ab_off_main_ms`, `ab_on_cpu_ms`, `ab_off_cpu_ms`): on a
 // shared machine two runs often differ by more than a lever's effect, while frames of one run side
 // by side see the same load.
 // QUIMO_BENCH_WARM_UP=N starts the timed frames after N frames instead of 150 (the start phase:
@@ -30,6 +31,7 @@
 #include "engine/render/pass_timer.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/main_loop.h"
+#include "engine/ui/canvas_commands.h"
 #include "engine/ui/gui.h"
 #include "hud/hi_res_view.h"
 #include "race/race_controller.h"
@@ -165,27 +167,33 @@ std::function<void(GlRenderer&, bool)> ab_switch() {
     const char* e = std::getenv("QUIMO_BENCH_AB");
     const std::string name = e ? e : "";
     if (name == "copy_merging") return [](GlRenderer& r, bool on) { r.set_copy_merging(on); };
+    if (name == "canvas_pictures") return [](GlRenderer&, bool on) { CanvasCommands::set_pictures_placed(on); };
     if (name == "run_culling") return [](GlRenderer& r, bool on) { r.set_run_culling(on); };
     if (name == "none") return [](GlRenderer&, bool) {};  // the two halves' own difference
     return nullptr;
 }
 
 // Frames with the switch on and off in a shuffled order (the same order every run); the main
-// thread's CPU milliseconds a frame, on then off.
-std::pair<double, double> ab_frames(RaceView& view, const std::function<void(GlRenderer&, bool)>& flip) {
+// thread's and the whole process's CPU milliseconds a frame, on then off.
+struct AbFrames {
+    double on_main = 0.0, off_main = 0.0, on_cpu = 0.0, off_cpu = 0.0;
+};
+AbFrames ab_frames(RaceView& view, const std::function<void(GlRenderer&, bool)>& flip) {
     std::vector<bool> order(size_t(2 * FRAMES), false);
     std::fill(order.begin(), order.begin() + FRAMES, true);
     std::mt19937 rng(7);
     std::shuffle(order.begin(), order.end(), rng);
-    double sum[2] = {0.0, 0.0};
+    double main[2] = {0.0, 0.0}, all[2] = {0.0, 0.0};
     for (const bool on : order) {
         flip(*view.gl.renderer, on);
-        const double t0 = thread_cpu_seconds();
+        const double t0 = thread_cpu_seconds(), c0 = process_cpu_seconds();
         view.loop.step(SceneTree::PHYSICS_STEP);
-        sum[on ? 1 : 0] += thread_cpu_seconds() - t0;
+        main[on ? 1 : 0] += thread_cpu_seconds() - t0;
+        all[on ? 1 : 0] += process_cpu_seconds() - c0;
     }
     flip(*view.gl.renderer, true);
-    return {sum[1] * 1000.0 / FRAMES, sum[0] * 1000.0 / FRAMES};
+    const double ms = 1000.0 / FRAMES;
+    return {main[1] * ms, main[0] * ms, all[1] * ms, all[0] * ms};
 }
 
 void BM_RaceView(benchmark::State& state, const std::string& track, int players) {
@@ -247,9 +255,11 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
         std::fflush(stdout);
     }
     if (const auto flip = ab_switch()) {
-        const auto [on, off] = ab_frames(view, flip);
-        state.counters["ab_on_main_ms"] = on;
-        state.counters["ab_off_main_ms"] = off;
+        const AbFrames ab = ab_frames(view, flip);
+        state.counters["ab_on_main_ms"] = ab.on_main;
+        state.counters["ab_off_main_ms"] = ab.off_main;
+        state.counters["ab_on_cpu_ms"] = ab.on_cpu;
+        state.counters["ab_off_cpu_ms"] = ab.off_cpu;
     }
     state.counters["rss_mb"] = double(process_rss_bytes()) / 1048576.0;
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;

@@ -72,6 +72,8 @@ void Minimap::_draw() {
     if (get_size() != _fitted_size) _refit();  // resized since the last frame's check
     if (_static_stale) {
         _draw_static();
+        // Thousands of triangles (the antialiased track line): drawn once into a picture.
+        keep_drawn_as_picture();
         _static.clear();
         _static.append(get_canvas_commands());
         _static_stale = false;

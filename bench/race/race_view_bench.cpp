@@ -29,6 +29,7 @@
 #include "engine/render/pass_timer.h"
 #include "engine/render/sub_viewport.h"
 #include "engine/scene/main_loop.h"
+#include "engine/ui/canvas_commands.h"
 #include "engine/ui/gui.h"
 #include "hud/hi_res_view.h"
 #include "race/race_controller.h"

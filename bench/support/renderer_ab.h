@@ -1,11 +1,12 @@
 #pragma once
 // A renderer switch flipped frame by frame within one run, for the drawing benchmarks:
-// QUIMO_BENCH_AB=copy_merging, run_culling or see_through (none shows the halves' own difference)
-// runs 2xN more frames, the switch on in half of them and off in the other half in a shuffled
+// QUIMO_BENCH_AB=copy_merging, run_culling, see_through or canvas_pictures (none shows the
+// halves' own difference) runs 2xN more frames, the switch on in half of them and off in the other half in a shuffled
 // order (the same every run), and gives the main thread's CPU milliseconds a frame for each. On a
 // shared machine two runs often differ by more than a lever's effect, while frames of one run side
 // by side see the same load.
 #include "engine/render/gl_renderer.h"
+#include "engine/ui/canvas_commands.h"
 #include "engine/scene/main_loop.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@ inline std::function<void(GlRenderer&, bool)> renderer_ab_switch() {
     if (name == "copy_merging") return [](GlRenderer& r, bool on) { r.set_copy_merging(on); };
     if (name == "run_culling") return [](GlRenderer& r, bool on) { r.set_run_culling(on); };
     if (name == "see_through") return [](GlRenderer& r, bool on) { r.set_see_through_joining(on); };
+    if (name == "canvas_pictures") return [](GlRenderer&, bool on) { CanvasCommands::set_pictures_placed(on); };
     if (name == "none") return [](GlRenderer&, bool) {};
     return nullptr;
 }

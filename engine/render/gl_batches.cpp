@@ -254,15 +254,19 @@ double GlRenderer::_view_share(const RenderFrame::Batch& b, double enough) const
     const glm::vec3 c(box.position + box.size * 0.5);
     const float half = float(glm::length(glm::dvec3(box.size))) * 0.5f;
     const glm::vec3 eye(_frame.camera_position);
-    // A sphere of radius r at distance d covers about pi (r/d)^2 P00 P11 / 4 of the view.
+    // A sphere of radius r at distance d covers about pi (r/d)^2 P00 P11 / 4 of the view; asked of
+    // every unlit batch every frame, so in squares (no roots).
     const double k = 0.25 * 3.14159265 * std::abs(_frame.projection[0][0] * _frame.projection[1][1]);
+    const float half2 = half * half;
     double share = 0.0;
     for (uint32_t i = b.first; i < b.first + b.count && share <= enough; ++i) {
         const glm::mat4& m = _frame.batched_instances[i].model;
-        const float scale = std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-        const float r = half * scale, d = glm::length(glm::vec3(m * glm::vec4(c, 1.0f)) - eye);
-        if (d <= r) return 1.0;
-        share += k * double(r / d) * double(r / d);
+        const float scale2 = std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                                       glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))});
+        const glm::vec3 to = glm::vec3(m * glm::vec4(c, 1.0f)) - eye;
+        const float r2 = half2 * scale2, d2 = glm::dot(to, to);
+        if (d2 <= r2) return 1.0;
+        share += k * double(r2) / double(d2);
     }
     return share;
 }
@@ -297,8 +301,9 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
         // A light that reaches a wide surface's box but none of its shown runs adds nothing to its
         // pixels: the batch counts as unlit (no lit program built or held for it).
         bool lit = b.lit;
+        GlMesh* gm = nullptr;  // looked up once the batch is known to draw, or here for its runs
         if (lit && !shadow_pass && !moves_vertices(*it.material))
-            if (const GlMesh* gm = _mesh(it.mesh, it.surface)) lit = _lights_reach_runs(*gm, b, split, transparent);
+            if ((gm = _mesh(it.mesh, it.surface))) lit = _lights_reach_runs(*gm, b, split, transparent);
         // Asked every frame, so that the first frame a light reaches some copy finds it marked.
         const bool wide = !lit && !shadow_pass && _view_share(b, WIDE_UNLIT_SHARE) > WIDE_UNLIT_SHARE;
         // Batches come sorted by material: the next one often draws with the same program and state.
@@ -334,7 +339,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             if (it.double_sided_shadow) st.cull = 2;
         }
         const double calls_from = tally_us ? thread_cpu_us() : 0.0;
-        GlMesh* gm = _mesh(it.mesh, it.surface);
+        if (!gm) gm = _mesh(it.mesh, it.surface);
         if (!gm) continue;
         glBindVertexArray(gm->vao);
         if (!gm->has[1]) glVertexAttrib3f(1, 0, 1, 0);

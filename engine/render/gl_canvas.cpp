@@ -1,5 +1,6 @@
 #include "engine/render/gl_renderer_internal.h"
 
+#include "engine/render/canvas_picture.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
 #include "engine/render/sub_viewport.h"
@@ -39,11 +40,12 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(CanvasVertex), reinterpret_cast<void*>(8));
         glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(CanvasVertex), reinterpret_cast<void*>(16));
     }
+    const std::vector<CanvasVertex>& vertices = _place_pictures(list, size, units) ? _canvas_placed : list.vertices();
     glBindFramebuffer(GL_FRAMEBUFFER, _target_fbo);
     glViewport(_view_origin.x, _view_origin.y, size.x, size.y);
     glBindVertexArray(_canvas_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _canvas_vbo);
-    stream_into_bound(_canvas_capacity, list.vertices().data(), list.vertices().size() * sizeof(CanvasVertex));
+    stream_into_bound(_canvas_capacity, vertices.data(), vertices.size() * sizeof(CanvasVertex));
     _bound = nullptr;
     GlProgram* in_use = nullptr;
     auto use = [&](GlProgram* prog) {
@@ -95,18 +97,23 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
+        // A kept picture holds colour times alpha already.
+        const auto* picture = dynamic_cast<const CanvasPicture*>(d.texture.get());
+        const GLenum from = picture ? GL_ONE : GL_SRC_ALPHA;
         if (d.additive)
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            glBlendFuncSeparate(from, GL_ONE, GL_ZERO, GL_ONE);
         else
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendFuncSeparate(from, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         // A control's own program (its parameters as they are this frame), else the plain one.
         GlProgram* own = d.material ? _canvas_program(*d.material) : nullptr;
         use(own ? own : p);
         _unit_tex.fill(0);  // unit 0 is bound here below, outside the material's bookkeeping
         if (own) _apply_material(*own, d.material.get(), nullptr);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D,
-                      _texture(d.texture.get(), false, int(StandardMaterial::TextureFilter::LINEAR), false));
+        const auto kept = picture ? _pictures.find(picture->get_id()) : _pictures.end();
+        glBindTexture(GL_TEXTURE_2D, kept != _pictures.end() ? kept->second->tex
+                                                             : _texture(d.texture.get(), false,
+                                                                        int(StandardMaterial::TextureFilter::LINEAR), false));
         glDrawArrays(GL_TRIANGLES, GLint(d.first), GLsizei(d.count));
         ++_canvas_draw_calls;
     }
@@ -114,6 +121,110 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
     glDisable(GL_BLEND);
     glBindVertexArray(0);
     if (window_layer) _note_direct_views(shown_whole, shown_else);
+}
+
+bool GlRenderer::_place_pictures(const CanvasList& list, glm::ivec2 size, glm::ivec2 units) {
+    bool any = false;
+    const glm::dvec2 k = glm::dvec2(size) / glm::dvec2(units);  // pixels per canvas unit
+    for (const CanvasList::Draw& d : list.draws()) {
+        const auto* picture = dynamic_cast<const CanvasPicture*>(d.texture.get());
+        if (!picture || picture->empty()) continue;
+        if (!any) _canvas_placed.assign(list.vertices().begin(), list.vertices().end());
+        any = true;
+        for (uint32_t q = d.first; q + 6 <= d.first + d.count; q += 6) {
+            // The rectangle in pixels, widened to whole ones: the picture is drawn texel for pixel.
+            CanvasVertex* v = &_canvas_placed[q];
+            glm::dvec2 lo(v[0].position), hi(v[0].position);
+            for (int i = 1; i < 6; ++i) {
+                lo = glm::min(lo, glm::dvec2(v[i].position));
+                hi = glm::max(hi, glm::dvec2(v[i].position));
+            }
+            lo *= k;
+            hi *= k;
+            const glm::dvec2 p0 = glm::floor(lo + 1e-4), p1 = glm::max(glm::ceil(hi - 1e-4), p0 + 1.0);
+            // Picture units to the texture's pixels.
+            const glm::dvec2 extent = glm::max(glm::dvec2(picture->hi() - picture->lo()), glm::dvec2(1e-9));
+            const glm::dvec2 scale = (hi - lo) / extent;
+            const glm::dvec2 shift = lo - scale * glm::dvec2(picture->lo()) - p0;
+            const glm::ivec2 pixels(p1 - p0);
+            std::unique_ptr<GlPicture>& g = _pictures[picture->get_id()];
+            if (!g) {
+                g = std::make_unique<GlPicture>();
+                g->owner_alive = picture->alive_token();
+            }
+            g->last_used = get_frame_count();
+            if (g->version != picture->get_content_version() || g->size != pixels || g->scale != scale ||
+                g->shift != shift)
+                _draw_picture(*picture, *g, pixels, scale, shift);
+            const glm::vec2 a(p0 / k), b(p1 / k);
+            const glm::vec4 white(1.0f);
+            const CanvasVertex tl{a, {0, 0}, white}, tr{{b.x, a.y}, {1, 0}, white}, br{b, {1, 1}, white},
+                bl{{a.x, b.y}, {0, 1}, white};
+            const CanvasVertex quad[6] = {tl, tr, br, tl, br, bl};
+            std::copy(quad, quad + 6, v);
+        }
+    }
+    // Pictures whose owner is gone, or not placed for a while, give their textures back.
+    if (get_frame_count() % 64 == 0)
+        std::erase_if(_pictures, [&](const auto& kv) {
+            return kv.second->owner_alive.expired() || kv.second->last_used + 64 < get_frame_count();
+        });
+    return any;
+}
+
+void GlRenderer::_draw_picture(const CanvasPicture& picture, GlPicture& g, glm::ivec2 pixels, glm::dvec2 scale,
+                               glm::dvec2 shift) {
+    ++_pictures_drawn;
+    g.version = picture.get_content_version();
+    g.scale = scale;
+    g.shift = shift;
+    if (!g.tex) {
+        glGenTextures(1, &g.tex);
+        glGenFramebuffers(1, &g.fbo);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.tex);
+    _unit_tex.fill(0);
+    if (g.size != pixels) {
+        g.size = pixels;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pixels.x, pixels.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.tex, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, g.fbo);
+    glViewport(0, 0, pixels.x, pixels.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Blended over nothing as over the frame: colour times alpha, and the alpha left uncovered.
+    const CanvasList& list = picture.list();
+    std::vector<CanvasVertex> placed(list.vertices());
+    for (CanvasVertex& v : placed) v.position = glm::vec2(shift + scale * glm::dvec2(v.position));
+    glBindVertexArray(_canvas_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _canvas_vbo);
+    stream_into_bound(_canvas_capacity, placed.data(), placed.size() * sizeof(CanvasVertex));
+    GlProgram* p = _programs["pass:canvas"].get();
+    glUseProgram(p->id);
+    _bound = nullptr;
+    glUniform2f(p->u("u_target_size"), float(pixels.x), float(pixels.y));
+    glUniform1i(p->u("u_texture"), 0);
+    glUniform1i(p->u("u_flip_y"), 1);  // top row first, as the rectangle's corners read it
+    for (const CanvasList::Draw& d : list.draws()) {
+        if (d.additive)
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBindTexture(GL_TEXTURE_2D, _texture(d.texture.get(), false, int(StandardMaterial::TextureFilter::LINEAR), false));
+        glDrawArrays(GL_TRIANGLES, GLint(d.first), GLsizei(d.count));
+    }
 }
 
 void GlRenderer::_note_direct_views(const std::vector<ViewPlace>& whole, const std::vector<uint64_t>& elsewhere) {

@@ -51,6 +51,7 @@ GlRenderer::~GlRenderer() {
     for (auto& [key, g] : _meshes) _give_back(*g);
     _meshes.clear();
     _textures.clear();
+    _pictures.clear();
     _programs.clear();
     _targets.reset();
     _viewport_targets.clear();

@@ -92,6 +92,8 @@ public:
     // See-through copies joining an earlier call of theirs where no draw they pass shares their
     // pixels (on unless switched off, to compare pictures and costs).
     void set_see_through_joining(bool on) { _frame.join_see_through = on; }
+    // How often a kept canvas picture was drawn into its texture.
+    uint64_t get_pictures_drawn() const { return _pictures_drawn; }
 
 protected:
     void _draw_viewport(SubViewport& viewport, RenderFrame::Stats& stats) override;
@@ -243,6 +245,17 @@ private:
     unsigned _light_grid_tex = 0;
     unsigned _canvas_vao = 0, _canvas_vbo = 0;
     size_t _canvas_capacity = 0;
+    // Kept canvas pictures (CanvasPicture) as drawn, by picture; and a layer's vertices with each
+    // picture's rectangle moved onto whole pixels.
+    struct GlPicture;
+    std::unordered_map<uint64_t, std::unique_ptr<GlPicture>> _pictures;
+    std::vector<CanvasVertex> _canvas_placed;
+    // Draws the layer's pictures where their content or placement changed; true if it has any
+    // (the layer is then drawn from _canvas_placed).
+    bool _place_pictures(const CanvasList& list, glm::ivec2 size, glm::ivec2 units);
+    void _draw_picture(const class CanvasPicture& picture, GlPicture& g, glm::ivec2 pixels, glm::dvec2 scale,
+                       glm::dvec2 shift);
+    uint64_t _pictures_drawn = 0;
     unsigned _target_fbo = 0;
     // The target being drawn keeps its top row first (a viewport's sampled picture).
     bool _flip_y = false;

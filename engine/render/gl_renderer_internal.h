@@ -132,6 +132,20 @@ struct GlRenderer::GlTexture {
     }
 };
 
+struct GlRenderer::GlPicture {
+    unsigned tex = 0, fbo = 0;
+    glm::ivec2 size{0};
+    uint64_t version = ~uint64_t(0);
+    // Picture units to the texture's pixels, as last drawn.
+    glm::dvec2 scale{0.0}, shift{0.0};
+    uint64_t last_used = 0;
+    std::weak_ptr<const void> owner_alive;
+    ~GlPicture() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (tex) glDeleteTextures(1, &tex);
+    }
+};
+
 struct GlRenderer::GlProgram {
     unsigned id = 0;
     bool standard = false;  // drawn with the standard material's uniforms

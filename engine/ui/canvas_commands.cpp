@@ -6,12 +6,18 @@ void CanvasCommands::clear() {
     for (size_t i = 0; i < _used; ++i) {
         _items[i].texture = nullptr;
         _items[i].vertices.clear();
+        _items[i].picture = nullptr;
     }
     _used = 0;
 }
 
 std::vector<CanvasVertex>& CanvasCommands::begin(const std::shared_ptr<Texture>& texture) {
-    if (_used > 0 && _items[_used - 1].texture == texture) return _items[_used - 1].vertices;
+    if (_used > 0 && _items[_used - 1].texture == texture && !_items[_used - 1].picture)
+        return _items[_used - 1].vertices;
+    return _fresh(texture);
+}
+
+std::vector<CanvasVertex>& CanvasCommands::_fresh(const std::shared_ptr<Texture>& texture) {
     if (_used == _items.size()) _items.emplace_back();
     Item& item = _items[_used++];
     item.texture = texture;
@@ -34,8 +40,19 @@ size_t CanvasCommands::triangle_count() const {
 
 void CanvasCommands::append(const CanvasCommands& other) {
     for (const Item& item : other.items()) {
-        std::vector<CanvasVertex>& v = begin(item.texture);
+        // A picture's items join nothing.
+        std::vector<CanvasVertex>& v = item.picture ? _fresh(item.texture) : begin(item.texture);
         v.insert(v.end(), item.vertices.begin(), item.vertices.end());
+        _items[_used - 1].picture = item.picture;
+    }
+}
+
+void CanvasCommands::keep_as_picture() {
+    auto picture = std::make_shared<CanvasPicture>();
+    for (Item& item : std::span<Item>(_items.data(), _used)) {
+        if (item.picture) continue;
+        picture->add_triangles(item.vertices, item.texture);
+        item.picture = picture;
     }
 }
 
@@ -51,7 +68,21 @@ void CanvasCommands::emit(CanvasList& list, const CanvasTransform& xf, const Col
         list.clear_clip();
     Scratch<CanvasVertex> scratch;
     std::vector<CanvasVertex>& out = scratch.get();
+    const bool whole = m == glm::vec4(1.0f) && _pictures_placed;
+    const CanvasPicture* placed = nullptr;
     for (const Item& item : items()) {
+        if (item.picture && whole) {
+            // The picture's box as one rectangle, once for all its items.
+            if (item.picture.get() == placed || item.picture->empty()) continue;
+            placed = item.picture.get();
+            const glm::vec2 lo = o + placed->lo() * s, hi = o + placed->hi() * s;
+            const glm::vec4 white(1.0f);
+            const CanvasVertex tl{lo, {0, 0}, white}, tr{{hi.x, lo.y}, {1, 0}, white}, br{hi, {1, 1}, white},
+                bl{{lo.x, hi.y}, {0, 1}, white};
+            const CanvasVertex quad[6] = {tl, tr, br, tl, br, bl};
+            list.add_triangles(quad, item.picture);
+            continue;
+        }
         out.resize(item.vertices.size());
         for (size_t i = 0; i < item.vertices.size(); ++i) {
             const CanvasVertex& v = item.vertices[i];

@@ -4,6 +4,7 @@
 // frame the cached triangles are placed on the canvas with the control's transform, modulate
 // and clip.
 #include "engine/render/canvas_list.h"
+#include "engine/render/canvas_picture.h"
 #include "engine/ui/canvas_transform.h"
 
 #include <memory>
@@ -15,6 +16,8 @@ public:
     struct Item {
         std::shared_ptr<Texture> texture;
         std::vector<CanvasVertex> vertices;
+        // Set on items kept as one picture (see keep_as_picture): the vertices stay for reading.
+        std::shared_ptr<CanvasPicture> picture;
     };
 
     // Empties the list but keeps every item's storage: a control that draws again each frame
@@ -30,12 +33,20 @@ public:
     size_t triangle_count() const;
     // Appends another list's triangles (kept drawings placed again without redrawing them).
     void append(const CanvasCommands& other);
+    // Everything drawn so far becomes one picture, which the renderer draws once and then places
+    // whole; triangles added afterwards stay triangles of their own.
+    void keep_as_picture();
+    // Kept pictures placed whole (on unless switched off, to compare: then they go as triangles).
+    static void set_pictures_placed(bool on) { _pictures_placed = on; }
 
     // Onto the frame's list: positions through `xf`, colours times `modulate`, clipped to `clip`
-    // (canvas pixels; none when its width is negative).
+    // (canvas pixels; none when its width is negative). A kept picture goes as one rectangle
+    // showing it; modulated (its triangles would blend one by one) it goes as its triangles.
     void emit(CanvasList& list, const CanvasTransform& xf, const Color& modulate, const glm::ivec4& clip) const;
 
 private:
+    static inline bool _pictures_placed = true;
+    std::vector<CanvasVertex>& _fresh(const std::shared_ptr<Texture>& texture);
     std::vector<Item> _items;  // the first _used are drawn; the rest wait with their storage
     size_t _used = 0;
 };

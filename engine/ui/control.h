@@ -234,6 +234,9 @@ public:
     void draw_texture_quad(const std::shared_ptr<Texture>& tex, const Vec2 corners[4], const Color& modulate = Color(1, 1, 1, 1));
     // Triangles drawn earlier (in this control's local pixels) placed again as they are.
     void draw_commands(const CanvasCommands& kept) { _commands.append(kept); }
+    // What this draw has drawn so far is kept as one picture (see CanvasCommands::keep_as_picture):
+    // for drawings kept between frames with many triangles.
+    void keep_drawn_as_picture() { _commands.keep_as_picture(); }
     const CanvasCommands& get_canvas_commands() const { return _commands; }
 
     // --- Input

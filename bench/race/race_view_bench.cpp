@@ -13,9 +13,10 @@
 // QUIMO_BENCH_VEHICLE=ID gives the players that vehicle (the racing car unless set).
 // QUIMO_BENCH_BREAKDOWN=N prints the N surfaces of the player views that hand the most triangles
 // to the driver in the timed frames.
-// QUIMO_BENCH_AB=copy_merging (or run_culling; none shows the halves' own difference) runs 2x120
-// more frames, the renderer's switch on in half of them and off in the other half in a shuffled
-// order, and reports the main thread's CPU for each (`ab_on_main_ms`, `ab_off_main_ms`): on a
+// QUIMO_BENCH_AB=copy_merging (or run_culling, part_cap; none shows the halves' own difference) runs
+// 2x120 more frames, the renderer's switch on in half of them and off in the other half in a
+// shuffled order, and reports the main thread's CPU for each (`ab_on_main_ms`, `ab_off_main_ms`)
+// and the wall clock's (`ab_on_ms`, `ab_off_ms`: waits, such as part_cap's, are no CPU): on a
 // shared machine two runs often differ by more than a lever's effect, while frames of one run side
 // by side see the same load.
 // QUIMO_BENCH_WARM_UP=N starts the timed frames after N frames instead of 150 (the start phase:
@@ -166,26 +167,33 @@ std::function<void(GlRenderer&, bool)> ab_switch() {
     const std::string name = e ? e : "";
     if (name == "copy_merging") return [](GlRenderer& r, bool on) { r.set_copy_merging(on); };
     if (name == "run_culling") return [](GlRenderer& r, bool on) { r.set_run_culling(on); };
+    if (name == "part_cap") return [](GlRenderer& r, bool on) { r.set_part_cap(on); };
     if (name == "none") return [](GlRenderer&, bool) {};  // the two halves' own difference
     return nullptr;
 }
 
-// Frames with the switch on and off in a shuffled order (the same order every run); the main
-// thread's CPU milliseconds a frame, on then off.
-std::pair<double, double> ab_frames(RaceView& view, const std::function<void(GlRenderer&, bool)>& flip) {
+// Frames with the switch on and off in a shuffled order (the same order every run): the main
+// thread's CPU and the wall clock's milliseconds a frame, each on then off.
+struct AbFrames {
+    double on_main = 0.0, off_main = 0.0, on_wall = 0.0, off_wall = 0.0;
+};
+AbFrames ab_frames(RaceView& view, const std::function<void(GlRenderer&, bool)>& flip) {
     std::vector<bool> order(size_t(2 * FRAMES), false);
     std::fill(order.begin(), order.begin() + FRAMES, true);
     std::mt19937 rng(7);
     std::shuffle(order.begin(), order.end(), rng);
-    double sum[2] = {0.0, 0.0};
+    double main[2] = {0.0, 0.0}, wall[2] = {0.0, 0.0};
     for (const bool on : order) {
         flip(*view.gl.renderer, on);
         const double t0 = thread_cpu_seconds();
+        const auto w0 = std::chrono::steady_clock::now();
         view.loop.step(SceneTree::PHYSICS_STEP);
-        sum[on ? 1 : 0] += thread_cpu_seconds() - t0;
+        main[on ? 1 : 0] += thread_cpu_seconds() - t0;
+        wall[on ? 1 : 0] += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
     }
     flip(*view.gl.renderer, true);
-    return {sum[1] * 1000.0 / FRAMES, sum[0] * 1000.0 / FRAMES};
+    const double ms = 1000.0 / FRAMES;
+    return {main[1] * ms, main[0] * ms, wall[1] * ms, wall[0] * ms};
 }
 
 void BM_RaceView(benchmark::State& state, const std::string& track, int players) {
@@ -247,9 +255,11 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
         std::fflush(stdout);
     }
     if (const auto flip = ab_switch()) {
-        const auto [on, off] = ab_frames(view, flip);
-        state.counters["ab_on_main_ms"] = on;
-        state.counters["ab_off_main_ms"] = off;
+        const AbFrames ab = ab_frames(view, flip);
+        state.counters["ab_on_main_ms"] = ab.on_main;
+        state.counters["ab_off_main_ms"] = ab.off_main;
+        state.counters["ab_on_ms"] = ab.on_wall;
+        state.counters["ab_off_ms"] = ab.off_wall;
     }
     state.counters["rss_mb"] = double(process_rss_bytes()) / 1048576.0;
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;

@@ -451,7 +451,10 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             // is handed over as soon as it is set up, not left with the sky and the see-through
             // surfaces for the last part.
             if (_unflushed_triangles > FLUSH_TRIANGLES || it.backdrop) {
-                if (struct __GLsync** room = _room_for_part()) {
+                struct __GLsync** room = _room_for_part();
+                if (!room && _part_cap && _unflushed_triangles > PART_CAP_TRIANGLES) room = _wait_for_part();
+                if (room) {
+                    _part_serial[size_t(room - _flushed_parts.data())] = ++_parts_flushed;
                     *room = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
                     glFlush();
                     _unflushed_triangles = 0;

@@ -89,6 +89,9 @@ public:
     // Drawing many copies of a small mesh in few calls from a buffer that holds it side by side
     // (on unless switched off, to compare pictures).
     void set_copy_merging(bool on) { _copy_merging = on; }
+    // Waiting for the raster threads where the opaque parts queued would grow past a bound (on
+    // unless switched off, to compare).
+    void set_part_cap(bool on) { _part_cap = on; }
 
 protected:
     void _draw_viewport(SubViewport& viewport, RenderFrame::Stats& stats) override;
@@ -287,6 +290,17 @@ private:
     std::array<struct __GLsync*, PARTS_IN_FLIGHT> _flushed_parts{};
     // A slot for one more part (parts drawn meanwhile give theirs back), or null.
     struct __GLsync** _room_for_part();
+    // The part being set up grows on while both slots are taken, and llvmpipe keeps every queued
+    // triangle's set-up data (some 300 bytes each) until its scene is drawn: where the raster
+    // threads fall behind, most of a frame was queued at once and its data made the windowed
+    // race's peak. Past PART_CAP_TRIANGLES this thread waits for the older part instead (the
+    // raster threads are busy meanwhile: they are what it waits for) and hands this one over.
+    static constexpr size_t PART_CAP_TRIANGLES = 2 * FLUSH_TRIANGLES;
+    bool _part_cap = true;
+    std::array<uint64_t, PARTS_IN_FLIGHT> _part_serial{};  // the order the slots were filled in
+    uint64_t _parts_flushed = 0;
+    // Waits until the older part is drawn; its slot, or null when none frees.
+    struct __GLsync** _wait_for_part();
     double _last_clock = -1.0;
     PassTimer _pass_timer;
     double _cpu_ms = 0.0;

@@ -13,12 +13,12 @@
 // QUIMO_BENCH_VEHICLE=ID gives the players that vehicle (the racing car unless set).
 // QUIMO_BENCH_BREAKDOWN=N prints the N surfaces of the player views that hand the most triangles
 // to the driver in the timed frames.
-// QUIMO_BENCH_AB=copy_merging (or run_culling, part_cap; none shows the halves' own difference) runs
-// 2x120 more frames, the renderer's switch on in half of them and off in the other half in a
-// shuffled order, and reports the main thread's CPU for each (`ab_on_main_ms`, `ab_off_main_ms`)
-// and the wall clock's (`ab_on_ms`, `ab_off_ms`: waits, such as part_cap's, are no CPU): on a
-// shared machine two runs often differ by more than a lever's effect, while frames of one run side
-// by side see the same load.
+// QUIMO_BENCH_AB=copy_merging (or run_culling, part_cap, shadow_parts; none shows the halves' own
+// difference) runs 2x120 more frames, the renderer's switch on in half of them and off in the
+// other half in a shuffled order, and reports the main thread's CPU for each (`ab_on_main_ms`,
+// `ab_off_main_ms`) and the wall clock's (`ab_on_ms`, `ab_off_ms`: waits, such as part_cap's, are
+// no CPU): on a shared machine two runs often differ by more than a lever's effect, while frames
+// of one run side by side see the same load.
 // QUIMO_BENCH_WARM_UP=N starts the timed frames after N frames instead of 150 (the start phase:
 // a few, as the first frames build programs).
 // QUIMO_BENCH_NO_HUD=1 lays the views' HUD out as ever but leaves it out of their pictures: the
@@ -168,6 +168,7 @@ std::function<void(GlRenderer&, bool)> ab_switch() {
     if (name == "copy_merging") return [](GlRenderer& r, bool on) { r.set_copy_merging(on); };
     if (name == "run_culling") return [](GlRenderer& r, bool on) { r.set_run_culling(on); };
     if (name == "part_cap") return [](GlRenderer& r, bool on) { r.set_part_cap(on); };
+    if (name == "shadow_parts") return [](GlRenderer& r, bool on) { r.set_shadow_parts(on); };
     if (name == "none") return [](GlRenderer&, bool) {};  // the two halves' own difference
     return nullptr;
 }

@@ -92,6 +92,11 @@ public:
     // Waiting for the raster threads where the opaque parts queued would grow past a bound (on
     // unless switched off, to compare).
     void set_part_cap(bool on) { _part_cap = on; }
+    // Handing the sun's maps to the raster threads in parts, as the opaque scene (on unless
+    // switched off, to compare).
+    void set_shadow_parts(bool on) { _shadow_parts = on; }
+    // Parts handed over so far (each a flush with its fence).
+    uint64_t parts_handed_over() const { return _parts_flushed; }
 
 protected:
     void _draw_viewport(SubViewport& viewport, RenderFrame::Stats& stats) override;
@@ -291,12 +296,13 @@ private:
     // A slot for one more part (parts drawn meanwhile give theirs back), or null.
     struct __GLsync** _room_for_part();
     // The part being set up grows on while both slots are taken, and llvmpipe keeps every queued
-    // triangle's set-up data (some 300 bytes each) until its scene is drawn: where the raster
-    // threads fall behind, most of a frame was queued at once and its data made the windowed
-    // race's peak. Past PART_CAP_TRIANGLES this thread waits for the older part instead (the
-    // raster threads are busy meanwhile: they are what it waits for) and hands this one over.
+    // triangle's set-up data until its scene is drawn: where the raster threads fell behind, much
+    // of a frame was queued at once, and that data made some 10 MB of the windowed race's peak.
+    // Past PART_CAP_TRIANGLES this thread waits for the older part instead (the raster threads
+    // are busy meanwhile: they are what it waits for) and hands this one over.
     static constexpr size_t PART_CAP_TRIANGLES = 2 * FLUSH_TRIANGLES;
     bool _part_cap = true;
+    bool _shadow_parts = true;
     std::array<uint64_t, PARTS_IN_FLIGHT> _part_serial{};  // the order the slots were filled in
     uint64_t _parts_flushed = 0;
     // Waits until the older part is drawn; its slot, or null when none frees.

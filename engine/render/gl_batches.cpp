@@ -288,7 +288,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
     if (tally_us) tally_us->assign(batches.size(), 0.0);
     _unit_tex.fill(0);
     // Handed to the raster threads in parts (see the end of the loop).
-    const bool in_parts = !transparent && (!shadow_pass || _shadow_parts);
+    const bool in_parts = !transparent && (!shadow_pass || (_drawing_still && _shadow_parts));
     if (shadow_pass) _unflushed_triangles = 0;
     std::optional<RenderState> applied;  // as the last draw left it
     for (size_t bi = 0; bi < batches.size(); ++bi) {
@@ -452,8 +452,8 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             // and one waiting the raster threads need not wait for this thread between parts. The
             // wide ground is few triangles but many pixels (the most shading of the scene): it
             // is handed over as soon as it is set up, not left with the sky and the see-through
-            // surfaces for the last part. The sun's maps go in parts too: a new map of the still
-            // casters is 50-140k triangles, all of them binned at once otherwise.
+            // surfaces for the last part. A new map of the still casters goes in parts too: it is
+            // 50-140k triangles, all of them binned at once otherwise.
             if (_unflushed_triangles > FLUSH_TRIANGLES || (it.backdrop && !shadow_pass)) {
                 struct __GLsync** room = _room_for_part();
                 if (!room && _part_cap && _unflushed_triangles > PART_CAP_TRIANGLES) room = _wait_for_part();

@@ -92,8 +92,8 @@ public:
     // Waiting for the raster threads where the opaque parts queued would grow past a bound (on
     // unless switched off, to compare).
     void set_part_cap(bool on) { _part_cap = on; }
-    // Handing the sun's maps to the raster threads in parts, as the opaque scene (on unless
-    // switched off, to compare).
+    // Handing a new map of the still shadow casters to the raster threads in parts, as the
+    // opaque scene (on unless switched off, to compare).
     void set_shadow_parts(bool on) { _shadow_parts = on; }
     // Parts handed over so far (each a flush with its fence).
     uint64_t parts_handed_over() const { return _parts_flushed; }

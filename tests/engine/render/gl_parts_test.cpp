@@ -29,7 +29,7 @@ int differing(const Image& a, const Image& b) {
 
 // Dense balls standing still (their shadows go into the kept map, made anew when the view moves
 // on) and one rolling past (drawn into each frame's map), on a lit ground: far more triangles
-// than one part holds, in the sun's maps and in the scene.
+// than one part holds, in the kept map and in the scene.
 TEST_F(GlParts, MapsAndSceneHandedOverInPartsLookAsHandedOverWhole) {
     SceneTree scene;
     add_plain_background(scene.get_root(), Color(0, 0, 0));
@@ -70,6 +70,6 @@ TEST_F(GlParts, MapsAndSceneHandedOverInPartsLookAsHandedOverWhole) {
         whole_parts += whole->parts_handed_over() - w0;
     }
     EXPECT_EQ(differ, 0);
-    // The maps went in parts of their own: more parts than the scene alone makes.
+    // The kept map went in parts of its own: more parts than the scene alone makes.
     EXPECT_GT(parts, whole_parts);
 }

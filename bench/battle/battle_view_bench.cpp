@@ -8,7 +8,7 @@
 // `ms_*` are the passes of 60 more frames, each pass ended by glFinish (wall clock).
 // QUIMO_BENCH_AB=NAME flips a renderer switch frame by frame in 2x240 more frames and reports the
 // main thread's and the process's CPU with it on and off (`ab_on_main_ms`, `ab_off_main_ms`,
-// `ab_on_cpu_ms`, `ab_off_cpu_ms`; bench/support/renderer_ab.h).
+// `ab_on_cpu_ms`, `ab_off_cpu_ms`, wall clock `ab_on_ms`, `ab_off_ms`; bench/support/renderer_ab.h).
 // QUIMO_BENCH_AB_PROGRAM=FROM:TO runs 2x240 more frames in a shuffled order, the program materials/FROM
 // drawn by materials/TO in half of them, and reports the process's CPU for each
 // (`ab_to_cpu_ms` drawn by TO, `ab_from_cpu_ms` by FROM): frames side by side see the same load,
@@ -202,6 +202,8 @@ void BM_BattleView(benchmark::State& state) {
         state.counters["ab_off_main_ms"] = ab.off_main;
         state.counters["ab_on_cpu_ms"] = ab.on_cpu;
         state.counters["ab_off_cpu_ms"] = ab.off_cpu;
+        state.counters["ab_on_ms"] = ab.on_wall;
+        state.counters["ab_off_ms"] = ab.off_wall;
     }
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;
     if (const char* ab = std::getenv("QUIMO_BENCH_AB_PROGRAM")) {

@@ -15,7 +15,7 @@
 // to the driver in the timed frames.
 // QUIMO_BENCH_AB=NAME flips a renderer switch frame by frame in 2x120 more frames and reports the
 // main thread's and the process's CPU with it on and off (`ab_on_main_ms`, `ab_off_main_ms`,
-// `ab_on_cpu_ms`, `ab_off_cpu_ms`; bench/support/renderer_ab.h).
+// `ab_on_cpu_ms`, `ab_off_cpu_ms`, wall clock `ab_on_ms`, `ab_off_ms`; bench/support/renderer_ab.h).
 // QUIMO_BENCH_WARM_UP=N starts the timed frames after N frames instead of 150 (the start phase:
 // a few, as the first frames build programs).
 // QUIMO_BENCH_NO_HUD=1 lays the views' HUD out as ever but leaves it out of their pictures: the
@@ -222,6 +222,8 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
         state.counters["ab_off_main_ms"] = ab.off_main;
         state.counters["ab_on_cpu_ms"] = ab.on_cpu;
         state.counters["ab_off_cpu_ms"] = ab.off_cpu;
+        state.counters["ab_on_ms"] = ab.on_wall;
+        state.counters["ab_off_ms"] = ab.off_wall;
     }
     state.counters["rss_mb"] = double(process_rss_bytes()) / 1048576.0;
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;

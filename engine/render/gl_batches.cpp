@@ -291,6 +291,9 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                                                   : &_frame.opaque_tally_us;
     if (tally_us) tally_us->assign(batches.size(), 0.0);
     _unit_tex.fill(0);
+    // Handed to the raster threads in parts (see the end of the loop).
+    const bool in_parts = !transparent && (!shadow_pass || (_drawing_still && _shadow_parts));
+    if (shadow_pass) _unflushed_triangles = 0;
     std::optional<RenderState> applied;  // as the last draw left it
     for (size_t bi = 0; bi < batches.size(); ++bi) {
         const RenderFrame::Batch& b = batches[bi];
@@ -394,7 +397,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                 for (const auto& [from, len] : _spans) call(from, len);
             }
             // What the raster threads get: the coarse lists and the runs left out do not reach them.
-            if (!shadow_pass && !transparent) _unflushed_triangles += size_t(drawn / 3) * n;
+            if (in_parts) _unflushed_triangles += size_t(drawn / 3) * n;
             if (!count) return;
             if (tally) (*tally)[bi] += size_t(drawn / 3) * n;
             if (shadow_pass)
@@ -445,7 +448,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             draw(true);
         }
         if (tally_us) (*tally_us)[bi] += thread_cpu_us() - calls_from;
-        if (!shadow_pass && !transparent) {
+        if (in_parts) {
             // A software rasteriser starts on a scene only once it is flushed: handing over the
             // opaque scene in parts lets its raster threads shade the first parts while this
             // thread still sets up the rest (a flush costs next to nothing on a GPU). Only so
@@ -454,9 +457,13 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
             // and one waiting the raster threads need not wait for this thread between parts. The
             // wide ground is few triangles but many pixels (the most shading of the scene): it
             // is handed over as soon as it is set up, not left with the sky and the see-through
-            // surfaces for the last part.
-            if (_unflushed_triangles > FLUSH_TRIANGLES || it.backdrop) {
-                if (struct __GLsync** room = _room_for_part()) {
+            // surfaces for the last part. A new map of the still casters goes in parts too: it is
+            // 50-140k triangles, all of them binned at once otherwise.
+            if (_unflushed_triangles > FLUSH_TRIANGLES || (it.backdrop && !shadow_pass)) {
+                struct __GLsync** room = _room_for_part();
+                if (!room && _part_cap && _unflushed_triangles > PART_CAP_TRIANGLES) room = _wait_for_part();
+                if (room) {
+                    _part_serial[size_t(room - _flushed_parts.data())] = ++_parts_flushed;
                     *room = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
                     glFlush();
                     _unflushed_triangles = 0;

@@ -94,6 +94,14 @@ public:
     void set_see_through_joining(bool on) { _frame.join_see_through = on; }
     // How often a kept canvas picture was drawn into its texture.
     uint64_t get_pictures_drawn() const { return _pictures_drawn; }
+    // Waiting for the raster threads where the opaque parts queued would grow past a bound (on
+    // unless switched off, to compare).
+    void set_part_cap(bool on) { _part_cap = on; }
+    // Handing a new map of the still shadow casters to the raster threads in parts, as the
+    // opaque scene (on unless switched off, to compare).
+    void set_shadow_parts(bool on) { _shadow_parts = on; }
+    // Parts handed over so far (each a flush with its fence).
+    uint64_t parts_handed_over() const { return _parts_flushed; }
 
 protected:
     void _draw_viewport(SubViewport& viewport, RenderFrame::Stats& stats) override;
@@ -303,6 +311,18 @@ private:
     std::array<struct __GLsync*, PARTS_IN_FLIGHT> _flushed_parts{};
     // A slot for one more part (parts drawn meanwhile give theirs back), or null.
     struct __GLsync** _room_for_part();
+    // The part being set up grows on while both slots are taken, and llvmpipe keeps every queued
+    // triangle's set-up data until its scene is drawn: where the raster threads fell behind, much
+    // of a frame was queued at once, and that data made some 10 MB of the windowed race's peak.
+    // Past PART_CAP_TRIANGLES this thread waits for the older part instead (the raster threads
+    // are busy meanwhile: they are what it waits for) and hands this one over.
+    static constexpr size_t PART_CAP_TRIANGLES = 2 * FLUSH_TRIANGLES;
+    bool _part_cap = true;
+    bool _shadow_parts = true;
+    std::array<uint64_t, PARTS_IN_FLIGHT> _part_serial{};  // the order the slots were filled in
+    uint64_t _parts_flushed = 0;
+    // Waits until the older part is drawn; its slot, or null when none frees.
+    struct __GLsync** _wait_for_part();
     double _last_clock = -1.0;
     PassTimer _pass_timer;
     double _cpu_ms = 0.0;

@@ -292,3 +292,13 @@ struct __GLsync** GlRenderer::_room_for_part() {
     }
     return room;
 }
+
+struct __GLsync** GlRenderer::_wait_for_part() {
+    size_t oldest = PARTS_IN_FLIGHT;
+    for (size_t i = 0; i < PARTS_IN_FLIGHT; ++i)
+        if (_flushed_parts[i] && (oldest == PARTS_IN_FLIGHT || _part_serial[i] < _part_serial[oldest])) oldest = i;
+    if (oldest == PARTS_IN_FLIGHT) return nullptr;
+    // Flushed when it was handed over; a second is far beyond any part's shading.
+    glClientWaitSync(_flushed_parts[oldest], 0, 1000000000ull);
+    return _room_for_part();
+}

@@ -291,8 +291,7 @@ void GlRenderer::_draw_batches(const std::vector<RenderFrame::Batch>& batches, b
                                                   : &_frame.opaque_tally_us;
     if (tally_us) tally_us->assign(batches.size(), 0.0);
     _unit_tex.fill(0);
-    // Handed to the raster threads in parts (see the end of the loop).
-    const bool in_parts = !transparent && (!shadow_pass || (_drawing_still && _shadow_parts));
+    const bool in_parts = !transparent && (!shadow_pass || (_drawing_still && _shadow_parts));  // see the loop's end
     if (shadow_pass) _unflushed_triangles = 0;
     std::optional<RenderState> applied;  // as the last draw left it
     for (size_t bi = 0; bi < batches.size(); ++bi) {

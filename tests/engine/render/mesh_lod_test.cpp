@@ -106,7 +106,9 @@ TEST(MeshLod, SmallPartsSwitchLaterAndKeepTheirShadowWhole) {
         for (size_t l = first_coarse; l < lods.size(); ++l) {
             const size_t before = l == 0 || (c.small && l == 1) ? a.indices.size() : lods[l - 1].indices.size();
             EXPECT_LE(lods[l].indices.size() * 2, before) << "list " << l;
-            if (l > first_coarse) EXPECT_GT(lods[l].error, lods[l - 1].error);
+            if (l > first_coarse) {
+                EXPECT_GT(lods[l].error, lods[l - 1].error);
+            }
         }
     }
 }

@@ -122,10 +122,10 @@ void programs_under(Node* root, const std::string& from, std::set<ShaderMaterial
 }
 
 // QUIMO_BENCH_AB_PROGRAM's frames: the process's CPU milliseconds a frame with TO, then with FROM.
-std::pair<double, double> ab_frames(BattleView& view, const std::string& spec) {
-    const size_t colon = spec.find(':');
+std::pair<double, double> ab_frames(BattleView& view, const std::string& swap) {
+    const size_t colon = swap.find(':');
     if (colon == std::string::npos) return {0.0, 0.0};
-    const std::string from = spec.substr(0, colon), to = spec.substr(colon + 1);
+    const std::string from = swap.substr(0, colon), to = swap.substr(colon + 1);
     std::set<ShaderMaterial*> materials;
     programs_under(view.loop.tree().get_root(), from, materials);
     std::vector<bool> order(size_t(2 * FRAMES), false);

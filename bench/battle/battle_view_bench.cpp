@@ -45,7 +45,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,34 +120,25 @@ void programs_under(Node* root, const std::string& from, std::set<ShaderMaterial
     for (Node* child : root->get_children()) programs_under(child, from, out);
 }
 
-// QUIMO_BENCH_AB_PROGRAM's frames: the process's CPU milliseconds a frame with TO, then with FROM.
-std::pair<double, double> ab_frames(BattleView& view, const std::string& swap) {
+// QUIMO_BENCH_AB_PROGRAM's frames: the halves drawn with TO (on) and with FROM (off).
+RendererAb ab_frames(BattleView& view, const std::string& swap) {
     const size_t colon = swap.find(':');
-    if (colon == std::string::npos) return {0.0, 0.0};
+    if (colon == std::string::npos) return {};
     const std::string from = swap.substr(0, colon), to = swap.substr(colon + 1);
     std::set<ShaderMaterial*> materials;
     programs_under(view.loop.tree().get_root(), from, materials);
-    std::vector<bool> order(size_t(2 * FRAMES), false);
-    std::fill(order.begin(), order.begin() + FRAMES, true);
-    std::mt19937 rng(7);
-    std::shuffle(order.begin(), order.end(), rng);
-    // The programs built and the driver's variants made before any frame is timed.
-    order.insert(order.begin(), {true, true, true, false, false, false});
-    double sum[2] = {0.0, 0.0};
-    for (size_t i = 0; i < order.size(); ++i) {
-        const bool on = order[i];
+    auto flip = [&](GlRenderer&, bool on) {
         for (ShaderMaterial* m : materials) m->set_shader(on ? to : from);
-        if (i < 6) {
-            view.loop.step(SceneTree::PHYSICS_STEP);
-            continue;
-        }
-        const double c0 = cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
+    };
+    // The programs built and the driver's variants made before any frame is timed.
+    for (const bool on : {true, true, true, false, false, false}) {
+        flip(*view.gl.renderer, on);
         view.loop.step(SceneTree::PHYSICS_STEP);
-        sum[on ? 1 : 0] += cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
     }
-    for (ShaderMaterial* m : materials) m->set_shader(from);
+    const RendererAb ab = renderer_ab_frames(*view.gl.renderer, view.loop, flip, FRAMES);
+    flip(*view.gl.renderer, false);
     std::printf("QUIMO_BENCH_AB: %zu materials drawn by %s\n", materials.size(), from.c_str());
-    return {sum[1] * 1000.0 / FRAMES, sum[0] * 1000.0 / FRAMES};
+    return ab;
 }
 
 void BM_BattleView(benchmark::State& state) {
@@ -197,19 +187,13 @@ void BM_BattleView(benchmark::State& state) {
     state.counters["draw_calls"] = calls / n;
     state.counters["shadow_draw_calls"] = shadow_calls / n;
     if (const auto flip = renderer_ab_switch()) {
-        const RendererAb ab = renderer_ab_frames(r, view.loop, flip, FRAMES);
-        state.counters["ab_on_main_ms"] = ab.on_main;
-        state.counters["ab_off_main_ms"] = ab.off_main;
-        state.counters["ab_on_cpu_ms"] = ab.on_cpu;
-        state.counters["ab_off_cpu_ms"] = ab.off_cpu;
-        state.counters["ab_on_ms"] = ab.on_wall;
-        state.counters["ab_off_ms"] = ab.off_wall;
+        renderer_ab_counters(state, renderer_ab_frames(r, view.loop, flip, FRAMES));
     }
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;
     if (const char* ab = std::getenv("QUIMO_BENCH_AB_PROGRAM")) {
-        const auto [on, off] = ab_frames(view, ab);
-        state.counters["ab_to_cpu_ms"] = on;
-        state.counters["ab_from_cpu_ms"] = off;
+        const RendererAb swapped = ab_frames(view, ab);
+        state.counters["ab_to_cpu_ms"] = swapped.on_cpu;
+        state.counters["ab_from_cpu_ms"] = swapped.off_cpu;
     }
     if (rows) {
         breakdown.print("Kolosseum", rows, frames);

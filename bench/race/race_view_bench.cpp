@@ -217,13 +217,7 @@ void BM_RaceView(benchmark::State& state, const std::string& track, int players)
         std::fflush(stdout);
     }
     if (const auto flip = renderer_ab_switch()) {
-        const RendererAb ab = renderer_ab_frames(r, view.loop, flip, FRAMES);
-        state.counters["ab_on_main_ms"] = ab.on_main;
-        state.counters["ab_off_main_ms"] = ab.off_main;
-        state.counters["ab_on_cpu_ms"] = ab.on_cpu;
-        state.counters["ab_off_cpu_ms"] = ab.off_cpu;
-        state.counters["ab_on_ms"] = ab.on_wall;
-        state.counters["ab_off_ms"] = ab.off_wall;
+        renderer_ab_counters(state, renderer_ab_frames(r, view.loop, flip, FRAMES));
     }
     state.counters["rss_mb"] = double(process_rss_bytes()) / 1048576.0;
     state.counters["peak_mb"] = double(process_peak_rss_bytes()) / 1048576.0;

@@ -7,8 +7,10 @@
 // shared machine two runs often differ by more than a lever's effect, while frames of one run side
 // by side see the same load.
 #include "engine/render/gl_renderer.h"
-#include "engine/ui/canvas_commands.h"
 #include "engine/scene/main_loop.h"
+#include "engine/ui/canvas_commands.h"
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -63,4 +65,14 @@ inline RendererAb renderer_ab_frames(GlRenderer& renderer, MainLoop& loop,
     flip(renderer, true);
     const double k = 1000.0 / frames;
     return {main[1] * k, main[0] * k, cpu[1] * k, cpu[0] * k, wall[1] * k, wall[0] * k};
+}
+
+// The halves' figures as the benchmark's counters.
+inline void renderer_ab_counters(benchmark::State& state, const RendererAb& ab) {
+    state.counters["ab_on_main_ms"] = ab.on_main;
+    state.counters["ab_off_main_ms"] = ab.off_main;
+    state.counters["ab_on_cpu_ms"] = ab.on_cpu;
+    state.counters["ab_off_cpu_ms"] = ab.off_cpu;
+    state.counters["ab_on_ms"] = ab.on_wall;
+    state.counters["ab_off_ms"] = ab.off_wall;
 }

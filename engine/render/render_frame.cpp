@@ -902,25 +902,30 @@ bool same_instance_parameters(const GeometryInstance3D* a, const GeometryInstanc
 }
 }  // namespace
 
+bool FrameBuilder::same_call(const DrawItem& head, const DrawItem& it, bool params_by_value) {
+    return head.mesh == it.mesh && head.surface == it.surface && head.material == it.material &&
+           (params_by_value ? same_instance_parameters(head.params_node, it.params_node)
+                            : head.params_node == it.params_node) &&
+           head.double_sided_shadow == it.double_sided_shadow && head.full_detail == it.full_detail;
+}
+
+void FrameBuilder::add_copies(RenderFrame& frame, RenderFrame::Batch& b, const DrawItem& it) {
+    const auto from = frame.instances.begin() + it.first_instance, to = from + it.instance_count;
+    frame.batched_instances.insert(frame.batched_instances.end(), from, to);
+    b.count += it.instance_count;
+    // Lights are listed nearest first: a copy naming none has -1 in the first place.
+    for (auto i = from; i != to && !b.lit; ++i) b.lit = i->lights[0].x >= 0.0f;
+}
+
 void FrameBuilder::batch(RenderFrame& frame) {
     frame.batched_instances.clear();
     frame.batched_instances.reserve(std::max(frame.instances.size() * 2, frame._instance_room));
     auto run = [&](const std::vector<DrawItem>& items, std::vector<RenderFrame::Batch>& out) {
         out.clear();
         for (const DrawItem& it : items) {
-            bool joins = !out.empty();
-            if (joins) {
-                const DrawItem& head = *out.back().item;
-                joins = head.mesh == it.mesh && head.surface == it.surface && head.material == it.material &&
-                        same_instance_parameters(head.params_node, it.params_node) &&
-                        head.double_sided_shadow == it.double_sided_shadow && head.full_detail == it.full_detail;
-            }
-            if (!joins) out.push_back({&it, uint32_t(frame.batched_instances.size()), 0});
-            const auto from = frame.instances.begin() + it.first_instance, to = from + it.instance_count;
-            frame.batched_instances.insert(frame.batched_instances.end(), from, to);
-            out.back().count += it.instance_count;
-            // Lights are listed nearest first: a copy naming none has -1 in the first place.
-            for (auto i = from; i != to && !out.back().lit; ++i) out.back().lit = i->lights[0].x >= 0.0f;
+            if (out.empty() || !same_call(*out.back().item, it, true))
+                out.push_back({&it, uint32_t(frame.batched_instances.size()), 0});
+            add_copies(frame, out.back(), it);
         }
     };
     run(frame.opaque, frame.opaque_batches);

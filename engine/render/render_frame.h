@@ -218,6 +218,11 @@ public:
                       RenderFrame& frame, double fraction = 1.0);
     // Groups the sorted lists into instanced calls (fills the batches and their instance stream).
     static void batch(RenderFrame& frame);
+    // Whether `it` may draw in `head`'s call: one surface, material and render state, and the same
+    // per-copy values (compared by value, or only from one node).
+    static bool same_call(const DrawItem& head, const DrawItem& it, bool params_by_value);
+    // `it`'s copies appended to the frame's instance stream as part of `b`.
+    static void add_copies(RenderFrame& frame, RenderFrame::Batch& b, const DrawItem& it);
     // The stand-in for surfaces without a material.
     static Material* default_material();
     // sRGB colour to linear light.

@@ -146,11 +146,6 @@ float lod_key(const RenderFrame& frame, const DrawItem& it) {
     return glm::length(glm::vec3(m[3]) - glm::vec3(frame.camera_position)) / std::max(scale, 1e-30f);
 }
 
-bool same_call(const DrawItem& a, const DrawItem& b) {
-    return a.mesh == b.mesh && a.surface == b.surface && a.material == b.material && a.params_node == b.params_node &&
-           a.double_sided_shadow == b.double_sided_shadow && a.full_detail == b.full_detail;
-}
-
 bool prepass(const Material& m) {
     return m.kind() == Material::Kind::STANDARD &&
            static_cast<const StandardMaterial&>(m).transparency == StandardMaterial::Transparency::ALPHA_DEPTH_PRE_PASS;
@@ -184,7 +179,7 @@ int call_for(const RenderFrame& frame, Scratch& s, uint32_t i) {
     const size_t stop = s.calls.size() > LOOK_BACK ? s.calls.size() - LOOK_BACK : 0;
     for (size_t c = s.calls.size(); c-- > stop;) {
         const Scratch::Call& call = s.calls[c];
-        if (same_call(items[call.tail], it)) {
+        if (FrameBuilder::same_call(items[call.tail], it, false)) {
             // Right after its last copy in the sorted order, as consecutive copies always joined.
             if (call.tail + 1 == i) return int(c);
             if (!frame.join_see_through) return -1;
@@ -234,12 +229,7 @@ void batch(RenderFrame& frame) {
         b.item = &items[call.head];
         b.first = uint32_t(frame.batched_instances.size());
         for (uint32_t i = call.head;; i = s.next[i]) {
-            const DrawItem& it = items[i];
-            const auto from = frame.instances.begin() + it.first_instance, to = from + it.instance_count;
-            frame.batched_instances.insert(frame.batched_instances.end(), from, to);
-            b.count += it.instance_count;
-            // Lights are listed nearest first: a copy naming none has -1 in the first place.
-            for (auto k = from; k != to && !b.lit; ++k) b.lit = k->lights[0].x >= 0.0f;
+            FrameBuilder::add_copies(frame, b, items[i]);
             if (i == call.tail) break;
         }
     }

@@ -41,10 +41,8 @@ void CanvasList::add_triangle(const CanvasVertex& a, const CanvasVertex& b, cons
 
 void CanvasList::add_rect(const glm::vec4& r, const Color& color, const std::shared_ptr<Texture>& texture,
                           const glm::vec4& uv) {
-    glm::vec4 c(color.r, color.g, color.b, color.a);
-    CanvasVertex tl{{r.x, r.y}, {uv.x, uv.y}, c}, tr{{r.x + r.z, r.y}, {uv.z, uv.y}, c};
-    CanvasVertex br{{r.x + r.z, r.y + r.w}, {uv.z, uv.w}, c}, bl{{r.x, r.y + r.w}, {uv.x, uv.w}, c};
+    const auto quad = rect_vertices({r.x, r.y}, {r.x + r.z, r.y + r.w}, {color.r, color.g, color.b, color.a}, uv);
     Draw& d = _draw_for(texture);
-    _vertices.insert(_vertices.end(), {tl, tr, br, tl, br, bl});
+    _vertices.insert(_vertices.end(), quad.begin(), quad.end());
     d.count += 6;
 }

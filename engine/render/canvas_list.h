@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <memory>
 #include <span>
 #include <vector>
@@ -17,6 +18,15 @@ struct CanvasVertex {
     glm::vec2 uv;
     glm::vec4 color;
 };
+
+// The two triangles of the rectangle from `a` (top left) to `b`, showing the uv rectangle
+// (u0, v0, u1, v1): top left, top right, bottom right, then top left, bottom right, bottom left.
+inline std::array<CanvasVertex, 6> rect_vertices(glm::vec2 a, glm::vec2 b, const glm::vec4& color,
+                                                 const glm::vec4& uv = glm::vec4(0, 0, 1, 1)) {
+    const CanvasVertex tl{a, {uv.x, uv.y}, color}, tr{{b.x, a.y}, {uv.z, uv.y}, color}, br{b, {uv.z, uv.w}, color},
+        bl{{a.x, b.y}, {uv.x, uv.w}, color};
+    return {tl, tr, br, tl, br, bl};
+}
 
 class CanvasList {
 public:

@@ -11,6 +11,17 @@
 
 using namespace gl_detail;
 
+namespace {
+// A canvas draw's blending: `from` weighs the incoming colour (by its alpha, or by one where the
+// colour holds its alpha already). Additive draws leave the target's alpha as it was.
+void blend(bool additive, GLenum from) {
+    if (additive)
+        glBlendFuncSeparate(from, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(from, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+}
+}  // namespace
+
 GlRenderer::GlProgram* GlRenderer::_canvas_program(const ShaderMaterial& m) {
     std::string key = "canvas:" + m.get_program_name();
     auto it = _programs.find(key);
@@ -100,10 +111,7 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
         // A kept picture holds colour times alpha already.
         const auto* picture = dynamic_cast<const CanvasPicture*>(d.texture.get());
         const GLenum from = picture ? GL_ONE : GL_SRC_ALPHA;
-        if (d.additive)
-            glBlendFuncSeparate(from, GL_ONE, GL_ZERO, GL_ONE);
-        else
-            glBlendFuncSeparate(from, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        blend(d.additive, from);
         // A control's own program (its parameters as they are this frame), else the plain one.
         GlProgram* own = d.material ? _canvas_program(*d.material) : nullptr;
         use(own ? own : p);
@@ -156,12 +164,8 @@ bool GlRenderer::_place_pictures(const CanvasList& list, glm::ivec2 size, glm::i
             if (g->version != picture->get_content_version() || g->size != pixels || g->scale != scale ||
                 g->shift != shift)
                 _draw_picture(*picture, *g, pixels, scale, shift);
-            const glm::vec2 a(p0 / k), b(p1 / k);
-            const glm::vec4 white(1.0f);
-            const CanvasVertex tl{a, {0, 0}, white}, tr{{b.x, a.y}, {1, 0}, white}, br{b, {1, 1}, white},
-                bl{{a.x, b.y}, {0, 1}, white};
-            const CanvasVertex quad[6] = {tl, tr, br, tl, br, bl};
-            std::copy(quad, quad + 6, v);
+            const auto quad = rect_vertices(glm::vec2(p0 / k), glm::vec2(p1 / k), glm::vec4(1.0f));
+            std::copy(quad.begin(), quad.end(), v);
         }
     }
     // Pictures whose owner is gone, or not placed for a while, give their textures back.
@@ -218,10 +222,7 @@ void GlRenderer::_draw_picture(const CanvasPicture& picture, GlPicture& g, glm::
     glUniform1i(p->u("u_texture"), 0);
     glUniform1i(p->u("u_flip_y"), 1);  // top row first, as the rectangle's corners read it
     for (const CanvasList::Draw& d : list.draws()) {
-        if (d.additive)
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-        else
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        blend(d.additive, GL_SRC_ALPHA);
         glBindTexture(GL_TEXTURE_2D, _texture(d.texture.get(), false, int(StandardMaterial::TextureFilter::LINEAR), false));
         glDrawArrays(GL_TRIANGLES, GLint(d.first), GLsizei(d.count));
     }

@@ -76,11 +76,7 @@ void CanvasCommands::emit(CanvasList& list, const CanvasTransform& xf, const Col
             if (item.picture.get() == placed || item.picture->empty()) continue;
             placed = item.picture.get();
             const glm::vec2 lo = o + placed->lo() * s, hi = o + placed->hi() * s;
-            const glm::vec4 white(1.0f);
-            const CanvasVertex tl{lo, {0, 0}, white}, tr{{hi.x, lo.y}, {1, 0}, white}, br{hi, {1, 1}, white},
-                bl{{lo.x, hi.y}, {0, 1}, white};
-            const CanvasVertex quad[6] = {tl, tr, br, tl, br, bl};
-            list.add_triangles(quad, item.picture);
+            list.add_triangles(rect_vertices(lo, hi, glm::vec4(1.0f)), item.picture);
             continue;
         }
         out.resize(item.vertices.size());

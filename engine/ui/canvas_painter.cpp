@@ -338,10 +338,8 @@ void CanvasPainter::texture_rect(const std::shared_ptr<Texture>& tex, const Rect
     glm::vec4 col = v4(c);
     glm::vec2 a(r.position), b(r.end());
     auto& v = _out.begin(tex);
-    CanvasVertex tl{a, {uv.x, uv.y}, col}, tr{{b.x, a.y}, {uv.z, uv.y}, col}, br{b, {uv.z, uv.w}, col},
-        bl{{a.x, b.y}, {uv.x, uv.w}, col};
-    const CanvasVertex quad[6] = {tl, tr, br, tl, br, bl};
-    v.insert(v.end(), quad, quad + 6);
+    const auto quad = rect_vertices(a, b, col, uv);
+    v.insert(v.end(), quad.begin(), quad.end());
 }
 
 void CanvasPainter::texture_region(const std::shared_ptr<Texture>& tex, const Rect2& r, const Rect2& src,

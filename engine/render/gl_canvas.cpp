@@ -149,7 +149,14 @@ bool GlRenderer::_place_pictures(const CanvasList& list, glm::ivec2 size, glm::i
             }
             lo *= k;
             hi *= k;
-            const glm::dvec2 p0 = glm::floor(lo + 1e-4), p1 = glm::max(glm::ceil(hi - 1e-4), p0 + 1.0);
+            // Only the part inside the target is kept: a picture scaled far past the frame would
+            // otherwise ask for a texture larger than the driver can make.
+            const glm::dvec2 p0 = glm::max(glm::floor(lo + 1e-4), glm::dvec2(0.0));
+            const glm::dvec2 p1 = glm::min(glm::max(glm::ceil(hi - 1e-4), p0 + 1.0), glm::dvec2(size));
+            if (p1.x <= p0.x || p1.y <= p0.y) {
+                std::fill(v, v + 6, CanvasVertex{});  // wholly outside: nothing to draw
+                continue;
+            }
             // Picture units to the texture's pixels.
             const glm::dvec2 extent = glm::max(glm::dvec2(picture->hi() - picture->lo()), glm::dvec2(1e-9));
             const glm::dvec2 scale = (hi - lo) / extent;

@@ -55,8 +55,9 @@ std::pair<float, int> difference(const Image& a, const Image& b) {
     return {most, differing};
 }
 
-// Placed whole, unmodulated, at whole and fractional pixels and scaled: the picture shows what
-// its triangles show, to the rounding of the picture's own bytes; modulated it goes as triangles.
+// Placed whole, unmodulated, at whole and fractional pixels and scaled (also far past the frame):
+// the picture shows what its triangles show, to the rounding of the picture's own bytes;
+// modulated it goes as triangles.
 TEST_F(GlCanvasPicture, APlacedPictureLooksLikeItsTrianglesDrawnOneByOne) {
     const struct {
         const char* name;
@@ -67,6 +68,8 @@ TEST_F(GlCanvasPicture, APlacedPictureLooksLikeItsTrianglesDrawnOneByOne) {
         {"between pixels", {{40.5, 20.25}, {1, 1}}, Color(1, 1, 1, 1)},
         {"scaled", {{75.3, 5.7}, {1.25, 1.5}}, Color(1, 1, 1, 1)},
         {"modulated", {{30, 30}, {1, 1}}, Color(1, 1, 1, 0.5f)},
+        // 17,500 x 12,500 pixels, more than a texture may hold: the frame shows the dot's edge.
+        {"far past the frame", {{-10795, -7455}, {250, 250}}, Color(1, 1, 1, 1)},
     };
     CanvasCommands triangles, kept;
     paint(triangles);

@@ -9,6 +9,7 @@
 #include "engine/io/files.h"
 #include "engine/io/user_data.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -154,7 +155,7 @@ std::vector<TimeEntry> Highscores::entries(const std::string& track, const std::
         if (!v.is_dictionary()) continue;
         const Dictionary& d = v.as_dictionary();
         const Variant* t = d.find("time");
-        if (!t || !t->is_number() || !std::isfinite(t->as_real())) continue;
+        if (!t || !t->is_number() || !std::isfinite(t->as_real()) || t->as_real() <= 0.0) continue;
         TimeEntry e;
         e.time = t->as_real();
         e.name = d.get("name", "").as_string();
@@ -276,9 +277,12 @@ void Highscores::remember_name(int player_number, const std::string& player_name
 }
 
 std::string Highscores::format_time(double time) {
-    if (!std::isfinite(time)) return "\u2013:\u2013\u2013.\u2013\u2013";
+    // No clock shows a negative time, and minutes past int's range cannot be printed.
+    static const std::string NONE = "\u2013:\u2013\u2013.\u2013\u2013";
+    if (!std::isfinite(time) || time < 0.0) return NONE;
     double rounded = std::round(time * 100.0) / 100.0;
     double minutes = std::trunc(rounded / 60.0);
+    if (minutes > double(INT_MAX)) return NONE;
     double seconds = rounded - minutes * 60.0;
     char buf[64];
     std::snprintf(buf, sizeof(buf), "%d:%05.2f", int(minutes), seconds);

@@ -132,6 +132,7 @@ TEST_F(HighscoresTest, FormatTime) {
     const std::vector<std::pair<double, std::string>> cases = {
         {INF, "–:––.––"}, {0.0, "0:00.00"}, {59.996, "1:00.00"}, {3600.0, "60:00.00"},
         {83.456, "1:23.46"}, {5.0, "0:05.00"}, {754.2, "12:34.20"},
+        {-5.0, "–:––.––"}, {-0.001, "–:––.––"}, {1e300, "–:––.––"}, {-INF, "–:––.––"},
     };
     for (const auto& [t, text] : cases) EXPECT_EQ(Highscores::format_time(t), text) << t;
 }

@@ -425,7 +425,8 @@ Variant feindlich(const Variant& alt, Mutator& m) {
             return a;
         }
         default:
-            if (alt.is_int()) return alt.as_int() + int64_t(m.below(5)) - 2;
+            // Unsigned so that a neighbour of INT64_MAX wraps to the other end instead of overflowing.
+            if (alt.is_int()) return int64_t(uint64_t(alt.as_int()) + m.below(5) - 2);
             if (alt.is_real()) return alt.as_real() * (m.chance(50) ? -1.0 : 1e6);
             return VariantArray{alt};
     }

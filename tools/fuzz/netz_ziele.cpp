@@ -403,20 +403,29 @@ Variant feindlich(const Variant& alt, Mutator& m) {
                                    2147483647, -2147483648LL, 2147483648LL, INT64_MAX, INT64_MIN};
     static const double REELL[] = {0.0, -0.0, 1.0, -1.0, 1e300, -1e300, 1e-300, 3.4e38, 0.5, 1e9};
     static const float FLOAT[] = {0.0f, 1.0f, -1.0f, 3.4e38f, -3.4e38f, 1e-38f, 1e-7f, 1e20f};
-    auto f = [&] { return double(FLOAT[m.below(sizeof(FLOAT) / sizeof(FLOAT[0]))]); };
+    // Components drawn one statement each, so every compiler makes the same input of a seed.
+    double c[4];
+    auto f = [&](int n) {
+        for (int i = 0; i < n; ++i) c[i] = double(FLOAT[m.below(sizeof(FLOAT) / sizeof(FLOAT[0]))]);
+    };
     switch (m.below(14)) {
         case 0:
         case 1: return GANZ[m.below(sizeof(GANZ) / sizeof(GANZ[0]))];
         case 2: return REELL[m.below(sizeof(REELL) / sizeof(REELL[0]))];
-        case 3: return Vec3(f(), f(), f());
-        case 4: return Quat(f(), f(), f(), f());
-        case 5: return std::string(m.chance(50) ? "" : std::string(1 + m.below(m.chance(10) ? 4096 : 40), char('a' + m.below(26))));
+        case 3: f(3); return Vec3(c[0], c[1], c[2]);
+        case 4: f(4); return Quat(c[0], c[1], c[2], c[3]);
+        case 5: {
+            if (m.chance(50)) return std::string();
+            size_t len = 1 + m.below(m.chance(10) ? 4096 : 40);
+            char letter = char('a' + m.below(26));
+            return std::string(len, letter);
+        }
         case 6: return Variant();
         case 7: return m.chance(50);
         case 8: return VariantArray{};
         case 9: return Dictionary();
-        case 10: return Vec2(f(), f());
-        case 11: return Color(f(), f(), f(), f());
+        case 10: f(2); return Vec2(c[0], c[1]);
+        case 11: f(4); return Color(c[0], c[1], c[2], c[3]);
         case 12: {
             // A long list of copies: what a list costs its reader per entry.
             VariantArray a;

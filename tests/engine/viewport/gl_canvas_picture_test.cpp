@@ -129,6 +129,27 @@ TEST_F(GlCanvasPicture, IsDrawnOnceUntilItMovesBetweenPixelsOrIsDrawnAnew) {
     EXPECT_FALSE(blue->get_pixel(45, 35) == blue->get_pixel(15, 15));  // the old drawing is not there
 }
 
+// One kept drawing placed twice in one frame, at two scales and between other pixels: each place
+// shows what the triangles show there.
+TEST_F(GlCanvasPicture, APicturePlacedTwiceInOneFrameShowsRightInBoth) {
+    CanvasCommands triangles, kept;
+    paint(triangles);
+    paint(kept);
+    kept.keep_as_picture();
+    const CanvasTransform places[] = {{{6.5, 4.25}, {1, 1}}, {{82.3, 30.7}, {1.1, 0.8}}};
+    CanvasList direct, placed;
+    for (const CanvasTransform& at : places) {
+        triangles.emit(direct, at, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
+        kept.emit(placed, at, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
+    }
+    const auto want = frame(direct), got = frame(placed);
+    EXPECT_LE(difference(*want, *got).first, 2.5f / 255.0f);
+    // Placed again as they were: neither is drawn anew.
+    const uint64_t drawn = renderer->get_pictures_drawn();
+    frame(placed);
+    EXPECT_EQ(renderer->get_pictures_drawn(), drawn);
+}
+
 // Triangles drawn after a picture was kept stay triangles of their own, and a kept list copied
 // into another (a control placing its kept drawing each frame) keeps its picture apart from what
 // that list draws around it.

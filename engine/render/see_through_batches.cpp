@@ -102,6 +102,18 @@ Footprint both(const Footprint& a, const Footprint& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1), false};
 }
 
+// The most the linear part `m` lengthens any vector. A stretched parent over a turned child shears,
+// and then that is more than its longest column: bounded by the largest row sum of the columns'
+// dot products (the root of an eigenvalue bound), which is the longest column where they are
+// square to each other.
+double most_stretch(const glm::dmat3& m) {
+    double most = 0.0;
+    for (int i = 0; i < 3; ++i)
+        most = std::max(most, std::abs(glm::dot(m[i], m[0])) + std::abs(glm::dot(m[i], m[1])) +
+                                  std::abs(glm::dot(m[i], m[2])));
+    return std::sqrt(most);
+}
+
 Footprint place_of(const RenderFrame& frame, const DrawItem& it, Reach reach) {
     const Mesh::Surface* surf = it.mesh ? it.mesh->get_surface(it.surface) : nullptr;
     if (reach == Reach::UNKNOWN || it.instance_count != 1 || !surf) return Footprint{};
@@ -113,7 +125,7 @@ Footprint place_of(const RenderFrame& frame, const DrawItem& it, Reach reach) {
         const Footprint box = box_on_screen(frame, frame.view * model, lo, hi);
         if (surf->radius <= 0.0f) return box;
         const glm::dvec3 c(frame.view * model * glm::dvec4((lo + hi) * 0.5, 1.0));
-        return both(box, ball_on_screen(frame, c, double(surf->radius) * scale));
+        return both(box, ball_on_screen(frame, c, double(surf->radius) * most_stretch(glm::dmat3(model))));
     }
     // A turned copy keeps its sizes: each axis at most the largest scale, about the origin.
     lo = glm::min(lo, glm::dvec3(0.0)) * scale;

@@ -246,6 +246,9 @@ TEST_F(GlSeeThrough, EveryPixelACopyDrawsLiesInItsFootprint) {
         const char* name;
         std::function<std::shared_ptr<Material>()> material;
         std::shared_ptr<Mesh> mesh;
+        // The node's parent stretched along one axis: the copy's placing then shears the mesh.
+        Vec3 parent_scale{1.0};
+        Vec3 rotation{0.4, 1.1, 0.2};
     };
     auto billboard = [](StandardMaterial::BillboardMode mode) {
         return [mode] {
@@ -256,6 +259,8 @@ TEST_F(GlSeeThrough, EveryPixelACopyDrawsLiesInItsFootprint) {
     };
     const std::vector<Kind> kinds = {
         {"as placed", [] { return std::shared_ptr<Material>(glass(Color(1, 1, 1, 1))); }, off_centre_pane()},
+        {"as placed under a stretched parent", [] { return std::shared_ptr<Material>(glass(Color(1, 1, 1, 1))); },
+         off_centre_pane(), Vec3(5.0, 1.0, 1.0), Vec3(0.0, 0.0, 1.0)},
         {"facing the view", billboard(StandardMaterial::BillboardMode::ENABLED), off_centre_pane()},
         {"upright", billboard(StandardMaterial::BillboardMode::FIXED_Y), off_centre_pane()},
         {"a program tagged as facing the view", [] { return std::shared_ptr<Material>(turning_program(true)); },
@@ -268,8 +273,10 @@ TEST_F(GlSeeThrough, EveryPixelACopyDrawsLiesInItsFootprint) {
         for (const auto& [eye, target] : eyes) {
             Boxes b;
             add_plain_background(b.tree.get_root(), Color(0, 0, 0));
-            MeshInstance3D* mi = b.part(k.mesh, k.material(), Vec3(0.3, 0.2, 0));
-            mi->set_rotation(Vec3(0.4, 1.1, 0.2));
+            auto* parent = b.tree.get_root()->create_child<Node3D>();
+            parent->set_scale(k.parent_scale);
+            MeshInstance3D* mi = add_mesh(parent, k.mesh, Vec3(0.3, 0.2, 0), k.material());
+            mi->set_rotation(k.rotation);
             mi->set_scale(Vec3(1.3, 0.8, 1.1));
             b.camera->set_position(eye);
             b.camera->look_at(target);

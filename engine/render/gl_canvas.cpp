@@ -79,6 +79,7 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
     std::vector<ViewPlace> shown_whole;
     std::vector<uint64_t> shown_else;
     bool leading = window_layer;
+    size_t next_placed = 0;
     for (const CanvasList::Draw& d : list.draws()) {
         if (d.count == 0) continue;
         if (window_layer) {
@@ -118,10 +119,19 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
         _unit_tex.fill(0);  // unit 0 is bound here below, outside the material's bookkeeping
         if (own) _apply_material(*own, d.material.get(), nullptr);
         glActiveTexture(GL_TEXTURE0);
-        const auto kept = picture ? _pictures.find(picture->get_id()) : _pictures.end();
-        glBindTexture(GL_TEXTURE_2D, kept != _pictures.end() ? kept->second->tex
-                                                             : _texture(d.texture.get(), false,
-                                                                        int(StandardMaterial::TextureFilter::LINEAR), false));
+        if (picture) {
+            // Each rectangle with the texels drawn for its place (plain white where none were).
+            for (uint32_t q = d.first; q + 6 <= d.first + d.count; q += 6) {
+                while (next_placed < _placed_textures.size() && _placed_textures[next_placed].first < q)
+                    ++next_placed;
+                const bool known = next_placed < _placed_textures.size() && _placed_textures[next_placed].first == q;
+                glBindTexture(GL_TEXTURE_2D, known ? _placed_textures[next_placed].second : _white_tex);
+                glDrawArrays(GL_TRIANGLES, GLint(q), 6);
+                ++_canvas_draw_calls;
+            }
+            continue;
+        }
+        glBindTexture(GL_TEXTURE_2D, _texture(d.texture.get(), false, int(StandardMaterial::TextureFilter::LINEAR), false));
         glDrawArrays(GL_TRIANGLES, GLint(d.first), GLsizei(d.count));
         ++_canvas_draw_calls;
     }
@@ -134,6 +144,8 @@ void GlRenderer::draw_canvas_scaled(const CanvasList& list, glm::ivec2 size, glm
 bool GlRenderer::_place_pictures(const CanvasList& list, glm::ivec2 size, glm::ivec2 units) {
     bool any = false;
     const glm::dvec2 k = glm::dvec2(size) / glm::dvec2(units);  // pixels per canvas unit
+    _placed_textures.clear();
+    std::vector<std::pair<uint64_t, uint32_t>> places;  // by picture, its places so far
     for (const CanvasList::Draw& d : list.draws()) {
         const auto* picture = dynamic_cast<const CanvasPicture*>(d.texture.get());
         if (!picture || picture->empty()) continue;
@@ -162,7 +174,10 @@ bool GlRenderer::_place_pictures(const CanvasList& list, glm::ivec2 size, glm::i
             const glm::dvec2 scale = (hi - lo) / extent;
             const glm::dvec2 shift = lo - scale * glm::dvec2(picture->lo()) - p0;
             const glm::ivec2 pixels(p1 - p0);
-            std::unique_ptr<GlPicture>& g = _pictures[picture->get_id()];
+            auto seen = std::find_if(places.begin(), places.end(),
+                                     [&](const auto& p) { return p.first == picture->get_id(); });
+            if (seen == places.end()) seen = places.insert(places.end(), {picture->get_id(), 0});
+            std::unique_ptr<GlPicture>& g = _pictures[{picture->get_id(), seen->second++}];
             if (!g) {
                 g = std::make_unique<GlPicture>();
                 g->owner_alive = picture->alive_token();
@@ -173,6 +188,7 @@ bool GlRenderer::_place_pictures(const CanvasList& list, glm::ivec2 size, glm::i
                 _draw_picture(*picture, *g, pixels, scale, shift);
             const auto quad = rect_vertices(glm::vec2(p0 / k), glm::vec2(p1 / k), glm::vec4(1.0f));
             std::copy(quad.begin(), quad.end(), v);
+            _placed_textures.push_back({q, g->tex});
         }
     }
     // Pictures whose owner is gone, or not placed for a while, give their textures back.

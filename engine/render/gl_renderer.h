@@ -10,6 +10,7 @@
 #include "engine/render/texture.h"
 
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -253,11 +254,14 @@ private:
     unsigned _light_grid_tex = 0;
     unsigned _canvas_vao = 0, _canvas_vbo = 0;
     size_t _canvas_capacity = 0;
-    // Kept canvas pictures (CanvasPicture) as drawn, by picture; and a layer's vertices with each
-    // picture's rectangle moved onto whole pixels.
+    // Kept canvas pictures (CanvasPicture) as drawn, by picture and by its place among that
+    // picture's places in one layer (placed twice, each place has its own texels); a layer's
+    // vertices with each picture's rectangle moved onto whole pixels, and the texture each such
+    // rectangle shows (by its first vertex, in order).
     struct GlPicture;
-    std::unordered_map<uint64_t, std::unique_ptr<GlPicture>> _pictures;
+    std::map<std::pair<uint64_t, uint32_t>, std::unique_ptr<GlPicture>> _pictures;
     std::vector<CanvasVertex> _canvas_placed;
+    std::vector<std::pair<uint32_t, unsigned>> _placed_textures;
     // Draws the layer's pictures where their content or placement changed; true if it has any
     // (the layer is then drawn from _canvas_placed).
     bool _place_pictures(const CanvasList& list, glm::ivec2 size, glm::ivec2 units);

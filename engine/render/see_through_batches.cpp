@@ -1,5 +1,6 @@
 #include "engine/render/see_through_batches.h"
 
+#include "engine/render/mesh_lod.h"
 #include "engine/render/shader_library.h"
 #include "engine/render/shader_material.h"
 #include "engine/render/standard_material.h"
@@ -7,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace see_through {
 namespace {
@@ -40,7 +43,7 @@ struct Scratch {
     std::vector<Call> calls;
     std::vector<uint32_t> next;
     std::vector<Footprint> places;
-    std::vector<float> lod_keys;
+    std::vector<float> near_keys, far_keys;  // an item's least and greatest coarse-list key
     struct KnownReach {
         uint64_t material = 0, build = 0;
         Reach reach = Reach::UNKNOWN;
@@ -102,6 +105,18 @@ Footprint both(const Footprint& a, const Footprint& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1), false};
 }
 
+// The most the linear part `m` lengthens any vector. A stretched parent over a turned child shears,
+// and then that is more than its longest column: bounded by the largest row sum of the columns'
+// dot products (the root of an eigenvalue bound), which is the longest column where they are
+// square to each other.
+double most_stretch(const glm::dmat3& m) {
+    double most = 0.0;
+    for (int i = 0; i < 3; ++i)
+        most = std::max(most, std::abs(glm::dot(m[i], m[0])) + std::abs(glm::dot(m[i], m[1])) +
+                                  std::abs(glm::dot(m[i], m[2])));
+    return std::sqrt(most);
+}
+
 Footprint place_of(const RenderFrame& frame, const DrawItem& it, Reach reach) {
     const Mesh::Surface* surf = it.mesh ? it.mesh->get_surface(it.surface) : nullptr;
     if (reach == Reach::UNKNOWN || it.instance_count != 1 || !surf) return Footprint{};
@@ -113,7 +128,7 @@ Footprint place_of(const RenderFrame& frame, const DrawItem& it, Reach reach) {
         const Footprint box = box_on_screen(frame, frame.view * model, lo, hi);
         if (surf->radius <= 0.0f) return box;
         const glm::dvec3 c(frame.view * model * glm::dvec4((lo + hi) * 0.5, 1.0));
-        return both(box, ball_on_screen(frame, c, double(surf->radius) * scale));
+        return both(box, ball_on_screen(frame, c, double(surf->radius) * most_stretch(glm::dmat3(model))));
     }
     // A turned copy keeps its sizes: each axis at most the largest scale, about the origin.
     lo = glm::min(lo, glm::dvec3(0.0)) * scale;
@@ -137,18 +152,36 @@ Footprint place_of(const RenderFrame& frame, const DrawItem& it, Reach reach) {
 }
 
 // The distance over scale that picks a copy's coarse list: a call draws its copies coarse ones
-// first, so only copies that are no farther by it than the call's last may join it (then no
-// copy is drawn before one it followed).
-float lod_key(const RenderFrame& frame, const DrawItem& it) {
-    const glm::mat4& m = frame.instances[it.first_instance].model;
-    const float scale =
-        std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
-    return glm::length(glm::vec3(m[3]) - glm::vec3(frame.camera_position)) / std::max(scale, 1e-30f);
+// first, so a copy may join a call only if it is no farther by it than the call's last and than
+// every copy of the call that shares its pixels (then no copy is drawn before one it followed and
+// covers). The least and the greatest over an item's copies.
+std::pair<float, float> lod_keys(const RenderFrame& frame, const DrawItem& it) {
+    std::pair<float, float> keys{0.0f, 0.0f};
+    for (uint32_t k = 0; k < it.instance_count; ++k) {
+        const glm::mat4& m = frame.instances[it.first_instance + k].model;
+        const float scale =
+            std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+        const float key = glm::length(glm::vec3(m[3]) - glm::vec3(frame.camera_position)) / std::max(scale, 1e-30f);
+        keys = k == 0 ? std::pair{key, key} : std::pair{std::min(keys.first, key), std::max(keys.second, key)};
+    }
+    return keys;
 }
 
 bool prepass(const Material& m) {
     return m.kind() == Material::Kind::STANDARD &&
            static_cast<const StandardMaterial&>(m).transparency == StandardMaterial::Transparency::ALPHA_DEPTH_PRE_PASS;
+}
+
+// Whether item `i` would be drawn after every copy of `call` it shares pixels with. Only a surface
+// with coarse lists (its own, or enough triangles for the renderer to derive them) reorders them.
+bool follows_what_it_covers(const Scratch& s, const Scratch::Call& call, const DrawItem& it, uint32_t i) {
+    const Mesh::Surface* surf = it.mesh->get_surface(it.surface);
+    if (it.full_detail || !surf || (surf->lods.empty() && surf->index_count / 3 < size_t(LOD_MIN_TRIANGLES)))
+        return true;
+    for (uint32_t m = call.head;; m = s.next[m]) {
+        if (s.near_keys[m] < s.far_keys[i] && s.places[m].overlaps(s.places[i])) return false;
+        if (m == call.tail) return true;
+    }
 }
 
 bool touches(const Scratch& s, const Scratch::Call& call, const Footprint& f) {
@@ -180,13 +213,15 @@ int call_for(const RenderFrame& frame, Scratch& s, uint32_t i) {
     for (size_t c = s.calls.size(); c-- > stop;) {
         const Scratch::Call& call = s.calls[c];
         if (FrameBuilder::same_call(items[call.tail], it, false)) {
-            // Right after its last copy in the sorted order, as consecutive copies always joined.
-            if (call.tail + 1 == i) return int(c);
+            // Right after its last copy with no call drawn between, as consecutive copies always
+            // joined; past other calls it joins from afar, as below.
+            if (call.tail + 1 == i && c + 1 == s.calls.size()) return int(c);
             if (!frame.join_see_through) return -1;
             // Spread meshes pick their coarse lists by their bounds, and a depth pre-pass draws
             // every copy's depth before any colour: neither keeps the order when copies join
             // from afar.
-            const bool keeps_order = !it.mesh->is_spread() && !prepass(*it.material) && s.lod_keys[i] <= s.lod_keys[call.tail];
+            const bool keeps_order = !it.mesh->is_spread() && !prepass(*it.material) &&
+                                     s.far_keys[i] <= s.near_keys[call.tail] && follows_what_it_covers(s, call, it, i);
             return keeps_order ? int(c) : -1;
         }
         if (touches(s, call, place)) return -1;
@@ -207,11 +242,12 @@ void batch(RenderFrame& frame) {
     s.calls.clear();
     s.next.assign(items.size(), 0);
     s.places.resize(items.size());
-    s.lod_keys.resize(items.size());
+    s.near_keys.resize(items.size());
+    s.far_keys.resize(items.size());
     for (uint32_t i = 0; i < uint32_t(items.size()); ++i) {
         const DrawItem& it = items[i];
         s.places[i] = place_of(frame, it, known_reach(s, it.material));
-        s.lod_keys[i] = it.instance_count ? lod_key(frame, it) : 0.0f;
+        std::tie(s.near_keys[i], s.far_keys[i]) = lod_keys(frame, it);
         const int c = call_for(frame, s, i);
         if (c < 0) {
             s.calls.push_back({i, i, s.places[i]});

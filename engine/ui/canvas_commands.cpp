@@ -48,9 +48,14 @@ void CanvasCommands::append(const CanvasCommands& other) {
 }
 
 void CanvasCommands::keep_as_picture() {
-    auto picture = std::make_shared<CanvasPicture>();
+    // A picture kept before ends a run: what follows it must still be drawn over it.
+    std::shared_ptr<CanvasPicture> picture;
     for (Item& item : std::span<Item>(_items.data(), _used)) {
-        if (item.picture) continue;
+        if (item.picture) {
+            picture = nullptr;
+            continue;
+        }
+        if (!picture) picture = std::make_shared<CanvasPicture>();
         picture->add_triangles(item.vertices, item.texture);
         item.picture = picture;
     }

@@ -33,8 +33,9 @@ public:
     size_t triangle_count() const;
     // Appends another list's triangles (kept drawings placed again without redrawing them).
     void append(const CanvasCommands& other);
-    // Everything drawn so far becomes one picture, which the renderer draws once and then places
-    // whole; triangles added afterwards stay triangles of their own.
+    // Everything drawn so far becomes one picture (one for each run between pictures kept
+    // before), which the renderer draws once and then places whole; triangles added afterwards
+    // stay triangles of their own.
     void keep_as_picture();
     // Kept pictures placed whole (on unless switched off, to compare: then they go as triangles).
     static void set_pictures_placed(bool on) { _pictures_placed = on; }

@@ -94,6 +94,58 @@ std::shared_ptr<ShaderMaterial> turning_program(bool tagged) {
     return m;
 }
 
+// Ways a copy could come to be drawn before a copy of its call that it covers: calls draw their
+// copies coarse lists first.
+enum class Behind {
+    // A near copy and a far one beside it in one call (neighbours in the sorted order, the near
+    // one's bounds far behind it), a pane in `other` off to the side, then a copy in front of the
+    // near one that is farther than it but nearer than the far one.
+    FAR_NEIGHBOUR,
+    // The same with the near and the far copy the two copies of one field, the far one first.
+    FIELD,
+    // A near copy, a pane in `other` off to the side, a nearer copy that joins the first from
+    // afar, then right after that one (its neighbour in the sorted order) a copy in front of the
+    // first that is farther than it.
+    AFTER_ONE_JOINED,
+};
+
+// A pane of four colours with a coarse list (the same triangles) of the given error.
+std::shared_ptr<Mesh> listed_pane(float error) {
+    SurfaceArrays a;
+    a.positions = {{-0.6f, -0.6f, 0}, {0.6f, -0.6f, 0}, {0.6f, 0.6f, 0}, {-0.6f, 0.6f, 0}};
+    a.colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+    a.indices = {0, 1, 2, 0, 2, 3};
+    auto pane = Mesh::create();
+    pane->add_surface(a);
+    pane->surface_set_lods(0, {Mesh::Lod{a.indices, error}});
+    return pane;
+}
+
+void copies_behind(Boxes& b, Behind how, const std::shared_ptr<Mesh>& pane, const std::shared_ptr<Material>& m,
+                   const std::shared_ptr<Material>& other) {
+    if (how == Behind::FIELD) {
+        auto copies = MultiMesh::create();
+        copies->set_mesh(pane);
+        copies->set_instance_count(2);
+        copies->set_instance_transform(0, Transform3D(Basis(1.0), Vec3(6, 0, -20)));
+        copies->set_instance_transform(1, Transform3D(Basis(1.0), Vec3(0, 0, 2)));
+        auto* mmi = b.tree.get_root()->create_child<MultiMeshInstance3D>();
+        mmi->set_multimesh(copies);
+        mmi->set_material_override(m);
+    } else {
+        b.part(pane, m, Vec3(0, 0, 2))->set_custom_aabb(Aabb(Vec3(-0.6, -0.6, -38.05), Vec3(1.2, 1.2, 0.1)));
+        if (how == Behind::FAR_NEIGHBOUR) b.part(pane, m, Vec3(6, 0, -20));
+    }
+    b.part(b.pane, other, Vec3(-5, 0, how == Behind::FIELD ? -7 : -10));
+    if (how == Behind::AFTER_ONE_JOINED) {
+        b.part(pane, m, Vec3(2, 0, 3.4));
+        // Sorted as 4.9 m away, just after the one before.
+        b.part(pane, m, Vec3(0.3, 0.2, -4))->set_custom_aabb(Aabb(Vec3(-0.6, -0.6, 7.05), Vec3(1.2, 1.2, 0.1)));
+        return;
+    }
+    b.part(pane, m, Vec3(0.3, 0.2, -4));
+}
+
 // Between the outer and the inner boxes of a row seen from (0, 0, 8).
 const Vec3 AMONG(0, 2.5, 0);
 
@@ -152,6 +204,15 @@ const std::vector<Case> CASES = {
              b.part(b.pane, m, Vec3(1, 0, -2))->set_custom_aabb(Aabb(Vec3(-0.6, -0.6, 3.0), Vec3(1.2, 1.2, 0.1)));
      },
      4},
+    {"a copy farther than the nearest copy of its call does not join it",
+     [](Boxes& b) { copies_behind(b, Behind::FAR_NEIGHBOUR, listed_pane(1.0f), b.red, b.blue); },
+     3},
+    {"a copy farther than the nearest copy of a field does not join it",
+     [](Boxes& b) { copies_behind(b, Behind::FIELD, listed_pane(1.0f), b.red, b.blue); },
+     3},
+    {"a neighbour of a copy joined from afar, farther than the call's nearest, does not join it",
+     [](Boxes& b) { copies_behind(b, Behind::AFTER_ONE_JOINED, listed_pane(1.0f), b.red, b.blue); },
+     3},
     {"switched off, only neighbours join",
      [](Boxes& b) {
          b.row();
@@ -222,6 +283,36 @@ TEST_F(GlSeeThrough, JoinedCallsDrawTheSamePicture) {
     renderer->set_see_through_joining(true);
 }
 
+// A call draws its copies coarse lists first: joined from afar, a copy is still drawn after every
+// copy of the call it follows and covers, where the call's last copy is farther than an earlier
+// one, where the call is a field's, and where it follows a copy that joined from afar itself.
+TEST_F(GlSeeThrough, JoinedCopiesKeepTheirOrderWithCoarseLists) {
+    if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
+    for (const auto& [how, name] : {std::pair{Behind::FAR_NEIGHBOUR, "a far neighbour"},
+                                    std::pair{Behind::FIELD, "a field"},
+                                    std::pair{Behind::AFTER_ONE_JOINED, "after one joined"}}) {
+        Boxes b;
+        add_plain_background(b.tree.get_root(), Color(0, 0, 0));
+        // The coarse list taken by copies farther than 9 m, between the near copy (6 m) and the
+        // one in front of it (12 m).
+        b.build();
+        const double pixels = b.frame.projection[1][1] * H * 0.5;
+        const auto pane = listed_pane(float(9.0 * 6.0 / pixels));
+        auto coloured = glass(Color(1, 1, 1, 0.5f));
+        coloured->vertex_color_use_as_albedo = true;
+        copies_behind(b, how, pane, coloured, b.blue);
+        auto draw = [&](bool join) {
+            renderer->set_see_through_joining(join);
+            renderer->draw_world(b.tree.get_world_3d(), {W, H});
+            return window->read_pixels();
+        };
+        const auto apart = draw(false), joined = draw(true);
+        renderer->set_see_through_joining(true);
+        ASSERT_TRUE(apart && joined);
+        EXPECT_TRUE(apart->get_data() == joined->get_data()) << name;
+    }
+}
+
 namespace {
 
 // A pane off its node's origin (as glyphs are), for the billboards.
@@ -246,6 +337,9 @@ TEST_F(GlSeeThrough, EveryPixelACopyDrawsLiesInItsFootprint) {
         const char* name;
         std::function<std::shared_ptr<Material>()> material;
         std::shared_ptr<Mesh> mesh;
+        // The node's parent stretched along one axis: the copy's placing then shears the mesh.
+        Vec3 parent_scale{1.0};
+        Vec3 rotation{0.4, 1.1, 0.2};
     };
     auto billboard = [](StandardMaterial::BillboardMode mode) {
         return [mode] {
@@ -256,6 +350,8 @@ TEST_F(GlSeeThrough, EveryPixelACopyDrawsLiesInItsFootprint) {
     };
     const std::vector<Kind> kinds = {
         {"as placed", [] { return std::shared_ptr<Material>(glass(Color(1, 1, 1, 1))); }, off_centre_pane()},
+        {"as placed under a stretched parent", [] { return std::shared_ptr<Material>(glass(Color(1, 1, 1, 1))); },
+         off_centre_pane(), Vec3(5.0, 1.0, 1.0), Vec3(0.0, 0.0, 1.0)},
         {"facing the view", billboard(StandardMaterial::BillboardMode::ENABLED), off_centre_pane()},
         {"upright", billboard(StandardMaterial::BillboardMode::FIXED_Y), off_centre_pane()},
         {"a program tagged as facing the view", [] { return std::shared_ptr<Material>(turning_program(true)); },
@@ -268,8 +364,10 @@ TEST_F(GlSeeThrough, EveryPixelACopyDrawsLiesInItsFootprint) {
         for (const auto& [eye, target] : eyes) {
             Boxes b;
             add_plain_background(b.tree.get_root(), Color(0, 0, 0));
-            MeshInstance3D* mi = b.part(k.mesh, k.material(), Vec3(0.3, 0.2, 0));
-            mi->set_rotation(Vec3(0.4, 1.1, 0.2));
+            auto* parent = b.tree.get_root()->create_child<Node3D>();
+            parent->set_scale(k.parent_scale);
+            MeshInstance3D* mi = add_mesh(parent, k.mesh, Vec3(0.3, 0.2, 0), k.material());
+            mi->set_rotation(k.rotation);
             mi->set_scale(Vec3(1.3, 0.8, 1.1));
             b.camera->set_position(eye);
             b.camera->look_at(target);

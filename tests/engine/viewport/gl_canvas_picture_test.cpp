@@ -129,6 +129,27 @@ TEST_F(GlCanvasPicture, IsDrawnOnceUntilItMovesBetweenPixelsOrIsDrawnAnew) {
     EXPECT_FALSE(blue->get_pixel(45, 35) == blue->get_pixel(15, 15));  // the old drawing is not there
 }
 
+// One kept drawing placed twice in one frame, at two scales and between other pixels: each place
+// shows what the triangles show there.
+TEST_F(GlCanvasPicture, APicturePlacedTwiceInOneFrameShowsRightInBoth) {
+    CanvasCommands triangles, kept;
+    paint(triangles);
+    paint(kept);
+    kept.keep_as_picture();
+    const CanvasTransform places[] = {{{6.5, 4.25}, {1, 1}}, {{82.3, 30.7}, {1.1, 0.8}}};
+    CanvasList direct, placed;
+    for (const CanvasTransform& at : places) {
+        triangles.emit(direct, at, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
+        kept.emit(placed, at, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
+    }
+    const auto want = frame(direct), got = frame(placed);
+    EXPECT_LE(difference(*want, *got).first, 2.5f / 255.0f);
+    // Placed again as they were: neither is drawn anew.
+    const uint64_t drawn = renderer->get_pictures_drawn();
+    frame(placed);
+    EXPECT_EQ(renderer->get_pictures_drawn(), drawn);
+}
+
 // Triangles drawn after a picture was kept stay triangles of their own, and a kept list copied
 // into another (a control placing its kept drawing each frame) keeps its picture apart from what
 // that list draws around it.
@@ -159,3 +180,42 @@ TEST(CanvasCommandsPicture, LaterTrianglesAndCopiesKeepThePictureApart) {
 }
 
 }  // namespace
+
+namespace {
+
+// The triangles' corners a list shows, with each placed picture read as the triangles it holds.
+std::vector<glm::vec2> shown_corners(const CanvasList& list) {
+    std::vector<glm::vec2> out;
+    for (const CanvasList::Draw& d : list.draws()) {
+        if (const auto* picture = dynamic_cast<const CanvasPicture*>(d.texture.get())) {
+            for (const CanvasVertex& v : picture->list().vertices()) out.push_back(v.position);
+            continue;
+        }
+        for (uint32_t i = d.first; i < d.first + d.count; ++i) out.push_back(list.vertices()[i].position);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Kept where a kept drawing placed again lies among what was drawn: each part keeps its place in
+// the drawing order, and each is placed once.
+TEST(CanvasCommandsPicture, KeepingAroundAnEarlierPictureKeepsTheDrawingOrder) {
+    CanvasCommands icon;
+    CanvasPainter(icon).rect(Rect2(4, 4, 10, 10), Color(0, 0, 1, 0.5f));
+    icon.keep_as_picture();
+    auto draw = [&](CanvasCommands& out) {
+        CanvasPainter(out).rect(Rect2(0, 0, 20, 20), Color(1, 0, 0, 0.5f));
+        out.append(icon);
+        CanvasPainter(out).rect(Rect2(8, 8, 20, 20), Color(0, 1, 0, 0.5f));
+    };
+    CanvasCommands triangles, kept;
+    draw(triangles);
+    draw(kept);
+    kept.keep_as_picture();
+    CanvasList direct, placed;
+    const CanvasTransform at{Vec2(0.0), Vec2(1.0)};
+    triangles.emit(direct, at, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
+    kept.emit(placed, at, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
+    EXPECT_EQ(shown_corners(placed), shown_corners(direct));
+}

@@ -40,6 +40,10 @@ struct GlTestContext : ::testing::Test {
         renderer.reset();
         window.reset();
     }
+    // Fixtures with set-up of their own skip there in the same way.
+    void SetUp() override {
+        if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
+    }
 };
 
 // A test's own scene on a black background without ambient light, seen from `eye_z` on the z axis

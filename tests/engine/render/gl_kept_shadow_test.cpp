@@ -22,11 +22,7 @@ namespace {
 
 constexpr int W = 160, H = 90;
 
-struct GlKeptShadows : GlTestContext<W, H> {
-    void SetUp() override {
-        if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
-    }
-};
+struct GlKeptShadows : GlTestContext<W, H> {};
 
 // Pixels that differ by more than a step or two of their 8 bits. (The kept map's texels around
 // the part a frame uses hold the still casters, not an empty map: a filter tap at the very

@@ -12,11 +12,7 @@ namespace {
 
 constexpr int W = 32, H = 16;
 
-struct GlLastPass : GlTestContext<W, H> {
-    void SetUp() override {
-        if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
-    }
-};
+struct GlLastPass : GlTestContext<W, H> {};
 
 }  // namespace
 

@@ -12,11 +12,7 @@ namespace {
 
 constexpr int W = 160, H = 90;
 
-struct GlParts : GlTestContext<W, H> {
-    void SetUp() override {
-        if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
-    }
-};
+struct GlParts : GlTestContext<W, H> {};
 
 int differing(const Image& a, const Image& b) {
     int n = 0;

@@ -254,7 +254,6 @@ struct GlSeeThrough : GlTestContext<W, H> {};
 }  // namespace
 
 TEST_F(GlSeeThrough, JoinedCallsDrawTheSamePicture) {
-    if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
     struct Pose {
         Vec3 eye, target;
     };
@@ -287,7 +286,6 @@ TEST_F(GlSeeThrough, JoinedCallsDrawTheSamePicture) {
 // copy of the call it follows and covers, where the call's last copy is farther than an earlier
 // one, where the call is a field's, and where it follows a copy that joined from afar itself.
 TEST_F(GlSeeThrough, JoinedCopiesKeepTheirOrderWithCoarseLists) {
-    if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
     for (const auto& [how, name] : {std::pair{Behind::FAR_NEIGHBOUR, "a far neighbour"},
                                     std::pair{Behind::FIELD, "a field"},
                                     std::pair{Behind::AFTER_ONE_JOINED, "after one joined"}}) {
@@ -332,7 +330,6 @@ std::shared_ptr<Mesh> off_centre_pane() {
 }  // namespace
 
 TEST_F(GlSeeThrough, EveryPixelACopyDrawsLiesInItsFootprint) {
-    if (!renderer) GTEST_SKIP() << NO_GL_CONTEXT;
     struct Kind {
         const char* name;
         std::function<std::shared_ptr<Material>()> material;

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -62,6 +64,24 @@ struct GlSceneTest : GlTestContext<W, H> {
 private:
     float _eye_z;
 };
+
+// How far two pictures of one size lie apart in red, green and blue: the largest difference of
+// one channel, and how many pixels differ by more than `beyond` in some channel.
+struct PictureDifference {
+    float most = 0.0f;
+    int differing = 0;
+};
+inline PictureDifference picture_difference(const Image& a, const Image& b, float beyond = 0.0f) {
+    PictureDifference out;
+    for (int y = 0; y < a.get_height(); ++y)
+        for (int x = 0; x < a.get_width(); ++x) {
+            const Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
+            const float d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
+            out.most = std::max(out.most, d);
+            out.differing += d > beyond;
+        }
+    return out;
+}
 
 // A background of one colour under `parent`. Without `ambient_light` the pixels show only what
 // unlit materials and the test's own lights put there.

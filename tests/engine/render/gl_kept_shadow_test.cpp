@@ -27,15 +27,7 @@ struct GlKeptShadows : GlTestContext<W, H> {};
 // Pixels that differ by more than a step or two of their 8 bits. (The kept map's texels around
 // the part a frame uses hold the still casters, not an empty map: a filter tap at the very
 // edge of the shadowed area, where shadows fade out, may find them.)
-int differing(const Image& a, const Image& b) {
-    int n = 0;
-    for (int y = 0; y < a.get_height(); ++y)
-        for (int x = 0; x < a.get_width(); ++x) {
-            const Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
-            n += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 2.5f / 255.0f;
-        }
-    return n;
-}
+int differing(const Image& a, const Image& b) { return picture_difference(a, b, 2.5f / 255.0f).differing; }
 
 int shadowed(const Image& a) {
     int n = 0;

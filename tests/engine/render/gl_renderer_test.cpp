@@ -958,16 +958,7 @@ TEST_F(Gl, ManyCopiesOfASmallMeshDrawTheSameInFewCallsAsOnePerCopy) {
     EXPECT_EQ(few.triangles, one_each.triangles);
     EXPECT_EQ(few.shadow_triangles, one_each.shadow_triangles);
     EXPECT_EQ(few.draw_calls, one_each.draw_calls);
-    auto differing = [](const Image& a, const Image& b) {
-        int n = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                const Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
-                n += p.r != q.r || p.g != q.g || p.b != q.b;
-            }
-        return n;
-    };
-    EXPECT_EQ(differing(*apart, *merged), 0);
+    EXPECT_EQ(picture_difference(*apart, *merged).differing, 0);
     int coloured = 0;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
@@ -985,6 +976,6 @@ TEST_F(Gl, ManyCopiesOfASmallMeshDrawTheSameInFewCallsAsOnePerCopy) {
     auto lifted_apart = draw();
     renderer->set_copy_merging(true);
     auto lifted = draw();
-    EXPECT_GT(differing(*merged, *lifted), W * H / 50);
-    EXPECT_EQ(differing(*lifted_apart, *lifted), 0);
+    EXPECT_GT(picture_difference(*merged, *lifted).differing, W * H / 50);
+    EXPECT_EQ(picture_difference(*lifted_apart, *lifted).differing, 0);
 }

@@ -41,20 +41,6 @@ struct GlCanvasPicture : GlTestContext<W, H> {
     }
 };
 
-// The largest difference of one channel between two pictures, and how many pixels differ at all.
-std::pair<float, int> difference(const Image& a, const Image& b) {
-    float most = 0.0f;
-    int differing = 0;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const Color p = a.get_pixel(x, y), q = b.get_pixel(x, y);
-            const float d = std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-            most = std::max(most, d);
-            differing += d > 0.0f;
-        }
-    return {most, differing};
-}
-
 // Placed whole, unmodulated, at whole and fractional pixels and scaled (also far past the frame):
 // the picture shows what its triangles show, to the rounding of the picture's own bytes;
 // modulated it goes as triangles.
@@ -83,13 +69,13 @@ TEST_F(GlCanvasPicture, APlacedPictureLooksLikeItsTrianglesDrawnOneByOne) {
         const bool whole = c.modulate == Color(1, 1, 1, 1);
         EXPECT_EQ(placed.vertices().size(), whole ? 6u : direct.vertices().size()) << c.name;
         const auto want = frame(direct), got = frame(placed);
-        const auto [most, differing] = difference(*want, *got);
+        const auto [most, differing] = picture_difference(*want, *got);
         if (whole)
             EXPECT_LE(most, 2.5f / 255.0f) << c.name;
         else
             EXPECT_EQ(differing, 0) << c.name;
         // And it drew: the panel darkens what lies under it.
-        EXPECT_GT(difference(*unplaced, *got).second, 1000) << c.name;
+        EXPECT_GT(picture_difference(*unplaced, *got).differing, 1000) << c.name;
     }
 }
 
@@ -115,7 +101,7 @@ TEST_F(GlCanvasPicture, IsDrawnOnceUntilItMovesBetweenPixelsOrIsDrawnAnew) {
     paint(triangles);
     CanvasList direct;
     triangles.emit(direct, {Vec2(30, 20), Vec2(1.0)}, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
-    EXPECT_LE(difference(*frame(direct), *moved).first, 2.5f / 255.0f);
+    EXPECT_LE(picture_difference(*frame(direct), *moved).most, 2.5f / 255.0f);
     place(kept, Vec2(30.5, 20));
     EXPECT_EQ(renderer->get_pictures_drawn(), before + 2);
     // Drawn anew (another picture): only the new drawing shows.
@@ -143,7 +129,7 @@ TEST_F(GlCanvasPicture, APicturePlacedTwiceInOneFrameShowsRightInBoth) {
         kept.emit(placed, at, Color(1, 1, 1, 1), glm::ivec4(0, 0, -1, -1));
     }
     const auto want = frame(direct), got = frame(placed);
-    EXPECT_LE(difference(*want, *got).first, 2.5f / 255.0f);
+    EXPECT_LE(picture_difference(*want, *got).most, 2.5f / 255.0f);
     // Placed again as they were: neither is drawn anew.
     const uint64_t drawn = renderer->get_pictures_drawn();
     frame(placed);

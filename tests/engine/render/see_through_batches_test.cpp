@@ -242,7 +242,9 @@ TEST(SeeThroughBatches, CopiesJoinOnlyWhereNothingTheyPassSharesTheirPixels) {
                 if (at[i] == order.size() || at[j] == order.size()) continue;  // a field's copies
                 const auto fi = see_through::footprint(b.frame, b.frame.transparent[i]);
                 const auto fj = see_through::footprint(b.frame, b.frame.transparent[j]);
-                if (fi.overlaps(fj)) EXPECT_LT(at[i], at[j]) << c.name << ": " << i << " and " << j;
+                if (fi.overlaps(fj)) {
+                    EXPECT_LT(at[i], at[j]) << c.name << ": " << i << " and " << j;
+                }
             }
     }
 }
@@ -277,7 +279,9 @@ TEST_F(GlSeeThrough, JoinedCallsDrawTheSamePicture) {
         ASSERT_TRUE(apart && joined);
         EXPECT_TRUE(apart->get_data() == joined->get_data()) << "seen from " << pose.eye.x << "," << pose.eye.z;
         EXPECT_LE(joined_calls, apart_calls);
-        if (pose.eye == Vec3(0, 0, 8)) EXPECT_LT(joined_calls, apart_calls - 10);
+        if (pose.eye == Vec3(0, 0, 8)) {
+            EXPECT_LT(joined_calls, apart_calls - 10);
+        }
     }
     renderer->set_see_through_joining(true);
 }
